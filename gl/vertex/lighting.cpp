@@ -870,7 +870,8 @@ void prepareInfiniteLights(__glLightCache &cache)
 // is returned instead (true otherwise).
 template <bool Keep, int Count = 0, bool Power = false, bool Table = false>
 [[gnu::always_inline]] inline bool calcInfiniteRGB(__glRenderContext *gc, GLint face, __glVertexRecord *vx,
-                                                   const vertexlit::RunColour *rc = nullptr)
+                                                   const vertexlit::RunColour *rc = nullptr,
+                                                   const __m128 *normal = nullptr)
 {
     static_assert(!(Keep && Table), "a colour kept is one written");
     const bool front = face & 1;
@@ -898,7 +899,7 @@ template <bool Keep, int Count = 0, bool Power = false, bool Table = false>
 #if defined(__SSE2__) || defined(__x86_64__)
     // The normal's components in double, each in both lanes of a register
     // (widened two at a time, then copied across).
-    __m128 nv = _mm_loadu_ps(&vx->normal.x);
+    __m128 nv = normal ? *normal : _mm_loadu_ps(&vx->normal.x);
     if (!front) {
         nv = _mm_xor_ps(nv, _mm_set1_ps(-0.0f));
     }
@@ -1048,7 +1049,8 @@ void frontInfiniteRGB(const vertexlit::RunColour &, __glRenderContext *gc, __glV
 // not black and its exponent lies in (0, 128]: the power routine's power,
 // whose exponent needs no test.
 template <int Count, bool Power, bool Table = false>
-[[gnu::always_inline]] inline bool positionalRGB(const vertexlit::RunColour &rc, __glVertexRecord *vx)
+[[gnu::always_inline]] inline bool positionalRGB(const vertexlit::RunColour &rc, __glVertexRecord *vx,
+                                                 const __m128 *normal = nullptr)
 {
     const __glCoord &eye = vx->eyeCoord;
     // The vertex's part of each vector to a light: x, y, z times the
@@ -1056,7 +1058,7 @@ template <int Count, bool Power, bool Table = false>
     const GLfloat p = GLfloat(1.0 / double(eye.w));
     const vertexlit::Lanes from = vertexlit::widen(_mm_mul_ps(_mm_loadu_ps(&eye.x), _mm_set1_ps(p)));
     // The normal's components in double, each in both lanes of a register.
-    const __m128 nv = _mm_loadu_ps(&vx->normal.x);
+    const __m128 nv = normal ? *normal : _mm_loadu_ps(&vx->normal.x);
     const __m128d nxy = _mm_cvtps_pd(nv), nzw = _mm_cvtps_pd(_mm_movehl_ps(nv, nv));
     const __m128d nx = _mm_castsi128_pd(_mm_shuffle_epi32(_mm_castpd_si128(nxy), 0x44));
     const __m128d ny = _mm_castsi128_pd(_mm_shuffle_epi32(_mm_castpd_si128(nxy), 0xEE));
@@ -1201,20 +1203,26 @@ bool takePositional(const __glRenderContext *gc, vertexlit::RunColour &rc)
 // The front colour procs written out inside the validation of a run.
 // (The colour where its powers need no library pow: false, nothing
 // written, where one does.)
+// (kExpectNormal: whether validateRun tells the compiler to expect a vertex
+// whose eye normal and eye coordinates are missing, where that gives the
+// fewer instructions for this colour; the same steps either way.)
 template <int Count, bool Power>
 struct InfiniteColour {
+    static constexpr bool kExpectNormal = true;
     [[gnu::always_inline]] static bool apply(const vertexlit::RunColour &rc, __glRenderContext *gc,
-                                             __glVertexRecord *vx)
+                                             __glVertexRecord *vx, __m128 normal)
     {
-        return calcInfiniteRGB<false, Count, Power, true>(gc, 1, vx, &rc);
+        return calcInfiniteRGB<false, Count, Power, true>(gc, 1, vx, &rc, &normal);
     }
 };
 
 template <int Count, bool Power>
 struct PositionalColour {
-    [[gnu::always_inline]] static bool apply(const vertexlit::RunColour &rc, __glRenderContext *, __glVertexRecord *vx)
+    static constexpr bool kExpectNormal = false;
+    [[gnu::always_inline]] static bool apply(const vertexlit::RunColour &rc, __glRenderContext *, __glVertexRecord *vx,
+                                             __m128 normal)
     {
-        return positionalRGB<Count, Power, true>(rc, vx);
+        return positionalRGB<Count, Power, true>(rc, vx, &normal);
     }
 };
 
@@ -1251,14 +1259,18 @@ struct PositionalColour {
     return _mm_castsi128_pd(_mm_shuffle_epi32(_mm_castpd_si128(d), 0xEE));
 }
 
-[[gnu::always_inline]] inline void runEyeNormal(__glVertexRecord *v, const xform::Columns &m, __m128d olo, __m128d ohi)
+[[gnu::always_inline]] inline __m128 runEyeNormal(__glVertexRecord *v, const xform::Columns &m, __m128d olo,
+                                                  __m128d ohi)
 {
     const __m128 nv = _mm_loadu_ps(&v->normal.x);
     const __m128d nlo = _mm_cvtps_pd(nv), nhi = _mm_cvtps_pd(_mm_movehl_ps(nv, nv));
     const __m128d xy = _mm_mul_pd(nlo, olo);
     const __m128d dot = _mm_add_sd(_mm_add_sd(xy, splatHi(xy)), _mm_mul_sd(nhi, ohi));
-    const __m128 w = _mm_xor_ps(_mm_cvtsd_ss(_mm_setzero_ps(), dot), _mm_set_ss(-0.0f));
-    const __m128d x = splatLo(nlo), y = splatHi(nlo), z = splatLo(nhi), ww = _mm_cvtps_pd(_mm_unpacklo_ps(w, w));
+    // The offset -(n . o) rounded to float (which is the float of n . o
+    // negated) in the first two elements of w; ww in double.
+    alignas(16) static constexpr double kSigns[2] = {-0.0, -0.0};
+    const __m128 w = _mm_cvtpd_ps(_mm_xor_pd(splatLo(dot), _mm_load_pd(kSigns)));
+    const __m128d x = splatLo(nlo), y = splatHi(nlo), z = splatLo(nhi), ww = _mm_cvtps_pd(w);
     const xform::Column &c0 = m.c[0], &c1 = m.c[1], &c2 = m.c[2], &c3 = m.c[3];
     __m128d lo = _mm_add_pd(_mm_mul_pd(x, c0.lo), _mm_mul_pd(y, c1.lo));
     __m128d hi = _mm_add_pd(_mm_mul_pd(x, c0.hi), _mm_mul_pd(y, c1.hi));
@@ -1283,10 +1295,11 @@ struct PositionalColour {
         const __m128d root = _mm_sqrt_sd(_mm_setzero_pd(), _mm_cvtss_sd(_mm_setzero_pd(), l));
         const __m128 s = _mm_cvtsd_ss(_mm_setzero_ps(), _mm_div_sd(_mm_set_sd(1.0), root));
         const __m128 p = _mm_mul_ps(u, _mm_shuffle_ps(s, s, 0));
-        // p's x, y, z; the offset from u.
-        out = _mm_shuffle_ps(p, _mm_shuffle_ps(p, u, _MM_SHUFFLE(3, 3, 2, 2)), _MM_SHUFFLE(2, 0, 1, 0));
+        // p's x, y, z; the offset from u (the fourth of p2, u2, p3, u3).
+        out = _mm_shuffle_ps(p, _mm_unpackhi_ps(p, u), _MM_SHUFFLE(3, 0, 1, 0));
     }
     _mm_storeu_ps(&v->normal.x, out);
+    return out;
 }
 
 // vertexlit::Prepared::generic for a run whose inverse transpose is general
@@ -1311,11 +1324,17 @@ void validateRun(const vertexlit::Prepared &pr, __glRenderContext *gc, __glVerte
     // offset and the eye coordinates.
     const __m128 ov = _mm_loadu_ps(&v->objectCoord.x);
     const __m128d olo = _mm_cvtps_pd(ov), ohi = _mm_cvtps_pd(_mm_movehl_ps(ov, ov));
-    if (missing & __GL_VX_NORMAL) {
-        runEyeNormal(v, pr.inverseTranspose.columns, olo, ohi);
+    // The eye normal, as the colour reads it.
+    __m128 normal;
+    if (Colour::kExpectNormal ? __builtin_expect((missing & __GL_VX_NORMAL) != 0, 1)
+                              : (missing & __GL_VX_NORMAL) != 0) {
+        normal = runEyeNormal(v, pr.inverseTranspose.columns, olo, ohi);
+    } else {
+        normal = _mm_loadu_ps(&v->normal.x);
     }
     bool atInfinity;
-    if (missing & (__GL_VX_EYE | __GL_VX_FOG_EYE)) {
+    if (Colour::kExpectNormal ? __builtin_expect((missing & (__GL_VX_EYE | __GL_VX_FOG_EYE)) != 0, 1)
+                              : (missing & (__GL_VX_EYE | __GL_VX_FOG_EYE)) != 0) {
         // xform::apply<3, true>, whose w is 1: not at infinity.
         const xform::Column *c = pr.modelview.columns.c;
         const __m128d x = splatLo(olo), y = splatHi(olo), z = splatLo(ohi);
@@ -1331,7 +1350,7 @@ void validateRun(const vertexlit::Prepared &pr, __glRenderContext *gc, __glVerte
     // The valid bits are set before the colour is made: where it is left
     // to finishRunVertex, that sets them again.
     v->validMask |= (missing & (__GL_VX_EYE | __GL_VX_FOG_EYE)) ? missing | __GL_VX_EYE | __GL_VX_FOG_EYE : missing;
-    if ((missing & __GL_VX_FRONT_COLOR) && (atInfinity || !Colour::apply(pr.front, gc, v))) {
+    if ((missing & __GL_VX_FRONT_COLOR) && (atInfinity || !Colour::apply(pr.front, gc, v, normal))) {
         finishRunVertex(pr, gc, v, missing);
     }
 }

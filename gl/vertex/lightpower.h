@@ -247,12 +247,15 @@ inline float libraryPower(float x, float e)
     // x = 2^k m, m in [1, 2); the table entry of m's top 7 bits.  k', one
     // higher from the first raised entry on: the top bits plus those of
     // 128 - kFirstRaisedEntry carry into the exponent from there.
-    const uint32_t i = (bits >> 16) & 127;
+    // (The entry's offset in bytes taken from the bits at once: i = bits
+    // >> 16 & 127 times the 16 bytes of an entry.)
+    static_assert(sizeof(LogEntry) == 16, "an entry is 16 bytes");
+    const uint32_t offset = (bits >> 12) & (127u << 4);
     const int raisedK = int((bits + ((128u - kFirstRaisedEntry) << 16)) >> 23) - 127;
     const uint32_t mBits = (bits & 0x007FFFFFu) | 0x3F800000u;
     float m;
     std::memcpy(&m, &mBits, sizeof m);
-    const LogEntry &t = kLog2Table[i];
+    const LogEntry &t = *reinterpret_cast<const LogEntry *>(reinterpret_cast<const char *>(kLog2Table) + offset);
     // log2 x = k' + log2(1 / invc) + log2(1 + r), r = m invc - 1 exact.
     const double r = double(m) * t.invc - 1.0;
     const double r2 = r * r;
