@@ -1050,13 +1050,19 @@ void frontInfiniteRGB(const vertexlit::RunColour &, __glRenderContext *gc, __glV
 // whose exponent needs no test.
 template <int Count, bool Power, bool Table = false>
 [[gnu::always_inline]] inline bool positionalRGB(const vertexlit::RunColour &rc, __glVertexRecord *vx,
-                                                 const __m128 *normal = nullptr)
+                                                 const __m128 *normal = nullptr, bool wIsOne = false)
 {
     const __glCoord &eye = vx->eyeCoord;
     // The vertex's part of each vector to a light: x, y, z times the
     // float 1 / w (vectorToPoint).
-    const GLfloat p = GLfloat(1.0 / double(eye.w));
-    const vertexlit::Lanes from = vertexlit::widen(_mm_mul_ps(_mm_loadu_ps(&eye.x), _mm_set1_ps(p)));
+    // (Where the caller knows that w is 1, 1 / w is 1, and each product
+    // by 1 the coordinate itself.)
+    __m128 scaled = _mm_loadu_ps(&eye.x);
+    if (!wIsOne) {
+        const GLfloat p = GLfloat(1.0 / double(eye.w));
+        scaled = _mm_mul_ps(scaled, _mm_set1_ps(p));
+    }
+    const vertexlit::Lanes from = vertexlit::widen(scaled);
     // The normal's components in double, each in both lanes of a register.
     const __m128 nv = normal ? *normal : _mm_loadu_ps(&vx->normal.x);
     const __m128d nxy = _mm_cvtps_pd(nv), nzw = _mm_cvtps_pd(_mm_movehl_ps(nv, nv));
@@ -1202,7 +1208,8 @@ bool takePositional(const __glRenderContext *gc, vertexlit::RunColour &rc)
 
 // The front colour procs written out inside the validation of a run.
 // (The colour where its powers need no library pow: false, nothing
-// written, where one does.)
+// written, where one does.  The eye normal comes in a register, and
+// wIsOne where the eye coordinates were just made with a w of 1.)
 // (kExpectNormal: whether validateRun tells the compiler to expect a vertex
 // whose eye normal and eye coordinates are missing, where that gives the
 // fewer instructions for this colour; the same steps either way.)
@@ -1210,7 +1217,7 @@ template <int Count, bool Power>
 struct InfiniteColour {
     static constexpr bool kExpectNormal = true;
     [[gnu::always_inline]] static bool apply(const vertexlit::RunColour &rc, __glRenderContext *gc,
-                                             __glVertexRecord *vx, __m128 normal)
+                                             __glVertexRecord *vx, __m128 normal, bool)
     {
         return calcInfiniteRGB<false, Count, Power, true>(gc, 1, vx, &rc, &normal);
     }
@@ -1220,9 +1227,9 @@ template <int Count, bool Power>
 struct PositionalColour {
     static constexpr bool kExpectNormal = false;
     [[gnu::always_inline]] static bool apply(const vertexlit::RunColour &rc, __glRenderContext *, __glVertexRecord *vx,
-                                             __m128 normal)
+                                             __m128 normal, bool wIsOne)
     {
-        return positionalRGB<Count, Power, true>(rc, vx, &normal);
+        return positionalRGB<Count, Power, true>(rc, vx, &normal, wIsOne);
     }
 };
 
@@ -1332,7 +1339,7 @@ void validateRun(const vertexlit::Prepared &pr, __glRenderContext *gc, __glVerte
     } else {
         normal = _mm_loadu_ps(&v->normal.x);
     }
-    bool atInfinity;
+    bool atInfinity, wIsOne;
     if (Colour::kExpectNormal ? __builtin_expect((missing & (__GL_VX_EYE | __GL_VX_FOG_EYE)) != 0, 1)
                               : (missing & (__GL_VX_EYE | __GL_VX_FOG_EYE)) != 0) {
         // xform::apply<3, true>, whose w is 1: not at infinity.
@@ -1344,13 +1351,15 @@ void validateRun(const vertexlit::Prepared &pr, __glRenderContext *gc, __glVerte
         hi = _mm_add_pd(_mm_add_pd(hi, _mm_mul_pd(z, c[2].hi)), c[3].hi);
         _mm_storeu_ps(&v->eyeCoord.x, xform::packW(lo, hi, 1.0f));
         atInfinity = false;
+        wIsOne = true;
     } else {
         atInfinity = v->eyeCoord.w == 0.0f;
+        wIsOne = false;
     }
     // The valid bits are set before the colour is made: where it is left
     // to finishRunVertex, that sets them again.
     v->validMask |= (missing & (__GL_VX_EYE | __GL_VX_FOG_EYE)) ? missing | __GL_VX_EYE | __GL_VX_FOG_EYE : missing;
-    if ((missing & __GL_VX_FRONT_COLOR) && (atInfinity || !Colour::apply(pr.front, gc, v, normal))) {
+    if ((missing & __GL_VX_FRONT_COLOR) && (atInfinity || !Colour::apply(pr.front, gc, v, normal, wIsOne))) {
         finishRunVertex(pr, gc, v, missing);
     }
 }
