@@ -1247,16 +1247,7 @@ struct PositionalColour {
     v->validMask |= (missing & (__GL_VX_EYE | __GL_VX_FOG_EYE)) ? missing | __GL_VX_EYE | __GL_VX_FOG_EYE : missing;
 }
 
-// vertexlit::eyeNormal<3> under a general inverse transpose whose columns
-// were taken in double, with normalising on, its steps in the lanes of
-// registers: the plane offset -(n . o), the normal and offset times the
-// columns (the offset's column multiplied in even where it is 1: times 1 it
-// adds the column itself), rounded to float; the squared length of that
-// summed in double and rounded to float, 1 / sqrt of it rounded to float,
-// and each component times it rounded to float (the float product is the
-// double product of two floats rounded once); the offset stored with them.
-// The same operations in the same order, so the same values.
-// (The object coordinates come widened, o.x and o.y in olo, o.z in ohi.)
+// Element 0 (splatLo) or 1 (splatHi) of d in both lanes.
 [[gnu::always_inline]] inline __m128d splatLo(__m128d d)
 {
     return _mm_castsi128_pd(_mm_shuffle_epi32(_mm_castpd_si128(d), 0x44));
@@ -1266,6 +1257,17 @@ struct PositionalColour {
     return _mm_castsi128_pd(_mm_shuffle_epi32(_mm_castpd_si128(d), 0xEE));
 }
 
+// vertexlit::eyeNormal<3> under a general inverse transpose whose columns
+// were taken in double, with normalising on, its steps in the lanes of
+// registers: the plane offset -(n . o), the normal and offset times the
+// columns (the offset's column multiplied in even where it is 1: times 1 it
+// adds the column itself), rounded to float; the squared length of that
+// summed in double and rounded to float, 1 / sqrt of it rounded to float,
+// and each component times it rounded to float (the float product is the
+// double product of two floats rounded once); the offset stored with them.
+// The same operations in the same order, so the same values.
+// (The object coordinates come widened, o.x and o.y in olo, o.z in ohi;
+// the eye normal stored is returned.)
 [[gnu::always_inline]] inline __m128 runEyeNormal(__glVertexRecord *v, const xform::Columns &m, __m128d olo,
                                                   __m128d ohi)
 {
@@ -1296,9 +1298,10 @@ struct PositionalColour {
     __m128 out;
     if (lf <= 0.0f) {
         out = _mm_and_ps(u, _mm_castsi128_ps(_mm_setr_epi32(0, 0, 0, -1)));
-    } else if (lf == 1.0f) {
-        out = u;
     } else {
+        // (A squared length of exactly 1 takes these steps too: its root
+        // and 1 / 1 are 1, and each component times 1 is itself, as
+        // normalize's copy gives.)
         const __m128d root = _mm_sqrt_sd(_mm_setzero_pd(), _mm_cvtss_sd(_mm_setzero_pd(), l));
         const __m128 s = _mm_cvtsd_ss(_mm_setzero_ps(), _mm_div_sd(_mm_set_sd(1.0), root));
         const __m128 p = _mm_mul_ps(u, _mm_shuffle_ps(s, s, 0));
