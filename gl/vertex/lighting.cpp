@@ -1291,7 +1291,9 @@ struct PositionalColour {
     const __m128d dlo = _mm_cvtps_pd(flo), dhi = _mm_cvtps_pd(fhi);
     const __m128d sq = _mm_mul_pd(dlo, dlo);
     const __m128d sum = _mm_add_sd(_mm_add_sd(sq, splatHi(sq)), _mm_mul_sd(dhi, dhi));
-    const __m128 l = _mm_cvtsd_ss(_mm_setzero_ps(), sum);
+    // (The scalar steps are those of the first element of whole registers,
+    // each one instruction: what the other elements hold is not read.)
+    const __m128 l = _mm_cvtpd_ps(sum);
     // x, y, z and the offset.
     const __m128 u = _mm_movelh_ps(flo, _mm_unpacklo_ps(fhi, w));
     const float lf = _mm_cvtss_f32(l);
@@ -1302,8 +1304,8 @@ struct PositionalColour {
         // (A squared length of exactly 1 takes these steps too: its root
         // and 1 / 1 are 1, and each component times 1 is itself, as
         // normalize's copy gives.)
-        const __m128d root = _mm_sqrt_sd(_mm_setzero_pd(), _mm_cvtss_sd(_mm_setzero_pd(), l));
-        const __m128 s = _mm_cvtsd_ss(_mm_setzero_ps(), _mm_div_sd(_mm_set_sd(1.0), root));
+        const __m128d root = _mm_sqrt_pd(_mm_cvtps_pd(l));
+        const __m128 s = _mm_cvtpd_ps(_mm_div_pd(_mm_set1_pd(1.0), root));
         const __m128 p = _mm_mul_ps(u, _mm_shuffle_ps(s, s, 0));
         // p's x, y, z; the offset from u (the fourth of p2, u2, p3, u3).
         out = _mm_shuffle_ps(p, _mm_unpackhi_ps(p, u), _MM_SHUFFLE(3, 0, 1, 0));

@@ -136,16 +136,19 @@ inline Lanes widen(__m128 v)
 // to float; a squared length of 0 (or below) gives +0s.  (Where it is
 // exactly 1 the products by 1 give the vector itself, as normalize's copy
 // does.)  The fourth element of the result is not meant to be read.
+// (The scalar steps are those of the first element of whole registers,
+// each one instruction: what the other elements hold is not read.)
 [[gnu::always_inline]] inline __m128 normalizeLanes(const Lanes &v)
 {
     const __m128d lo2 = _mm_mul_pd(v.lo, v.lo), hi2 = _mm_mul_pd(v.hi, v.hi);
-    const __m128d sum = _mm_add_sd(_mm_add_sd(lo2, _mm_unpackhi_pd(lo2, lo2)), hi2);
-    const __m128 l = _mm_cvtsd_ss(_mm_setzero_ps(), sum);
+    const __m128d y2 = _mm_castsi128_pd(_mm_shuffle_epi32(_mm_castpd_si128(lo2), 0xEE));
+    const __m128d sum = _mm_add_sd(_mm_add_sd(lo2, y2), hi2);
+    const __m128 l = _mm_cvtpd_ps(sum);
     if (_mm_cvtss_f32(l) <= 0.0f) {
         return _mm_setzero_ps();
     }
-    const __m128d root = _mm_sqrt_sd(_mm_setzero_pd(), _mm_cvtss_sd(_mm_setzero_pd(), l));
-    const __m128 s = _mm_cvtsd_ss(_mm_setzero_ps(), _mm_div_sd(_mm_set_sd(1.0), root));
+    const __m128d root = _mm_sqrt_pd(_mm_cvtps_pd(l));
+    const __m128 s = _mm_cvtpd_ps(_mm_div_pd(_mm_set1_pd(1.0), root));
     const __m128d sd = _mm_cvtps_pd(_mm_shuffle_ps(s, s, _MM_SHUFFLE(0, 0, 0, 0)));
     return _mm_movelh_ps(_mm_cvtpd_ps(_mm_mul_pd(v.lo, sd)), _mm_cvtpd_ps(_mm_mul_pd(v.hi, sd)));
 }
