@@ -611,8 +611,7 @@ template <bool Power, bool Table>
                                                    const lightpower::QuickBases *quick = nullptr)
 {
     if (Table) {
-        return Power ? lightpower::quickPowerOfExponent(nH, exponent, *quick, pw)
-                     : tableSpecularPowerRGB(nH, exponent, mSpe, pw);
+        return Power ? lightpower::quickPowerOfExponent(nH, *quick, pw) : tableSpecularPowerRGB(nH, exponent, mSpe, pw);
     }
     *pw = Power ? lightpower::powerOfExponent(nH, exponent) : specularPowerRGB(nH, exponent, mSpe);
     return true;

@@ -253,8 +253,13 @@ inline float libraryPower(float x, float e)
     const uint32_t offset = (bits >> 12) & (127u << 4);
     const int raisedK = int((bits + ((128u - kFirstRaisedEntry) << 16)) >> 23) - 127;
     const uint32_t mBits = (bits & 0x007FFFFFu) | 0x3F800000u;
+#if defined(__SSE2__) || defined(__x86_64__)
+    // (m in double from its bits in a register of its own, converted whole.)
+    const double m = _mm_cvtsd_f64(_mm_cvtps_pd(_mm_castsi128_ps(_mm_cvtsi32_si128(int(mBits)))));
+#else
     float m;
     std::memcpy(&m, &mBits, sizeof m);
+#endif
     const LogEntry &t = *reinterpret_cast<const LogEntry *>(reinterpret_cast<const char *>(kLog2Table) + offset);
     // log2 x = k' + log2(1 / invc) + log2(1 + r), r = m invc - 1 exact.
     const double r = double(m) * t.invc - 1.0;
@@ -363,13 +368,14 @@ inline QuickBases quickBases(float e)
 // tablePowerOfExponent(x, e, p) for q = quickBases(e): where it gives true
 // (the tables give the power), the same float (the library's pow rounded
 // to float); false where the library's pow is needed.  Bases outside q's
-// range take tablePowerOfExponent itself.
-[[gnu::always_inline]] inline bool quickPowerOfExponent(float x, float e, const QuickBases &q, float *p)
+// range take tablePowerOfExponent itself (with e, q's exponent: a float
+// in double).
+[[gnu::always_inline]] inline bool quickPowerOfExponent(float x, const QuickBases &q, float *p)
 {
     uint32_t bits;
     std::memcpy(&bits, &x, sizeof bits);
     if (bits - q.least >= q.span) [[unlikely]] {
-        return tablePowerOfExponent(x, e, p);
+        return tablePowerOfExponent(x, float(q.exponent), p);
     }
     const double d = twoToThe(exponentTimesLog(x, q.exponent));
     // d lies in [2^-125, 2^76), so its float is normal: d rounds as the

@@ -1220,7 +1220,7 @@ TEST(LightPower, QuickPowersOfOneExponentGiveTheLibrarysPow)
             std::memcpy(&bits, &x, sizeof bits);
             inRange += bits - q.least < q.span;
             float ours;
-            if (!lightpower::quickPowerOfExponent(x, e, q, &ours)) {
+            if (!lightpower::quickPowerOfExponent(x, q, &ours)) {
                 notGiven += bits - q.least < q.span;
                 continue;
             }
