@@ -439,6 +439,26 @@ void fillAlpha(__glColorBuffer *cfb, const XImage *im, const ClearRect &r, const
         return;
     }
     const GLint y1 = std::min(r.y1, im->height);
+    const GLuint v = pattern[0][0];
+    bool uniform = true;
+    for (const auto &line : pattern) {
+        for (GLuint value : line) {
+            uniform = uniform && GLubyte(value) == GLubyte(v);
+        }
+    }
+    if (uniform && r.x0 == 0 && r.x1 >= ap.width && ap.outerWidth == ap.width && r.y0 < y1 &&
+        im->height - 1 - r.y0 < ap.height) {
+        // Whole rows, one after the other in memory: one fill of them all,
+        // a word (four bytes) at a time.
+        GLubyte *p = static_cast<GLubyte *>(ap.base) + size_t(im->height - y1) * size_t(ap.outerWidth);
+        size_t n = size_t(y1 - r.y0) * size_t(ap.width);
+        for (; n && (uintptr_t(p) & 3); n--) {
+            *p++ = GLubyte(v);
+        }
+        __glFillWords(reinterpret_cast<GLuint *>(p), n / 4, GLubyte(v) * 0x01010101u);
+        std::memset(p + (n & ~size_t(3)), int(GLubyte(v)), n & 3);
+        return;
+    }
     for (GLint wy = r.y0; wy < y1; wy++) {
         const GLint row = im->height - 1 - wy;
         if (row >= ap.height) {

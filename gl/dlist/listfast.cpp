@@ -496,6 +496,11 @@ struct Replay {
     // after the fused fills, the fills that bring vertices up to date and
     // lighting.
     mutable bool fused[2];
+    // By the winding on the screen (clockwise, counterclockwise): the
+    // front face's fused fill where it is the primitive's and front faces
+    // are not culled, else null; null for the back face's winding.  What a
+    // triangle needs no more than its winding to find.
+    mutable __glFillTriangleProc directFills[2];
     GLuint frontNeeds;
     // What __glDoPolygonClip derives on every vertex of a polygon it clips.
     GLuint clipFront, clipBack;
@@ -512,6 +517,7 @@ struct Replay {
         fills[0] = fills[1] = Fills{nullptr, nullptr};
         kept = &g->keptRows;
         fused[0] = fused[1] = false;
+        directFills[0] = directFills[1] = nullptr;
         frontNeeds = state.vertexNeeds | __GL_VX_FRONT_COLOR;
         const GLuint needs = g->vertex.vertexNeeds & ~GLuint(__GL_VX_WINDOW);
         clipFront = needs | __GL_VX_FRONT_COLOR;
@@ -544,12 +550,24 @@ struct Replay {
         const bool odd = rendertri::sortByY(a, b, c, &P, &Q, &R);
         __glShade sh;
         const GLfloat area = rendertri::setArea(&sh, P, Q, R);
-        if (area == 0.0f) {
+        // The area is finite (the set-up draws the window coordinates), so
+        // its bits say whether it is zero (either sign) and, where it is
+        // not, whether it is positive.
+        GLuint bits;
+        std::memcpy(&bits, &area, sizeof bits);
+        if ((bits << 1) == 0) {
             return;
         }
-        const bool ccw = area > 0.0f;
+        const bool ccw = (bits >> 31) == 0;
         sh.longEdgeLeft = ccw;
-        const bool front = (ccw != odd) != cwFront;
+        const bool screenCCW = ccw != odd;
+        // The usual triangle: a front face, drawn, with the primitive's fill.
+        if (const __glFillTriangleProc fill = directFills[screenCCW]) {
+            validateAll(P, Q, R);
+            fill(gc, P, Q, R, &sh);
+            return;
+        }
+        const bool front = screenCCW != cwFront;
         if ((culledFaces >> GLuint(front)) & 1u) {
             return;
         }
@@ -567,13 +585,18 @@ struct Replay {
                 return;
             }
         }
-        const __glFillTriangleProc fill = f.kept;
+        validateAll(P, Q, R);
+        f.kept(gc, P, Q, R, &sh);
+    }
+
+    // The vertices of a face drawn with its front colours, up to date.
+    [[gnu::always_inline]] void validateAll(__glVertexRecord *P, __glVertexRecord *Q, __glVertexRecord *R) const
+    {
         if (frontNeeds & ~(P->validMask & Q->validMask & R->validMask)) {
             state.validate(P, frontNeeds);
             state.validate(Q, frontNeeds);
             state.validate(R, frontNeeds);
         }
-        fill(gc, P, Q, R, &sh);
     }
 
     // A triangle of a face whose fused fill is not known to be the
@@ -597,6 +620,8 @@ struct Replay {
             const __glFillTriangleProc from = fills[face].from;
             fused[face] = from && kept->fill == from && kept->asked;
         }
+        directFills[cwFront] = nullptr;
+        directFills[!cwFront] = fused[1] && !(culledFaces & 2u) ? fills[1].kept : nullptr;
     }
 
     template <GLuint Per>

@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #if defined(__SSE2__) || defined(__x86_64__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 #include "glcontext.h"
@@ -77,24 +77,77 @@ void __glUpdateSoft(__glDrawableRecord *dr, __glSoftMemory *mem, __glBufferHeade
     header->clipRectCount = dr->clipRectCount;
 }
 
+} // extern "C"
+
+#if defined(__x86_64__)
+namespace {
+
+// 32-byte stores, where the processor has them: 1024 bytes a step from
+// the first 32-byte boundary, then 32 bytes a step.  Fills from p on and stops
+// fewer than eight words before end; returns where it stopped.
+[[gnu::target("avx")]] GLuint *fillWordsAvx(GLuint *p, const GLuint *end, GLuint value)
+{
+    for (; uintptr_t(p) & 31; p++) {
+        *p = value;
+    }
+    const __m256i v = _mm256_set1_epi32(int(value));
+    auto *q = reinterpret_cast<__m256i *>(p);
+    for (size_t n = size_t(end - p); n >= 256; n -= 256, q += 32) {
+#pragma GCC unroll 32
+        for (int k = 0; k < 32; k++) {
+            _mm256_store_si256(q + k, v);
+        }
+    }
+    for (p = reinterpret_cast<GLuint *>(q); end - p >= 8; p += 8) {
+        _mm256_store_si256(reinterpret_cast<__m256i *>(p), v);
+    }
+    return p;
+}
+
+} // namespace
+#endif
+
+extern "C" {
+
+// 32-byte integer stores (AVX2, which the one-coloured spans need; the
+// clears need only AVX).
+bool __glWideStores = [] {
+#if defined(__x86_64__)
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+#else
+    return false;
+#endif
+}();
+
 void __glFillWords(GLuint *p, size_t n, GLuint value)
 {
 #if defined(__SSE2__) || defined(__x86_64__)
-    // Wide stores: 64 bytes a step from the first 16-byte boundary (the
-    // lines stay in the caches for the drawing that follows the clear).
+    // Wide stores (the lines stay in the caches for the drawing that
+    // follows the clear).
     if (n >= 32 && (uintptr_t(p) & 3) == 0) {
-        for (; uintptr_t(p) & 15; n--) {
-            *p++ = value;
+#if defined(__x86_64__)
+        if (__glWideStores) {
+            const GLuint *const end = p + n;
+            p = fillWordsAvx(p, end, value);
+            n = size_t(end - p);
+        } else
+#endif
+        {
+            // 64 bytes a step from the first 16-byte boundary.
+            for (; uintptr_t(p) & 15; n--) {
+                *p++ = value;
+            }
+            const __m128i v = _mm_set1_epi32(int(value));
+            auto *q = reinterpret_cast<__m128i *>(p);
+            for (; n >= 16; n -= 16, q += 4) {
+                _mm_store_si128(q, v);
+                _mm_store_si128(q + 1, v);
+                _mm_store_si128(q + 2, v);
+                _mm_store_si128(q + 3, v);
+            }
+            p = reinterpret_cast<GLuint *>(q);
         }
-        const __m128i v = _mm_set1_epi32(int(value));
-        auto *q = reinterpret_cast<__m128i *>(p);
-        for (; n >= 16; n -= 16, q += 4) {
-            _mm_store_si128(q, v);
-            _mm_store_si128(q + 1, v);
-            _mm_store_si128(q + 2, v);
-            _mm_store_si128(q + 3, v);
-        }
-        p = reinterpret_cast<GLuint *>(q);
     }
 #endif
     std::fill_n(p, n, value);

@@ -1,13 +1,14 @@
 // The general triangle fill: flat or smooth colour (alpha included in RGBA
 // mode, the index alone in colour-index mode), depth, texture numerators and
 // fog, as the state asks.
+#include <cstddef>
 #include <cstring>
 
 #include "directspans.h"
 #include "trifill.h"
 
 #if defined(__SSE2__) || defined(__x86_64__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace {
@@ -34,12 +35,71 @@ inline void storeDepthRun(GLuint *e, GLuint z, GLuint step, GLint w)
     }
 }
 
+#if defined(__x86_64__)
+// storeOneColour (below) of a row of at least eight pixels, with 32-byte
+// stores: thirty-two pixels a step, then eight, then the last eight of the
+// row, the ones among them already stored getting the same values again.
+// The depth of pixel i is z + i * step, wrapping, as everywhere below.
+template <bool Write, bool Alpha>
+[[gnu::target("avx2")]] void storeOneColourWide(GLuint *e, GLuint z, GLuint step, uint32_t *p, GLubyte *a, GLuint v,
+                                                GLint w)
+{
+    const __m256i colour = _mm256_set1_epi32(int(v & 0xFFFFFFu));
+    const __m256i alpha = _mm256_set1_epi8(char(GLubyte(v >> 24)));
+    const __m256i lanes = _mm256_mullo_epi32(_mm256_set1_epi32(int(step)), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    const __m256i eight = _mm256_set1_epi32(int(8 * step));
+    __m256i z8 = _mm256_add_epi32(_mm256_set1_epi32(int(z)), lanes);
+    GLint i = 0;
+    for (; w - i >= 32; i += 32) {
+        for (GLint k = 0; k < 32; k += 8) {
+            if constexpr (Write) {
+                _mm256_storeu_si256(reinterpret_cast<__m256i *>(e + i + k), z8);
+                z8 = _mm256_add_epi32(z8, eight);
+            }
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(p + i + k), colour);
+        }
+        if constexpr (Alpha) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(a + i), alpha);
+        }
+    }
+    for (; w - i >= 8; i += 8) {
+        if constexpr (Write) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(e + i), z8);
+            z8 = _mm256_add_epi32(z8, eight);
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(p + i), colour);
+        if constexpr (Alpha) {
+            _mm_storel_epi64(reinterpret_cast<__m128i *>(a + i), _mm256_castsi256_si128(alpha));
+        }
+    }
+    if (i < w) {
+        const GLint last = w - 8;
+        if constexpr (Write) {
+            z8 = _mm256_add_epi32(_mm256_set1_epi32(int(z + GLuint(last) * step)), lanes);
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(e + last), z8);
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(p + last), colour);
+        if constexpr (Alpha) {
+            _mm_storel_epi64(reinterpret_cast<__m128i *>(a + last), _mm256_castsi256_si128(alpha));
+        }
+    }
+}
+#endif
+
 // A row of one colour: p[i] = v & 0xFFFFFF, a[i] = v >> 24 (when Alpha)
 // and, when Write, e[i] = z + i * step, for i < w: sixteen pixels a step,
-// then eight, four and the last ones one by one.
+// then eight, four and the last ones one by one (rows of eight or more
+// pixels as storeOneColourWide stores them, where the processor has its
+// operations).
 template <bool Write, bool Alpha>
 inline void storeOneColour(GLuint *e, GLuint z, GLuint step, uint32_t *p, GLubyte *a, GLuint v, GLint w)
 {
+#if defined(__x86_64__)
+    if (w >= 8 && __glWideStores) {
+        storeOneColourWide<Write, Alpha>(e, z, step, p, a, v, w);
+        return;
+    }
+#endif
     const uint32_t colourWord = v & 0xFFFFFFu;
     const GLubyte alphaByte = GLubyte(v >> 24);
     GLint i = 0;
@@ -123,6 +183,20 @@ struct AlwaysPassSpans : trifill::DirectRowAddresses<Alpha> {
     {
     }
 
+    // Whether the colour gradients are all zero (alpha's too when Alpha):
+    // the four compared at once where SSE2 is.
+    bool oneColour() const
+    {
+#if defined(__SSE2__)
+        static_assert(offsetof(__glShade, dadx) == offsetof(__glShade, drdx) + 3 * sizeof(GLfloat),
+                      "the colour gradients follow each other");
+        constexpr int all = Alpha ? 15 : 7;
+        return (_mm_movemask_ps(_mm_cmpeq_ps(_mm_loadu_ps(&sh->drdx), _mm_setzero_ps())) & all) == all;
+#else
+        return sh->drdx == 0.0f && sh->dgdx == 0.0f && sh->dbdx == 0.0f && (!Alpha || sh->dadx == 0.0f);
+#endif
+    }
+
     // Out of line: the spans are long, and the walk keeps its registers.
     [[gnu::noinline]] void operator()(__glFragment &frag, GLint w) const
     {
@@ -135,7 +209,7 @@ struct AlwaysPassSpans : trifill::DirectRowAddresses<Alpha> {
         __glRGB8Walk walk = Alpha ? __glRGB8Walk{c.r, c.g, c.b, sh->drdx, sh->dgdx, sh->dbdx, c.a, sh->dadx}
                                   : __glRGB8Walk{c.r, c.g, c.b, sh->drdx, sh->dgdx, sh->dbdx};
         // (The fill sets the gradients up after this record is made.)
-        if (sh->drdx == 0.0f && sh->dgdx == 0.0f && sh->dbdx == 0.0f && (!Alpha || sh->dadx == 0.0f)) {
+        if (oneColour()) {
             storeOneColour<Write, Alpha>(e, frag.z, step, p, a, walk.packed(), w);
         } else {
             if constexpr (Write) {

@@ -306,14 +306,23 @@ TEST_P(AlwaysPassFaces, StoreWhatTheSpanChainStores)
         glDisable(GL_SCISSOR_TEST);
         return buffers(gc, kW, kH);
     };
-    const std::vector<unsigned char> direct = picture(true);
-    expectSameBytes(direct, picture(false));
+    const std::vector<unsigned char> general = picture(false);
+    // The one-coloured rows with 32-byte stores where the processor has
+    // them, and with 16-byte ones.
+    const bool processorHasWideStores = __glWideStores;
+    for (bool wide : {true, false}) {
+        __glWideStores = wide && processorHasWideStores;
+        SCOPED_TRACE(testing::Message() << "wide stores " << __glWideStores);
+        expectSameBytes(picture(true), general);
+    }
+    __glWideStores = processorHasWideStores;
 }
 
 const FaceCase kFaceCases[] = {
     {"AlphaPlane", GL_TRUE, 8, false},
     {"NoAlphaPlaneScissored", GL_TRUE, 0, true},
     {"NoDepthWrite", GL_FALSE, 8, true},
+    {"NoDepthWriteNoAlphaPlane", GL_FALSE, 0, false},
 };
 
 INSTANTIATE_TEST_SUITE_P(XimgBackEnd, AlwaysPassFaces, ::testing::ValuesIn(kFaceCases),

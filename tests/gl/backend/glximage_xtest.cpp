@@ -1344,6 +1344,57 @@ TEST(XimgBackEnd, DepthClearFillsTheClipBox)
     EXPECT_EQ(z[2 * 30 + 4], 0xFFFFF708u);
 }
 
+// Clears of the alpha plane that cover whole rows (all of them or some,
+// odd widths, dithered or not) leave the bytes that clears of the same rows
+// in two pieces (the first column, then the rest) leave.
+TEST(XimgBackEnd, AlphaClearOfWholeRowsMatchesClearsOfTheirPieces)
+{
+    struct Case {
+        int w, h;
+        float alpha;
+        bool dither;
+        int y0, rows; // the scissor box's rows; rows 0: no scissor box
+    } cases[] = {{37, 13, 0.5f, false, 0, 0}, {40, 30, 1.0f, false, 0, 0}, {33, 7, 0.25f, true, 0, 0},
+                 {64, 3, 0.0f, false, 0, 0},  {35, 11, 0.7f, false, 2, 5}, {41, 9, 0.3f, true, 0, 1}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " alpha " << c.alpha << " rows " << c.rows);
+        Session s(c.w, c.h, 0, 24, TrueColor, 1, 8);
+        __glRenderContext *gc = s.gc();
+        const __glColorBuffer *cfb = gc->drawBuffer;
+        ASSERT_NE(cfb->alphaHeader.base, nullptr);
+        (c.dither ? glEnable : glDisable)(GL_DITHER);
+        const int y0 = c.rows ? c.y0 : 0, rows = c.rows ? c.rows : c.h;
+        const auto plane = [&] {
+            const auto *a = static_cast<const unsigned char *>(cfb->alphaHeader.base);
+            std::vector<unsigned char> bytes;
+            for (int y = 0; y < c.h; y++) {
+                const unsigned char *row = a + size_t(y) * size_t(cfb->alphaHeader.outerWidth);
+                bytes.insert(bytes.end(), row, row + c.w);
+            }
+            return bytes;
+        };
+        const auto clearBox = [&](int x, int y, int w, int h, float alpha) {
+            glScissor(x, y, w, h);
+            glEnable(GL_SCISSOR_TEST);
+            glClearColor(0.1f, 0.2f, 0.3f, alpha);
+            glClear(GL_COLOR_BUFFER_BIT);
+            glDisable(GL_SCISSOR_TEST);
+        };
+        clearBox(0, 0, c.w, c.h, 0.9f);
+        clearBox(0, y0, 1, rows, c.alpha);
+        clearBox(1, y0, c.w - 1, rows, c.alpha);
+        const std::vector<unsigned char> pieces = plane();
+        clearBox(0, 0, c.w, c.h, 0.9f);
+        if (c.rows) {
+            clearBox(0, y0, c.w, rows, c.alpha);
+        } else {
+            glClearColor(0.1f, 0.2f, 0.3f, c.alpha);
+            glClear(GL_COLOR_BUFFER_BIT);
+        }
+        EXPECT_EQ(plane(), pieces);
+    }
+}
+
 TEST(XimgBackEnd, EightBitTrueColorStoresWithTheVisualsMasks)
 {
     Session s(16, 8, 1, 8, TrueColor);

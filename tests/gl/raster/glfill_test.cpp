@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "glcontext.h"
@@ -12,18 +13,35 @@
 TEST(GLFillWords, FillsExactlyTheRun)
 {
     const size_t stream = size_t(1) << 18;
-    for (size_t n : {size_t(0), size_t(1), size_t(7), size_t(31), size_t(32), size_t(33), size_t(47), size_t(100),
-                     stream - 1, stream, stream + 5}) {
-        for (size_t offset : {size_t(0), size_t(1), size_t(2), size_t(3)}) {
-            SCOPED_TRACE(testing::Message() << "n " << n << " offset " << offset);
-            std::vector<GLuint> block(n + 16, 0x5A5A5A5Au);
-            __glFillWords(block.data() + 4 + offset, n, 0xFFFFF708u);
-            size_t wrong = 0;
-            for (size_t i = 0; i < block.size(); i++) {
-                const bool inside = i >= 4 + offset && i < 4 + offset + n;
-                wrong += block[i] != (inside ? 0xFFFFF708u : 0x5A5A5A5Au);
+    // The 32-byte stores where the processor has them, and the 16-byte ones.
+    const bool processorHasWideStores = __glWideStores;
+    for (bool wide : {true, false}) {
+        __glWideStores = wide && processorHasWideStores;
+        SCOPED_TRACE(testing::Message() << "wide stores " << __glWideStores);
+        // Around where each width of store starts and ends: 16- and 32-byte
+        // stores, 64- and 1024-byte steps.
+        for (size_t n : {size_t(0),   size_t(1),    size_t(7),   size_t(8),   size_t(9),   size_t(31),  size_t(32),
+                         size_t(33),  size_t(47),   size_t(100), size_t(127), size_t(128), size_t(129), size_t(135),
+                         size_t(136), size_t(143),  size_t(255), size_t(256), size_t(263), size_t(511), size_t(512),
+                         size_t(520), size_t(1000), stream - 1,  stream,      stream + 5}) {
+            // Every start within a 32-byte line.
+            for (size_t offset = 0; offset < 8; offset++) {
+                SCOPED_TRACE(testing::Message() << "n " << n << " offset " << offset);
+                std::vector<GLuint> block(n + 24, 0x5A5A5A5Au);
+                size_t start = 4;
+                while (reinterpret_cast<uintptr_t>(block.data() + start) & 31) {
+                    start++;
+                }
+                start += offset;
+                __glFillWords(block.data() + start, n, 0xFFFFF708u);
+                size_t wrong = 0;
+                for (size_t i = 0; i < block.size(); i++) {
+                    const bool inside = i >= start && i < start + n;
+                    wrong += block[i] != (inside ? 0xFFFFF708u : 0x5A5A5A5Au);
+                }
+                EXPECT_EQ(wrong, 0u);
             }
-            EXPECT_EQ(wrong, 0u);
         }
     }
+    __glWideStores = processorHasWideStores;
 }
