@@ -17,16 +17,20 @@ class SbNameEntry {
   static const SbNameEntry *insert(const char *s);
   // The same for the len characters at s (not NUL-terminated there;
   // they hold no NUL): the reader looks names up where they lie.
-  static const SbNameEntry *insert(const char *s, size_t len) {
-    // The entries of the texts looked up last, by their first eight bytes
-    // and their length: a reader meets the same few words (class and field
-    // names) over and over, and finds them here without hashing them.
-    // Entries live for the whole process, so a slot never goes stale.
-    const uint64_t head = headWord(s, len);
-    const RecentName &r = recentNames[recentSlot(head, len)];
-    if (r.entry != nullptr && r.head == head && r.length == len && (len <= 8 || sameTail(r.entry->string, s, len)))
-      return r.entry;
-    return insertAndRemember(s, len, head);
+  static const SbNameEntry *insert(const char *s, size_t len) { return insertByHead(s, len, headWord(s, len)); }
+  // The same where at least eight bytes from s on may be read (the text
+  // lies in a buffer that goes on past it).
+  static const SbNameEntry *insertFromLongerText(const char *s, size_t len) {
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    // The first eight bytes as headWord orders them, those past the text
+    // masked off.
+    uint64_t word;
+    memcpy(&word, s, 8);
+    if (len < 8) word &= (uint64_t(1) << (8 * len)) - 1;
+    return insertByHead(s, len, word);
+#else
+    return insert(s, len);
+#endif
   }
   // The entry of the empty text.
   static const SbNameEntry *emptyEntry() { return empty != nullptr ? empty : (empty = insert("")); }
@@ -48,6 +52,17 @@ class SbNameEntry {
   bool holds(const char *s, size_t len, uint32_t h) const {
     return hashValue == h && (len == 0 || string[0] == s[0]) && strncmp(string, s, len) == 0 && string[len] == '\0';
   }
+  // The entries of the texts looked up last, by their first eight bytes
+  // (head, zero past the end of the text) and their length: a reader meets
+  // the same few words (class and field names) over and over, and finds
+  // them here without hashing them. Entries live for the whole process, so
+  // a slot never goes stale.
+  static const SbNameEntry *insertByHead(const char *s, size_t len, uint64_t head) {
+    const RecentName &r = recentNames[recentSlot(head, len)];
+    if (r.entry != nullptr && r.head == head && r.length == len && (len <= 8 || sameTail(r.entry->string, s, len)))
+      return r.entry;
+    return insertAndRemember(s, len, head);
+  }
   static const SbNameEntry *insertNew(const char *s, size_t len, uint32_t h, SbNameEntry **head);
   static const SbNameEntry *insertAndRemember(const char *s, size_t len, uint64_t head);
 
@@ -67,11 +82,18 @@ class SbNameEntry {
     }
     return word;
   }
-  // Whether the len bytes at a and b from byte 8 on are the same.
+  // Whether the len (more than 8) bytes at a and b from byte 8 on are the
+  // same: compared eight at a time, the last eight ending at len.
   static bool sameTail(const char *a, const char *b, size_t len) {
-    for (size_t i = 8; i < len; i++)
-      if (a[i] != b[i]) return false;
-    return true;
+    uint64_t x, y;
+    for (size_t i = 8; i + 8 < len; i += 8) {
+      memcpy(&x, a + i, 8);
+      memcpy(&y, b + i, 8);
+      if (x != y) return false;
+    }
+    memcpy(&x, a + len - 8, 8);
+    memcpy(&y, b + len - 8, 8);
+    return x == y;
   }
   // Spreads the entries over about twice as many buckets.
   static void grow();
@@ -92,6 +114,12 @@ class SbName {
   SbName(const SbString &s) : entry(SbNameEntry::insert(s.getString())) {}
   // The name of the len characters at s.
   SbName(const char *s, size_t len) : entry(SbNameEntry::insert(s, len)) {}
+  // The same where at least eight bytes from s on may be read (a reader's
+  // buffer): looked up without gathering the characters one at a time.
+  static SbName fromLongerText(const char *s, size_t len) {
+    SbName n(SbNameEntry::insertFromLongerText(s, len));
+    return n;
+  }
   SbName(const SbName &n) = default;
   SbName &operator=(const SbName &n) = default;
 
@@ -113,6 +141,7 @@ class SbName {
   friend int operator!=(const char *s, const SbName &a) { return !(a == s); }
 
  private:
+  explicit SbName(const SbNameEntry *e) : entry(e) {}
   const SbNameEntry *entry;
 };
 

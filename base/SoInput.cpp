@@ -2,6 +2,10 @@
 
 #include <sys/stat.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -21,6 +25,19 @@ using soinputchars::isDigitChar;
 using soinputchars::isSpaceChar;
 
 namespace {
+// Whether the n bytes at a and b are the same: from 8 to 16 of them as
+// their first and last eight (overlapping), fewer or more by memcmp.
+inline bool sameBytes(const char *a, const char *b, size_t n) {
+  if (n >= 8 && n <= 16) {
+    uint64_t x, y, u, v;
+    memcpy(&x, a, 8);
+    memcpy(&y, b, 8);
+    memcpy(&u, a + n - 8, 8);
+    memcpy(&v, b + n - 8, 8);
+    return ((x ^ y) | (u ^ v)) == 0;
+  }
+  return memcmp(a, b, n) == 0;
+}
 
 const char EOF_CHAR = static_cast<char>(EOF);
 const size_t TMP_BUFFER_INITIAL = 64;
@@ -221,6 +238,7 @@ SoInput::SoInput(SoInput *dictIn)
   resetBottom("<stdin>", FALSE);
   f->fp = stdin;
   startInPlace(f);
+  noteInPlace();
 }
 
 SoInput::~SoInput() {
@@ -261,6 +279,7 @@ void SoInput::resetBottom(const char *name, SbBool) {
   backBuf.makeEmpty();
   backBufIndex = -1;
   backupBufUsed = FALSE;
+  noteInPlace();
 }
 
 void SoInput::closeFile() {
@@ -278,6 +297,7 @@ void SoInput::closeFile() {
   resetBottom("<stdin>", TRUE);
   curFile->fp = stdin;
   startInPlace(curFile);
+  noteInPlace();
 }
 
 void SoInput::initFile(FILE *newFP, const char *fileName, SbString *fullName, SbBool openedHere, SbDict *refDict) {
@@ -308,7 +328,18 @@ void SoInput::initFile(FILE *newFP, const char *fileName, SbString *fullName, Sb
   } else if (!f->borrowedDict) {
     f->refDict->clear();
   }
+  noteInPlace();
 }
+
+#if defined(GLIMMORA_CHECK_IN_PLACE)
+void SoInput::checkInPlace() const {
+  const bool yes = backBufIndex < 0 && curFile->plainText && curFile->inNext != nullptr;
+  if (inPlaceNext != (yes ? curFile->inNext : nullptr) || (yes && inPlaceEnd != curFile->inEnd)) {
+    fprintf(stderr, "SoInput: where the bytes lie in place was not noted\n");
+    abort();
+  }
+}
+#endif
 
 FILE *SoInput::findFile(const char *fileName, SbString &fullName) const {
   if (fileName == nullptr || fileName[0] == '\0') return nullptr;
@@ -397,6 +428,7 @@ void SoInput::setBuffer(const void *bufPointer, size_t bufSize) {
   curFile->curBuf = curFile->buffer;
   curFile->bufSize = bufSize;
   startInPlace(curFile);
+  noteInPlace();
   free(tmpBuffer);
   tmpBuffer = nullptr;
   tmpBufSize = 0;
@@ -418,6 +450,7 @@ SbBool SoInput::popFile() {
   delete f;
   files.remove(files.getLength() - 1);
   curFile = static_cast<SoInputFile *>(files[files.getLength() - 1]);
+  noteInPlace();
   return TRUE;
 }
 
@@ -536,6 +569,7 @@ SbBool SoInput::checkHeader() {
       curFile->binary = FALSE;
       curFile->version = version;
       curFile->plainText = TRUE;
+      noteInPlace();
       return TRUE;
     }
     version = SoOutput::isBinaryHeader(header);
@@ -554,6 +588,7 @@ SbBool SoInput::checkHeader() {
     curFile->binary = FALSE;
     curFile->version = 2.0f;
     curFile->plainText = TRUE;
+    noteInPlace();
     return TRUE;
   }
   SoReadError::post(this, "File does not have a valid header string");
@@ -574,6 +609,7 @@ SbBool SoInput::get(char &c) {
     }
     backBuf.makeEmpty();
     backBufIndex = -1;
+    noteInPlace();
   }
   if (!headerIfNeeded()) {
     c = EOF_CHAR;
@@ -705,9 +741,7 @@ void SoInput::putBack(const char *string) {
     const char *start = inPlaceStart();
     if (static_cast<size_t>(*next - start) >= n) {
       const char *back = *next - n;
-      size_t i = 0;
-      while (i < n && back[i] == string[i]) i++;
-      if (i == n) {
+      if (sameBytes(back, string, n)) {
         *next = back;
         return;
       }
@@ -715,6 +749,7 @@ void SoInput::putBack(const char *string) {
   }
   backBuf = string != nullptr ? string : "";
   backBufIndex = 0;
+  noteInPlace();
 }
 
 // ---------------------------------------------------------------------------
@@ -782,6 +817,7 @@ SbBool SoInput::readBinaryString(SbString &s) {
     s = backBuf.getString() + backBufIndex;
     backBuf.makeEmpty();
     backBufIndex = -1;
+    noteInPlace();
     return TRUE;
   }
   if (fromBuffer()) {
@@ -939,34 +975,52 @@ struct IdentBytes {
 };
 constexpr IdentBytes IDENT_BYTES;
 inline bool isIdentByte(char c) { return IDENT_BYTES.flag[static_cast<unsigned char>(c)]; }
+
+// The end of the run of identifier bytes from p on (p itself when none is
+// there), or end when the run reaches it.
+inline const char *skipIdentBytes(const char *p, const char *end) {
+#if defined(__SSE2__)
+  // Sixteen bytes at a time while sixteen lie before end: a byte belongs
+  // when it is a digit, '_', or a letter (a letter with bit 5 set is a
+  // lower-case one; bytes from 128 on compare as negative and belong to
+  // none of the ranges).
+  const __m128i belowDigits = _mm_set1_epi8('0' - 1), aboveDigits = _mm_set1_epi8('9' + 1);
+  const __m128i belowLetters = _mm_set1_epi8('a' - 1), aboveLetters = _mm_set1_epi8('z' + 1);
+  const __m128i lowerBit = _mm_set1_epi8(0x20), underscore = _mm_set1_epi8('_');
+  while (end - p >= 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+    const __m128i lower = _mm_or_si128(x, lowerBit);
+    const __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(x, belowDigits), _mm_cmplt_epi8(x, aboveDigits));
+    const __m128i letter = _mm_and_si128(_mm_cmpgt_epi8(lower, belowLetters), _mm_cmplt_epi8(lower, aboveLetters));
+    const __m128i ident = _mm_or_si128(_mm_or_si128(digit, letter), _mm_cmpeq_epi8(x, underscore));
+    const unsigned others = ~static_cast<unsigned>(_mm_movemask_epi8(ident)) & 0xffffu;
+    if (others != 0) return p + __builtin_ctz(others);
+    p += 16;
+  }
+#endif
+  while (p < end && isIdentByte(*p)) p++;
+  return p;
+}
 }  // namespace
 
-bool SoInput::scanIdentifierInPlace(const char **next, const char *end, SbName &n) {
+inline __attribute__((always_inline)) bool SoInput::scanIdentifierAt(const char **next, const char *end, SbName &n) {
   const char *start = *next;
-  if (start >= end) return false;
-  if (isDigitChar(*start) || !isIdentByte(*start)) {
-    // Nothing that can start an identifier: the empty name, nothing taken.
-    n = SbName();
-    lastGetFailed = FALSE;
-    return true;
-  }
   // The readers put back a word they do not take (the first field name
   // that turns out to be a child, ...), and the next reader reads it again
   // from the same place: it is known there.
   if (start == lastIdentAt && (lastIdentFixed || (static_cast<size_t>(end - start) > lastIdentLength &&
-                                                  memcmp(start, lastIdent.getString(), lastIdentLength) == 0 &&
+                                                  sameBytes(start, lastIdent.getString(), lastIdentLength) &&
                                                   !isIdentByte(start[lastIdentLength])))) {
     n = lastIdent;
     *next = start + lastIdentLength;
     lastGetFailed = FALSE;
     return true;
   }
-  const char *p = start + 1;
-  while (p < end && isIdentByte(*p)) p++;
+  const char *p = skipIdentBytes(start + 1, end);
   if (p == end) return false;  // it may go on past what lies here
   const size_t len = static_cast<size_t>(p - start);
   if (len <= MAX_IDENT_LENGTH) {
-    n = SbName(start, len);
+    n = end - start >= 8 ? SbName::fromLongerText(start, len) : SbName(start, len);
     lastIdentAt = start;
     lastIdent = n;
     lastIdentLength = len;
@@ -979,6 +1033,18 @@ bool SoInput::scanIdentifierInPlace(const char **next, const char *end, SbName &
   *next = p;
   lastGetFailed = FALSE;
   return true;
+}
+
+bool SoInput::scanIdentifierInPlace(const char **next, const char *end, SbName &n) {
+  const char *start = *next;
+  if (start >= end) return false;
+  if (isDigitChar(*start) || !isIdentByte(*start)) {
+    // Nothing that can start an identifier: the empty name, nothing taken.
+    n = SbName();
+    lastGetFailed = FALSE;
+    return true;
+  }
+  return scanIdentifierAt(next, end, n);
 }
 
 SbBool SoInput::readIdentifier(SbName &n) {
@@ -1009,18 +1075,12 @@ SbBool SoInput::readIdentifier(SbName &n) {
   return TRUE;
 }
 
-SbBool SoInput::read(SbName &n, SbBool validIdent) {
-  const char **next;
-  const char *end;
-  if (validIdent && inPlace(next, end) && skipInPlace(next, end)) {
-    // Nothing that can start an identifier (most often the brace after a
-    // body's last field or child): the empty name, nothing taken.
-    if (!isIdentByte(**next) || isDigitChar(**next)) {
-      n = SbName();
-      return TRUE;
-    }
-    if (scanIdentifierInPlace(next, end, n)) return TRUE;
-  }
+SbBool SoInput::readIdentifierInPlace(const char **next, const char *end, SbName &n) {
+  if (scanIdentifierAt(next, end, n)) return TRUE;
+  return readNameAnywhere(n, TRUE);
+}
+
+SbBool SoInput::readNameAnywhere(SbName &n, SbBool validIdent) {
   if (!skipWhiteSpace()) return FALSE;
   if (curFile->binary || !validIdent) {
     SbString s;
@@ -1035,6 +1095,58 @@ SbBool SoInput::read(SbName &n, SbBool validIdent) {
     return TRUE;
   }
   return readIdentifier(n);
+}
+
+bool SoInput::skipSpaceInPlace(const char **next, const char *p, const char *end) {
+  int lines = 0;
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  // A line's end and the next line's indentation (fewer than eight
+  // blanks) before a token: the blanks counted in one eight-byte word
+  // (its first byte the first in memory), a byte that is no blank being
+  // one whose xor with blanks is not zero.
+  if (end - p > 8 && *p == '\n') {
+    uint64_t word;
+    memcpy(&word, p + 1, 8);
+    const uint64_t others = word ^ 0x2020202020202020ull;
+    if (others != 0) {
+      const char *q = p + 1 + (__builtin_ctzll(others) >> 3);
+      if (static_cast<unsigned char>(*q) > ' ' && *q != '#') {
+        *next = q;
+        curFile->lineNum++;
+        lastGetFailed = FALSE;
+        return true;
+      }
+    }
+  }
+#endif
+  // ' ' and '\t' to '\r': the white space of the C locale; runs of
+  // blanks (indentation) in a tight loop.
+  for (;;) {
+    while (p < end && *p == ' ') p++;
+    if (p == end || static_cast<unsigned char>(*p - '\t') > '\r' - '\t') break;
+    lines += *p++ == '\n';
+  }
+  if (p < end && *p == '#') p = skipCommentsInPlace(p, end, lines);
+  *next = p;
+  if (lines != 0) curFile->lineNum += lines;
+  if (p < end && *p != '#') {
+    lastGetFailed = FALSE;
+    return true;
+  }
+  return false;
+}
+
+SbBool SoInput::readIfOneOfAnywhere(char &c, char a, char b) {
+  const char **next;
+  const char *end;
+  if (inPlace(next, end) && skipInPlace(next, end) && !streamEndSeen()) {
+    c = **next;
+    if (c == a || c == b) ++*next;
+    return TRUE;
+  }
+  if (!read(c)) return FALSE;
+  if (c != a && c != b) putBack(c);
+  return TRUE;
 }
 
 SbBool SoInput::readCharAfterSpace(char &c) {

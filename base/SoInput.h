@@ -140,20 +140,40 @@ class SoInput {
   // The next character after white space (FALSE at the end), taken only
   // when it is a or b: what read(c) gives, followed by putBack(c) for any
   // other character, without stepping back where the bytes lie in place.
-  SbBool readIfOneOf(char &c, char a, char b) {
+  [[gnu::always_inline]] SbBool readIfOneOf(char &c, char a, char b) {
     const char **next;
     const char *end;
-    if (inPlace(next, end) && skipInPlace(next, end) && !streamEndSeen()) {
-      c = **next;
-      if (c == a || c == b) ++*next;
-      return TRUE;
+    // Most often the character lies in place after one blank or none.
+    if (inPlace(next, end)) {
+      const char *p = *next;
+      if (p < end && *p == ' ') p++;
+      if (p<end &&static_cast<unsigned char>(*p)> ' ' && *p != '#' && !streamEndSeen()) {
+        *next = p;
+        lastGetFailed = FALSE;
+        c = *p;
+        if (c == a || c == b) ++*next;
+        return TRUE;
+      }
     }
-    if (!read(c)) return FALSE;
-    if (c != a && c != b) putBack(c);
-    return TRUE;
+    return readIfOneOfAnywhere(c, a, b);
   }
   SbBool read(SbString &s);
-  SbBool read(SbName &n, SbBool validIdent = FALSE);
+  SbBool read(SbName &n, SbBool validIdent = FALSE) {
+    const char **next;
+    const char *end;
+    if (validIdent && inPlace(next, end) && skipInPlace(next, end)) {
+      // Nothing that can start an identifier (a letter or '_'; most often
+      // the brace after a body's last field or child): the empty name,
+      // nothing taken.
+      const int c = **next, lower = c | 0x20;
+      if (!((lower >= 'a' && lower <= 'z') || c == '_')) {
+        n = SbName();
+        return TRUE;
+      }
+      return readIdentifierInPlace(next, end, n);
+    }
+    return readNameAnywhere(n, validIdent);
+  }
   SbBool read(int &i);
   SbBool read(unsigned int &i);
   SbBool read(short &s);
@@ -161,6 +181,9 @@ class SoInput {
   SbBool read(long &l);
   SbBool read(unsigned long &l);
   SbBool read(float &f);
+  // count floats one after another, as read(float) reads each: FALSE at
+  // the first that does not read (those before it are stored).
+  SbBool read(float *values, int count);
   SbBool read(double &d);
   SbBool readBinaryArray(int32_t *l, int length);
   SbBool readBinaryArray(float *f, int length);
@@ -240,11 +263,27 @@ class SoInput {
   // place (a memory buffer or a file's read-ahead, nothing put back):
   // *next is where reading goes on and is moved past what is taken.
   bool inPlace(const char **&next, const char *&end) {
-    if (backBufIndex >= 0 || !curFile->plainText || curFile->inNext == nullptr) return false;
-    next = curFile->inNext;
-    end = *curFile->inEnd;
+#if defined(GLIMMORA_CHECK_IN_PLACE)
+    checkInPlace();
+#endif
+    if (inPlaceNext == nullptr) return false;
+    next = inPlaceNext;
+    end = *inPlaceEnd;
     return true;
   }
+  // Notes whether the bytes lie in place (nothing put back, an ASCII
+  // source past its header that can be scanned where it lies), and where:
+  // called whenever the source, its header's state, its in-place pointers
+  // or the put-back text change.
+  void noteInPlace() {
+    const bool yes = backBufIndex < 0 && curFile->plainText && curFile->inNext != nullptr;
+    inPlaceNext = yes ? curFile->inNext : nullptr;
+    inPlaceEnd = yes ? curFile->inEnd : nullptr;
+  }
+#if defined(GLIMMORA_CHECK_IN_PLACE)
+  // Aborts when what noteInPlace noted last is not what it would note now.
+  void checkInPlace() const;
+#endif
   // Skips the white space and whole comments at *next (counting their
   // lines) where they lie, up to end; TRUE when a token character follows
   // there (a comment that goes on past end is left to the character path).
@@ -257,23 +296,11 @@ class SoInput {
       lastGetFailed = FALSE;
       return true;
     }
-    int lines = 0;
-    // ' ' and '\t' to '\r': the white space of the C locale; runs of
-    // blanks (indentation) in a tight loop.
-    for (;;) {
-      while (p < end && *p == ' ') p++;
-      if (p == end || static_cast<unsigned char>(*p - '\t') > '\r' - '\t') break;
-      lines += *p++ == '\n';
-    }
-    if (p < end && *p == '#') p = skipCommentsInPlace(p, end, lines);
-    *next = p;
-    if (lines != 0) curFile->lineNum += lines;
-    if (p < end && *p != '#') {
-      lastGetFailed = FALSE;
-      return true;
-    }
-    return false;
+    return skipSpaceInPlace(next, p, end);
   }
+  // The rest of skipInPlace from p on, where white space or a comment
+  // stands.
+  bool skipSpaceInPlace(const char **next, const char *p, const char *end);
   const char *skipCommentsInPlace(const char *p, const char *end, int &lines);
   // A stream read in place whose end the C library has met: a character
   // put back there goes through ungetc, which forgets that end, so peek
@@ -286,6 +313,8 @@ class SoInput {
     return false;
 #endif
   }
+  // readIfOneOf wherever the character lies.
+  SbBool readIfOneOfAnywhere(char &c, char a, char b);
   // read(char) and putBack(char) where the bytes do not lie in place.
   SbBool readCharAfterSpace(char &c);
   void putBackAny(char c);
@@ -308,9 +337,15 @@ class SoInput {
   SbBool readBinaryString(SbString &s);
   SbBool readAsciiString(SbString &s);
   SbBool readIdentifier(SbName &n);
+  // read(SbName) from where an identifier starts in place, and from
+  // anywhere else.
+  SbBool readIdentifierInPlace(const char **next, const char *end, SbName &n);
+  SbBool readNameAnywhere(SbName &n, SbBool validIdent);
   // The identifier at *next when it ends before end (or the empty name
   // when none starts there); FALSE, nothing taken, when it may go on.
   bool scanIdentifierInPlace(const char **next, const char *end, SbName &n);
+  // The same where *next lies before end and an identifier starts there.
+  bool scanIdentifierAt(const char **next, const char *end, SbName &n);
   // The same for a string (quoted without escapes, or up to white space).
   bool scanStringInPlace(const char **next, const char *end, SbString &s);
   // The first byte of what inPlace gives that reading may step back to.
@@ -329,6 +364,10 @@ class SoInput {
   SoInputFile *curFile;
   SbString backBuf;
   int backBufIndex;
+  // What inPlace gives (see noteInPlace): NULL when the bytes do not lie
+  // in place.
+  const char **inPlaceNext = nullptr;
+  const char *const *inPlaceEnd = nullptr;
   // The last get() found the end of the input (its char is no byte read).
   SbBool lastGetFailed;
   // Objects held by dropReadObject until the input is destroyed.

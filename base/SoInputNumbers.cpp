@@ -114,7 +114,7 @@ void convertReal(const char *first, const char *last, double &d) {
 // are exact and the one multiplication or division rounds the true value
 // correctly, which is what the general conversion gives; anything else goes
 // to the general conversion.
-const char *scanReal(const char *first, const char *end, double &d) {
+__attribute__((noinline)) const char *scanRealAnyForm(const char *first, const char *end, double &d) {
   const char *p = first;
   const bool negative = p < end && *p == '-';
   if (p < end && (*p == '-' || *p == '+')) p++;
@@ -149,6 +149,40 @@ const char *scanReal(const char *first, const char *end, double &d) {
   } else if (digits <= 19 && m <= EXACT_INTEGER_LIMIT && exponent >= -22 && exponent <= 22) {
     const double v = static_cast<double>(m);
     const double x = exponent < 0 ? v / exactPowersOfTen[-exponent] : v * exactPowersOfTen[exponent];
+    d = negative ? -x : x;
+  } else {
+    convertReal(first, p, d);
+  }
+  return p;
+}
+
+// scanReal for the form most reals take: a mantissa of at most 19 digits
+// and no exponent, scanned without counting digits as it goes; the value
+// is formed as scanRealAnyForm forms it. Any other form (an exponent, more
+// digits) is scanned again by scanRealAnyForm.
+inline __attribute__((always_inline)) const char *scanReal(const char *first, const char *end, double &d) {
+  const char *p = first;
+  if (p == end) return nullptr;
+  const bool negative = *p == '-';
+  if (*p == '-' || *p == '+') p++;
+  uint64_t m = 0;  // wraps past 19 digits, which go to the general scan
+  const char *whole = p;
+  while (p < end && isDigitChar(*p)) m = m * 10 + (static_cast<unsigned char>(*p++) - 48u);
+  size_t digits = static_cast<size_t>(p - whole);
+  int exponent = 0;
+  if (p < end && *p == '.') {
+    const char *fraction = ++p;
+    while (p < end && isDigitChar(*p)) m = m * 10 + (static_cast<unsigned char>(*p++) - 48u);
+    exponent = -static_cast<int>(p - fraction);
+    digits += static_cast<size_t>(p - fraction);
+  }
+  if (digits == 0 || p == end) return nullptr;
+  if ((*p | 0x20) == 'e' || digits > 19) return scanRealAnyForm(first, end, d);
+  if (m == 0) {
+    d = negative ? -0.0 : 0.0;
+  } else if (m <= EXACT_INTEGER_LIMIT && exponent >= -22) {
+    const double v = static_cast<double>(m);
+    const double x = exponent < 0 ? v / exactPowersOfTen[-exponent] : v;
     d = negative ? -x : x;
   } else {
     convertReal(first, p, d);
@@ -358,3 +392,8 @@ SbBool SoInput::read(long &l) { return readNumber(l); }
 SbBool SoInput::read(unsigned long &l) { return readNumber(l); }
 SbBool SoInput::read(float &f) { return readNumber(f); }
 SbBool SoInput::read(double &d) { return readNumber(d); }
+SbBool SoInput::read(float *values, int count) {
+  for (int i = 0; i < count; i++)
+    if (!readNumber(values[i])) return FALSE;
+  return TRUE;
+}

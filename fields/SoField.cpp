@@ -132,8 +132,6 @@ void SoField::initClasses() {
   SoMFVec4f::initClass();
 }
 
-SoField::SoField() : flags(HAS_DEFAULT | CONNECTION_ENABLED) { connection.field = nullptr; }
-
 SoField::~SoField() {
   if (testFlag(CONNECTED)) reallyDisconnect();
 
@@ -170,13 +168,15 @@ void SoField::detachForwardConnections() {
 // Container and auditors
 // ---------------------------------------------------------------------------
 
-void SoField::setContainer(SoFieldContainer *cont) {
+void SoField::setContainer(SoFieldContainer *cont) { setContainerObject(static_cast<SoBase *>(cont)); }
+
+void SoField::setContainerAmongAuditors(SoBase *cont) {
   // Sensors may have been attached before the field got its container: the
   // container always goes in front of them.
-  if (auditors.getLength() > 0 && auditors.getType(0) != SoNotRec::CONTAINER)
-    auditors.insert(0, static_cast<SoBase *>(cont), SoNotRec::CONTAINER);
+  if (auditors.getType(0) != SoNotRec::CONTAINER)
+    auditors.insert(0, cont, SoNotRec::CONTAINER);
   else
-    auditors.set(0, static_cast<SoBase *>(cont), SoNotRec::CONTAINER);
+    auditors.set(0, cont, SoNotRec::CONTAINER);
   flags |= HAS_DEFAULT | NOTIFY_ENABLED;
 }
 

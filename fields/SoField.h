@@ -54,6 +54,16 @@ class SoField {
 
   // Container and auditors. Pair 0 of the auditors is the container.
   void setContainer(SoFieldContainer *cont);
+  // The same for a container given as the object the auditor list keeps
+  // (a node's constructor, where the field has no auditor yet).
+  void setContainerObject(SoBase *cont) {
+    if (auditors.getLength() == 0) {
+      auditors.append(cont, SoNotRec::CONTAINER);
+      flags |= HAS_DEFAULT | NOTIFY_ENABLED;
+    } else {
+      setContainerAmongAuditors(cont);
+    }
+  }
   SoFieldContainer *getContainer() const;
   void addAuditor(void *auditor, SoNotRec::Type type);
   void removeAuditor(void *auditor, SoNotRec::Type type);
@@ -137,7 +147,7 @@ class SoField {
   virtual SbBool readConnection(SoInput *in);
   // Writes the source after "=": the object, then ". name".
   virtual void writeConnection(SoOutput *out) const;
-  SoField();
+  SoField() : flags(HAS_DEFAULT | CONNECTION_ENABLED) { connection.field = nullptr; }
 
   // A new connection was made.
   virtual void noteConnectionMade();
@@ -202,6 +212,8 @@ class SoField {
     return (auditors.getLength() > 0 && auditors.getType(0) == SoNotRec::CONTAINER) ? 1 : 0;
   }
 
+  // setContainer where the field has auditors already.
+  void setContainerAmongAuditors(SoBase *cont);
   SoAuditorList auditors;
   // Changed by pulls, which are const for the reader.
   mutable uint32_t flags;

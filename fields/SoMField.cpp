@@ -27,8 +27,6 @@ void SoMField::initClass() {
   classTypeId = SoType::createType(SoField::getClassTypeId(), "MField", createInstance);
 }
 
-SoMField::SoMField() : num(0), maxNum(0) {}
-
 SoMField::~SoMField() {}
 
 void SoMField::setNum(int n) {

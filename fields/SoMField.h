@@ -43,7 +43,7 @@ class SoMField : public SoField {
   void writeValue(SoOutput *out) const override;
 
  protected:
-  SoMField();
+  SoMField() : num(0), maxNum(0) {}
 
   // Sets the storage to newNum values (never notifies).
   virtual void makeRoom(int newNum);

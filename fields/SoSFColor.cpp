@@ -8,7 +8,7 @@ void SoSFColor::setHSVValue(float h, float s, float v) {
   setValue(c);
 }
 
-SbBool SoSFColor::readValueOf(SoInput *in, SbColor &v) { return in->read(v[0]) && in->read(v[1]) && in->read(v[2]); }
+SbBool SoSFColor::readValueOf(SoInput *in, SbColor &v) { return in->read(&v[0], 3); }
 
 void SoSFColor::writeValueOf(SoOutput *out, const SbColor &v) {
   const SbBool text = !out->isBinary();

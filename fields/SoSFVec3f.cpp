@@ -2,7 +2,7 @@
 
 SO_SFIELD_SOURCE(SoSFVec3f, SbVec3f, const SbVec3f &)
 
-SbBool SoSFVec3f::readValueOf(SoInput *in, SbVec3f &v) { return in->read(v[0]) && in->read(v[1]) && in->read(v[2]); }
+SbBool SoSFVec3f::readValueOf(SoInput *in, SbVec3f &v) { return in->read(&v[0], 3); }
 
 void SoSFVec3f::writeValueOf(SoOutput *out, const SbVec3f &v) {
   const SbBool text = !out->isBinary();

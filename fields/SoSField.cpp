@@ -7,6 +7,4 @@ void SoSField::initClass() {
   classTypeId = SoType::createType(SoField::getClassTypeId(), "SField", createInstance);
 }
 
-SoSField::SoSField() {}
-
 SoSField::~SoSField() {}

@@ -14,7 +14,7 @@ class SoSField : public SoField {
   static void *createInstance() { return nullptr; }
 
  protected:
-  SoSField();
+  SoSField() {}
 
  private:
   static SoType classTypeId;

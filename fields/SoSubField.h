@@ -242,8 +242,11 @@
     valueChanged(TRUE);                                                         \
   }                                                                             \
   void className::setValue(valueRef newValue) {                                 \
-    makeRoom(1);                                                                \
-    if (num != 1) return; /* no memory */                                       \
+    /* makeRoom(1), its storage made here at once */                            \
+    if (num != 1) {                                                             \
+      allocValues(1);                                                           \
+      if (num != 1) return; /* no memory */                                     \
+    }                                                                           \
     values[0] = newValue;                                                       \
     valueChanged(TRUE);                                                         \
   }                                                                             \

@@ -91,7 +91,7 @@
   do {                                                                                    \
     if (firstInstance) fieldData->addField(this, SO__QUOTE(fieldName), &this->fieldName); \
     this->fieldName.setValue defaultValue;                                                \
-    this->fieldName.setContainer(this);                                                   \
+    this->fieldName.setContainerObject(this);                                             \
   } while (0)
 
 // A value of an enumeration type of the class's fields (entered on the

@@ -479,6 +479,36 @@ const std::vector<std::string> &numberForms() {
       "0.1e1",
       "100e-2",
       "1.00000000000000000000000000001",
+      // the ends of the short form (a mantissa of at most 19 digits, no
+      // exponent): 19 and 20 digits, 2^53 and 2^53 + 1 as digits with a
+      // point, 2^24 and past it, tiny and denormal values, the point last
+      "1234567890.123456789",
+      "1234567890.1234567890",
+      "9999999999.999999999",
+      "0.9999999999999999999",
+      "0.99999999999999999999",
+      "900719925474099.2",
+      "900719925474099.3",
+      "-900719925474099.3",
+      "9007199254740992.0",
+      "16777216.0",
+      "16777217.0",
+      "16777217.000000001",
+      "1677721.75",
+      "0.0000000000000000000001",
+      "0.000000000000000000001",
+      "0.00000000000000000000001",
+      "0.000000000000000000000000000000000000000000001401298464324817",
+      "0.000000000000000000000000000000000000011754942",
+      "-0.000",
+      "0.",
+      "-12.",
+      "5.e3",
+      "1.5E3",
+      "1.5e",
+      "1.5x",
+      "-12.345",
+      "0.565",
       "0.000000000000000000000000000001",
       std::string(125, '1') + ".5",
       "1." + std::string(126, '0'),
@@ -689,6 +719,46 @@ TEST(InputNames, NamesAndStringsReadAlikeFromEverySource) {
   SoInput file;
   ASSERT_TRUE(file.openFile(path.c_str()));
   EXPECT_EQ(fromMemory, nameTranscript(file));
+}
+
+// Words of 1 to 40 characters, and beside each the same word with one
+// byte changed at every position (a look-up that compared only some of the
+// bytes would give one for another), each after a blank, a tab or a line's
+// end and indentation: every word is read as written, from memory, from a
+// file and from a pipe.
+TEST(InputNames, WordsDifferingInOneByteStayApart) {
+  std::string text = "#Tessarin V2.0 ascii\n";
+  std::string expected;
+  const char *between[] = {" ", "\t", "\n    ", "\n  ", "\n\t", "\n           "};
+  int k = 0;
+  for (size_t len = 1; len <= 40; len++) {
+    std::string base;
+    for (size_t i = 0; i < len; i++)
+      base += "abcdefghijklmnopqrstuvwxyz_ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"[(i * 7) % 63];
+    for (size_t at = 0; at <= len; at++) {
+      std::string word = base;
+      if (at < len) word[at] = at == 0 ? 'Z' : '9';
+      text += word + between[k++ % 6];
+      expected += "N:" + word + "\n";
+    }
+  }
+  text += "{";
+  auto words = [](SoInput &src) {
+    std::string out;
+    SbName n;
+    while (src.read(n, TRUE) && !!n) out += "N:" + std::string(n.getString()) + "\n";
+    return out;
+  };
+  SoInput mem;
+  mem.setBuffer(text.data(), text.size());
+  EXPECT_EQ(words(mem), expected);
+  EXPECT_EQ(throughPipe(text, false, words), expected);
+  TempDir dir;
+  const std::string path = dir.file("words.iv");
+  ASSERT_TRUE(writeFile(path, text));
+  SoInput file;
+  ASSERT_TRUE(file.openFile(path.c_str()));
+  EXPECT_EQ(words(file), expected);
 }
 
 // What readIfOneOf takes and leaves: each character it gives is one of the
