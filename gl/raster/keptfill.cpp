@@ -97,21 +97,11 @@ namespace kept {
     return last > first;
 }
 
-// trifill::saturateInt (NaN gives 0), without branches.
-[[gnu::always_inline]] inline GLint saturateInt(double v)
-{
-    __m128d x = _mm_set_sd(v);
-    x = _mm_and_pd(x, _mm_cmpord_sd(x, x));
-    return _mm_cvttsd_si32(_mm_min_sd(_mm_max_sd(x, _mm_set_sd(-2147483648.0)), _mm_set_sd(2147483647.0)));
-}
-
 // An edge at its first scanline: trifill::fixedX and trifill::fixedStep
 // (window coordinates are finite here: the render proc drew only drawable
-// vertices, so x0 + dy * dxdy is not NaN), the distance dy from its upper
-// vertex and its dx/dy.
+// vertices, so x0 + dy * dxdy is not NaN).
 struct Edge {
     int64_t fx, step;
-    GLfloat dy, dxdy;
 };
 
 // A left edge's depth at its first scanline and its depth step
@@ -119,11 +109,6 @@ struct Edge {
 struct Depth {
     int64_t z, dz;
 };
-[[gnu::always_inline]] inline Depth depthAt(const Edge &e, GLfloat zs, GLint dzdx, GLint dzdy)
-{
-    const GLint dz = saturateInt(double(dzdy) + double(e.dxdy) * double(dzdx));
-    return Depth{trifill::depthValue(double(zs) + double(e.dy) * double(dz)), dz};
-}
 
 // a + s * b for each of r, g, b, a: in double, two channels to a
 // register, rounded to single.
@@ -140,10 +125,21 @@ struct Depth {
 struct Colour {
     __m128 v, dv;
 };
-[[gnu::always_inline]] inline Colour colourAt(const Edge &e, __m128 vs, __m128 dvdx, __m128 dvdy)
+// The colour gradients as single values widened to double, r and g in
+// one register, b and a in another (what plusTimes would widen them to).
+struct Gradients {
+    __m128d dxRG, dxBA, dyRG, dyBA;
+};
+// The edge's dx/dy and its distance dy from its upper vertex (of single
+// values), widened to double in both lanes.
+[[gnu::always_inline]] inline Colour colourAt(__m128d k, __m128d d, __m128 vs, const Gradients &g)
 {
-    const __m128 step = plusTimes(dvdy, double(e.dxdy), dvdx);
-    return Colour{plusTimes(vs, double(e.dy), step), step};
+    const __m128 stepRG = _mm_cvtpd_ps(_mm_add_pd(g.dyRG, _mm_mul_pd(k, g.dxRG)));
+    const __m128 stepBA = _mm_cvtpd_ps(_mm_add_pd(g.dyBA, _mm_mul_pd(k, g.dxBA)));
+    const __m128 vRG = _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(vs), _mm_mul_pd(d, _mm_cvtps_pd(stepRG))));
+    const __m128 vBA =
+        _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(vs, vs)), _mm_mul_pd(d, _mm_cvtps_pd(stepBA))));
+    return Colour{_mm_movelh_ps(vRG, vBA), _mm_movelh_ps(stepRG, stepBA)};
 }
 
 // trifill::advanceLeft of the colour over n scanlines in one step: v + n *
@@ -166,6 +162,29 @@ struct Halves {
     int64_t iyP, iyQ, iyR;
     bool ccw, hasLower, hasUpper;
 };
+
+// storePixel of a kept fill's walk.  With the alpha plane its lanes are a,
+// b, g, r: each is limited and truncated as storePixel does its lane of the
+// same value, so that the packed bytes are alpha and then the pixel (one
+// shift apart).
+template <bool Write, bool Alpha>
+[[gnu::always_inline]] inline void storeKept(GLuint *depth, uint32_t *colour, GLubyte *alpha, ptrdiff_t i, GLuint z,
+                                             const __glRGB8Walk &c)
+{
+    if constexpr (Alpha) {
+        if (Write) {
+            depth[i] = z;
+        }
+        __m128i v = _mm_cvttps_epi32(_mm_min_ps(_mm_set1_ps(255.0f), c.c));
+        v = _mm_packs_epi32(v, v);
+        v = _mm_packus_epi16(v, v);
+        const GLuint bytes = GLuint(_mm_cvtsi128_si32(v));
+        alpha[i] = GLubyte(bytes);
+        colour[i] = bytes >> 8;
+    } else {
+        storePixel<Write, false>(depth, colour, alpha, i, z, c);
+    }
+}
 
 // The state of a walk along the left and right edges.
 struct Walker {
@@ -278,14 +297,20 @@ template <bool Store, GLenum F, bool Write, bool Alpha>
     const int64_t bx0 = box.x0, bx1 = box.x1;
     const double dzdxD = double(dzdx);
     const GLuint zStep = GLuint(dzdx);
-    // The pixel walk's values and steps are b, g, r, a (a 0 without the
-    // alpha plane, as in the span store).
+    // The pixel walk's values and steps are b, g, r, a without the alpha
+    // plane (a 0, as in the span store), a, b, g, r with it (see
+    // storeKept).
     const __m128 keep = Alpha ? _mm_castsi128_ps(_mm_set1_epi32(-1)) : _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
-    const __m128 pixelStep = _mm_and_ps(_mm_shuffle_ps(dvdx, dvdx, _MM_SHUFFLE(3, 0, 1, 2)), keep);
+    const __m128 pixelStep = Alpha ? _mm_shuffle_ps(dvdx, dvdx, _MM_SHUFFLE(0, 1, 2, 3))
+                                   : _mm_and_ps(_mm_shuffle_ps(dvdx, dvdx, _MM_SHUFFLE(3, 0, 1, 2)), keep);
     const __m128d dvdxRG = _mm_cvtps_pd(dvdx), dvdxBA = _mm_cvtps_pd(_mm_movehl_ps(dvdx, dvdx));
     // Row y's depth words, stepped with y.
     uintptr_t depthRow = cur.depth + uintptr_t(y * cur.depthStride);
     const uintptr_t depthStep = uintptr_t(cur.depthStride);
+    // The cursor read through a plain pointer at each span (not through
+    // the thread's block, whose address each read would work out again).
+    const KeptCursor *rows = &cur;
+    asm("" : "+r"(rows));
     bool stored = false;
     // The rows up to ySwitch, then (the edges switched) those up to yEnd:
     // one loop, with no test of the switch in each row.
@@ -301,11 +326,13 @@ template <bool Store, GLenum F, bool Write, bool Alpha>
                 const GLuint *const eEnd = reinterpret_cast<const GLuint *>(depthRow) + last;
                 ptrdiff_t k = ptrdiff_t(first - last);
                 // Pixels that fail the test before the first that passes.
-                while (!__glDepthPasses<F>(zz, eEnd[k])) {
-                    zz += zStep;
-                    if (++k == 0) {
-                        goto next;
-                    }
+                if (!__glDepthPasses<F>(zz, eEnd[k])) [[unlikely]] {
+                    do {
+                        zz += zStep;
+                        if (++k == 0) {
+                            goto next;
+                        }
+                    } while (!__glDepthPasses<F>(zz, eEnd[k]));
                 }
                 if (!Store) {
                     return true;
@@ -318,22 +345,27 @@ template <bool Store, GLenum F, bool Write, bool Alpha>
                         _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(v, v)), _mm_mul_pd(o, dvdxBA)));
                     const __m128 bagr = _mm_shuffle_ps(ba, rg, _MM_SHUFFLE(1, 0, 1, 0));
                     __glRGB8Walk c{0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
-                    c.c = _mm_and_ps(_mm_shuffle_ps(bagr, bagr, _MM_SHUFFLE(1, 2, 3, 0)), keep);
+                    c.c = Alpha ? _mm_shuffle_ps(bagr, bagr, _MM_SHUFFLE(2, 3, 0, 1))
+                                : _mm_and_ps(_mm_shuffle_ps(bagr, bagr, _MM_SHUFFLE(1, 2, 3, 0)), keep);
                     c.d = pixelStep;
                     for (ptrdiff_t j = ptrdiff_t(first - last); j < k; j++) {
                         c.step();
                     }
                     // From the first pixel that passes (tested again: one
                     // loop, its test and store in one pass per pixel).
-                    GLuint *const dEnd = const_cast<GLuint *>(eEnd);
-                    uint32_t *const pEnd =
-                        reinterpret_cast<uint32_t *>(uintptr_t(dEnd) + (cur.colour + uintptr_t(y * cur.colourStride)));
+                    GLuint *dEnd = const_cast<GLuint *>(eEnd);
+                    uint32_t *pEnd = reinterpret_cast<uint32_t *>(uintptr_t(dEnd) +
+                                                                  (rows->colour + uintptr_t(y * rows->colourStride)));
+                    // The row addresses taken as they are (the colour's
+                    // not as an offset from the depth word's): the loop
+                    // then steps one index for the three rows.
+                    asm("" : "+r"(pEnd), "+r"(dEnd));
                     GLubyte *const aEnd =
-                        Alpha ? reinterpret_cast<GLubyte *>(cur.alpha + uintptr_t(y * cur.alphaStride)) + last
+                        Alpha ? reinterpret_cast<GLubyte *>(rows->alpha + uintptr_t(y * rows->alphaStride)) + last
                               : nullptr;
                     do {
                         if (__glDepthPasses<F>(zz, dEnd[k])) {
-                            storePixel<Write, Alpha>(dEnd, pEnd, aEnd, k, zz, c);
+                            storeKept<Write, Alpha>(dEnd, pEnd, aEnd, k, zz, c);
                         }
                         zz += zStep;
                         c.step();
@@ -413,7 +445,8 @@ void fill(__glRenderContext *gc, __glVertexRecord *P, __glVertexRecord *Q, __glV
     const __m128d c1 = _mm_shuffle_pd(dys, dxs, 1), c2 = _mm_shuffle_pd(dys, dxs, 2);
     const double inverse = 1.0 / double(sh->area);
     const __m128d inv = _mm_set1_pd(inverse);
-    GLint dzdx, dzdy;
+    GLint dzdx;
+    __m128d dzd; // double(dzdx), double(dzdy)
     {
         const __m128 zd = _mm_sub_ps(_mm_unpackhi_ps(wP, wQ), _mm_shuffle_ps(wR, wR, _MM_SHUFFLE(2, 2, 2, 2)));
         const __m128d a = _mm_cvtps_pd(zd), b = _mm_shuffle_pd(a, a, 1);
@@ -422,21 +455,21 @@ void fill(__glRenderContext *gc, __glVertexRecord *P, __glVertexRecord *Q, __glV
         g = _mm_min_pd(_mm_max_pd(g, _mm_set1_pd(-2147483648.0)), _mm_set1_pd(2147483647.0));
         const __m128i gi = _mm_cvttpd_epi32(g);
         dzdx = _mm_cvtsi128_si32(gi);
-        dzdy = _mm_cvtsi128_si32(_mm_shuffle_epi32(gi, _MM_SHUFFLE(1, 1, 1, 1)));
+        dzd = _mm_cvtepi32_pd(gi);
     }
 
     // Edges: dx/dy of P-R, P-Q and Q-R in one division; the long edge and
     // the lower half's edge start at P's first scanline, set up side by
     // side (the upper half's only where it has scanlines in the box).
-    const GLfloat xP = _mm_cvtss_f32(wP), xQ = _mm_cvtss_f32(wQ);
-    const GLfloat yP = _mm_cvtss_f32(_mm_shuffle_ps(wP, wP, _MM_SHUFFLE(1, 1, 1, 1)));
-    const GLfloat yQ = _mm_cvtss_f32(_mm_shuffle_ps(wQ, wQ, _MM_SHUFFLE(1, 1, 1, 1)));
-    const GLfloat zP = _mm_cvtss_f32(_mm_movehl_ps(wP, wP)), zQ = _mm_cvtss_f32(_mm_movehl_ps(wQ, wQ));
     const __m128 dPQ = _mm_sub_ps(wP, wQ); // xP - xQ, yP - yQ
     const __m128 dxdy =
         _mm_div_ps(_mm_unpacklo_ps(d4, dPQ), _mm_unpackhi_ps(d4, _mm_shuffle_ps(dPQ, dPQ, _MM_SHUFFLE(1, 1, 1, 1))));
-    const GLfloat dyP = GLfloat(double(h.iyP) + 0.5 - double(yP));
-    assert(dyP < 1.0f && "sh->dy < __glOne");
+    // The distances of P and Q from their first scanlines' centres, in
+    // single, and widened to double.
+    const __m128 dyPQ =
+        _mm_cvtpd_ps(_mm_sub_pd(_mm_add_pd(_mm_set_pd(double(h.iyQ), double(h.iyP)), half), _mm_unpackhi_pd(xyP, xyQ)));
+    const __m128d dyd = _mm_cvtps_pd(dyPQ);
+    assert(_mm_cvtss_f32(dyPQ) < 1.0f && "sh->dy < __glOne");
     h.ccw = sh->longEdgeLeft;
     h.hasLower = h.iyQ > h.iyP;
     h.hasUpper = h.iyR > h.iyQ && h.iyQ < box.y1;
@@ -452,14 +485,10 @@ void fill(__glRenderContext *gc, __glVertexRecord *P, __glVertexRecord *Q, __glV
         struct Fixed {
             __m128d fx, st, stc;
         };
-        const auto fixedPair = [&](GLfloat x0, GLfloat dy, __m128d dd) {
+        // x0 and dy in both lanes.
+        const auto fixedPair = [&](__m128d x0, __m128d dy, __m128d dd) {
             const __m128d fx = _mm_min_pd(
-                _mm_max_pd(
-                    _mm_add_pd(_mm_mul_pd(_mm_add_pd(_mm_set1_pd(double(x0)), _mm_mul_pd(_mm_set1_pd(double(dy)), dd)),
-                                          k65536),
-                               half),
-                    lo),
-                hi);
+                _mm_max_pd(_mm_add_pd(_mm_mul_pd(_mm_add_pd(x0, _mm_mul_pd(dy, dd)), k65536), half), lo), hi);
             const __m128d st = _mm_add_pd(_mm_mul_pd(dd, k65536), half);
             return Fixed{fx, st, _mm_min_pd(_mm_max_pd(st, lo), hi)};
         };
@@ -467,32 +496,41 @@ void fill(__glRenderContext *gc, __glVertexRecord *P, __glVertexRecord *Q, __glV
             const int64_t i = _mm_cvttsd_si64(c);
             return i - int64_t(double(i) > _mm_cvtsd_f64(v));
         };
-        const Fixed f = fixedPair(xP, dyP, _mm_cvtps_pd(dxdy));
-        const GLfloat dxdyPR = _mm_cvtss_f32(dxdy);
-        h.longEdge = Edge{_mm_cvttsd_si64(f.fx) + 0x7FFF, floorStep(f.st, f.stc), dyP, dxdyPR};
+        const Fixed f = fixedPair(_mm_unpacklo_pd(xyP, xyP), _mm_unpacklo_pd(dyd, dyd), _mm_cvtps_pd(dxdy));
+        h.longEdge = Edge{_mm_cvttsd_si64(f.fx) + 0x7FFF, floorStep(f.st, f.stc)};
         if (h.hasLower) {
-            const GLfloat dxdyPQ = _mm_cvtss_f32(_mm_shuffle_ps(dxdy, dxdy, _MM_SHUFFLE(1, 1, 1, 1)));
             h.lower = Edge{_mm_cvttsd_si64(_mm_unpackhi_pd(f.fx, f.fx)) + 0x7FFF,
-                           floorStep(_mm_unpackhi_pd(f.st, f.st), _mm_unpackhi_pd(f.stc, f.stc)), dyP, dxdyPQ};
+                           floorStep(_mm_unpackhi_pd(f.st, f.st), _mm_unpackhi_pd(f.stc, f.stc))};
             h.pairFx = _mm_set_epi64x(h.lower.fx, h.longEdge.fx);
             h.pairStep = _mm_set_epi64x(h.lower.step, h.longEdge.step);
         }
         if (h.hasUpper) {
-            const GLfloat dyQ = GLfloat(double(h.iyQ) + 0.5 - double(yQ));
-            const __m128 dxdyQR = _mm_movehl_ps(dxdy, dxdy);
-            const Fixed u = fixedPair(xQ, dyQ, _mm_cvtps_pd(dxdyQR));
-            h.upper = Edge{_mm_cvttsd_si64(u.fx) + 0x7FFF, floorStep(u.st, u.stc), dyQ, _mm_cvtss_f32(dxdyQR)};
+            const Fixed u = fixedPair(_mm_unpacklo_pd(xyQ, xyQ), _mm_unpackhi_pd(dyd, dyd),
+                                      _mm_cvtps_pd(_mm_movehl_ps(dxdy, dxdy)));
+            h.upper = Edge{_mm_cvttsd_si64(u.fx) + 0x7FFF, floorStep(u.st, u.stc)};
         }
     }
-    // The left edges' depth.
-    if (h.ccw) {
-        h.longZ = depthAt(h.longEdge, zP, dzdx, dzdy);
-    } else {
-        if (h.hasLower) {
-            h.lowerZ = depthAt(h.lower, zP, dzdx, dzdy);
-        }
-        if (h.hasUpper) {
-            h.upperZ = depthAt(h.upper, zQ, dzdx, dzdy);
+    // The left edges' depth (trifill::setLeft) side by side: the lower
+    // half's left edge (the long edge when ccw, else P-Q; from P) and Q-R
+    // (from Q; the upper half's left edge when not ccw and it has rows).
+    // dz = saturateInt(dzdy + dxdy * dzdx), z = depthValue(zs + dy * dz).
+    const __m128d dxdyLeft = _mm_cvtps_pd(h.ccw ? _mm_shuffle_ps(dxdy, dxdy, _MM_SHUFFLE(2, 2, 2, 0))
+                                                : _mm_shuffle_ps(dxdy, dxdy, _MM_SHUFFLE(2, 2, 2, 1)));
+    {
+        __m128d g = _mm_add_pd(_mm_unpackhi_pd(dzd, dzd), _mm_mul_pd(dxdyLeft, _mm_unpacklo_pd(dzd, dzd)));
+        g = _mm_and_pd(g, _mm_cmpord_pd(g, g));
+        g = _mm_min_pd(_mm_max_pd(g, _mm_set1_pd(-2147483648.0)), _mm_set1_pd(2147483647.0));
+        // dz as whole doubles (saturateInt's values).
+        const __m128d dz = _mm_cvtepi32_pd(_mm_cvttpd_epi32(g));
+        const __m128d zs = _mm_cvtps_pd(_mm_unpackhi_ps(wP, wQ));
+        const __m128d z =
+            _mm_min_pd(_mm_max_pd(_mm_add_pd(zs, _mm_mul_pd(dyd, dz)), _mm_setzero_pd()), _mm_set1_pd(4294967295.0));
+        const Depth first{_mm_cvttsd_si64(z), _mm_cvttsd_si64(dz)};
+        if (h.ccw) {
+            h.longZ = first;
+        } else {
+            h.lowerZ = first;
+            h.upperZ = Depth{_mm_cvttsd_si64(_mm_unpackhi_pd(z, z)), _mm_cvttsd_si64(_mm_unpackhi_pd(dz, dz))};
         }
     }
     const KeptCursor &cur = keptCursor(gc);
@@ -517,7 +555,8 @@ void fill(__glRenderContext *gc, __glVertexRecord *P, __glVertexRecord *Q, __glV
     // Colours: their gradients, (ac * dyQR - bc * dyPR) * inverse and
     // (bc * dxPR - ac * dxQR) * inverse, and the left edges' values.
     const __m128 cP = _mm_loadu_ps(&P->color->r), cQ = _mm_loadu_ps(&Q->color->r), cR = _mm_loadu_ps(&R->color->r);
-    __m128 dvdx, dvdy;
+    __m128 dvdx;
+    Gradients grads;
     {
         const __m128 ac = _mm_sub_ps(cP, cR), bc = _mm_sub_ps(cQ, cR);
         const __m128d acRG = _mm_cvtps_pd(ac), acBA = _mm_cvtps_pd(_mm_movehl_ps(ac, ac));
@@ -530,17 +569,20 @@ void fill(__glRenderContext *gc, __glVertexRecord *P, __glVertexRecord *Q, __glV
         const auto dy = [&](__m128d a, __m128d b) {
             return _mm_cvtpd_ps(_mm_mul_pd(_mm_sub_pd(_mm_mul_pd(b, xPR), _mm_mul_pd(a, xQR)), inv));
         };
-        dvdx = _mm_movelh_ps(dx(acRG, bcRG), dx(acBA, bcBA));
-        dvdy = _mm_movelh_ps(dy(acRG, bcRG), dy(acBA, bcBA));
+        const __m128 dxRG = dx(acRG, bcRG), dxBA = dx(acBA, bcBA);
+        dvdx = _mm_movelh_ps(dxRG, dxBA);
+        const __m128 dyRG = dy(acRG, bcRG), dyBA = dy(acBA, bcBA);
+        grads = Gradients{_mm_cvtps_pd(dxRG), _mm_cvtps_pd(dxBA), _mm_cvtps_pd(dyRG), _mm_cvtps_pd(dyBA)};
     }
+    // The same left edges as the depth's.
     if (h.ccw) {
-        h.longC = colourAt(h.longEdge, cP, dvdx, dvdy);
+        h.longC = colourAt(_mm_unpacklo_pd(dxdyLeft, dxdyLeft), _mm_unpacklo_pd(dyd, dyd), cP, grads);
     } else {
         if (h.hasLower) {
-            h.lowerC = colourAt(h.lower, cP, dvdx, dvdy);
+            h.lowerC = colourAt(_mm_unpacklo_pd(dxdyLeft, dxdyLeft), _mm_unpacklo_pd(dyd, dyd), cP, grads);
         }
         if (h.hasUpper) {
-            h.upperC = colourAt(h.upper, cQ, dvdx, dvdy);
+            h.upperC = colourAt(_mm_unpackhi_pd(dxdyLeft, dxdyLeft), _mm_unpackhi_pd(dyd, dyd), cQ, grads);
         }
     }
 

@@ -18,11 +18,13 @@
 // (directspans.h) written again: each value it stores is computed by the
 // same operations in the same order, so the pixels are the same to the bit
 // (the GL back-end tests draw scenes both ways and compare the buffers).
-// It shares trifill's depthValue; its own forms of rowSpan (on the edges
-// held in a vector register) and, branch-free, of saturateInt, fixedX and
-// fixedStep give their values for every input it can meet.  A change to the arithmetic of trifill::fill must be
-// made here too.  Without SSE2 there is no separate kept fill: the kept
-// rows are filled by trifill::fill with DirectSpans.
+// It shares trifill's depthValue for the spans; its own forms of rowSpan
+// (on the edges held in a vector register) and, branch-free and two values
+// at a time, of saturateInt, depthValue (the left edges' set-up), fixedX
+// and fixedStep give their values for every input it can meet.  A change
+// to the arithmetic of trifill::fill must be made here too.  Without SSE2
+// there is no separate kept fill: the kept rows are filled by
+// trifill::fill with DirectSpans.
 #ifndef KRVGL_KEPTFILL_H
 #define KRVGL_KEPTFILL_H
 

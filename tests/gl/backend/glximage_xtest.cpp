@@ -476,6 +476,7 @@ struct KeptFillCase {
     float size;     // largest extent of a triangle, pixels
     bool scattered; // vertices anywhere within `size` around a point: any winding, tall and flat
     bool slivers;   // a pixel or less wide and up to 2 * `size` tall: rows without a pixel centre, either winding
+    bool redrawn;   // the second layer the first one again, at the same depths, in other colours
 };
 
 class KeptFills : public ::testing::TestWithParam<KeptFillCase> {};
@@ -521,6 +522,14 @@ TEST_P(KeptFills, DrawWhatTheSpanChainDraws)
             return float(seed >> 8) / float(1u << 24) * range;
         };
         for (int layer = 0; layer < 2; layer++) {
+            const bool again = layer == 1 && c.redrawn;
+            if (again) {
+                seed = 29;
+                if (c.lit) {
+                    const GLfloat other[4] = {0.7f, 0.3f, 0.1f, 0.4f};
+                    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, other);
+                }
+            }
             glDepthFunc(layer == 0 ? GL_LESS : c.depthFunc);
             glDepthMask(layer == 0 ? GL_TRUE : c.depthWrite);
             glBegin(c.primitive);
@@ -541,7 +550,7 @@ TEST_P(KeptFills, DrawWhatTheSpanChainDraws)
                     }
                     // Front faces (counter-clockwise) in the first layer;
                     // both windings, in front and behind, in the second.
-                    const bool flip = layer == 1 && next(1.0f) < 0.5f;
+                    const bool flip = layer == 1 && !again && next(1.0f) < 0.5f;
                     const float dx = next(c.size), dy = (i % 3 == 2 ? 0.15f : 1.0f) * next(c.size);
                     float vx = x + (i % 3 == 1 ? dx : 0.0f) + (i % 3 == 2 ? 0.3f * dx : 0.0f);
                     float vy =
@@ -557,9 +566,14 @@ TEST_P(KeptFills, DrawWhatTheSpanChainDraws)
                     if (c.lit) {
                         glNormal3f(next(2.0f) - 1.0f, next(2.0f) - 1.0f, next(1.0f) + 0.2f);
                     } else {
-                        glColor4f(next(1.2f) - 0.1f, next(1.0f), next(1.2f) - 0.1f, next(1.0f));
+                        const float r = next(1.2f) - 0.1f, g = next(1.0f), b = next(1.2f) - 0.1f, a = next(1.2f) - 0.1f;
+                        if (again) {
+                            glColor4f(b, a, r, g);
+                        } else {
+                            glColor4f(r, g, b, a);
+                        }
                     }
-                    glVertex3f(vx, vy, (layer == 0 ? 0.0f : -0.5f) + next(1.0f));
+                    glVertex3f(vx, vy, (layer == 0 || again ? 0.0f : -0.5f) + next(1.0f));
                     if (i % 3 == 2) {
                         x += next(c.size * 0.7f) - c.size * 0.2f;
                         y += next(c.size * 0.7f) - c.size * 0.2f;
@@ -606,34 +620,48 @@ TEST_P(KeptFills, DrawWhatTheSpanChainDraws)
 }
 
 const KeptFillCase kKeptFillCases[] = {
-    {"TinyTriangles", GL_TRIANGLES, false, false, false, GL_LESS, GL_TRUE, 8, false, 2.5f, false, false},
-    {"TinyTrianglesNoAlphaPlane", GL_TRIANGLES, false, false, false, GL_LESS, GL_TRUE, 0, false, 2.5f, false, false},
-    {"SmallStripsLit", GL_TRIANGLE_STRIP, true, false, false, GL_LESS, GL_TRUE, 8, false, 6.0f, false, false},
-    {"SmallStripsLitTwoSided", GL_TRIANGLE_STRIP, true, true, false, GL_LESS, GL_TRUE, 8, false, 6.0f, false, false},
-    {"FansLitMaterialInside", GL_TRIANGLE_FAN, true, false, true, GL_LESS, GL_TRUE, 8, false, 7.0f, false, false},
+    {"TinyTriangles", GL_TRIANGLES, false, false, false, GL_LESS, GL_TRUE, 8, false, 2.5f, false, false, false},
+    {"TinyTrianglesNoAlphaPlane", GL_TRIANGLES, false, false, false, GL_LESS, GL_TRUE, 0, false, 2.5f, false, false,
+     false},
+    {"SmallStripsLit", GL_TRIANGLE_STRIP, true, false, false, GL_LESS, GL_TRUE, 8, false, 6.0f, false, false, false},
+    {"SmallStripsLitTwoSided", GL_TRIANGLE_STRIP, true, true, false, GL_LESS, GL_TRUE, 8, false, 6.0f, false, false,
+     false},
+    {"FansLitMaterialInside", GL_TRIANGLE_FAN, true, false, true, GL_LESS, GL_TRUE, 8, false, 7.0f, false, false,
+     false},
     {"StripsLitTwoSidedMaterialInside", GL_TRIANGLE_STRIP, true, true, true, GL_LEQUAL, GL_TRUE, 0, false, 5.0f, false,
+     false, false},
+    {"LitTrianglesScissored", GL_TRIANGLES, true, false, false, GL_LESS, GL_TRUE, 8, true, 12.0f, false, false, false},
+    {"LitTrianglesLessEqualScissored", GL_TRIANGLES, true, true, false, GL_LEQUAL, GL_TRUE, 8, true, 9.0f, false, false,
      false},
-    {"LitTrianglesScissored", GL_TRIANGLES, true, false, false, GL_LESS, GL_TRUE, 8, true, 12.0f, false, false},
-    {"LitTrianglesLessEqualScissored", GL_TRIANGLES, true, true, false, GL_LEQUAL, GL_TRUE, 8, true, 9.0f, false,
+    {"LitStripsNoDepthWrite", GL_TRIANGLE_STRIP, true, false, false, GL_LESS, GL_FALSE, 8, false, 6.0f, false, false,
      false},
-    {"LitStripsNoDepthWrite", GL_TRIANGLE_STRIP, true, false, false, GL_LESS, GL_FALSE, 8, false, 6.0f, false, false},
-    {"LargerTrianglesScissored", GL_TRIANGLES, false, false, false, GL_LEQUAL, GL_TRUE, 8, true, 25.0f, false, false},
+    {"LargerTrianglesScissored", GL_TRIANGLES, false, false, false, GL_LEQUAL, GL_TRUE, 8, true, 25.0f, false, false,
+     false},
     // Many triangles with rows below or above the scissor box, some with a
     // whole half outside it.
     {"ScatteredTrianglesAcrossTheScissorBox", GL_TRIANGLES, false, false, false, GL_LESS, GL_TRUE, 8, true, 30.0f, true,
-     false},
+     false, false},
     {"ScatteredLitTrianglesAcrossTheScissorBox", GL_TRIANGLES, true, true, false, GL_LESS, GL_TRUE, 8, true, 24.0f,
-     true, false},
+     true, false, false},
     {"ScatteredTinyTrianglesScissored", GL_TRIANGLES, false, false, false, GL_LEQUAL, GL_TRUE, 0, true, 4.0f, true,
-     false},
+     false, false},
     // Spans of many pixels, ending anywhere up to the window's right side.
-    {"LargeStripsLitTwoSided", GL_TRIANGLE_STRIP, true, true, false, GL_LEQUAL, GL_TRUE, 8, false, 40.0f, false, false},
-    {"LargeScatteredTrianglesNoAlphaPlane", GL_TRIANGLES, false, false, false, GL_LESS, GL_FALSE, 0, false, 45.0f, true,
+    {"LargeStripsLitTwoSided", GL_TRIANGLE_STRIP, true, true, false, GL_LEQUAL, GL_TRUE, 8, false, 40.0f, false, false,
      false},
+    {"LargeScatteredTrianglesNoAlphaPlane", GL_TRIANGLES, false, false, false, GL_LESS, GL_FALSE, 0, false, 45.0f, true,
+     false, false},
     // Thin triangles whose halves begin and end above, inside and below
     // the scissor box.
-    {"TallSliversAcrossTheScissorBox", GL_TRIANGLES, true, true, false, GL_LEQUAL, GL_TRUE, 8, true, 30.0f, false,
+    {"TallSliversAcrossTheScissorBox", GL_TRIANGLES, true, true, false, GL_LEQUAL, GL_TRUE, 8, true, 30.0f, false, true,
+     false},
+    // Ties: the first layer drawn again at the same depths, which nothing
+    // of passes under GL_LESS and all passes under GL_LEQUAL.
+    {"RedrawnAtTheSameDepthsLess", GL_TRIANGLES, false, false, false, GL_LESS, GL_TRUE, 8, false, 9.0f, false, false,
      true},
+    {"RedrawnAtTheSameDepthsLessEqualLit", GL_TRIANGLE_STRIP, true, false, false, GL_LEQUAL, GL_TRUE, 8, false, 7.0f,
+     false, false, true},
+    {"RedrawnAtTheSameDepthsLessEqualNoDepthWriteScissored", GL_TRIANGLES, false, false, false, GL_LEQUAL, GL_FALSE, 0,
+     true, 14.0f, false, false, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(XimgBackEnd, KeptFills, ::testing::ValuesIn(kKeptFillCases),
