@@ -611,8 +611,7 @@ template <bool Power, bool Table>
                                                    const lightpower::QuickBases *quick = nullptr)
 {
     if (Table) {
-        return Power ? lightpower::quickPowerOfExponent(nH, exponent, *quick, pw)
-                     : tableSpecularPowerRGB(nH, exponent, mSpe, pw);
+        return Power ? lightpower::quickPowerOfExponent(nH, *quick, pw) : tableSpecularPowerRGB(nH, exponent, mSpe, pw);
     }
     *pw = Power ? lightpower::powerOfExponent(nH, exponent) : specularPowerRGB(nH, exponent, mSpe);
     return true;
@@ -635,6 +634,13 @@ inline __m128 addProducts(__m128 c, __m128 t, const GLdouble *w)
 // sums: a sum is rounded to float (and widened back) only when the next one
 // reads it, so the channels are not packed into floats and unpacked again
 // between sums.  The same values.
+// (With Aligned the doubles read are 16-byte aligned.)
+template <bool Aligned>
+[[gnu::always_inline]] inline __m128d loadPair(const GLdouble *p)
+{
+    return Aligned ? _mm_load_pd(p) : _mm_loadu_pd(p);
+}
+
 struct ChannelSums {
     __m128d lo, hi;
     bool exact; // lo and hi hold floats (else sums still to be rounded)
@@ -642,6 +648,11 @@ struct ChannelSums {
     [[gnu::always_inline]] static ChannelSums of(__m128 c)
     {
         return ChannelSums{_mm_cvtps_pd(c), _mm_cvtps_pd(_mm_movehl_ps(c, c)), true};
+    }
+    // Floats already widened (16-byte aligned).
+    [[gnu::always_inline]] static ChannelSums ofWide(const GLdouble *c)
+    {
+        return ChannelSums{_mm_load_pd(c), _mm_load_pd(c + 2), true};
     }
     [[gnu::always_inline]] void round()
     {
@@ -652,19 +663,21 @@ struct ChannelSums {
         }
     }
     // addProducts(*this, t, w).
+    template <bool Aligned = false>
     [[gnu::always_inline]] void addProducts(__m128 t, const GLdouble *w)
     {
         round();
-        lo = _mm_add_pd(lo, _mm_mul_pd(_mm_cvtps_pd(t), _mm_loadu_pd(w)));
-        hi = _mm_add_pd(hi, _mm_mul_pd(_mm_cvtps_pd(_mm_movehl_ps(t, t)), _mm_loadu_pd(w + 2)));
+        lo = _mm_add_pd(lo, _mm_mul_pd(_mm_cvtps_pd(t), loadPair<Aligned>(w)));
+        hi = _mm_add_pd(hi, _mm_mul_pd(_mm_cvtps_pd(_mm_movehl_ps(t, t)), loadPair<Aligned>(w + 2)));
         exact = false;
     }
     // c + a[k] in double, rounded to float.
+    template <bool Aligned = false>
     [[gnu::always_inline]] void addDoubles(const GLdouble *a)
     {
         round();
-        lo = _mm_add_pd(lo, _mm_loadu_pd(a));
-        hi = _mm_add_pd(hi, _mm_loadu_pd(a + 2));
+        lo = _mm_add_pd(lo, loadPair<Aligned>(a));
+        hi = _mm_add_pd(hi, loadPair<Aligned>(a + 2));
         exact = false;
     }
     // The floats.
@@ -856,7 +869,8 @@ void prepareInfiniteLights(__glLightCache &cache)
 // is returned instead (true otherwise).
 template <bool Keep, int Count = 0, bool Power = false, bool Table = false>
 [[gnu::always_inline]] inline bool calcInfiniteRGB(__glRenderContext *gc, GLint face, __glVertexRecord *vx,
-                                                   const vertexlit::RunColour *rc = nullptr)
+                                                   const vertexlit::RunColour *rc = nullptr,
+                                                   const __m128 *normal = nullptr)
 {
     static_assert(!(Keep && Table), "a colour kept is one written");
     const bool front = face & 1;
@@ -884,7 +898,7 @@ template <bool Keep, int Count = 0, bool Power = false, bool Table = false>
 #if defined(__SSE2__) || defined(__x86_64__)
     // The normal's components in double, each in both lanes of a register
     // (widened two at a time, then copied across).
-    __m128 nv = _mm_loadu_ps(&vx->normal.x);
+    __m128 nv = normal ? *normal : _mm_loadu_ps(&vx->normal.x);
     if (!front) {
         nv = _mm_xor_ps(nv, _mm_set1_ps(-0.0f));
     }
@@ -894,16 +908,18 @@ template <bool Keep, int Count = 0, bool Power = false, bool Table = false>
                                    : _mm_shuffle_epi32(_mm_castpd_si128(d), 0x44));
     };
     const __m128d nx = across(nxy, 0), ny = across(nxy, 1), nz = across(nzw, 0);
-    const __m128 mDif = _mm_loadu_ps(ff.diffuse), mSpe = _mm_loadu_ps(ff.specular);
+    // (A run's colour takes the values of the face and the lights from rc,
+    // where they are the same values 16-byte aligned.)
+    const __m128 mDif = Table ? _mm_load_ps(rc->diffuse) : _mm_loadu_ps(ff.diffuse),
+                 mSpe = Table ? _mm_load_ps(rc->specular) : _mm_loadu_ps(ff.specular);
     // Each light's n . L and n . H (they depend on the normal alone): the
     // first two products summed, then the third added, in double; rounded to
     // float; below 0 made 0 (NaN and -0 kept, as atLeastZero keeps them).
     GLfloat nL[__GL_MAX_LIGHTS], nH[__GL_MAX_LIGHTS];
     for (int l = 0; l < count; l++) {
-        const __glInfiniteLight &L = cache.infiniteLights[l];
-        __m128d d = _mm_add_pd(_mm_mul_pd(nx, _mm_loadu_pd(L.directionAndHalf[0])),
-                               _mm_mul_pd(ny, _mm_loadu_pd(L.directionAndHalf[1])));
-        d = _mm_add_pd(d, _mm_mul_pd(nz, _mm_loadu_pd(L.directionAndHalf[2])));
+        const GLdouble(*dh)[2] = Table ? rc->infinite[l].directionAndHalf : cache.infiniteLights[l].directionAndHalf;
+        __m128d d = _mm_add_pd(_mm_mul_pd(nx, loadPair<Table>(dh[0])), _mm_mul_pd(ny, loadPair<Table>(dh[1])));
+        d = _mm_add_pd(d, _mm_mul_pd(nz, loadPair<Table>(dh[2])));
         __m128 dots = _mm_cvtpd_ps(d);
         dots = _mm_andnot_ps(_mm_cmplt_ps(dots, _mm_setzero_ps()), dots);
         nL[l] = _mm_cvtss_f32(dots);
@@ -926,16 +942,17 @@ template <bool Keep, int Count = 0, bool Power = false, bool Table = false>
         }
         paired = true;
     }
-    ChannelSums out = ChannelSums::of(_mm_loadu_ps(ff.base));
+    ChannelSums out = Table ? ChannelSums::ofWide(rc->base) : ChannelSums::of(_mm_loadu_ps(ff.base));
     for (int l = 0; l < count; l++) {
-        const __glInfiniteLight &L = cache.infiniteLights[l];
+        const GLdouble *diffuse = Table ? rc->infinite[l].diffuse : cache.infiniteLights[l].diffuse;
+        const GLdouble *specular = Table ? rc->infinite[l].specular : cache.infiniteLights[l].specular;
         if (l > 0) {
-            out.addDoubles(ff.ambient[l]);
+            out.addDoubles<Table>(Table ? rc->infinite[l].ambient : ff.ambient[l]);
         }
         if (nL[l] == 0.0f) {
             continue;
         }
-        out.addProducts(_mm_mul_ps(_mm_set1_ps(nL[l]), mDif), L.diffuse);
+        out.addProducts<Table>(_mm_mul_ps(_mm_set1_ps(nL[l]), mDif), diffuse);
         if (!Power && ff.noSpecular && nH[l] <= 1.0f) {
             continue;
         }
@@ -944,7 +961,7 @@ template <bool Keep, int Count = 0, bool Power = false, bool Table = false>
             !specularPowerOf<Power, Table>(nH[l], ff.specularExponent, ff.specular, &p, Table ? &rc->quick : nullptr)) {
             return false;
         }
-        out.addProducts(_mm_mul_ps(_mm_set1_ps(p), mSpe), L.specular);
+        out.addProducts<Table>(_mm_mul_ps(_mm_set1_ps(p), mSpe), specular);
     }
     // clampChannel on the three channels side by side, the alpha as it is,
     // and the colour written in one store: the triangle set-up reads it
@@ -956,9 +973,9 @@ template <bool Keep, int Count = 0, bool Power = false, bool Table = false>
                   "the four scales follow each other");
     // (A run's colour takes the scales with a fourth of 0, which leaves 0
     // there, and the alpha or-ed in.)
-    const __m128 k =
-        _mm_min_ps(_mm_max_ps(out.floats(), _mm_setzero_ps()), _mm_loadu_ps(Table ? rc->scale : &f.redScale));
-    const __m128 rgba = Table ? _mm_or_ps(k, _mm_loadu_ps(rc->alphaLane))
+    const __m128 k = _mm_min_ps(_mm_max_ps(out.floats(), _mm_setzero_ps()),
+                                Table ? _mm_load_ps(rc->scale) : _mm_loadu_ps(&f.redScale));
+    const __m128 rgba = Table ? _mm_or_ps(k, _mm_load_ps(rc->alphaLane))
                               : _mm_movelh_ps(k, _mm_unpacklo_ps(_mm_movehl_ps(k, k), _mm_set_ss(alpha)));
     _mm_storeu_ps(&c.r, rgba);
     if (Keep) {
@@ -1031,24 +1048,31 @@ void frontInfiniteRGB(const vertexlit::RunColour &, __glRenderContext *gc, __glV
 // not black and its exponent lies in (0, 128]: the power routine's power,
 // whose exponent needs no test.
 template <int Count, bool Power, bool Table = false>
-[[gnu::always_inline]] inline bool positionalRGB(const vertexlit::RunColour &rc, __glVertexRecord *vx)
+[[gnu::always_inline]] inline bool positionalRGB(const vertexlit::RunColour &rc, __glVertexRecord *vx,
+                                                 const __m128 *normal = nullptr, bool wIsOne = false)
 {
     const __glCoord &eye = vx->eyeCoord;
     // The vertex's part of each vector to a light: x, y, z times the
     // float 1 / w (vectorToPoint).
-    const GLfloat p = GLfloat(1.0 / double(eye.w));
-    const vertexlit::Lanes from = vertexlit::widen(_mm_mul_ps(_mm_loadu_ps(&eye.x), _mm_set1_ps(p)));
+    // (Where the caller knows that w is 1, 1 / w is 1, and each product
+    // by 1 the coordinate itself.)
+    __m128 scaled = _mm_loadu_ps(&eye.x);
+    if (!wIsOne) {
+        const GLfloat p = GLfloat(1.0 / double(eye.w));
+        scaled = _mm_mul_ps(scaled, _mm_set1_ps(p));
+    }
+    const vertexlit::Lanes from = vertexlit::widen(scaled);
     // The normal's components in double, each in both lanes of a register.
-    const __m128 nv = _mm_loadu_ps(&vx->normal.x);
+    const __m128 nv = normal ? *normal : _mm_loadu_ps(&vx->normal.x);
     const __m128d nxy = _mm_cvtps_pd(nv), nzw = _mm_cvtps_pd(_mm_movehl_ps(nv, nv));
     const __m128d nx = _mm_castsi128_pd(_mm_shuffle_epi32(_mm_castpd_si128(nxy), 0x44));
     const __m128d ny = _mm_castsi128_pd(_mm_shuffle_epi32(_mm_castpd_si128(nxy), 0xEE));
     const __m128d nz = _mm_castsi128_pd(_mm_shuffle_epi32(_mm_castpd_si128(nzw), 0x44));
-    const __m128 mDif = _mm_loadu_ps(rc.diffuse), mSpe = _mm_loadu_ps(rc.specular);
+    const __m128 mDif = _mm_load_ps(rc.diffuse), mSpe = _mm_load_ps(rc.specular);
     GLfloat nVP[2], nH[2];
     for (int l = 0; l < Count; l++) {
         const vertexlit::RunColour::Light &L = rc.lights[l];
-        const vertexlit::Lanes to{_mm_loadu_pd(L.wide), _mm_loadu_pd(L.wide + 2)};
+        const vertexlit::Lanes to{_mm_load_pd(L.wide), _mm_load_pd(L.wide + 2)};
         const __m128 vp =
             _mm_movelh_ps(_mm_cvtpd_ps(_mm_sub_pd(to.lo, from.lo)), _mm_cvtpd_ps(_mm_sub_pd(to.hi, from.hi)));
         const __m128 uVP = vertexlit::normalizeLanes(vp);
@@ -1074,17 +1098,17 @@ template <int Count, bool Power, bool Table = false>
         }
         paired = true;
     }
-    ChannelSums out = ChannelSums::of(_mm_loadu_ps(rc.scene));
+    ChannelSums out = ChannelSums::ofWide(rc.base);
     for (int l = 0; l < Count; l++) {
         const vertexlit::RunColour::Light &L = rc.lights[l];
-        ChannelSums sum = ChannelSums::of(_mm_loadu_ps(L.ambient));
+        ChannelSums sum = ChannelSums::ofWide(L.ambientWide);
         if (nVP[l] != 0.0f) {
             GLfloat s = pw[l];
             if (!paired && !specularPowerOf<Power, Table>(nH[l], rc.exponent, rc.specular, &s, &rc.quick)) {
                 return false;
             }
-            sum.addProducts(_mm_mul_ps(_mm_set1_ps(nVP[l]), mDif), L.diffuse);
-            sum.addProducts(_mm_mul_ps(_mm_set1_ps(s), mSpe), L.specular);
+            sum.addProducts<true>(_mm_mul_ps(_mm_set1_ps(nVP[l]), mDif), L.diffuse);
+            sum.addProducts<true>(_mm_mul_ps(_mm_set1_ps(s), mSpe), L.specular);
         }
         sum.round();
         out.round();
@@ -1096,8 +1120,8 @@ template <int Count, bool Power, bool Table = false>
     // clampChannel on the three channels side by side, the alpha as it is,
     // in one store.
     // (The fourth scale, 0, leaves 0 there: the alpha is or-ed in.)
-    const __m128 k = _mm_min_ps(_mm_max_ps(out.floats(), _mm_setzero_ps()), _mm_loadu_ps(rc.scale));
-    _mm_storeu_ps(&vx->frontColor.r, _mm_or_ps(k, _mm_loadu_ps(rc.alphaLane)));
+    const __m128 k = _mm_min_ps(_mm_max_ps(out.floats(), _mm_setzero_ps()), _mm_load_ps(rc.scale));
+    _mm_storeu_ps(&vx->frontColor.r, _mm_or_ps(k, _mm_load_ps(rc.alphaLane)));
     return true;
 }
 
@@ -1145,6 +1169,9 @@ bool takePositional(const __glRenderContext *gc, vertexlit::RunColour &rc)
             L.specular[k] = lc->specular[k];
         }
         L.ambient[3] = 0.0f;
+        for (int k = 0; k < 4; k++) {
+            L.ambientWide[k] = L.ambient[k];
+        }
         L.diffuse[3] = L.specular[3] = 0.0;
         L.attenuation = lc->oneOverConstantAttenuation;
     }
@@ -1159,6 +1186,9 @@ bool takePositional(const __glRenderContext *gc, vertexlit::RunColour &rc)
         rc.specular[k] = (&m.specular.r)[k];
     }
     rc.scene[3] = rc.diffuse[3] = rc.specular[3] = 0.0f;
+    for (int k = 0; k < 4; k++) {
+        rc.base[k] = rc.scene[k];
+    }
     rc.scale[0] = f.redScale;
     rc.scale[1] = f.greenScale;
     rc.scale[2] = f.blueScale;
@@ -1177,21 +1207,28 @@ bool takePositional(const __glRenderContext *gc, vertexlit::RunColour &rc)
 
 // The front colour procs written out inside the validation of a run.
 // (The colour where its powers need no library pow: false, nothing
-// written, where one does.)
+// written, where one does.  The eye normal comes in a register, and
+// wIsOne where the eye coordinates were just made with a w of 1.)
+// (kExpectNormal: whether validateRun tells the compiler to expect a vertex
+// whose eye normal and eye coordinates are missing, where that gives the
+// fewer instructions for this colour; the same steps either way.)
 template <int Count, bool Power>
 struct InfiniteColour {
+    static constexpr bool kExpectNormal = true;
     [[gnu::always_inline]] static bool apply(const vertexlit::RunColour &rc, __glRenderContext *gc,
-                                             __glVertexRecord *vx)
+                                             __glVertexRecord *vx, __m128 normal, bool)
     {
-        return calcInfiniteRGB<false, Count, Power, true>(gc, 1, vx, &rc);
+        return calcInfiniteRGB<false, Count, Power, true>(gc, 1, vx, &rc, &normal);
     }
 };
 
 template <int Count, bool Power>
 struct PositionalColour {
-    [[gnu::always_inline]] static bool apply(const vertexlit::RunColour &rc, __glRenderContext *, __glVertexRecord *vx)
+    static constexpr bool kExpectNormal = false;
+    [[gnu::always_inline]] static bool apply(const vertexlit::RunColour &rc, __glRenderContext *, __glVertexRecord *vx,
+                                             __m128 normal, bool wIsOne)
     {
-        return positionalRGB<Count, Power, true>(rc, vx);
+        return positionalRGB<Count, Power, true>(rc, vx, &normal, wIsOne);
     }
 };
 
@@ -1209,6 +1246,16 @@ struct PositionalColour {
     v->validMask |= (missing & (__GL_VX_EYE | __GL_VX_FOG_EYE)) ? missing | __GL_VX_EYE | __GL_VX_FOG_EYE : missing;
 }
 
+// Element 0 (splatLo) or 1 (splatHi) of d in both lanes.
+[[gnu::always_inline]] inline __m128d splatLo(__m128d d)
+{
+    return _mm_castsi128_pd(_mm_shuffle_epi32(_mm_castpd_si128(d), 0x44));
+}
+[[gnu::always_inline]] inline __m128d splatHi(__m128d d)
+{
+    return _mm_castsi128_pd(_mm_shuffle_epi32(_mm_castpd_si128(d), 0xEE));
+}
+
 // vertexlit::eyeNormal<3> under a general inverse transpose whose columns
 // were taken in double, with normalising on, its steps in the lanes of
 // registers: the plane offset -(n . o), the normal and offset times the
@@ -1218,17 +1265,20 @@ struct PositionalColour {
 // and each component times it rounded to float (the float product is the
 // double product of two floats rounded once); the offset stored with them.
 // The same operations in the same order, so the same values.
-[[gnu::always_inline]] inline void runEyeNormal(__glVertexRecord *v, const xform::Columns &m)
+// (The object coordinates come widened, o.x and o.y in olo, o.z in ohi;
+// the eye normal stored is returned.)
+[[gnu::always_inline]] inline __m128 runEyeNormal(__glVertexRecord *v, const xform::Columns &m, __m128d olo,
+                                                  __m128d ohi)
 {
-    const auto splatLo = [](__m128d d) { return _mm_castsi128_pd(_mm_shuffle_epi32(_mm_castpd_si128(d), 0x44)); };
-    const auto splatHi = [](__m128d d) { return _mm_castsi128_pd(_mm_shuffle_epi32(_mm_castpd_si128(d), 0xEE)); };
-    const __m128 nv = _mm_loadu_ps(&v->normal.x), ov = _mm_loadu_ps(&v->objectCoord.x);
+    const __m128 nv = _mm_loadu_ps(&v->normal.x);
     const __m128d nlo = _mm_cvtps_pd(nv), nhi = _mm_cvtps_pd(_mm_movehl_ps(nv, nv));
-    const __m128d olo = _mm_cvtps_pd(ov), ohi = _mm_cvtps_pd(_mm_movehl_ps(ov, ov));
     const __m128d xy = _mm_mul_pd(nlo, olo);
     const __m128d dot = _mm_add_sd(_mm_add_sd(xy, splatHi(xy)), _mm_mul_sd(nhi, ohi));
-    const __m128 w = _mm_xor_ps(_mm_cvtsd_ss(_mm_setzero_ps(), dot), _mm_set_ss(-0.0f));
-    const __m128d x = splatLo(nlo), y = splatHi(nlo), z = splatLo(nhi), ww = _mm_cvtps_pd(_mm_unpacklo_ps(w, w));
+    // The offset -(n . o) rounded to float (which is the float of n . o
+    // negated) in the first two elements of w; ww in double.
+    alignas(16) static constexpr double kSigns[2] = {-0.0, -0.0};
+    const __m128 w = _mm_cvtpd_ps(_mm_xor_pd(splatLo(dot), _mm_load_pd(kSigns)));
+    const __m128d x = splatLo(nlo), y = splatHi(nlo), z = splatLo(nhi), ww = _mm_cvtps_pd(w);
     const xform::Column &c0 = m.c[0], &c1 = m.c[1], &c2 = m.c[2], &c3 = m.c[3];
     __m128d lo = _mm_add_pd(_mm_mul_pd(x, c0.lo), _mm_mul_pd(y, c1.lo));
     __m128d hi = _mm_add_pd(_mm_mul_pd(x, c0.hi), _mm_mul_pd(y, c1.hi));
@@ -1240,23 +1290,27 @@ struct PositionalColour {
     const __m128d dlo = _mm_cvtps_pd(flo), dhi = _mm_cvtps_pd(fhi);
     const __m128d sq = _mm_mul_pd(dlo, dlo);
     const __m128d sum = _mm_add_sd(_mm_add_sd(sq, splatHi(sq)), _mm_mul_sd(dhi, dhi));
-    const __m128 l = _mm_cvtsd_ss(_mm_setzero_ps(), sum);
+    // (The scalar steps are those of the first element of whole registers,
+    // each one instruction: what the other elements hold is not read.)
+    const __m128 l = _mm_cvtpd_ps(sum);
     // x, y, z and the offset.
     const __m128 u = _mm_movelh_ps(flo, _mm_unpacklo_ps(fhi, w));
     const float lf = _mm_cvtss_f32(l);
     __m128 out;
     if (lf <= 0.0f) {
         out = _mm_and_ps(u, _mm_castsi128_ps(_mm_setr_epi32(0, 0, 0, -1)));
-    } else if (lf == 1.0f) {
-        out = u;
     } else {
-        const __m128d root = _mm_sqrt_sd(_mm_setzero_pd(), _mm_cvtss_sd(_mm_setzero_pd(), l));
-        const __m128 s = _mm_cvtsd_ss(_mm_setzero_ps(), _mm_div_sd(_mm_set_sd(1.0), root));
+        // (A squared length of exactly 1 takes these steps too: its root
+        // and 1 / 1 are 1, and each component times 1 is itself, as
+        // normalize's copy gives.)
+        const __m128d root = _mm_sqrt_pd(_mm_cvtps_pd(l));
+        const __m128 s = _mm_cvtpd_ps(_mm_div_pd(_mm_set1_pd(1.0), root));
         const __m128 p = _mm_mul_ps(u, _mm_shuffle_ps(s, s, 0));
-        // p's x, y, z; the offset from u.
-        out = _mm_shuffle_ps(p, _mm_shuffle_ps(p, u, _MM_SHUFFLE(3, 3, 2, 2)), _MM_SHUFFLE(2, 0, 1, 0));
+        // p's x, y, z; the offset from u (the fourth of p2, u2, p3, u3).
+        out = _mm_shuffle_ps(p, _mm_unpackhi_ps(p, u), _MM_SHUFFLE(3, 0, 1, 0));
     }
     _mm_storeu_ps(&v->normal.x, out);
+    return out;
 }
 
 // vertexlit::Prepared::generic for a run whose inverse transpose is general
@@ -1277,16 +1331,39 @@ void validateRun(const vertexlit::Prepared &pr, __glRenderContext *gc, __glVerte
         __glValidateVertex3(gc, v, needed);
         return;
     }
-    if (missing & __GL_VX_NORMAL) {
-        runEyeNormal(v, pr.inverseTranspose.columns);
+    // The object coordinates widened once for the eye normal's plane
+    // offset and the eye coordinates.
+    const __m128 ov = _mm_loadu_ps(&v->objectCoord.x);
+    const __m128d olo = _mm_cvtps_pd(ov), ohi = _mm_cvtps_pd(_mm_movehl_ps(ov, ov));
+    // The eye normal, as the colour reads it.
+    __m128 normal;
+    if (Colour::kExpectNormal ? __builtin_expect((missing & __GL_VX_NORMAL) != 0, 1)
+                              : (missing & __GL_VX_NORMAL) != 0) {
+        normal = runEyeNormal(v, pr.inverseTranspose.columns, olo, ohi);
+    } else {
+        normal = _mm_loadu_ps(&v->normal.x);
     }
-    if (missing & (__GL_VX_EYE | __GL_VX_FOG_EYE)) {
-        xform::apply<3, true>(&v->eyeCoord, &v->objectCoord.x, pr.modelview.columns);
+    bool atInfinity, wIsOne;
+    if (Colour::kExpectNormal ? __builtin_expect((missing & (__GL_VX_EYE | __GL_VX_FOG_EYE)) != 0, 1)
+                              : (missing & (__GL_VX_EYE | __GL_VX_FOG_EYE)) != 0) {
+        // xform::apply<3, true>, whose w is 1: not at infinity.
+        const xform::Column *c = pr.modelview.columns.c;
+        const __m128d x = splatLo(olo), y = splatHi(olo), z = splatLo(ohi);
+        __m128d lo = _mm_add_pd(_mm_mul_pd(x, c[0].lo), _mm_mul_pd(y, c[1].lo));
+        __m128d hi = _mm_add_pd(_mm_mul_pd(x, c[0].hi), _mm_mul_pd(y, c[1].hi));
+        lo = _mm_add_pd(_mm_add_pd(lo, _mm_mul_pd(z, c[2].lo)), c[3].lo);
+        hi = _mm_add_pd(_mm_add_pd(hi, _mm_mul_pd(z, c[2].hi)), c[3].hi);
+        _mm_storeu_ps(&v->eyeCoord.x, xform::packW(lo, hi, 1.0f));
+        atInfinity = false;
+        wIsOne = true;
+    } else {
+        atInfinity = v->eyeCoord.w == 0.0f;
+        wIsOne = false;
     }
     // The valid bits are set before the colour is made: where it is left
     // to finishRunVertex, that sets them again.
     v->validMask |= (missing & (__GL_VX_EYE | __GL_VX_FOG_EYE)) ? missing | __GL_VX_EYE | __GL_VX_FOG_EYE : missing;
-    if ((missing & __GL_VX_FRONT_COLOR) && !(v->eyeCoord.w != 0.0f && Colour::apply(pr.front, gc, v))) {
+    if ((missing & __GL_VX_FRONT_COLOR) && (atInfinity || !Colour::apply(pr.front, gc, v, normal, wIsOne))) {
         finishRunVertex(pr, gc, v, missing);
     }
 }
@@ -1906,6 +1983,22 @@ void vertexlit::pickFrontColour(const __glRenderContext *gc, RunColour &rc)
         rc.alpha = gc->light.frontCache.alpha;
         rc.alphaLane[0] = rc.alphaLane[1] = rc.alphaLane[2] = 0.0f;
         rc.alphaLane[3] = rc.alpha;
+        // The face's and the first two lights' values, as the run's colour
+        // reads them.
+        const __glInfiniteFace &ff = gc->light.infinite[0];
+        for (int k = 0; k < 4; k++) {
+            rc.base[k] = ff.base[k];
+            rc.diffuse[k] = ff.diffuse[k];
+            rc.specular[k] = ff.specular[k];
+        }
+        for (int l = 0; l < 2 && l < gc->light.infiniteCount; l++) {
+            const __glInfiniteLight &L = gc->light.infiniteLights[l];
+            vertexlit::RunColour::Infinite &I = rc.infinite[l];
+            std::memcpy(I.directionAndHalf, L.directionAndHalf, sizeof I.directionAndHalf);
+            std::memcpy(I.diffuse, L.diffuse, sizeof I.diffuse);
+            std::memcpy(I.specular, L.specular, sizeof I.specular);
+            std::memcpy(I.ambient, ff.ambient[l], sizeof I.ambient);
+        }
         switch (gc->light.infiniteCount) {
         case 1: rc.proc = power ? frontInfiniteRGB<1, true> : frontInfiniteRGB<1, false>; break;
         case 2: rc.proc = power ? frontInfiniteRGB<2, true> : frontInfiniteRGB<2, false>; break;

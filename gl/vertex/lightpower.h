@@ -202,6 +202,11 @@ inline constexpr double kLogC[6] = {0x1.71547652b82fep+0, -0x1.71547652b82fep-1,
 inline constexpr double kExpC[5] = {0x1.62e42fefa39efp-1, 0x1.ebfbdff82c58fp-3, 0x1.c6b08d704a0c0p-5, 0x1.3b2ab6fba4e77p-7, 0x1.5d87fe78a6731p-10};
 // clang-format on
 
+// The coefficients of the first two pairs of terms of each polynomial,
+// side by side (the pairs are summed in the lanes of one register).
+alignas(16) inline constexpr double kLogEven[2] = {kLogC[0], kLogC[2]}, kLogOdd[2] = {kLogC[1], kLogC[3]};
+alignas(16) inline constexpr double kExpEven[2] = {kExpC[0], kExpC[2]}, kExpOdd[2] = {kExpC[1], kExpC[3]};
+
 // The relative error the result is known to be within, with room to spare.
 inline constexpr double kError = 0x1p-42;
 
@@ -214,6 +219,18 @@ inline int64_t roundToInt(double v)
     return std::llrint(v);
 #endif
 }
+
+#if defined(__SSE2__) || defined(__x86_64__)
+// v in both lanes; the upper lane of a pair (each copied by one shuffle).
+[[gnu::always_inline]] inline __m128d splat(double v)
+{
+    return _mm_castsi128_pd(_mm_shuffle_epi32(_mm_castpd_si128(_mm_set_sd(v)), 0x44));
+}
+[[gnu::always_inline]] inline double upper(__m128d pair)
+{
+    return _mm_cvtsd_f64(_mm_castsi128_pd(_mm_shuffle_epi32(_mm_castpd_si128(pair), 0xEE)));
+}
+#endif
 
 inline float libraryPower(float x, float e)
 {
@@ -230,17 +247,31 @@ inline float libraryPower(float x, float e)
     // x = 2^k m, m in [1, 2); the table entry of m's top 7 bits.  k', one
     // higher from the first raised entry on: the top bits plus those of
     // 128 - kFirstRaisedEntry carry into the exponent from there.
-    const uint32_t i = (bits >> 16) & 127;
+    // (The entry's offset in bytes taken from the bits at once: i = bits
+    // >> 16 & 127 times the 16 bytes of an entry.)
+    static_assert(sizeof(LogEntry) == 16, "an entry is 16 bytes");
+    const uint32_t offset = (bits >> 12) & (127u << 4);
     const int raisedK = int((bits + ((128u - kFirstRaisedEntry) << 16)) >> 23) - 127;
     const uint32_t mBits = (bits & 0x007FFFFFu) | 0x3F800000u;
+#if defined(__SSE2__) || defined(__x86_64__)
+    // (m in double from its bits in a register of its own, converted whole.)
+    const double m = _mm_cvtsd_f64(_mm_cvtps_pd(_mm_castsi128_ps(_mm_cvtsi32_si128(int(mBits)))));
+#else
     float m;
     std::memcpy(&m, &mBits, sizeof m);
-    const LogEntry &t = kLog2Table[i];
+#endif
+    const LogEntry &t = *reinterpret_cast<const LogEntry *>(reinterpret_cast<const char *>(kLog2Table) + offset);
     // log2 x = k' + log2(1 / invc) + log2(1 + r), r = m invc - 1 exact.
     const double r = double(m) * t.invc - 1.0;
     const double r2 = r * r;
+#if defined(__SSE2__) || defined(__x86_64__)
+    // kLogC[0] + r kLogC[1] and kLogC[2] + r kLogC[3] side by side.
+    const __m128d pair = _mm_add_pd(_mm_load_pd(kLogEven), _mm_mul_pd(splat(r), _mm_load_pd(kLogOdd)));
+    const double p = r * (_mm_cvtsd_f64(pair) + r2 * (upper(pair) + r2 * (kLogC[4] + r * kLogC[5])));
+#else
     const double p =
         r * ((kLogC[0] + r * kLogC[1]) + r2 * ((kLogC[2] + r * kLogC[3]) + r2 * (kLogC[4] + r * kLogC[5])));
+#endif
     return e * ((double(raisedK) + t.logc) + p);
 }
 
@@ -250,7 +281,13 @@ inline float libraryPower(float x, float e)
     // 2^y = 2^(j / 64) 2^f, |f| <= 1/128; y - j / 64 is exact.
     const int64_t j = roundToInt(ey * 64.0);
     const double f = ey - double(j) * (1.0 / 64.0), f2 = f * f;
+#if defined(__SSE2__) || defined(__x86_64__)
+    // kExpC[0] + f kExpC[1] and kExpC[2] + f kExpC[3] side by side.
+    const __m128d pair = _mm_add_pd(_mm_load_pd(kExpEven), _mm_mul_pd(splat(f), _mm_load_pd(kExpOdd)));
+    const double q = f * (_mm_cvtsd_f64(pair) + f2 * (upper(pair) + f2 * kExpC[4]));
+#else
     const double q = f * ((kExpC[0] + f * kExpC[1]) + f2 * ((kExpC[2] + f * kExpC[3]) + f2 * kExpC[4]));
+#endif
     const uint64_t scaleBits = uint64_t(1023 + (j >> 6)) << 52;
     double scale;
     std::memcpy(&scale, &scaleBits, sizeof scale);
@@ -331,13 +368,14 @@ inline QuickBases quickBases(float e)
 // tablePowerOfExponent(x, e, p) for q = quickBases(e): where it gives true
 // (the tables give the power), the same float (the library's pow rounded
 // to float); false where the library's pow is needed.  Bases outside q's
-// range take tablePowerOfExponent itself.
-[[gnu::always_inline]] inline bool quickPowerOfExponent(float x, float e, const QuickBases &q, float *p)
+// range take tablePowerOfExponent itself (with e, q's exponent: a float
+// in double).
+[[gnu::always_inline]] inline bool quickPowerOfExponent(float x, const QuickBases &q, float *p)
 {
     uint32_t bits;
     std::memcpy(&bits, &x, sizeof bits);
     if (bits - q.least >= q.span) [[unlikely]] {
-        return tablePowerOfExponent(x, e, p);
+        return tablePowerOfExponent(x, float(q.exponent), p);
     }
     const double d = twoToThe(exponentTimesLog(x, q.exponent));
     // d lies in [2^-125, 2^76), so its float is normal: d rounds as the

@@ -32,22 +32,36 @@ typedef void (*RunColourProc)(const RunColour &rc, __glRenderContext *gc, __glVe
 // power routine, and for positional lights the values it reads, taken by
 // pickFrontColour.  The same sums in the same order as __glCalcRGBColor,
 // so the same colour.
+// (The groups of four are 16-byte aligned, so that the run's procs read
+// each as an operand of the instruction that takes it.)
 struct RunColour {
     RunColourProc proc; // null where neither applies
     // A positional light, in the order of the chain.
     struct Light {
-        GLfloat position[4];              // the eye position's x, y, z each times the float 1 / w (then 0)
-        GLdouble wide[4];                 // position in double
-        GLfloat ambient[4];               // the material's ambient times the light's (float products; then 0)
-        GLdouble diffuse[4], specular[4]; // the light's, 0..1 units (r, g, b, 0)
-        GLdouble attenuation;             // 1 / the constant factor (not 0)
+        alignas(16) GLfloat position[4];     // the eye position's x, y, z each times the float 1 / w (then 0)
+        alignas(16) GLdouble wide[4];        // position in double
+        alignas(16) GLfloat ambient[4];      // the material's ambient times the light's (float products; then 0)
+        alignas(16) GLdouble ambientWide[4]; // ambient in double
+        alignas(16) GLdouble diffuse[4], specular[4]; // the light's, 0..1 units (r, g, b, 0)
+        GLdouble attenuation;                         // 1 / the constant factor (not 0)
     };
     Light lights[2];
-    GLfloat scene[4];                // the material's scene colour (r, g, b, 0)
-    GLfloat diffuse[4], specular[4]; // the material's (r, g, b, 0)
-    GLfloat scale[4];                // the buffer's red, green and blue scales (then 0)
-    GLfloat alphaLane[4];            // 0, 0, 0, the material's alpha as lit
-    GLfloat exponent, alpha;         // the material's specular exponent; its alpha as lit
+    // An infinite light of the short way, in the order of the chain (the
+    // first two): gc->light.infiniteLights' values, and the material's
+    // ambient times the light's as gc->light.infinite[0].ambient holds it.
+    struct Infinite {
+        alignas(16) GLdouble directionAndHalf[3][2];
+        alignas(16) GLdouble diffuse[4], specular[4];
+        alignas(16) GLdouble ambient[4];
+    };
+    Infinite infinite[2];
+    alignas(16) GLfloat scene[4];                // the material's scene colour (r, g, b, 0)
+    alignas(16) GLdouble base[4];                // the sums' first value in double: scene (positional), or
+                                                 // gc->light.infinite[0].base (infinite)
+    alignas(16) GLfloat diffuse[4], specular[4]; // the material's (r, g, b, 0)
+    alignas(16) GLfloat scale[4];                // the buffer's red, green and blue scales (then 0)
+    alignas(16) GLfloat alphaLane[4];            // 0, 0, 0, the material's alpha as lit
+    GLfloat exponent, alpha;                     // the material's specular exponent; its alpha as lit
     // Where the specular terms always take the power routine: the bases
     // whose powers of the exponent are quickly made.
     lightpower::QuickBases quick;
@@ -122,16 +136,19 @@ inline Lanes widen(__m128 v)
 // to float; a squared length of 0 (or below) gives +0s.  (Where it is
 // exactly 1 the products by 1 give the vector itself, as normalize's copy
 // does.)  The fourth element of the result is not meant to be read.
+// (The scalar steps are those of the first element of whole registers,
+// each one instruction: what the other elements hold is not read.)
 [[gnu::always_inline]] inline __m128 normalizeLanes(const Lanes &v)
 {
     const __m128d lo2 = _mm_mul_pd(v.lo, v.lo), hi2 = _mm_mul_pd(v.hi, v.hi);
-    const __m128d sum = _mm_add_sd(_mm_add_sd(lo2, _mm_unpackhi_pd(lo2, lo2)), hi2);
-    const __m128 l = _mm_cvtsd_ss(_mm_setzero_ps(), sum);
+    const __m128d y2 = _mm_castsi128_pd(_mm_shuffle_epi32(_mm_castpd_si128(lo2), 0xEE));
+    const __m128d sum = _mm_add_sd(_mm_add_sd(lo2, y2), hi2);
+    const __m128 l = _mm_cvtpd_ps(sum);
     if (_mm_cvtss_f32(l) <= 0.0f) {
         return _mm_setzero_ps();
     }
-    const __m128d root = _mm_sqrt_sd(_mm_setzero_pd(), _mm_cvtss_sd(_mm_setzero_pd(), l));
-    const __m128 s = _mm_cvtsd_ss(_mm_setzero_ps(), _mm_div_sd(_mm_set_sd(1.0), root));
+    const __m128d root = _mm_sqrt_pd(_mm_cvtps_pd(l));
+    const __m128 s = _mm_cvtpd_ps(_mm_div_pd(_mm_set1_pd(1.0), root));
     const __m128d sd = _mm_cvtps_pd(_mm_shuffle_ps(s, s, _MM_SHUFFLE(0, 0, 0, 0)));
     return _mm_movelh_ps(_mm_cvtpd_ps(_mm_mul_pd(v.lo, sd)), _mm_cvtpd_ps(_mm_mul_pd(v.hi, sd)));
 }

@@ -907,25 +907,40 @@ TEST_F(GLLight, RunValidationMatchesTheSingleVertexValidationBitForBit)
         ASSERT_NE(pr.front.proc, nullptr) << c.what;
         ASSERT_NE(pr.proc, &vertexlit::Prepared::generic) << c.what;
         const GLuint needs = __GL_VX_NORMAL | __GL_VX_EYE | __GL_VX_FRONT_COLOR;
-        for (size_t i = 0; i < normals.size(); i++) {
+        // What is valid before the colour is asked for: nothing, the eye
+        // coordinates (as user clip planes want them), the eye normal, or
+        // both; made by the run's validation or the single vertex's.
+        const GLuint before[] = {0u, __GL_VX_EYE, __GL_VX_NORMAL, __GL_VX_NORMAL | __GL_VX_EYE};
+        for (size_t i = 0; i < normals.size() * 4; i++) {
+            const size_t j = i / 4;
+            const GLuint first = before[i % 4];
             __glVertexRecord run{}, single{};
-            run.objectCoord = single.objectCoord = objects[i % objects.size()];
-            run.normal = single.normal = normals[i];
+            run.objectCoord = single.objectCoord = objects[j % objects.size()];
+            run.normal = single.normal = normals[j];
             run.color = &run.frontColor;
             single.color = &single.frontColor;
             run.validate = single.validate = __glValidateVertex3;
+            if (first) {
+                if (j % 2) {
+                    __glValidateVertex3(gc, &run, first);
+                } else {
+                    pr.validate(gc, &run, first);
+                }
+                __glValidateVertex3(gc, &single, first);
+            }
             pr.validate(gc, &run, needs);
             __glValidateVertex3(gc, &single, needs);
             ASSERT_TRUE(sameFloats(&run.normal.x, &single.normal.x, 4))
-                << c.what << ", vertex " << i << std::hexfloat << ": " << run.normal.x << " " << run.normal.y << " "
-                << run.normal.z << " " << run.normal.w << " against " << single.normal.x << " " << single.normal.y
-                << " " << single.normal.z << " " << single.normal.w;
-            ASSERT_TRUE(sameFloats(&run.eyeCoord.x, &single.eyeCoord.x, 4)) << c.what << ", " << i;
+                << c.what << ", vertex " << j << ", valid before " << first << std::hexfloat << ": " << run.normal.x
+                << " " << run.normal.y << " " << run.normal.z << " " << run.normal.w << " against " << single.normal.x
+                << " " << single.normal.y << " " << single.normal.z << " " << single.normal.w;
+            ASSERT_TRUE(sameFloats(&run.eyeCoord.x, &single.eyeCoord.x, 4))
+                << c.what << ", " << j << ", valid before " << first;
             ASSERT_TRUE(sameFloats(&run.frontColor.r, &single.frontColor.r, 4))
-                << c.what << ", vertex " << i << ": " << run.frontColor.r << " " << run.frontColor.g << " "
-                << run.frontColor.b << " against " << single.frontColor.r << " " << single.frontColor.g << " "
-                << single.frontColor.b;
-            ASSERT_EQ(run.validMask, single.validMask) << c.what << ", " << i;
+                << c.what << ", vertex " << j << ", valid before " << first << ": " << run.frontColor.r << " "
+                << run.frontColor.g << " " << run.frontColor.b << " against " << single.frontColor.r << " "
+                << single.frontColor.g << " " << single.frontColor.b;
+            ASSERT_EQ(run.validMask, single.validMask) << c.what << ", " << j << ", valid before " << first;
         }
     }
 }
@@ -1205,7 +1220,7 @@ TEST(LightPower, QuickPowersOfOneExponentGiveTheLibrarysPow)
             std::memcpy(&bits, &x, sizeof bits);
             inRange += bits - q.least < q.span;
             float ours;
-            if (!lightpower::quickPowerOfExponent(x, e, q, &ours)) {
+            if (!lightpower::quickPowerOfExponent(x, q, &ours)) {
                 notGiven += bits - q.least < q.span;
                 continue;
             }
