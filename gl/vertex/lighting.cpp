@@ -1936,30 +1936,26 @@ vertexlit::Prepared::ValidateProc vertexlit::Prepared::pickValidate(const Prepar
 {
 #if defined(__SSE2__)
     if (pr.normalize && pr.inverseTranspose.kind == 1 && pr.modelview.kind == 2) {
-        const RunColourProc c = pr.front.proc;
-        if (c == frontInfiniteRGB<1, true>) {
-            return validateRun<InfiniteColour<1, true>>;
-        }
-        if (c == frontInfiniteRGB<1, false>) {
-            return validateRun<InfiniteColour<1, false>>;
-        }
-        if (c == frontInfiniteRGB<2, true>) {
-            return validateRun<InfiniteColour<2, true>>;
-        }
-        if (c == frontInfiniteRGB<2, false>) {
-            return validateRun<InfiniteColour<2, false>>;
-        }
-        if (c == frontPositionalRGB<1, true>) {
-            return validateRun<PositionalColour<1, true>>;
-        }
-        if (c == frontPositionalRGB<1, false>) {
-            return validateRun<PositionalColour<1, false>>;
-        }
-        if (c == frontPositionalRGB<2, true>) {
-            return validateRun<PositionalColour<2, true>>;
-        }
-        if (c == frontPositionalRGB<2, false>) {
-            return validateRun<PositionalColour<2, false>>;
+        // The run validations written out for a colour proc.
+        static const struct {
+            RunColourProc colour;
+            ValidateProc validate;
+        } kRuns[] = {
+#define KRVGL_RUN(Colour, Proc, N, S) {Proc<N, S>, validateRun<Colour<N, S>>}
+            KRVGL_RUN(InfiniteColour, frontInfiniteRGB, 1, true),
+            KRVGL_RUN(InfiniteColour, frontInfiniteRGB, 1, false),
+            KRVGL_RUN(InfiniteColour, frontInfiniteRGB, 2, true),
+            KRVGL_RUN(InfiniteColour, frontInfiniteRGB, 2, false),
+            KRVGL_RUN(PositionalColour, frontPositionalRGB, 1, true),
+            KRVGL_RUN(PositionalColour, frontPositionalRGB, 1, false),
+            KRVGL_RUN(PositionalColour, frontPositionalRGB, 2, true),
+            KRVGL_RUN(PositionalColour, frontPositionalRGB, 2, false),
+#undef KRVGL_RUN
+        };
+        for (const auto &r : kRuns) {
+            if (r.colour == pr.front.proc) {
+                return r.validate;
+            }
         }
     }
 #endif
