@@ -329,9 +329,9 @@ template <bool Store, GLenum F, bool Write, bool Alpha>
     // block, whose address each read would work out again).
     const KeptCursor *rows = &cur;
     asm("" : "+r"(rows));
-    // Row y's depth words, stepped with y.
+    // Row y's depth words, stepped with y (by the stride read in place: a
+    // copy would be one more value for the row loop to keep).
     uintptr_t depthRow = rows->depth + uintptr_t(y * rows->depthStride);
-    const uintptr_t depthStep = uintptr_t(rows->depthStride);
     bool stored = false;
     // The rows up to ySwitch, then (the edges switched) those up to yEnd:
     // one loop, with no test of the switch in each row.
@@ -394,7 +394,7 @@ template <bool Store, GLenum F, bool Write, bool Alpha>
             }
         next:
             edges = _mm_add_epi64(edges, steps);
-            depthRow += depthStep;
+            depthRow += uintptr_t(rows->depthStride);
             if (Store) {
                 v = _mm_add_ps(v, dv);
             }
