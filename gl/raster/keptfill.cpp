@@ -319,7 +319,14 @@ template <bool Store, GLenum F, bool Write, bool Alpha>
         y = by0;
     }
 
-    const int64_t bx0 = box.x0, bx1 = box.x1;
+    // The clip box's x limits, read in place at each span, and the left
+    // edge's depth step, at each row (their address given out, so that the
+    // stores may alias them, as far as the optimizer knows): three values
+    // less for the row loop to keep in registers or in its own spill slots.
+    struct {
+        int64_t x0, x1, dz;
+    } limits{box.x0, box.x1, dz};
+    asm("" : : "r"(&limits) : "memory");
     const GLuint zStep = GLuint(dzdx);
     // The pixel walk's values and steps, without the alpha plane with a
     // 0 (as in the span store).
@@ -340,7 +347,7 @@ template <bool Store, GLenum F, bool Write, bool Alpha>
         for (; y < yStop; y++) {
             int64_t first, last;
             __m128d off;
-            if (rowSpan(edges, bx0, bx1, first, last, off)) {
+            if (rowSpan(edges, limits.x0, limits.x1, first, last, off)) {
                 GLuint zz = depthAt(z, off, dzdxD);
                 // The row's depth words from y, pixel k counting up to 0
                 // at the span's end.
@@ -398,7 +405,7 @@ template <bool Store, GLenum F, bool Write, bool Alpha>
             if (Store) {
                 v = _mm_add_ps(v, dv);
             }
-            z += dz;
+            z += limits.dz;
         }
         if (yStop == yEnd) {
             break;
@@ -417,7 +424,7 @@ template <bool Store, GLenum F, bool Write, bool Alpha>
             edges = low(edges, h.upper.fx);
             steps = low(steps, h.upper.step);
             z = h.upperZ.z;
-            dz = h.upperZ.dz;
+            limits.dz = h.upperZ.dz;
             if (Store) {
                 v = h.upperC.v;
                 dv = h.upperC.dv;
