@@ -216,10 +216,10 @@ struct Walker {
 
 // Walks the halves' scanlines within the clip box (trifill::walk, both
 // halves in one loop): for depth alone (!Store), true at the first pixel
-// that passes; otherwise storing each span, true when any pixel was
-// stored.  The edges pass the rows below the clip box in the steps
-// trifill::walk takes: a half's rows below it in one step, and the rest of
-// a half that lies wholly below it in another.
+// that passes; otherwise storing each span and marking the rows dirty at
+// each (no flag carried along), false.  The edges pass the rows below the
+// clip box in the steps trifill::walk takes: a half's rows below it in one
+// step, and the rest of a half that lies wholly below it in another.
 // dzdxD is double(dzdx); dvdx is in the walk's lanes (laneOrder), dvdxLo
 // and dvdxHi are its first and last two widened to double (the set-up's
 // gradients).
@@ -339,7 +339,6 @@ template <bool Store, GLenum F, bool Write, bool Alpha>
     // Row y's depth words, stepped with y (by the stride read in place: a
     // copy would be one more value for the row loop to keep).
     uintptr_t depthRow = rows->depth + uintptr_t(y * rows->depthStride);
-    bool stored = false;
     // The rows up to ySwitch, then (the edges switched) those up to yEnd:
     // one loop, with no test of the switch in each row.
     int64_t yStop = std::min(ySwitch, yEnd);
@@ -396,7 +395,7 @@ template <bool Store, GLenum F, bool Write, bool Alpha>
                         zz += zStep;
                         c.step();
                     } while (++k != 0);
-                    stored = true;
+                    *rows->dirty = 1;
                 }
             }
         next:
@@ -431,7 +430,7 @@ template <bool Store, GLenum F, bool Write, bool Alpha>
             }
         }
     }
-    return Store && stored;
+    return false;
 }
 
 template <class M, GLenum F, bool Write, bool Alpha, bool Lazy>
@@ -616,9 +615,7 @@ void fill(__glRenderContext *gc, __glVertexRecord *P, __glVertexRecord *Q, __glV
     }
 
     // The storing walk.
-    if (walkHalves<true, F, Write, Alpha>(h, box, cur, dzdx, dzd, dvdx, grads.dxLo, grads.dxHi)) {
-        *cur.dirty = 1;
-    }
+    walkHalves<true, F, Write, Alpha>(h, box, cur, dzdx, dzd, dvdx, grads.dxLo, grads.dxHi);
 }
 
 } // namespace kept
