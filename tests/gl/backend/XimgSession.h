@@ -57,6 +57,15 @@ struct Session {
         }
     }
     __glRenderContext *gc() const { return &ctx->gc; }
+    // The whole w x h window as the viewport, one unit a pixel from its
+    // lower left corner, depths -1 to 1.
+    static void pixelProjection(int w, int h)
+    {
+        glViewport(0, 0, w, h);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(0, w, 0, h, -1, 1);
+    }
 };
 
 } // namespace xtest

@@ -133,10 +133,7 @@ TEST_P(DirectLines, StoreWhatTheFragmentStoreStores)
     constexpr int kW = 77, kH = 59;
     Session s(kW, kH, 0, 24, TrueColor, 1, c.alphaBits);
     __glRenderContext *gc = s.gc();
-    glViewport(0, 0, kW, kH);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, kW, 0, kH, -1, 1);
+    Session::pixelProjection(kW, kH);
     glShadeModel(GL_SMOOTH);
     long generalFragments = 0; // the fragments the fragment store passed on
     auto picture = [&](bool direct) {
@@ -247,10 +244,7 @@ TEST_P(AlwaysPassFaces, StoreWhatTheSpanChainStores)
     constexpr int kW = 83, kH = 61;
     Session s(kW, kH, 0, 24, TrueColor, 1, c.alphaBits);
     __glRenderContext *gc = s.gc();
-    glViewport(0, 0, kW, kH);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, kW, 0, kH, -1, 1);
+    Session::pixelProjection(kW, kH);
     glShadeModel(GL_SMOOTH);
     glEnable(GL_DEPTH_TEST);
     auto picture = [&](bool direct) {

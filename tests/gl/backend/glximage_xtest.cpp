@@ -487,10 +487,7 @@ TEST_P(KeptFills, DrawWhatTheSpanChainDraws)
     constexpr int kW = 71, kH = 53;
     Session s(kW, kH, 0, 24, TrueColor, 1, c.alphaBits);
     __glRenderContext *gc = s.gc();
-    glViewport(0, 0, kW, kH);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, kW, 0, kH, -1, 1);
+    Session::pixelProjection(kW, kH);
     glEnable(GL_DEPTH_TEST);
     glShadeModel(GL_SMOOTH);
     if (c.lit) {
