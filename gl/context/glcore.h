@@ -338,9 +338,10 @@ void __glDestroySoft(__glBufferHeader *header);
 // Stores `value` into n consecutive 32-bit words: a clear's rows (or all
 // its rows at once when they are contiguous), at the speed of memset.
 void __glFillWords(GLuint *p, size_t n, GLuint value);
-// Whether the clears and the one-coloured spans take their 32-byte store
-// paths: set once from what the processor has; the tests turn it off to
-// run the 16-byte ones.
+// Whether the processor has AVX2: the clears and the one-coloured spans
+// then take their 32-byte store paths, and the kept fills their code
+// compiled for it.  Set once at start; the tests turn it off to run the
+// others.
 extern bool __glWideStores;
 // The logic operation `op` of OpenGL 1.0 on source and destination bits;
 // *known is GL_FALSE (and the destination comes back) for another value.

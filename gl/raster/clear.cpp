@@ -109,8 +109,8 @@ namespace {
 
 extern "C" {
 
-// 32-byte integer stores (AVX2, which the one-coloured spans need; the
-// clears need only AVX).
+// AVX2 (the one-coloured spans' 32-byte integer stores and the kept fills'
+// code need it; the clears need only AVX).
 bool __glWideStores = [] {
 #if defined(__x86_64__)
     __builtin_cpu_init();

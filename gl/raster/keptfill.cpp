@@ -433,8 +433,12 @@ template <bool Store, GLenum F, bool Write, bool Alpha>
     return false;
 }
 
+// Inlined into each of the fills below, once for the processors of the
+// build's baseline and once for those with AVX2 (the same operations in
+// three-operand form, fewer register copies).
 template <class M, GLenum F, bool Write, bool Alpha, bool Lazy>
-void fill(__glRenderContext *gc, __glVertexRecord *P, __glVertexRecord *Q, __glVertexRecord *R, const __glShade *sh)
+[[gnu::always_inline]] inline void fill(__glRenderContext *gc, __glVertexRecord *P, __glVertexRecord *Q,
+                                        __glVertexRecord *R, const __glShade *sh)
 {
     using namespace trifill;
     if (!gc->drawBuffer) {
@@ -638,6 +642,30 @@ void fillKeptRowsLazily(__glRenderContext *gc, __glVertexRecord *p, __glVertexRe
 {
     kept::fill<M, F, Write, Alpha, true>(gc, p, q, r, sh);
 }
+
+// The two, compiled for processors with AVX2 (__glWideStores).
+#define KRVGL_WIDE_CODE gnu::target("avx2,bmi,bmi2")
+template <class M, GLenum F, bool Write, bool Alpha>
+[[KRVGL_WIDE_CODE]] void fillKeptRowsWide(__glRenderContext *gc, __glVertexRecord *p, __glVertexRecord *q,
+                                          __glVertexRecord *r, __glShade *sh)
+{
+    kept::fill<M, F, Write, Alpha, false>(gc, p, q, r, sh);
+}
+
+template <class M, GLenum F, bool Write, bool Alpha>
+[[KRVGL_WIDE_CODE]] void fillKeptRowsLazilyWide(__glRenderContext *gc, __glVertexRecord *p, __glVertexRecord *q,
+                                                __glVertexRecord *r, __glShade *sh)
+{
+    kept::fill<M, F, Write, Alpha, true>(gc, p, q, r, sh);
+}
+#undef KRVGL_WIDE_CODE
+
+// The fill of modes M, F, Write and Alpha for this processor.
+template <class M, GLenum F, bool Write, bool Alpha>
+__glFillTriangleProc keptFill()
+{
+    return __glWideStores ? fillKeptRowsWide<M, F, Write, Alpha> : fillKeptRows<M, F, Write, Alpha>;
+}
 #else
 // A fill into the rows the primitive keeps, which cover the clip box.
 template <class M, GLenum F, bool Write, bool Alpha>
@@ -645,15 +673,21 @@ void fillKeptRows(__glRenderContext *gc, __glVertexRecord *p, __glVertexRecord *
 {
     trifill::fillRows<M, F, Write, Alpha, true>(gc, p, q, r, sh, nullptr, gc->keptRows.rows);
 }
+
+template <class M, GLenum F, bool Write, bool Alpha>
+__glFillTriangleProc keptFill()
+{
+    return fillKeptRows<M, F, Write, Alpha>;
+}
 #endif
 
 template <class M, GLenum F>
 __glFillTriangleProc keptFillOf(bool write, bool alpha)
 {
     if (M::alpha && alpha) {
-        return write ? fillKeptRows<M, F, true, M::alpha> : fillKeptRows<M, F, false, M::alpha>;
+        return write ? keptFill<M, F, true, M::alpha>() : keptFill<M, F, false, M::alpha>();
     }
-    return write ? fillKeptRows<M, F, true, false> : fillKeptRows<M, F, false, false>;
+    return write ? keptFill<M, F, true, false>() : keptFill<M, F, false, false>();
 }
 
 } // namespace
@@ -692,7 +726,9 @@ __glFillTriangleProc lazyKeptFill(__glFillTriangleProc kept)
     static const struct {
         __glFillTriangleProc kept, lazy;
     } kFills[] = {
-#define KRVGL_LAZY(M, F, A) {fillKeptRows<M, F, true, A>, fillKeptRowsLazily<M, F, true, A>}
+#define KRVGL_LAZY(M, F, A)                                                                                            \
+    {fillKeptRows<M, F, true, A>, fillKeptRowsLazily<M, F, true, A>},                                                  \
+        {fillKeptRowsWide<M, F, true, A>, fillKeptRowsLazilyWide<M, F, true, A>}
         KRVGL_LAZY(SmoothZModes, GL_LESS, true),    KRVGL_LAZY(SmoothZModes, GL_LESS, false),
         KRVGL_LAZY(RGBZModes, GL_LESS, false),      KRVGL_LAZY(SmoothZModes, GL_LEQUAL, true),
         KRVGL_LAZY(SmoothZModes, GL_LEQUAL, false), KRVGL_LAZY(RGBZModes, GL_LEQUAL, false),

@@ -600,18 +600,31 @@ TEST_P(KeptFills, DrawWhatTheSpanChainDraws)
         }
         return out;
     };
-    const std::vector<unsigned char> kept = picture(false);
-    EXPECT_TRUE(keptFillUsed) << "the primitives went through the span chain";
+    // The kept fills compiled for processors with AVX2, where this one has
+    // it, and for the baseline.
+    std::vector<std::vector<unsigned char>> kept;
+    const bool processorHasWideStores = __glWideStores;
+    for (bool wide : {true, false}) {
+        __glWideStores = wide && processorHasWideStores;
+        keptFillUsed = lazyFillAvailable = false;
+        kept.push_back(picture(false));
+        EXPECT_TRUE(keptFillUsed) << "the primitives went through the span chain";
 #if defined(__SSE__) || defined(__x86_64__)
-    if (c.depthWrite && (c.depthFunc == GL_LESS || c.depthFunc == GL_LEQUAL)) {
-        EXPECT_TRUE(lazyFillAvailable) << "no back face was left to the kept fill";
-    }
+        if (c.depthWrite && (c.depthFunc == GL_LESS || c.depthFunc == GL_LEQUAL)) {
+            EXPECT_TRUE(lazyFillAvailable) << "no back face was left to the kept fill";
+        }
 #endif
-    expectSameBytes(kept, picture(true));
+    }
+    __glWideStores = processorHasWideStores;
+    const std::vector<unsigned char> chain = picture(true);
+    for (size_t i = 0; i < kept.size(); i++) {
+        SCOPED_TRACE(testing::Message() << (i == 0 ? "wide code" : "baseline code"));
+        expectSameBytes(kept[i], chain);
+    }
     // The triangles cover a good part of the window.
     size_t drawn = 0;
     for (size_t i = 0; i < size_t(kW) * kH * 4; i += 4) {
-        drawn += !(kept[i] == 76 && kept[i + 1] == 51 && kept[i + 2] == 26);
+        drawn += !(kept[0][i] == 76 && kept[0][i + 1] == 51 && kept[0][i + 2] == 26);
     }
     EXPECT_GT(drawn, size_t(kW) * kH / 8);
 }
