@@ -1318,9 +1318,12 @@ struct PositionalColour {
 // normalised, and whose front colour proc is Colour's: the same steps with
 // nothing looked up.  What calls out (another proc, the library's pow) is
 // left to a call at the end, so that the usual vertex is made without
-// saving registers for calls.
+// saving registers for calls.  Inlined into each of the two validations
+// below, once for the processors of the build's baseline and once for
+// those with AVX2 (the same operations in three-operand form).
 template <class Colour>
-void validateRun(const vertexlit::Prepared &pr, __glRenderContext *gc, __glVertexRecord *v, GLuint needed)
+[[gnu::always_inline]] inline void runValidation(const vertexlit::Prepared &pr, __glRenderContext *gc,
+                                                 __glVertexRecord *v, GLuint needed)
 {
     const GLuint missing = needed & ~v->validMask;
     if (!missing) {
@@ -1367,6 +1370,26 @@ void validateRun(const vertexlit::Prepared &pr, __glRenderContext *gc, __glVerte
         finishRunVertex(pr, gc, v, missing);
     }
 }
+
+template <class Colour>
+void validateRun(const vertexlit::Prepared &pr, __glRenderContext *gc, __glVertexRecord *v, GLuint needed)
+{
+    runValidation<Colour>(pr, gc, v, needed);
+}
+
+#if defined(__x86_64__)
+// The same, compiled for processors with AVX2 (__glWideStores).
+template <class Colour>
+[[gnu::target("avx2,bmi,bmi2")]] void validateRunWide(const vertexlit::Prepared &pr, __glRenderContext *gc,
+                                                      __glVertexRecord *v, GLuint needed)
+{
+    runValidation<Colour>(pr, gc, v, needed);
+}
+#else
+// (Elsewhere the one code serves both settings.)
+template <class Colour>
+constexpr vertexlit::Prepared::ValidateProc validateRunWide = validateRun<Colour>;
+#endif
 #endif
 
 } // namespace
@@ -1937,11 +1960,13 @@ vertexlit::Prepared::ValidateProc vertexlit::Prepared::pickValidate(const Prepar
 #if defined(__SSE2__)
     if (pr.normalize && pr.inverseTranspose.kind == 1 && pr.modelview.kind == 2) {
         // The run validations written out for a colour proc.
+        // (Each also compiled for processors with AVX2, taken where this
+        // one has it.)
         static const struct {
             RunColourProc colour;
-            ValidateProc validate;
+            ValidateProc validate, wide;
         } kRuns[] = {
-#define KRVGL_RUN(Colour, Proc, N, S) {Proc<N, S>, validateRun<Colour<N, S>>}
+#define KRVGL_RUN(Colour, Proc, N, S) {Proc<N, S>, validateRun<Colour<N, S>>, validateRunWide<Colour<N, S>>}
             KRVGL_RUN(InfiniteColour, frontInfiniteRGB, 1, true),
             KRVGL_RUN(InfiniteColour, frontInfiniteRGB, 1, false),
             KRVGL_RUN(InfiniteColour, frontInfiniteRGB, 2, true),
@@ -1954,7 +1979,7 @@ vertexlit::Prepared::ValidateProc vertexlit::Prepared::pickValidate(const Prepar
         };
         for (const auto &r : kRuns) {
             if (r.colour == pr.front.proc) {
-                return r.validate;
+                return __glWideStores ? r.wide : r.validate;
             }
         }
     }

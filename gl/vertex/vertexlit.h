@@ -228,7 +228,9 @@ struct Prepared {
     static void generic(const Prepared &pr, __glRenderContext *gc, __glVertexRecord *v, GLuint needed);
 
     // The validation written out for this run's matrices, normalising and
-    // front colour proc where there is one, else generic (lighting.cpp).
+    // front colour proc where there is one (compiled for AVX2 where
+    // __glWideStores says the processor has it), else generic
+    // (lighting.cpp).
     static ValidateProc pickValidate(const Prepared &pr);
 };
 

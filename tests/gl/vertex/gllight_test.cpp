@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
@@ -797,7 +798,8 @@ TEST_F(GLLight, RunColourProcsMatchTheGeneralProcBitForBit)
 // specular colour that takes the power routine and one that does not, and
 // a modelview that turns, scales unevenly and moves; over normals and
 // object coordinates from a fixed seed (unit and not, zero components of
-// either sign, huge, tiny, non-finite).
+// either sign, huge, tiny, non-finite).  The validations compiled for
+// processors with AVX2 (where this one has it) and for the baseline alike.
 TEST_F(GLLight, RunValidationMatchesTheSingleVertexValidationBitForBit)
 {
     struct Case {
@@ -891,7 +893,17 @@ TEST_F(GLLight, RunValidationMatchesTheSingleVertexValidationBitForBit)
         normals.push_back(n);
         objects.push_back({any(2), any(2), any(2), 1});
     }
-    for (const Case &c : cases) {
+    // Each case with the code for AVX2 (where the processor has it), then
+    // with the baseline's; the processor's setting given back however the
+    // test ends.
+    const struct Restore {
+        bool wide = __glWideStores;
+        ~Restore() { __glWideStores = wide; }
+    } processor;
+    for (size_t k = 0; k < 2 * std::size(cases); k++) {
+        const Case &c = cases[k / 2];
+        __glWideStores = k % 2 == 0 && processor.wide;
+        SCOPED_TRACE(__glWideStores ? "AVX2 code" : "baseline code");
         gc = vertex_test::makeCurrentContext();
         glEnable(GL_LIGHTING);
         glEnable(GL_LIGHT0);
@@ -906,6 +918,12 @@ TEST_F(GLLight, RunValidationMatchesTheSingleVertexValidationBitForBit)
         const vertexlit::Prepared pr(gc);
         ASSERT_NE(pr.front.proc, nullptr) << c.what;
         ASSERT_NE(pr.proc, &vertexlit::Prepared::generic) << c.what;
+        if (processor.wide) {
+            // Two codes, one for each setting.
+            __glWideStores = !__glWideStores;
+            EXPECT_NE(vertexlit::Prepared::pickValidate(pr), pr.proc) << c.what;
+            __glWideStores = !__glWideStores;
+        }
         const GLuint needs = __GL_VX_NORMAL | __GL_VX_EYE | __GL_VX_FRONT_COLOR;
         // What is valid before the colour is asked for: nothing, the eye
         // coordinates (as user clip planes want them), the eye normal, or
