@@ -339,7 +339,8 @@ void __glDestroySoft(__glBufferHeader *header);
 // its rows at once when they are contiguous), at the speed of memset.
 void __glFillWords(GLuint *p, size_t n, GLuint value);
 // Whether the processor has AVX2: the clears and the one-coloured spans
-// then take their 32-byte store paths, and the kept fills their code
+// then take their 32-byte store paths, and the kept fills, the run
+// validations of lighting and the list replay's vertex runs their code
 // compiled for it.  Set once at start; the tests turn it off to run the
 // others.
 extern bool __glWideStores;

@@ -749,7 +749,7 @@ template <GLuint Per, bool Smooth>
 // plain way, none takes the normal current at glBegin, and none or every
 // one the texture coordinates current there.
 template <int Make>
-const GLuint *makeSegment(const Replay &rp, char *base, const GLuint *s)
+[[gnu::always_inline]] inline const GLuint *makeSegment(const Replay &rp, char *base, const GLuint *s)
 {
     // What making reads, copied where the records' stores are known not to
     // reach it (so that it stays in registers or is read in place).
@@ -775,15 +775,16 @@ const GLuint *makeSegment(const Replay &rp, char *base, const GLuint *s)
 
 // The primitives of a run of triangles (Per 3) or quads (4), drawn smooth
 // or flat, from the run's schedule s .. end: for each segment, the
-// vertices it makes (as Make says, makeSegment), then its primitives.
-template <GLuint Per, bool Smooth, int Make>
-void replayPrimitives(const Replay &rp, const GLuint *s, const GLuint *const end)
+// vertices it makes (as Make says, Code's makeSegment), then its
+// primitives.
+template <class Code, GLuint Per, bool Smooth, int Make>
+[[gnu::always_inline]] inline void replayPrimitives(const Replay &rp, const GLuint *s, const GLuint *const end)
 {
     const GLuint *const begin = s;
     char *const base = reinterpret_cast<char *>(rp.cache->record);
     __glVertexRecord **const provoking = &rp.gc->vertex.provokingVertex;
     while (s != end) {
-        s = makeSegment<Make>(rp, base, s);
+        s = Code::template makeSegment<Make>(rp, base, s);
         const GLuint *const last = s + 1 + Per * size_t(s[0]);
         for (s++; s != last; s += Per) {
             replayPrimitive<Per, Smooth>(rp, base, provoking, s);
@@ -802,6 +803,55 @@ void replayPrimitives(const Replay &rp, const GLuint *s, const GLuint *const end
         }
     }
 }
+
+// The replay compiled for the processors of the build's baseline
+// (Baseline), and for those with AVX2 (Wide, taken where __glWideStores
+// says the processor has it: the same operations in three-operand form).
+// (Each makes a segment's vertices in a function of its own: inlined into
+// the loop over the primitives, they took more instructions.)
+struct Baseline {
+    template <int Make>
+    [[gnu::noinline]] static const GLuint *makeSegment(const Replay &rp, char *base, const GLuint *s)
+    {
+        return ::makeSegment<Make>(rp, base, s);
+    }
+    template <GLuint Per, bool Smooth, int Make>
+    static void replayPrimitives(const Replay &rp, const GLuint *s, const GLuint *end)
+    {
+        ::replayPrimitives<Baseline, Per, Smooth, Make>(rp, s, end);
+    }
+};
+
+#if defined(__x86_64__)
+struct Wide {
+    template <int Make>
+    [[gnu::target("avx2,bmi,bmi2"), gnu::noinline]] static const GLuint *makeSegment(const Replay &rp, char *base,
+                                                                                     const GLuint *s)
+    {
+        return ::makeSegment<Make>(rp, base, s);
+    }
+    template <GLuint Per, bool Smooth, int Make>
+    [[gnu::target("avx2,bmi,bmi2")]] static void replayPrimitives(const Replay &rp, const GLuint *s, const GLuint *end)
+    {
+        ::replayPrimitives<Wide, Per, Smooth, Make>(rp, s, end);
+    }
+};
+#else
+using Wide = Baseline; // the one code for both settings
+#endif
+
+// Code's replay of each kind of run: [quads][smooth][how its records are made].
+using Primitives = void (*)(const Replay &, const GLuint *, const GLuint *);
+template <class Code>
+constexpr Primitives kPrimitives[2][2][3] = {
+    {{Code::template replayPrimitives<3, false, kGeneral>, Code::template replayPrimitives<3, false, kVertexTextures>,
+      Code::template replayPrimitives<3, false, kEntryTextures>},
+     {Code::template replayPrimitives<3, true, kGeneral>, Code::template replayPrimitives<3, true, kVertexTextures>,
+      Code::template replayPrimitives<3, true, kEntryTextures>}},
+    {{Code::template replayPrimitives<4, false, kGeneral>, Code::template replayPrimitives<4, false, kVertexTextures>,
+      Code::template replayPrimitives<4, false, kEntryTextures>},
+     {Code::template replayPrimitives<4, true, kGeneral>, Code::template replayPrimitives<4, true, kVertexTextures>,
+      Code::template replayPrimitives<4, true, kEntryTextures>}}};
 
 // Replays the run whose Begin record is at `run.begin`; returns the offset
 // at which the list's replay goes on.
@@ -843,17 +893,8 @@ GLuint replayRun(__glRenderContext *gc, const __glListRuns &lr, const __glListRu
                      : run.entryTextures == 2u                 ? kVertexTextures
                                                                : kGeneral;
     const GLuint *const steps = lr.schedule.data() + run.firstStep, *const end = steps + run.stepCount;
-    using Primitives = void (*)(const Replay &, const GLuint *, const GLuint *);
-    static constexpr Primitives kPrimitives[2][2][3] = {
-        {{replayPrimitives<3, false, kGeneral>, replayPrimitives<3, false, kVertexTextures>,
-          replayPrimitives<3, false, kEntryTextures>},
-         {replayPrimitives<3, true, kGeneral>, replayPrimitives<3, true, kVertexTextures>,
-          replayPrimitives<3, true, kEntryTextures>}},
-        {{replayPrimitives<4, false, kGeneral>, replayPrimitives<4, false, kVertexTextures>,
-          replayPrimitives<4, false, kEntryTextures>},
-         {replayPrimitives<4, true, kGeneral>, replayPrimitives<4, true, kVertexTextures>,
-          replayPrimitives<4, true, kEntryTextures>}}};
-    kPrimitives[run.mode == GL_QUADS][smooth][make](rp, steps, end);
+    const auto &primitives = __glWideStores ? kPrimitives<Wide> : kPrimitives<Baseline>;
+    primitives[run.mode == GL_QUADS][smooth][make](rp, steps, end);
     if (run.lastNormal >= 0) {
         const GLfloat *n = &lr.normals[size_t(run.lastNormal) * 3];
         cur.currentNormal.x = n[0];

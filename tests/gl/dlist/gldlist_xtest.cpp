@@ -456,7 +456,8 @@ void checkerTexture()
 // no area, in line mode (the general replay),
 // textured, with more distinct vertices than the loop keeps, under
 // directional lights only (the short way of lighting), with normals not
-// normalised and under a projective modelview.
+// normalised and under a projective modelview; the replay compiled for
+// processors with AVX2 and for the baseline alike.
 TEST(GLDisplayListsInAWindow, VertexRunsReplayWhatTheCallsDraw)
 {
     Window64 w;
@@ -574,6 +575,11 @@ TEST(GLDisplayListsInAWindow, VertexRunsReplayWhatTheCallsDraw)
          },
          [] { sheet(GL_TRIANGLES, 12, true, true); }},
     };
+    // (The processor's setting given back however the test ends.)
+    const struct Restore {
+        bool wide = __glWideStores;
+        ~Restore() { __glWideStores = wide; }
+    } processor;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         glPushAttrib(GL_ALL_ATTRIB_BITS);
@@ -597,20 +603,27 @@ TEST(GLDisplayListsInAWindow, VertexRunsReplayWhatTheCallsDraw)
         }
         EXPECT_GT(drawn, 1000u);
 
-        glNewList(7, GL_COMPILE);
-        c.draw();
-        glEndList();
-        for (int replay = 0; replay < 2; replay++) {
-            SCOPED_TRACE(replay == 0 ? "first replay" : "second replay");
-            before();
-            glCallList(7);
-            EXPECT_TRUE(buffers() == immediate);
-            glGetFloatv(GL_CURRENT_NORMAL, replayed);
-            EXPECT_EQ(std::memcmp(normal, replayed, sizeof(normal)), 0);
-            glGetFloatv(GL_CURRENT_TEXTURE_COORDS, replayedTexture);
-            EXPECT_EQ(std::memcmp(texture, replayedTexture, sizeof(texture)), 0);
+        // The replay compiled for processors with AVX2 (where this one has
+        // it), then the baseline's.
+        for (bool wide : {true, false}) {
+            __glWideStores = wide && processor.wide;
+            SCOPED_TRACE(__glWideStores ? "AVX2 code" : "baseline code");
+            glNewList(7, GL_COMPILE);
+            c.draw();
+            glEndList();
+            for (int replay = 0; replay < 2; replay++) {
+                SCOPED_TRACE(replay == 0 ? "first replay" : "second replay");
+                before();
+                glCallList(7);
+                EXPECT_TRUE(buffers() == immediate);
+                glGetFloatv(GL_CURRENT_NORMAL, replayed);
+                EXPECT_EQ(std::memcmp(normal, replayed, sizeof(normal)), 0);
+                glGetFloatv(GL_CURRENT_TEXTURE_COORDS, replayedTexture);
+                EXPECT_EQ(std::memcmp(texture, replayedTexture, sizeof(texture)), 0);
+            }
+            glDeleteLists(7, 1);
         }
-        glDeleteLists(7, 1);
+        __glWideStores = processor.wide;
         glPopAttrib();
         EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     }
