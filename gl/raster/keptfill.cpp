@@ -5,6 +5,12 @@
 
 #include "directspans.h"
 
+#if defined(__GNUC__)
+// The kept fill's four-double helpers are always inlined and local to this
+// file: how a 32-byte vector would be passed without AVX does not matter.
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+
 namespace {
 
 using trifill::storePixel;
@@ -129,6 +135,52 @@ struct Depth {
         _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(a, a)), _mm_mul_pd(k, _mm_cvtps_pd(_mm_movehl_ps(b, b))))));
 }
 
+// Four doubles.  In the code compiled for AVX2 (Wide) the four channels
+// go through the double steps in one register; the baseline's two-lane
+// intrinsics above and below do the same operations two channels at a time.
+typedef double Doubles4 __attribute__((vector_size(32)));
+typedef float Floats4 __attribute__((vector_size(16)));
+
+// (widen and broadcast: one instruction each, where GCC would make each
+// half and join them; only the code for AVX2 uses them.)
+[[gnu::always_inline]] inline Doubles4 widen(__m128 v)
+{
+#if defined(__clang__)
+    return __builtin_convertvector(Floats4(v), Doubles4);
+#else
+    Doubles4 r;
+    asm("vcvtps2pd %1, %0" : "=x"(r) : "x"(v));
+    return r;
+#endif
+}
+
+[[gnu::always_inline]] inline __m128 narrow(Doubles4 v)
+{
+    return __m128(__builtin_convertvector(v, Floats4));
+}
+
+[[gnu::always_inline]] inline Doubles4 broadcast(double s)
+{
+#if defined(__clang__)
+    return Doubles4{s, s, s, s};
+#else
+    Doubles4 r;
+    asm("vbroadcastsd %1, %0" : "=x"(r) : "x"(s));
+    return r;
+#endif
+}
+
+// plusTimes of the code for AVX2.
+template <bool Wide>
+[[gnu::always_inline]] inline __m128 plusTimesOf(__m128 a, double s, __m128 b)
+{
+    if constexpr (Wide) {
+        return narrow(widen(a) + broadcast(s) * widen(b));
+    } else {
+        return plusTimes(a, s, b);
+    }
+}
+
 // A left edge's colour at its first scanline and its steps
 // (trifill::setLeft): step = dvdy + dxdy * dvdx, v = vs + dy * step.  The
 // four channels are in the lanes of the pixel walk (laneOrder).
@@ -137,27 +189,40 @@ struct Colour {
 };
 // The colour gradients as single values widened to double, the first two
 // channels in one register, the last two in another (what plusTimes would
-// widen them to).
+// widen them to); in the code for AVX2 all four in one.
+template <bool Wide>
 struct Gradients {
     __m128d dxLo, dxHi, dyLo, dyHi;
 };
+template <>
+struct Gradients<true> {
+    Doubles4 dx, dy;
+};
 // The edge's dx/dy and its distance dy from its upper vertex (of single
 // values), widened to double in both lanes.
-[[gnu::always_inline]] inline Colour colourAt(__m128d k, __m128d d, __m128 vs, const Gradients &g)
+template <bool Wide>
+[[gnu::always_inline]] inline Colour colourAt(__m128d k, __m128d d, __m128 vs, const Gradients<Wide> &g)
 {
-    const __m128 stepLo = _mm_cvtpd_ps(_mm_add_pd(g.dyLo, _mm_mul_pd(k, g.dxLo)));
-    const __m128 stepHi = _mm_cvtpd_ps(_mm_add_pd(g.dyHi, _mm_mul_pd(k, g.dxHi)));
-    const __m128 vLo = _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(vs), _mm_mul_pd(d, _mm_cvtps_pd(stepLo))));
-    const __m128 vHi =
-        _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(vs, vs)), _mm_mul_pd(d, _mm_cvtps_pd(stepHi))));
-    return Colour{_mm_movelh_ps(vLo, vHi), _mm_movelh_ps(stepLo, stepHi)};
+    if constexpr (Wide) {
+        const double kk = _mm_cvtsd_f64(k), dd = _mm_cvtsd_f64(d);
+        const __m128 step = narrow(g.dy + broadcast(kk) * g.dx);
+        return Colour{narrow(widen(vs) + broadcast(dd) * widen(step)), step};
+    } else {
+        const __m128 stepLo = _mm_cvtpd_ps(_mm_add_pd(g.dyLo, _mm_mul_pd(k, g.dxLo)));
+        const __m128 stepHi = _mm_cvtpd_ps(_mm_add_pd(g.dyHi, _mm_mul_pd(k, g.dxHi)));
+        const __m128 vLo = _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(vs), _mm_mul_pd(d, _mm_cvtps_pd(stepLo))));
+        const __m128 vHi =
+            _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(vs, vs)), _mm_mul_pd(d, _mm_cvtps_pd(stepHi))));
+        return Colour{_mm_movelh_ps(vLo, vHi), _mm_movelh_ps(stepLo, stepHi)};
+    }
 }
 
 // trifill::advanceLeft of the colour over n scanlines in one step: v + n *
 // dv.
+template <bool Wide>
 [[gnu::always_inline]] inline __m128 advanceColour(__m128 v, __m128 dv, int64_t n)
 {
-    return plusTimes(v, double(n), dv);
+    return plusTimesOf<Wide>(v, double(n), dv);
 }
 
 // The edges of a triangle's two halves: the long edge P-R runs through
@@ -189,7 +254,7 @@ template <bool Alpha>
 // b, g, r: each is limited and truncated as storePixel does its lane of the
 // same value, so that the packed bytes are alpha and then the pixel (one
 // shift apart).
-template <bool Write, bool Alpha>
+template <bool Write, bool Alpha, bool Wide>
 [[gnu::always_inline]] inline void storeKept(GLuint *depth, uint32_t *colour, GLubyte *alpha, ptrdiff_t i, GLuint z,
                                              const __glRGB8Walk &c)
 {
@@ -197,12 +262,26 @@ template <bool Write, bool Alpha>
         if (Write) {
             depth[i] = z;
         }
-        __m128i v = _mm_cvttps_epi32(_mm_min_ps(_mm_set1_ps(255.0f), c.c));
-        v = _mm_packs_epi32(v, v);
-        v = _mm_packus_epi16(v, v);
-        const GLuint bytes = GLuint(_mm_cvtsi128_si32(v));
-        alpha[i] = GLubyte(bytes);
-        colour[i] = bytes >> 8;
+        if constexpr (Wide) {
+            // The lanes packed to words as the packs below (the words
+            // 0 .. 255), the low bytes put in place by one shuffle: the
+            // pixel (b, g, r and a zero byte) in the first word.
+            typedef unsigned char Bytes16 __attribute__((vector_size(16)));
+            typedef unsigned Words4 __attribute__((vector_size(16)));
+            __m128i v = _mm_cvttps_epi32(_mm_min_ps(_mm_set1_ps(255.0f), c.c));
+            // (vpackusdw: words limited to 0 .. 65535.)
+            Bytes16 w;
+            asm("vpackusdw %1, %1, %0" : "=x"(w) : "x"(v));
+            alpha[i] = w[0];
+            colour[i] = Words4(__builtin_shufflevector(w, w, 2, 4, 6, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0))[0];
+        } else {
+            __m128i v = _mm_cvttps_epi32(_mm_min_ps(_mm_set1_ps(255.0f), c.c));
+            v = _mm_packs_epi32(v, v);
+            v = _mm_packus_epi16(v, v);
+            const GLuint bytes = GLuint(_mm_cvtsi128_si32(v));
+            alpha[i] = GLubyte(bytes);
+            colour[i] = bytes >> 8;
+        }
     } else {
         storePixel<Write, false>(depth, colour, alpha, i, z, c);
     }
@@ -220,12 +299,11 @@ struct Walker {
 // each (no flag carried along), false.  The edges pass the rows below the
 // clip box in the steps trifill::walk takes: a half's rows below it in one
 // step, and the rest of a half that lies wholly below it in another.
-// dzdxD is double(dzdx); dvdx is in the walk's lanes (laneOrder), dvdxLo
-// and dvdxHi are its first and last two widened to double (the set-up's
-// gradients).
-template <bool Store, GLenum F, bool Write, bool Alpha>
+// dzdxD is double(dzdx); dvdx is in the walk's lanes (laneOrder), g the
+// set-up's gradients (dvdx widened to double).
+template <bool Store, GLenum F, bool Write, bool Alpha, bool Wide>
 [[gnu::always_inline]] inline bool walkHalves(const Halves &h, const __glClipBox &box, const KeptCursor &cur,
-                                              GLint dzdx, __m128d dzdxD, __m128 dvdx, __m128d dvdxLo, __m128d dvdxHi)
+                                              GLint dzdx, __m128d dzdxD, __m128 dvdx, const Gradients<Wide> &g)
 {
     // The left and right edges' fixed x side by side (stepped together),
     // the left edge's depth and colour.
@@ -288,7 +366,7 @@ template <bool Store, GLenum F, bool Write, bool Alpha>
                 const int64_t n = h.iyQ - h.iyP;
                 w.fx += n * w.step;
                 if (Store) {
-                    w.v = advanceColour(w.v, w.dv, n);
+                    w.v = advanceColour<Wide>(w.v, w.dv, n);
                 }
                 w.z += n * w.dz;
             }
@@ -313,7 +391,7 @@ template <bool Store, GLenum F, bool Write, bool Alpha>
         const int64_t n = by0 - y;
         edges = _mm_set_epi64x(high(edges) + n * high(steps), _mm_cvtsi128_si64(edges) + n * _mm_cvtsi128_si64(steps));
         if (Store) {
-            v = advanceColour(v, dv, n);
+            v = advanceColour<Wide>(v, dv, n);
         }
         z += n * dz;
         y = by0;
@@ -366,12 +444,18 @@ template <bool Store, GLenum F, bool Write, bool Alpha>
                 }
                 {
                     // value + off * step, in double, rounded to single.
-                    const __m128d o = _mm_unpacklo_pd(off, off);
-                    const __m128 lo = _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(v), _mm_mul_pd(o, dvdxLo)));
-                    const __m128 hi =
-                        _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(v, v)), _mm_mul_pd(o, dvdxHi)));
+                    __m128 first4;
+                    if constexpr (Wide) {
+                        first4 = narrow(widen(v) + broadcast(_mm_cvtsd_f64(off)) * g.dx);
+                    } else {
+                        const __m128d o = _mm_unpacklo_pd(off, off);
+                        const __m128 lo = _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(v), _mm_mul_pd(o, g.dxLo)));
+                        const __m128 hi =
+                            _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(v, v)), _mm_mul_pd(o, g.dxHi)));
+                        first4 = _mm_movelh_ps(lo, hi);
+                    }
                     __glRGB8Walk c{0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
-                    c.c = Alpha ? _mm_movelh_ps(lo, hi) : _mm_and_ps(_mm_movelh_ps(lo, hi), keep);
+                    c.c = Alpha ? first4 : _mm_and_ps(first4, keep);
                     c.d = pixelStep;
                     for (ptrdiff_t j = ptrdiff_t(first - last); j < k; j++) {
                         c.step();
@@ -390,7 +474,7 @@ template <bool Store, GLenum F, bool Write, bool Alpha>
                               : nullptr;
                     do {
                         if (__glDepthPasses<F>(zz, dEnd[k])) {
-                            storeKept<Write, Alpha>(dEnd, pEnd, aEnd, k, zz, c);
+                            storeKept<Write, Alpha, Wide>(dEnd, pEnd, aEnd, k, zz, c);
                         }
                         zz += zStep;
                         c.step();
@@ -436,7 +520,7 @@ template <bool Store, GLenum F, bool Write, bool Alpha>
 // Inlined into each of the fills below, once for the processors of the
 // build's baseline and once for those with AVX2 (the same operations in
 // three-operand form, fewer register copies).
-template <class M, GLenum F, bool Write, bool Alpha, bool Lazy>
+template <class M, GLenum F, bool Write, bool Alpha, bool Lazy, bool Wide>
 [[gnu::always_inline]] inline void fill(__glRenderContext *gc, __glVertexRecord *P, __glVertexRecord *Q,
                                         __glVertexRecord *R, const __glShade *sh)
 {
@@ -570,8 +654,8 @@ template <class M, GLenum F, bool Write, bool Alpha, bool Lazy>
         const GLuint needs =
             gc->vertex.vertexNeeds | (P->color == &P->backColor ? __GL_VX_BACK_COLOR : __GL_VX_FRONT_COLOR);
         if ((needs & ~P->validMask) | (needs & ~Q->validMask) | (needs & ~R->validMask)) {
-            if (!walkHalves<false, F, Write, Alpha>(h, box, cur, dzdx, dzd, _mm_setzero_ps(), _mm_setzero_pd(),
-                                                    _mm_setzero_pd())) {
+            if (!walkHalves<false, F, Write, Alpha, Wide>(h, box, cur, dzdx, dzd, _mm_setzero_ps(),
+                                                          Gradients<Wide>{})) {
                 return;
             }
             for (__glVertexRecord *v : {P, Q, R}) {
@@ -588,8 +672,16 @@ template <class M, GLenum F, bool Write, bool Alpha, bool Lazy>
     const __m128 cP = laneOrder<Alpha>(_mm_loadu_ps(&P->color->r)), cQ = laneOrder<Alpha>(_mm_loadu_ps(&Q->color->r)),
                  cR = laneOrder<Alpha>(_mm_loadu_ps(&R->color->r));
     __m128 dvdx;
-    Gradients grads;
-    {
+    Gradients<Wide> grads;
+    if constexpr (Wide) {
+        const Doubles4 ac = widen(_mm_sub_ps(cP, cR)), bc = widen(_mm_sub_ps(cQ, cR));
+        const Doubles4 yQR = broadcast(_mm_cvtsd_f64(_mm_unpackhi_pd(dys, dys))), yPR = broadcast(_mm_cvtsd_f64(dys));
+        const Doubles4 xPR = broadcast(_mm_cvtsd_f64(dxs)), xQR = broadcast(_mm_cvtsd_f64(_mm_unpackhi_pd(dxs, dxs)));
+        const Doubles4 inv4 = broadcast(inverse);
+        dvdx = narrow((ac * yQR - bc * yPR) * inv4);
+        grads.dx = widen(dvdx);
+        grads.dy = widen(narrow((bc * xPR - ac * xQR) * inv4));
+    } else {
         const __m128 ac = _mm_sub_ps(cP, cR), bc = _mm_sub_ps(cQ, cR);
         const __m128d acLo = _mm_cvtps_pd(ac), acHi = _mm_cvtps_pd(_mm_movehl_ps(ac, ac));
         const __m128d bcLo = _mm_cvtps_pd(bc), bcHi = _mm_cvtps_pd(_mm_movehl_ps(bc, bc));
@@ -604,7 +696,7 @@ template <class M, GLenum F, bool Write, bool Alpha, bool Lazy>
         const __m128 dxLo = dx(acLo, bcLo), dxHi = dx(acHi, bcHi);
         dvdx = _mm_movelh_ps(dxLo, dxHi);
         const __m128 dyLo = dy(acLo, bcLo), dyHi = dy(acHi, bcHi);
-        grads = Gradients{_mm_cvtps_pd(dxLo), _mm_cvtps_pd(dxHi), _mm_cvtps_pd(dyLo), _mm_cvtps_pd(dyHi)};
+        grads = Gradients<Wide>{_mm_cvtps_pd(dxLo), _mm_cvtps_pd(dxHi), _mm_cvtps_pd(dyLo), _mm_cvtps_pd(dyHi)};
     }
     // The same left edges as the depth's.
     if (h.ccw) {
@@ -619,7 +711,7 @@ template <class M, GLenum F, bool Write, bool Alpha, bool Lazy>
     }
 
     // The storing walk.
-    walkHalves<true, F, Write, Alpha>(h, box, cur, dzdx, dzd, dvdx, grads.dxLo, grads.dxHi);
+    walkHalves<true, F, Write, Alpha, Wide>(h, box, cur, dzdx, dzd, dvdx, grads);
 }
 
 } // namespace kept
@@ -631,7 +723,7 @@ template <class M, GLenum F, bool Write, bool Alpha, bool Lazy>
 template <class M, GLenum F, bool Write, bool Alpha>
 void fillKeptRows(__glRenderContext *gc, __glVertexRecord *p, __glVertexRecord *q, __glVertexRecord *r, __glShade *sh)
 {
-    kept::fill<M, F, Write, Alpha, false>(gc, p, q, r, sh);
+    kept::fill<M, F, Write, Alpha, false, false>(gc, p, q, r, sh);
 }
 
 // The same fill for a triangle whose vertices may not be up to date (the
@@ -640,7 +732,7 @@ template <class M, GLenum F, bool Write, bool Alpha>
 void fillKeptRowsLazily(__glRenderContext *gc, __glVertexRecord *p, __glVertexRecord *q, __glVertexRecord *r,
                         __glShade *sh)
 {
-    kept::fill<M, F, Write, Alpha, true>(gc, p, q, r, sh);
+    kept::fill<M, F, Write, Alpha, true, false>(gc, p, q, r, sh);
 }
 
 // The two, compiled for processors with AVX2 (__glWideStores).
@@ -649,14 +741,14 @@ template <class M, GLenum F, bool Write, bool Alpha>
 [[KRVGL_WIDE_CODE]] void fillKeptRowsWide(__glRenderContext *gc, __glVertexRecord *p, __glVertexRecord *q,
                                           __glVertexRecord *r, __glShade *sh)
 {
-    kept::fill<M, F, Write, Alpha, false>(gc, p, q, r, sh);
+    kept::fill<M, F, Write, Alpha, false, true>(gc, p, q, r, sh);
 }
 
 template <class M, GLenum F, bool Write, bool Alpha>
 [[KRVGL_WIDE_CODE]] void fillKeptRowsLazilyWide(__glRenderContext *gc, __glVertexRecord *p, __glVertexRecord *q,
                                                 __glVertexRecord *r, __glShade *sh)
 {
-    kept::fill<M, F, Write, Alpha, true>(gc, p, q, r, sh);
+    kept::fill<M, F, Write, Alpha, true, true>(gc, p, q, r, sh);
 }
 #undef KRVGL_WIDE_CODE
 
