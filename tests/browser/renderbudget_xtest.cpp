@@ -235,6 +235,13 @@ class RenderBudgets : public ::testing::Test {
     w->setWalkViewer(TRUE);
     viewer = w->getWalkViewer();
     win = viewer->getNormalWindow();
+    // The window shown and at rest before a world comes, so that the
+    // world's first render is its own, from the sensor queues. A window
+    // just shown has exposes waiting; one still waiting when that render
+    // ends (the delay queue's timeout may draw before the loop reaches
+    // them) is handled first and draws the world at the detail reached,
+    // ahead of an event sent during the render, in the order they came.
+    ASSERT_TRUE(pumpUntilIdle());
   }
   void TearDown() override {
     RenderBudget::setClock(nullptr);
