@@ -56,6 +56,19 @@ typedef double UnalignedDoubles4 __attribute__((vector_size(32), aligned(8), __m
 #endif
 }
 
+// The double at p in all four lanes (one instruction that reads it).
+[[gnu::always_inline]] inline Doubles4 broadcastFrom(const double *p)
+{
+#if defined(__clang__)
+    const double s = *p;
+    return Doubles4{s, s, s, s};
+#else
+    Doubles4 r;
+    asm("vbroadcastsd %1, %0" : "=x"(r) : "m"(*p));
+    return r;
+#endif
+}
+
 // The four doubles at p (any 8-byte alignment).
 [[gnu::always_inline]] inline Doubles4 load(const double *p)
 {

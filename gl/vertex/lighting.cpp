@@ -607,12 +607,14 @@ inline bool tableSpecularPowerRGB(GLfloat nH, GLfloat exponent, const GLfloat *m
 // The specular power of Power or not (as calcInfiniteRGB and positionalRGB
 // take it) in *pw: with Table, false where it needs the library's pow
 // (with Power, `quick` is lightpower::quickBases of the exponent).
-template <bool Power, bool Table>
+// (Wide: in the code for AVX2.)
+template <bool Power, bool Table, bool Wide = false>
 [[gnu::always_inline]] inline bool specularPowerOf(GLfloat nH, GLfloat exponent, const GLfloat *mSpe, GLfloat *pw,
                                                    const lightpower::QuickBases *quick = nullptr)
 {
     if (Table) {
-        return Power ? lightpower::quickPowerOfExponent(nH, *quick, pw) : tableSpecularPowerRGB(nH, exponent, mSpe, pw);
+        return Power ? lightpower::quickPowerOfExponent<Wide>(nH, *quick, pw)
+                     : tableSpecularPowerRGB(nH, exponent, mSpe, pw);
     }
     *pw = Power ? lightpower::powerOfExponent(nH, exponent) : specularPowerRGB(nH, exponent, mSpe);
     return true;
@@ -685,7 +687,7 @@ struct ChannelSums {
         exact = false;
     }
     // *this + s * a in double, rounded to float (s's sums rounded before).
-    [[gnu::always_inline]] void addTimes(const ChannelSums &s, double a)
+    [[gnu::always_inline]] void addTimes(const ChannelSums &s, const GLdouble &a)
     {
         round();
         const __m128d aa = _mm_set1_pd(a);
@@ -726,10 +728,10 @@ struct ChannelSums<true> {
         v = v + widevec::load(a);
         exact = false;
     }
-    [[gnu::always_inline]] void addTimes(const ChannelSums &s, double a)
+    [[gnu::always_inline]] void addTimes(const ChannelSums &s, const GLdouble &a)
     {
         round();
-        v = v + s.v * widevec::broadcast(a);
+        v = v + s.v * widevec::broadcastFrom(&a);
         exact = false;
     }
     [[gnu::always_inline]] __m128 floats() const { return widevec::narrow(v); }
@@ -1021,8 +1023,8 @@ template <bool Keep, int Count = 0, bool Power = false, bool Table = false, bool
             continue;
         }
         GLfloat p = pw[l];
-        if (!paired &&
-            !specularPowerOf<Power, Table>(nH[l], ff.specularExponent, ff.specular, &p, Table ? &rc->quick : nullptr)) {
+        if (!paired && !specularPowerOf<Power, Table, Wide>(nH[l], ff.specularExponent, ff.specular, &p,
+                                                            Table ? &rc->quick : nullptr)) {
             return false;
         }
         out.template addProducts<Table>(_mm_mul_ps(_mm_set1_ps(p), mSpe), specular);
@@ -1210,7 +1212,7 @@ template <int Count, bool Power, bool Table = false, bool Wide = false>
         Sums sum = Sums::ofWide(L.ambientWide);
         if (nVP[l] != 0.0f) {
             GLfloat s = pw[l];
-            if (!paired && !specularPowerOf<Power, Table>(nH[l], rc.exponent, rc.specular, &s, &rc.quick)) {
+            if (!paired && !specularPowerOf<Power, Table, Wide>(nH[l], rc.exponent, rc.specular, &s, &rc.quick)) {
                 return false;
             }
             sum.template addProducts<true>(_mm_mul_ps(_mm_set1_ps(nVP[l]), mDif), L.diffuse);
@@ -1429,10 +1431,10 @@ struct PositionalColour {
     const Doubles4 no = n * o;
     const __m128d xy = widevec::low(no);
     const __m128d dot = _mm_add_sd(_mm_add_sd(xy, splatHi(xy)), widevec::high(no));
-    // The offset -(n . o) rounded to float in the first element of w; ww
-    // in double.
-    const __m128 w = _mm_cvtpd_ps(_mm_xor_pd(dot, _mm_set_sd(-0.0)));
-    const Doubles4 ww = widevec::broadcast(double(_mm_cvtss_f32(w)));
+    // The offset -(n . o) rounded to float in each element of w; ww in
+    // double.
+    const __m128 w = widevec::narrow(widevec::broadcast(_mm_cvtsd_f64(_mm_xor_pd(dot, _mm_set_sd(-0.0)))));
+    const Doubles4 ww = widevec::widen(w);
     const auto column = [&](int k) { return widevec::load(reinterpret_cast<const double *>(&m.c[k])); };
     Doubles4 e = widevec::lane<0>(n) * column(0) + widevec::lane<1>(n) * column(1);
     e = e + widevec::lane<2>(n) * column(2);
@@ -1444,7 +1446,7 @@ struct PositionalColour {
     const __m128d sum = _mm_add_sd(_mm_add_sd(sqxy, splatHi(sqxy)), widevec::high(sq));
     const __m128 l = _mm_cvtpd_ps(sum);
     // x, y, z and the offset.
-    const __m128 u = __m128(__builtin_shufflevector(widevec::Floats4(f), widevec::Floats4(w), 0, 1, 2, 4));
+    const __m128 u = __m128(__builtin_shufflevector(widevec::Floats4(f), widevec::Floats4(w), 0, 1, 2, 7));
     const float lf = _mm_cvtss_f32(l);
     __m128 out;
     if (lf <= 0.0f) {
