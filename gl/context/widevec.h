@@ -89,6 +89,20 @@ template <int K>
     return __m128d(__builtin_shufflevector(v, v, K, K));
 }
 
+// a[0] + a[1] in element 0 (element 1 the same): one horizontal add,
+// which picks the NaN of a NaN sum as the scalar add of a[0] and a[1] does
+// (a[0]'s where both are NaNs).
+[[gnu::always_inline]] inline __m128d pairSum(__m128d a)
+{
+#if defined(__clang__)
+    return _mm_add_sd(a, _mm_unpackhi_pd(a, a));
+#else
+    __m128d r;
+    asm("vhaddpd %1, %1, %0" : "=x"(r) : "x"(a));
+    return r;
+#endif
+}
+
 // Elements 0 and 1 (low), 2 and 3 (high) of v.
 [[gnu::always_inline]] inline __m128d low(Doubles4 v)
 {

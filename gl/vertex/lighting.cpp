@@ -1109,9 +1109,7 @@ void frontInfiniteRGB(const vertexlit::RunColour &, __glRenderContext *gc, __glV
 [[gnu::always_inline]] inline __m128 normalizeWide(widevec::Doubles4 v)
 {
     const widevec::Doubles4 sq = v * v;
-    const __m128d lo2 = widevec::low(sq);
-    const __m128d y2 = _mm_castsi128_pd(_mm_shuffle_epi32(_mm_castpd_si128(lo2), 0xEE));
-    const __m128d sum = _mm_add_sd(_mm_add_sd(lo2, y2), widevec::high(sq));
+    const __m128d sum = _mm_add_sd(widevec::pairSum(widevec::low(sq)), widevec::high(sq));
     const __m128 l = _mm_cvtpd_ps(sum);
     if (_mm_cvtss_f32(l) <= 0.0f) {
         return _mm_setzero_ps();
@@ -1429,8 +1427,7 @@ struct PositionalColour {
     using widevec::Doubles4;
     const Doubles4 n = widevec::widen(_mm_loadu_ps(&v->normal.x));
     const Doubles4 no = n * o;
-    const __m128d xy = widevec::low(no);
-    const __m128d dot = _mm_add_sd(_mm_add_sd(xy, splatHi(xy)), widevec::high(no));
+    const __m128d dot = _mm_add_sd(widevec::pairSum(widevec::low(no)), widevec::high(no));
     // The offset -(n . o) rounded to float in each element of w; ww in
     // double.
     const __m128 w = widevec::narrow(widevec::broadcast(_mm_cvtsd_f64(_mm_xor_pd(dot, _mm_set_sd(-0.0)))));
@@ -1442,8 +1439,7 @@ struct PositionalColour {
     const __m128 f = widevec::narrow(e);
     const Doubles4 d = widevec::widen(f);
     const Doubles4 sq = d * d;
-    const __m128d sqxy = widevec::low(sq);
-    const __m128d sum = _mm_add_sd(_mm_add_sd(sqxy, splatHi(sqxy)), widevec::high(sq));
+    const __m128d sum = _mm_add_sd(widevec::pairSum(widevec::low(sq)), widevec::high(sq));
     const __m128 l = _mm_cvtpd_ps(sum);
     // x, y, z and the offset.
     const __m128 u = __m128(__builtin_shufflevector(widevec::Floats4(f), widevec::Floats4(w), 0, 1, 2, 7));
