@@ -103,6 +103,19 @@ template <int K>
 #endif
 }
 
+// a[0] + a[1], b[0] + b[1], a[2] + a[3], b[2] + b[3]: one horizontal add
+// (each sum's NaN as pairSum picks it).
+[[gnu::always_inline]] inline Doubles4 pairSums(Doubles4 a, Doubles4 b)
+{
+#if defined(__clang__)
+    return __builtin_shufflevector(a, b, 0, 4, 2, 6) + __builtin_shufflevector(a, b, 1, 5, 3, 7);
+#else
+    Doubles4 r;
+    asm("vhaddpd %2, %1, %0" : "=x"(r) : "x"(a), "x"(b));
+    return r;
+#endif
+}
+
 // Elements 0 and 1 (low), 2 and 3 (high) of v.
 [[gnu::always_inline]] inline __m128d low(Doubles4 v)
 {

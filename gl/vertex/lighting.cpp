@@ -905,6 +905,19 @@ void prepareInfiniteLights(__glLightCache &cache)
     cache.infiniteCount = l;
 }
 
+#if defined(__SSE2__) || defined(__x86_64__)
+// n . a and n . b (x, y, z of each, in double) in the two elements of
+// the result, in the code for AVX2: the products, the first two summed,
+// then the third added, as the two-lane sums make them (the fourth
+// elements are not read).
+[[gnu::always_inline]] inline __m128d dotsWide(widevec::Doubles4 n, widevec::Doubles4 a, widevec::Doubles4 b)
+{
+    const widevec::Doubles4 p = n * a, q = n * b;
+    const __m128d z = widevec::high(__builtin_shufflevector(p, q, 0, 4, 2, 6));
+    return _mm_add_pd(widevec::low(widevec::pairSums(p, q)), z);
+}
+#endif
+
 // __glCalcRGBColor where every enabled light is infinite (no local viewer,
 // no spot, w = 0), colour material is off and the vertex is not at
 // infinity: the same sums in the same order as infiniteLightRGB, with what
@@ -958,11 +971,9 @@ template <bool Keep, int Count = 0, bool Power = false, bool Table = false, bool
         nv = _mm_xor_ps(nv, _mm_set1_ps(-0.0f));
     }
     __m128d nx, ny, nz;
+    widevec::Doubles4 n4;
     if constexpr (Wide) {
-        const widevec::Doubles4 n4 = widevec::widen(nv);
-        nx = widevec::pair<0>(n4);
-        ny = widevec::pair<1>(n4);
-        nz = widevec::pair<2>(n4);
+        n4 = widevec::widen(nv);
     } else {
         const __m128d nxy = _mm_cvtps_pd(nv), nzw = _mm_cvtps_pd(_mm_movehl_ps(nv, nv));
         const auto across = [](__m128d d, int hi) {
@@ -982,9 +993,15 @@ template <bool Keep, int Count = 0, bool Power = false, bool Table = false, bool
     // float; below 0 made 0 (NaN and -0 kept, as atLeastZero keeps them).
     GLfloat nL[__GL_MAX_LIGHTS], nH[__GL_MAX_LIGHTS];
     for (int l = 0; l < count; l++) {
-        const GLdouble(*dh)[2] = Table ? rc->infinite[l].directionAndHalf : cache.infiniteLights[l].directionAndHalf;
-        __m128d d = _mm_add_pd(_mm_mul_pd(nx, loadPair<Table>(dh[0])), _mm_mul_pd(ny, loadPair<Table>(dh[1])));
-        d = _mm_add_pd(d, _mm_mul_pd(nz, loadPair<Table>(dh[2])));
+        __m128d d;
+        if constexpr (Wide) {
+            d = dotsWide(n4, widevec::load(rc->infinite[l].direction), widevec::load(rc->infinite[l].half));
+        } else {
+            const GLdouble(*dh)[2] =
+                Table ? rc->infinite[l].directionAndHalf : cache.infiniteLights[l].directionAndHalf;
+            d = _mm_add_pd(_mm_mul_pd(nx, loadPair<Table>(dh[0])), _mm_mul_pd(ny, loadPair<Table>(dh[1])));
+            d = _mm_add_pd(d, _mm_mul_pd(nz, loadPair<Table>(dh[2])));
+        }
         __m128 dots = _mm_cvtpd_ps(d);
         dots = _mm_andnot_ps(_mm_cmplt_ps(dots, _mm_setzero_ps()), dots);
         nL[l] = _mm_cvtss_f32(dots);
@@ -1150,7 +1167,6 @@ template <int Count, bool Power, bool Table = false, bool Wide = false>
     GLfloat nVP[2], nH[2];
     if constexpr (Wide) {
         const widevec::Doubles4 from = widevec::widen(scaled), n4 = widevec::widen(nv);
-        const __m128d nx = widevec::pair<0>(n4), ny = widevec::pair<1>(n4), nz = widevec::pair<2>(n4);
         // (Adding -0 leaves every double as it is: h's x and y stay the
         // floats of uVP, its z becomes z + 1 as below.)
         alignas(32) static constexpr double kZPlusOne[4] = {-0.0, -0.0, 1.0, -0.0};
@@ -1159,11 +1175,7 @@ template <int Count, bool Power, bool Table = false, bool Wide = false>
             const __m128 uVP = normalizeWide(widevec::widen(widevec::narrow(widevec::load(L.wide) - from)));
             const __m128 uH =
                 normalizeWide(widevec::widen(widevec::narrow(widevec::widen(uVP) + widevec::load(kZPlusOne))));
-            const widevec::Doubles4 xy = widevec::widen(_mm_unpacklo_ps(uVP, uH));
-            const __m128d z = _mm_cvtps_pd(_mm_unpackhi_ps(uVP, uH));
-            __m128d d = _mm_add_pd(_mm_mul_pd(nx, widevec::low(xy)), _mm_mul_pd(ny, widevec::high(xy)));
-            d = _mm_add_pd(d, _mm_mul_pd(nz, z));
-            __m128 dots = _mm_cvtpd_ps(d);
+            __m128 dots = _mm_cvtpd_ps(dotsWide(n4, widevec::widen(uVP), widevec::widen(uH)));
             dots = _mm_andnot_ps(_mm_cmplt_ps(dots, _mm_setzero_ps()), dots);
             nVP[l] = _mm_cvtss_f32(dots);
             nH[l] = _mm_cvtss_f32(_mm_shuffle_ps(dots, dots, _MM_SHUFFLE(1, 1, 1, 1)));
@@ -2185,6 +2197,11 @@ void vertexlit::pickFrontColour(const __glRenderContext *gc, RunColour &rc)
             const __glInfiniteLight &L = gc->light.infiniteLights[l];
             vertexlit::RunColour::Infinite &I = rc.infinite[l];
             std::memcpy(I.directionAndHalf, L.directionAndHalf, sizeof I.directionAndHalf);
+            for (int c = 0; c < 3; c++) {
+                I.direction[c] = L.directionAndHalf[c][0];
+                I.half[c] = L.directionAndHalf[c][1];
+            }
+            I.direction[3] = I.half[3] = 0.0;
             std::memcpy(I.diffuse, L.diffuse, sizeof I.diffuse);
             std::memcpy(I.specular, L.specular, sizeof I.specular);
             std::memcpy(I.ambient, ff.ambient[l], sizeof I.ambient);
