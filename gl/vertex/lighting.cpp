@@ -1120,11 +1120,13 @@ void frontInfiniteRGB(const vertexlit::RunColour &, __glRenderContext *gc, __glV
 }
 
 #if defined(__SSE2__)
-// vertexlit::normalizeLanes in the code for AVX2, on x, y, z of v (floats
-// in double; the fourth is not read): the products by the reciprocal and
-// their rounding for the four doubles in one register.
-[[gnu::always_inline]] inline __m128 normalizeWide(widevec::Doubles4 v)
+// vertexlit::normalizeLanes in the code for AVX2, on x, y, z of the floats
+// f (the fourth is not read): the squares in one register; each product by
+// the reciprocal a float product (the double product of two floats is
+// exact: rounded to float, it is the float product).
+[[gnu::always_inline]] inline __m128 normalizeWide(__m128 f)
 {
+    const widevec::Doubles4 v = widevec::widen(f);
     const widevec::Doubles4 sq = v * v;
     const __m128d sum = _mm_add_sd(widevec::pairSum(widevec::low(sq)), widevec::high(sq));
     const __m128 l = _mm_cvtpd_ps(sum);
@@ -1133,7 +1135,7 @@ void frontInfiniteRGB(const vertexlit::RunColour &, __glRenderContext *gc, __glV
     }
     const __m128d root = _mm_sqrt_pd(_mm_cvtps_pd(l));
     const __m128 s = _mm_cvtpd_ps(_mm_div_pd(_mm_set1_pd(1.0), root));
-    return widevec::narrow(v * widevec::broadcast(double(_mm_cvtss_f32(s))));
+    return _mm_mul_ps(f, _mm_shuffle_ps(s, s, 0));
 }
 
 // __glCalcRGBColor's front colour under Count (1 or 2) positional lights
@@ -1172,9 +1174,8 @@ template <int Count, bool Power, bool Table = false, bool Wide = false>
         alignas(32) static constexpr double kZPlusOne[4] = {-0.0, -0.0, 1.0, -0.0};
         for (int l = 0; l < Count; l++) {
             const vertexlit::RunColour::Light &L = rc.lights[l];
-            const __m128 uVP = normalizeWide(widevec::widen(widevec::narrow(widevec::load(L.wide) - from)));
-            const __m128 uH =
-                normalizeWide(widevec::widen(widevec::narrow(widevec::widen(uVP) + widevec::load(kZPlusOne))));
+            const __m128 uVP = normalizeWide(widevec::narrow(widevec::load(L.wide) - from));
+            const __m128 uH = normalizeWide(widevec::narrow(widevec::widen(uVP) + widevec::load(kZPlusOne)));
             __m128 dots = _mm_cvtpd_ps(dotsWide(n4, widevec::widen(uVP), widevec::widen(uH)));
             dots = _mm_andnot_ps(_mm_cmplt_ps(dots, _mm_setzero_ps()), dots);
             nVP[l] = _mm_cvtss_f32(dots);
