@@ -40,6 +40,22 @@ typedef double UnalignedDoubles4 __attribute__((vector_size(32), aligned(8), __m
 #endif
 }
 
+// The four floats at p (any alignment) in double, read by the instruction
+// that widens them.
+[[gnu::always_inline]] inline Doubles4 widenFrom(const float *p)
+{
+#if defined(__clang__)
+    return __builtin_convertvector(Floats4(_mm_loadu_ps(p)), Doubles4);
+#else
+    struct Four {
+        float f[4];
+    };
+    Doubles4 r;
+    asm("vcvtps2pd %1, %0" : "=x"(r) : "m"(*reinterpret_cast<const Four *>(p)));
+    return r;
+#endif
+}
+
 [[gnu::always_inline]] inline __m128 narrow(Doubles4 v)
 {
     return __m128(__builtin_convertvector(v, Floats4));

@@ -1438,7 +1438,7 @@ struct PositionalColour {
 [[gnu::always_inline]] inline __m128 runEyeNormalWide(__glVertexRecord *v, const xform::Columns &m, widevec::Doubles4 o)
 {
     using widevec::Doubles4;
-    const Doubles4 n = widevec::widen(_mm_loadu_ps(&v->normal.x));
+    const Doubles4 n = widevec::widenFrom(&v->normal.x);
     const Doubles4 no = n * o;
     const __m128d dot = _mm_add_sd(widevec::pairSum(widevec::low(no)), widevec::high(no));
     // The offset -(n . o) rounded to float in each element of w; ww in
@@ -1495,12 +1495,12 @@ template <class Colour, bool Wide>
     }
     // The object coordinates widened once for the eye normal's plane
     // offset and the eye coordinates.
-    const __m128 ov = _mm_loadu_ps(&v->objectCoord.x);
     __m128d olo, ohi;
     widevec::Doubles4 o;
     if constexpr (Wide) {
-        o = widevec::widen(ov);
+        o = widevec::widenFrom(&v->objectCoord.x);
     } else {
+        const __m128 ov = _mm_loadu_ps(&v->objectCoord.x);
         olo = _mm_cvtps_pd(ov);
         ohi = _mm_cvtps_pd(_mm_movehl_ps(ov, ov));
     }
