@@ -1120,6 +1120,70 @@ void frontInfiniteRGB(const vertexlit::RunColour &, __glRenderContext *gc, __glV
 }
 
 #if defined(__SSE2__)
+// runEyeNormal's steps in the code for AVX2 up to its normalising (the four
+// doubles of the normal, of the products and of the columns' sums in one
+// register each; the same operations in the same order): the normal and
+// offset times the columns rounded to float, with the offset (u: x, y, z,
+// offset), and the squares of x, y, z in double (sq; its fourth is not
+// read).  (The object coordinates come widened in o.)
+struct PendingNormal {
+    __m128 u;
+    widevec::Doubles4 sq;
+};
+
+[[gnu::always_inline]] inline PendingNormal eyeNormalStart(const __glVertexRecord *v, const xform::Columns &m,
+                                                           widevec::Doubles4 o)
+{
+    using widevec::Doubles4;
+    const Doubles4 n = widevec::widenFrom(&v->normal.x);
+    const Doubles4 no = n * o;
+    const __m128d dot = _mm_add_sd(widevec::pairSum(widevec::low(no)), widevec::high(no));
+    // The offset -(n . o) rounded to float in each element of w; ww in
+    // double.
+    const __m128 w = widevec::narrow(widevec::broadcast(_mm_cvtsd_f64(_mm_xor_pd(dot, _mm_set_sd(-0.0)))));
+    const Doubles4 ww = widevec::widen(w);
+    const auto column = [&](int k) { return widevec::load(reinterpret_cast<const double *>(&m.c[k])); };
+    Doubles4 e = widevec::lane<0>(n) * column(0) + widevec::lane<1>(n) * column(1);
+    e = e + widevec::lane<2>(n) * column(2);
+    e = e + ww * column(3);
+    const __m128 f = widevec::narrow(e);
+    const Doubles4 d = widevec::widen(f);
+    // x, y, z and the offset.
+    return PendingNormal{__m128(__builtin_shufflevector(widevec::Floats4(f), widevec::Floats4(w), 0, 1, 2, 7)), d * d};
+}
+
+// The eye normal of pn normalised where its squared length l (element K of
+// l, s element K of the float 1 / sqrt l) is above 0: x, y, z times s,
+// the offset as it is (or +0s and the offset); stored and returned.
+template <int K>
+[[gnu::always_inline]] inline __m128 storeEyeNormal(__glVertexRecord *v, const PendingNormal &pn, __m128 l, __m128 s)
+{
+    __m128 out;
+    if (_mm_cvtss_f32(_mm_shuffle_ps(l, l, K)) <= 0.0f) {
+        out = _mm_and_ps(pn.u, _mm_castsi128_ps(_mm_setr_epi32(0, 0, 0, -1)));
+    } else {
+        const __m128 p = _mm_mul_ps(pn.u, _mm_shuffle_ps(s, s, K * 0x55));
+        // p's x, y, z; the offset from u.
+        out = __m128(__builtin_shufflevector(widevec::Floats4(p), widevec::Floats4(pn.u), 0, 1, 2, 7));
+    }
+    _mm_storeu_ps(&v->normal.x, out);
+    return out;
+}
+
+// runEyeNormal in the code for AVX2: eyeNormalStart, then the squared
+// length summed in double and rounded to float, 1 / sqrt of it rounded to
+// float, the products (storeEyeNormal).
+[[gnu::always_inline]] inline __m128 runEyeNormalWide(__glVertexRecord *v, const xform::Columns &m,
+                                                      widevec::Doubles4 o)
+{
+    const PendingNormal pn = eyeNormalStart(v, m, o);
+    const __m128d sum = _mm_add_sd(widevec::pairSum(widevec::low(pn.sq)), widevec::high(pn.sq));
+    const __m128 l = _mm_cvtpd_ps(sum);
+    // (Where l is 0 or below, s is not read.)
+    const __m128d root = _mm_sqrt_pd(_mm_cvtps_pd(l));
+    return storeEyeNormal<0>(v, pn, l, _mm_cvtpd_ps(_mm_div_pd(_mm_set1_pd(1.0), root)));
+}
+
 // vertexlit::normalizeLanes in the code for AVX2, on x, y, z of the floats
 // f (the fourth is not read): the squares in one register; each product by
 // the reciprocal a float product (the double product of two floats is
@@ -1138,6 +1202,29 @@ void frontInfiniteRGB(const vertexlit::RunColour &, __glRenderContext *gc, __glV
     return _mm_mul_ps(f, _mm_shuffle_ps(s, s, 0));
 }
 
+// The eye normal pending in pn (stored, and returned in *normal) and the
+// floats f normalised together, each by the steps of its own (runEyeNormalWide
+// and normalizeWide): the two squared lengths summed and rounded side by
+// side, and their roots and reciprocals in the two lanes of one register.
+[[gnu::always_inline]] inline __m128 normalizeWithEyeNormal(__glVertexRecord *vx, const PendingNormal &pn, __m128 f,
+                                                            __m128 *normal)
+{
+    const widevec::Doubles4 v = widevec::widen(f), sq = v * v;
+    const __m128d sums = _mm_add_pd(widevec::low(widevec::pairSums(pn.sq, sq)),
+                                    widevec::high(__builtin_shufflevector(pn.sq, sq, 0, 4, 2, 6)));
+    const __m128 l = _mm_cvtpd_ps(sums);
+    if (_mm_movemask_ps(_mm_cmple_ps(l, _mm_setzero_ps())) & 3) [[unlikely]] {
+        // Either is 0 or below: each on its own.
+        *normal = storeEyeNormal<0>(
+            vx, pn, l, _mm_cvtpd_ps(_mm_div_pd(_mm_set1_pd(1.0), _mm_sqrt_pd(_mm_cvtps_pd(l)))));
+        return normalizeWide(f);
+    }
+    const __m128d root = _mm_sqrt_pd(_mm_cvtps_pd(l));
+    const __m128 s = _mm_cvtpd_ps(_mm_div_pd(_mm_set1_pd(1.0), root));
+    *normal = storeEyeNormal<0>(vx, pn, l, s);
+    return _mm_mul_ps(f, _mm_shuffle_ps(s, s, 0x55));
+}
+
 // __glCalcRGBColor's front colour under Count (1 or 2) positional lights
 // (generalLightRGB through lightTerms, for lights that are no spots, have
 // no linear or quadratic attenuation and are not seen from a local viewer)
@@ -1151,7 +1238,8 @@ void frontInfiniteRGB(const vertexlit::RunColour &, __glRenderContext *gc, __glV
 // four doubles of a vector or of the channels go through one register.
 template <int Count, bool Power, bool Table = false, bool Wide = false>
 [[gnu::always_inline]] inline bool positionalRGB(const vertexlit::RunColour &rc, __glVertexRecord *vx,
-                                                 const __m128 *normal = nullptr, bool wIsOne = false)
+                                                 const __m128 *normal = nullptr, bool wIsOne = false,
+                                                 const PendingNormal *pending = nullptr)
 {
     const __glCoord &eye = vx->eyeCoord;
     // The vertex's part of each vector to a light: x, y, z times the
@@ -1164,17 +1252,24 @@ template <int Count, bool Power, bool Table = false, bool Wide = false>
         scaled = _mm_mul_ps(scaled, _mm_set1_ps(p));
     }
     // The normal's components in double, each in both lanes of a register.
-    const __m128 nv = normal ? *normal : _mm_loadu_ps(&vx->normal.x);
+    // (With pending, in the code for AVX2, the eye normal is still to be
+    // normalised: with the first light's vector, below.)
+    __m128 nv = pending ? _mm_setzero_ps() : normal ? *normal : _mm_loadu_ps(&vx->normal.x);
     const __m128 mDif = _mm_load_ps(rc.diffuse), mSpe = _mm_load_ps(rc.specular);
     GLfloat nVP[2], nH[2];
     if constexpr (Wide) {
-        const widevec::Doubles4 from = widevec::widen(scaled), n4 = widevec::widen(nv);
+        const widevec::Doubles4 from = widevec::widen(scaled);
+        widevec::Doubles4 n4;
         // (Adding -0 leaves every double as it is: h's x and y stay the
         // floats of uVP, its z becomes z + 1 as below.)
         alignas(32) static constexpr double kZPlusOne[4] = {-0.0, -0.0, 1.0, -0.0};
         for (int l = 0; l < Count; l++) {
             const vertexlit::RunColour::Light &L = rc.lights[l];
-            const __m128 uVP = normalizeWide(widevec::narrow(widevec::load(L.wide) - from));
+            const __m128 vp = widevec::narrow(widevec::load(L.wide) - from);
+            const __m128 uVP = l == 0 && pending ? normalizeWithEyeNormal(vx, *pending, vp, &nv) : normalizeWide(vp);
+            if (l == 0) {
+                n4 = widevec::widen(nv);
+            }
             const __m128 uH = normalizeWide(widevec::narrow(widevec::widen(uVP) + widevec::load(kZPlusOne)));
             __m128 dots = _mm_cvtpd_ps(dotsWide(n4, widevec::widen(uVP), widevec::widen(uH)));
             dots = _mm_andnot_ps(_mm_cmplt_ps(dots, _mm_setzero_ps()), dots);
@@ -1331,6 +1426,7 @@ bool takePositional(const __glRenderContext *gc, vertexlit::RunColour &rc)
 template <int Count, bool Power>
 struct InfiniteColour {
     static constexpr bool kExpectNormal = true;
+    static constexpr bool kFuseNormal = false;
     template <bool Wide>
     [[gnu::always_inline]] static bool apply(const vertexlit::RunColour &rc, __glRenderContext *gc,
                                              __glVertexRecord *vx, __m128 normal, bool)
@@ -1342,11 +1438,19 @@ struct InfiniteColour {
 template <int Count, bool Power>
 struct PositionalColour {
     static constexpr bool kExpectNormal = false;
+    static constexpr bool kFuseNormal = true;
     template <bool Wide>
     [[gnu::always_inline]] static bool apply(const vertexlit::RunColour &rc, __glRenderContext *, __glVertexRecord *vx,
                                              __m128 normal, bool wIsOne)
     {
         return positionalRGB<Count, Power, true, Wide>(rc, vx, &normal, wIsOne);
+    }
+    // In the code for AVX2, with the eye normal still to be normalised
+    // (the eye coordinates just made, w 1).
+    [[gnu::always_inline]] static bool applyFused(const vertexlit::RunColour &rc, __glVertexRecord *vx,
+                                                  const PendingNormal &pending)
+    {
+        return positionalRGB<Count, Power, true, true>(rc, vx, nullptr, true, &pending);
     }
 };
 
@@ -1431,46 +1535,6 @@ struct PositionalColour {
     return out;
 }
 
-// runEyeNormal in the code for AVX2: the four doubles of the normal, of the
-// products and of the columns' sums in one register each.  The same
-// operations in the same order.  (The object coordinates come widened in
-// o.)
-[[gnu::always_inline]] inline __m128 runEyeNormalWide(__glVertexRecord *v, const xform::Columns &m, widevec::Doubles4 o)
-{
-    using widevec::Doubles4;
-    const Doubles4 n = widevec::widenFrom(&v->normal.x);
-    const Doubles4 no = n * o;
-    const __m128d dot = _mm_add_sd(widevec::pairSum(widevec::low(no)), widevec::high(no));
-    // The offset -(n . o) rounded to float in each element of w; ww in
-    // double.
-    const __m128 w = widevec::narrow(widevec::broadcast(_mm_cvtsd_f64(_mm_xor_pd(dot, _mm_set_sd(-0.0)))));
-    const Doubles4 ww = widevec::widen(w);
-    const auto column = [&](int k) { return widevec::load(reinterpret_cast<const double *>(&m.c[k])); };
-    Doubles4 e = widevec::lane<0>(n) * column(0) + widevec::lane<1>(n) * column(1);
-    e = e + widevec::lane<2>(n) * column(2);
-    e = e + ww * column(3);
-    const __m128 f = widevec::narrow(e);
-    const Doubles4 d = widevec::widen(f);
-    const Doubles4 sq = d * d;
-    const __m128d sum = _mm_add_sd(widevec::pairSum(widevec::low(sq)), widevec::high(sq));
-    const __m128 l = _mm_cvtpd_ps(sum);
-    // x, y, z and the offset.
-    const __m128 u = __m128(__builtin_shufflevector(widevec::Floats4(f), widevec::Floats4(w), 0, 1, 2, 7));
-    const float lf = _mm_cvtss_f32(l);
-    __m128 out;
-    if (lf <= 0.0f) {
-        out = _mm_and_ps(u, _mm_castsi128_ps(_mm_setr_epi32(0, 0, 0, -1)));
-    } else {
-        const __m128d root = _mm_sqrt_pd(_mm_cvtps_pd(l));
-        const __m128 s = _mm_cvtpd_ps(_mm_div_pd(_mm_set1_pd(1.0), root));
-        const __m128 p = _mm_mul_ps(u, _mm_shuffle_ps(s, s, 0));
-        // p's x, y, z; the offset from u.
-        out = __m128(__builtin_shufflevector(widevec::Floats4(p), widevec::Floats4(u), 0, 1, 2, 7));
-    }
-    _mm_storeu_ps(&v->normal.x, out);
-    return out;
-}
-
 // vertexlit::Prepared::generic for a run whose inverse transpose is general
 // and whose modelview is affine (the picker's procs), whose normals are
 // normalised, and whose front colour proc is Colour's: the same steps with
@@ -1504,22 +1568,9 @@ template <class Colour, bool Wide>
         olo = _mm_cvtps_pd(ov);
         ohi = _mm_cvtps_pd(_mm_movehl_ps(ov, ov));
     }
-    // The eye normal, as the colour reads it.
-    __m128 normal;
-    if (Colour::kExpectNormal ? __builtin_expect((missing & __GL_VX_NORMAL) != 0, 1)
-                              : (missing & __GL_VX_NORMAL) != 0) {
-        if constexpr (Wide) {
-            normal = runEyeNormalWide(v, pr.inverseTranspose.columns, o);
-        } else {
-            normal = runEyeNormal(v, pr.inverseTranspose.columns, olo, ohi);
-        }
-    } else {
-        normal = _mm_loadu_ps(&v->normal.x);
-    }
-    bool atInfinity, wIsOne;
-    if (Colour::kExpectNormal ? __builtin_expect((missing & (__GL_VX_EYE | __GL_VX_FOG_EYE)) != 0, 1)
-                              : (missing & (__GL_VX_EYE | __GL_VX_FOG_EYE)) != 0) {
-        // xform::apply<3, true>, whose w is 1: not at infinity.
+    // The eye coordinates (xform::apply<3, true>, whose w is 1: not at
+    // infinity).
+    const auto makeEye = [&] {
         const xform::Column *c = pr.modelview.columns.c;
         if constexpr (Wide) {
             using widevec::Doubles4;
@@ -1538,6 +1589,36 @@ template <class Colour, bool Wide>
             hi = _mm_add_pd(_mm_add_pd(hi, _mm_mul_pd(z, c[2].hi)), c[3].hi);
             _mm_storeu_ps(&v->eyeCoord.x, xform::packW(lo, hi, 1.0f));
         }
+    };
+    constexpr GLuint eyeBits = __GL_VX_EYE | __GL_VX_FOG_EYE;
+    if constexpr (Wide && Colour::kFuseNormal) {
+        // The usual vertex, which misses all three: the eye normal is
+        // normalised with the colour's first vector.
+        if ((missing & __GL_VX_NORMAL) && (missing & eyeBits) && (missing & __GL_VX_FRONT_COLOR)) {
+            const PendingNormal pending = eyeNormalStart(v, pr.inverseTranspose.columns, o);
+            makeEye();
+            v->validMask |= missing | eyeBits;
+            if (!Colour::applyFused(pr.front, v, pending)) {
+                finishRunVertex(pr, gc, v, missing);
+            }
+            return;
+        }
+    }
+    // The eye normal, as the colour reads it.
+    __m128 normal;
+    if (Colour::kExpectNormal ? __builtin_expect((missing & __GL_VX_NORMAL) != 0, 1)
+                              : (missing & __GL_VX_NORMAL) != 0) {
+        if constexpr (Wide) {
+            normal = runEyeNormalWide(v, pr.inverseTranspose.columns, o);
+        } else {
+            normal = runEyeNormal(v, pr.inverseTranspose.columns, olo, ohi);
+        }
+    } else {
+        normal = _mm_loadu_ps(&v->normal.x);
+    }
+    bool atInfinity, wIsOne;
+    if (Colour::kExpectNormal ? __builtin_expect((missing & eyeBits) != 0, 1) : (missing & eyeBits) != 0) {
+        makeEye();
         atInfinity = false;
         wIsOne = true;
     } else {

@@ -909,7 +909,10 @@ TEST_F(GLLight, RunValidationMatchesTheSingleVertexValidationBitForBit)
     std::vector<__glCoord> normals = {
         {0, 0, 1, 0},      {0, 0, 0, 0},   {-0.0f, 0, -0.0f, 0}, {1e30f, -1e30f, 1e30f, 0},
         {1e-30f, 0, 0, 0}, {inf, 0, 0, 0}, {0, nan, 1, 0},       {3, 4, 12, 0}};
-    std::vector<__glCoord> objects = {{0, 0, 0, 1}, {1e30f, 0, 0, 1}, {0, inf, 0, 1}, {nan, 1, 2, 1}};
+    // (Vertices at the positional lights too: their vectors to the light are
+    // 0.)
+    std::vector<__glCoord> objects = {{0, 0, 0, 1},  {1e30f, 0, 0, 1}, {0, inf, 0, 1},
+                                      {nan, 1, 2, 1}, {2, 1.5f, 3, 1},   {-0.5f, 2, -1, 1}};
     for (int k = 0; k < 2000; k++) {
         const double a = 6.283185307179586 * next(), z = 2 * next() - 1, r = std::sqrt(1 - z * z);
         const GLfloat scale = k % 3 == 0 ? 1.0f : 0.01f + 4 * next();
