@@ -1173,8 +1173,7 @@ template <int K>
 // runEyeNormal in the code for AVX2: eyeNormalStart, then the squared
 // length summed in double and rounded to float, 1 / sqrt of it rounded to
 // float, the products (storeEyeNormal).
-[[gnu::always_inline]] inline __m128 runEyeNormalWide(__glVertexRecord *v, const xform::Columns &m,
-                                                      widevec::Doubles4 o)
+[[gnu::always_inline]] inline __m128 runEyeNormalWide(__glVertexRecord *v, const xform::Columns &m, widevec::Doubles4 o)
 {
     const PendingNormal pn = eyeNormalStart(v, m, o);
     const __m128d sum = _mm_add_sd(widevec::pairSum(widevec::low(pn.sq)), widevec::high(pn.sq));
@@ -1215,8 +1214,8 @@ template <int K>
     const __m128 l = _mm_cvtpd_ps(sums);
     if (_mm_movemask_ps(_mm_cmple_ps(l, _mm_setzero_ps())) & 3) [[unlikely]] {
         // Either is 0 or below: each on its own.
-        *normal = storeEyeNormal<0>(
-            vx, pn, l, _mm_cvtpd_ps(_mm_div_pd(_mm_set1_pd(1.0), _mm_sqrt_pd(_mm_cvtps_pd(l)))));
+        *normal =
+            storeEyeNormal<0>(vx, pn, l, _mm_cvtpd_ps(_mm_div_pd(_mm_set1_pd(1.0), _mm_sqrt_pd(_mm_cvtps_pd(l)))));
         return normalizeWide(f);
     }
     const __m128d root = _mm_sqrt_pd(_mm_cvtps_pd(l));

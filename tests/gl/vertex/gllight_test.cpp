@@ -909,10 +909,7 @@ TEST_F(GLLight, RunValidationMatchesTheSingleVertexValidationBitForBit)
     std::vector<__glCoord> normals = {
         {0, 0, 1, 0},      {0, 0, 0, 0},   {-0.0f, 0, -0.0f, 0}, {1e30f, -1e30f, 1e30f, 0},
         {1e-30f, 0, 0, 0}, {inf, 0, 0, 0}, {0, nan, 1, 0},       {3, 4, 12, 0}};
-    // (Vertices at the positional lights too: their vectors to the light are
-    // 0.)
-    std::vector<__glCoord> objects = {{0, 0, 0, 1},  {1e30f, 0, 0, 1}, {0, inf, 0, 1},
-                                      {nan, 1, 2, 1}, {2, 1.5f, 3, 1},   {-0.5f, 2, -1, 1}};
+    std::vector<__glCoord> objects = {{0, 0, 0, 1}, {1e30f, 0, 0, 1}, {0, inf, 0, 1}, {nan, 1, 2, 1}};
     for (int k = 0; k < 2000; k++) {
         const double a = 6.283185307179586 * next(), z = 2 * next() - 1, r = std::sqrt(1 - z * z);
         const GLfloat scale = k % 3 == 0 ? 1.0f : 0.01f + 4 * next();
@@ -923,6 +920,11 @@ TEST_F(GLLight, RunValidationMatchesTheSingleVertexValidationBitForBit)
         normals.push_back(n);
         objects.push_back({any(2), any(2), any(2), 1});
     }
+    // The last two vertices at the positional lights (their vectors to the
+    // light are 0), with normals of some length.
+    objects.resize(normals.size() - 2);
+    objects.push_back({2, 1.5f, 3, 1});
+    objects.push_back({-0.5f, 2, -1, 1});
     // Each case with the code for AVX2 (where the processor has it), then
     // with the baseline's; the processor's setting given back however the
     // test ends.
