@@ -98,14 +98,7 @@ template <int K>
     return __builtin_shufflevector(v, v, K, K, K, K);
 }
 
-// Element K of v in both lanes of a pair.
-template <int K>
-[[gnu::always_inline]] inline __m128d pair(Doubles4 v)
-{
-    return __m128d(__builtin_shufflevector(v, v, K, K));
-}
-
-// a[0] + a[1] in element 0 (element 1 the same): one horizontal add,
+// a[0] + a[1] in element 0 (element 1 not to be read): one horizontal add,
 // which picks the NaN of a NaN sum as the scalar add of a[0] and a[1] does
 // (a[0]'s where both are NaNs).
 [[gnu::always_inline]] inline __m128d pairSum(__m128d a)
