@@ -4,12 +4,7 @@
 #include <algorithm>
 
 #include "directspans.h"
-
-#if defined(__GNUC__)
-// The kept fill's four-double helpers are always inlined and local to this
-// file: how a 32-byte vector would be passed without AVX does not matter.
-#pragma GCC diagnostic ignored "-Wpsabi"
-#endif
+#include "widevec.h"
 
 namespace {
 
@@ -135,40 +130,13 @@ struct Depth {
         _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(a, a)), _mm_mul_pd(k, _mm_cvtps_pd(_mm_movehl_ps(b, b))))));
 }
 
-// Four doubles.  In the code compiled for AVX2 (Wide) the four channels
-// go through the double steps in one register; the baseline's two-lane
+// In the code compiled for AVX2 (Wide) the four channels go through the
+// double steps in one register (widevec.h); the baseline's two-lane
 // intrinsics above and below do the same operations two channels at a time.
-typedef double Doubles4 __attribute__((vector_size(32)));
-typedef float Floats4 __attribute__((vector_size(16)));
-
-// (widen and broadcast: one instruction each, where GCC would make each
-// half and join them; only the code for AVX2 uses them.)
-[[gnu::always_inline]] inline Doubles4 widen(__m128 v)
-{
-#if defined(__clang__)
-    return __builtin_convertvector(Floats4(v), Doubles4);
-#else
-    Doubles4 r;
-    asm("vcvtps2pd %1, %0" : "=x"(r) : "x"(v));
-    return r;
-#endif
-}
-
-[[gnu::always_inline]] inline __m128 narrow(Doubles4 v)
-{
-    return __m128(__builtin_convertvector(v, Floats4));
-}
-
-[[gnu::always_inline]] inline Doubles4 broadcast(double s)
-{
-#if defined(__clang__)
-    return Doubles4{s, s, s, s};
-#else
-    Doubles4 r;
-    asm("vbroadcastsd %1, %0" : "=x"(r) : "x"(s));
-    return r;
-#endif
-}
+using widevec::broadcast;
+using widevec::Doubles4;
+using widevec::narrow;
+using widevec::widen;
 
 // plusTimes of the code for AVX2.
 template <bool Wide>

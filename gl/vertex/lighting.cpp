@@ -13,6 +13,7 @@
 #include "lightpower.h"
 #include "vertexlit.h"
 #include "vertexdone.h"
+#include "widevec.h"
 
 #if defined(__SSE__) || defined(__x86_64__)
 #include <xmmintrin.h>
@@ -606,12 +607,14 @@ inline bool tableSpecularPowerRGB(GLfloat nH, GLfloat exponent, const GLfloat *m
 // The specular power of Power or not (as calcInfiniteRGB and positionalRGB
 // take it) in *pw: with Table, false where it needs the library's pow
 // (with Power, `quick` is lightpower::quickBases of the exponent).
-template <bool Power, bool Table>
+// (Wide: in the code for AVX2.)
+template <bool Power, bool Table, bool Wide = false>
 [[gnu::always_inline]] inline bool specularPowerOf(GLfloat nH, GLfloat exponent, const GLfloat *mSpe, GLfloat *pw,
                                                    const lightpower::QuickBases *quick = nullptr)
 {
     if (Table) {
-        return Power ? lightpower::quickPowerOfExponent(nH, *quick, pw) : tableSpecularPowerRGB(nH, exponent, mSpe, pw);
+        return Power ? lightpower::quickPowerOfExponent<Wide>(nH, *quick, pw)
+                     : tableSpecularPowerRGB(nH, exponent, mSpe, pw);
     }
     *pw = Power ? lightpower::powerOfExponent(nH, exponent) : specularPowerRGB(nH, exponent, mSpe);
     return true;
@@ -641,6 +644,9 @@ template <bool Aligned>
     return Aligned ? _mm_load_pd(p) : _mm_loadu_pd(p);
 }
 
+// (With Wide, in the code for AVX2: the four in one register, ChannelSums<true>
+// below.)
+template <bool Wide = false>
 struct ChannelSums {
     __m128d lo, hi;
     bool exact; // lo and hi hold floats (else sums still to be rounded)
@@ -680,8 +686,55 @@ struct ChannelSums {
         hi = _mm_add_pd(hi, loadPair<Aligned>(a + 2));
         exact = false;
     }
+    // *this + s * a in double, rounded to float (s's sums rounded before).
+    [[gnu::always_inline]] void addTimes(const ChannelSums &s, const GLdouble &a)
+    {
+        round();
+        const __m128d aa = _mm_set1_pd(a);
+        lo = _mm_add_pd(lo, _mm_mul_pd(s.lo, aa));
+        hi = _mm_add_pd(hi, _mm_mul_pd(s.hi, aa));
+        exact = false;
+    }
     // The floats.
     [[gnu::always_inline]] __m128 floats() const { return _mm_movelh_ps(_mm_cvtpd_ps(lo), _mm_cvtpd_ps(hi)); }
+};
+
+// The same sums in the code for AVX2, the four channels in one register.
+template <>
+struct ChannelSums<true> {
+    widevec::Doubles4 v;
+    bool exact;
+
+    [[gnu::always_inline]] static ChannelSums of(__m128 c) { return ChannelSums{widevec::widen(c), true}; }
+    [[gnu::always_inline]] static ChannelSums ofWide(const GLdouble *c) { return ChannelSums{widevec::load(c), true}; }
+    [[gnu::always_inline]] void round()
+    {
+        if (!exact) {
+            v = widevec::widen(widevec::narrow(v));
+            exact = true;
+        }
+    }
+    template <bool Aligned = false>
+    [[gnu::always_inline]] void addProducts(__m128 t, const GLdouble *w)
+    {
+        round();
+        v = v + widevec::widen(t) * widevec::load(w);
+        exact = false;
+    }
+    template <bool Aligned = false>
+    [[gnu::always_inline]] void addDoubles(const GLdouble *a)
+    {
+        round();
+        v = v + widevec::load(a);
+        exact = false;
+    }
+    [[gnu::always_inline]] void addTimes(const ChannelSums &s, const GLdouble &a)
+    {
+        round();
+        v = v + s.v * widevec::broadcastFrom(&a);
+        exact = false;
+    }
+    [[gnu::always_inline]] __m128 floats() const { return widevec::narrow(v); }
 };
 #endif
 
@@ -852,6 +905,19 @@ void prepareInfiniteLights(__glLightCache &cache)
     cache.infiniteCount = l;
 }
 
+#if defined(__SSE2__) || defined(__x86_64__)
+// n . a and n . b (x, y, z of each, in double) in the two elements of
+// the result, in the code for AVX2: the products, the first two summed,
+// then the third added, as the two-lane sums make them (the fourth
+// elements are not read).
+[[gnu::always_inline]] inline __m128d dotsWide(widevec::Doubles4 n, widevec::Doubles4 a, widevec::Doubles4 b)
+{
+    const widevec::Doubles4 p = n * a, q = n * b;
+    const __m128d z = widevec::high(__builtin_shufflevector(p, q, 0, 4, 2, 6));
+    return _mm_add_pd(widevec::low(widevec::pairSums(p, q)), z);
+}
+#endif
+
 // __glCalcRGBColor where every enabled light is infinite (no local viewer,
 // no spot, w = 0), colour material is off and the vertex is not at
 // infinity: the same sums in the same order as infiniteLightRGB, with what
@@ -866,13 +932,15 @@ void prepareInfiniteLights(__glLightCache &cache)
 // light that adds a diffuse term adds a specular one with the power
 // routine's power, whose exponent needs no test.  With Table (and without
 // Keep) nothing is written where a power needs the library's pow: false
-// is returned instead (true otherwise).
-template <bool Keep, int Count = 0, bool Power = false, bool Table = false>
+// is returned instead (true otherwise).  With Wide (and Table), in the code
+// for AVX2: the four channels' double steps in one register.
+template <bool Keep, int Count = 0, bool Power = false, bool Table = false, bool Wide = false>
 [[gnu::always_inline]] inline bool calcInfiniteRGB(__glRenderContext *gc, GLint face, __glVertexRecord *vx,
                                                    const vertexlit::RunColour *rc = nullptr,
                                                    const __m128 *normal = nullptr)
 {
     static_assert(!(Keep && Table), "a colour kept is one written");
+    static_assert(Table || !Wide, "only a run's colour is compiled for AVX2");
     const bool front = face & 1;
     __glLightCache &cache = gc->light;
     __glInfiniteFace &ff = cache.infinite[front ? 0 : 1];
@@ -902,12 +970,20 @@ template <bool Keep, int Count = 0, bool Power = false, bool Table = false>
     if (!front) {
         nv = _mm_xor_ps(nv, _mm_set1_ps(-0.0f));
     }
-    const __m128d nxy = _mm_cvtps_pd(nv), nzw = _mm_cvtps_pd(_mm_movehl_ps(nv, nv));
-    const auto across = [](__m128d d, int hi) {
-        return _mm_castsi128_pd(hi ? _mm_shuffle_epi32(_mm_castpd_si128(d), 0xEE)
-                                   : _mm_shuffle_epi32(_mm_castpd_si128(d), 0x44));
-    };
-    const __m128d nx = across(nxy, 0), ny = across(nxy, 1), nz = across(nzw, 0);
+    __m128d nx, ny, nz;
+    widevec::Doubles4 n4;
+    if constexpr (Wide) {
+        n4 = widevec::widen(nv);
+    } else {
+        const __m128d nxy = _mm_cvtps_pd(nv), nzw = _mm_cvtps_pd(_mm_movehl_ps(nv, nv));
+        const auto across = [](__m128d d, int hi) {
+            return _mm_castsi128_pd(hi ? _mm_shuffle_epi32(_mm_castpd_si128(d), 0xEE)
+                                       : _mm_shuffle_epi32(_mm_castpd_si128(d), 0x44));
+        };
+        nx = across(nxy, 0);
+        ny = across(nxy, 1);
+        nz = across(nzw, 0);
+    }
     // (A run's colour takes the values of the face and the lights from rc,
     // where they are the same values 16-byte aligned.)
     const __m128 mDif = Table ? _mm_load_ps(rc->diffuse) : _mm_loadu_ps(ff.diffuse),
@@ -917,9 +993,15 @@ template <bool Keep, int Count = 0, bool Power = false, bool Table = false>
     // float; below 0 made 0 (NaN and -0 kept, as atLeastZero keeps them).
     GLfloat nL[__GL_MAX_LIGHTS], nH[__GL_MAX_LIGHTS];
     for (int l = 0; l < count; l++) {
-        const GLdouble(*dh)[2] = Table ? rc->infinite[l].directionAndHalf : cache.infiniteLights[l].directionAndHalf;
-        __m128d d = _mm_add_pd(_mm_mul_pd(nx, loadPair<Table>(dh[0])), _mm_mul_pd(ny, loadPair<Table>(dh[1])));
-        d = _mm_add_pd(d, _mm_mul_pd(nz, loadPair<Table>(dh[2])));
+        __m128d d;
+        if constexpr (Wide) {
+            d = dotsWide(n4, widevec::load(rc->infinite[l].direction), widevec::load(rc->infinite[l].half));
+        } else {
+            const GLdouble(*dh)[2] =
+                Table ? rc->infinite[l].directionAndHalf : cache.infiniteLights[l].directionAndHalf;
+            d = _mm_add_pd(_mm_mul_pd(nx, loadPair<Table>(dh[0])), _mm_mul_pd(ny, loadPair<Table>(dh[1])));
+            d = _mm_add_pd(d, _mm_mul_pd(nz, loadPair<Table>(dh[2])));
+        }
         __m128 dots = _mm_cvtpd_ps(d);
         dots = _mm_andnot_ps(_mm_cmplt_ps(dots, _mm_setzero_ps()), dots);
         nL[l] = _mm_cvtss_f32(dots);
@@ -942,26 +1024,27 @@ template <bool Keep, int Count = 0, bool Power = false, bool Table = false>
         }
         paired = true;
     }
-    ChannelSums out = Table ? ChannelSums::ofWide(rc->base) : ChannelSums::of(_mm_loadu_ps(ff.base));
+    using Sums = ChannelSums<Wide>;
+    Sums out = Table ? Sums::ofWide(rc->base) : Sums::of(_mm_loadu_ps(ff.base));
     for (int l = 0; l < count; l++) {
         const GLdouble *diffuse = Table ? rc->infinite[l].diffuse : cache.infiniteLights[l].diffuse;
         const GLdouble *specular = Table ? rc->infinite[l].specular : cache.infiniteLights[l].specular;
         if (l > 0) {
-            out.addDoubles<Table>(Table ? rc->infinite[l].ambient : ff.ambient[l]);
+            out.template addDoubles<Table>(Table ? rc->infinite[l].ambient : ff.ambient[l]);
         }
         if (nL[l] == 0.0f) {
             continue;
         }
-        out.addProducts<Table>(_mm_mul_ps(_mm_set1_ps(nL[l]), mDif), diffuse);
+        out.template addProducts<Table>(_mm_mul_ps(_mm_set1_ps(nL[l]), mDif), diffuse);
         if (!Power && ff.noSpecular && nH[l] <= 1.0f) {
             continue;
         }
         GLfloat p = pw[l];
-        if (!paired &&
-            !specularPowerOf<Power, Table>(nH[l], ff.specularExponent, ff.specular, &p, Table ? &rc->quick : nullptr)) {
+        if (!paired && !specularPowerOf<Power, Table, Wide>(nH[l], ff.specularExponent, ff.specular, &p,
+                                                            Table ? &rc->quick : nullptr)) {
             return false;
         }
-        out.addProducts<Table>(_mm_mul_ps(_mm_set1_ps(p), mSpe), specular);
+        out.template addProducts<Table>(_mm_mul_ps(_mm_set1_ps(p), mSpe), specular);
     }
     // clampChannel on the three channels side by side, the alpha as it is,
     // and the colour written in one store: the triangle set-up reads it
@@ -1037,6 +1120,110 @@ void frontInfiniteRGB(const vertexlit::RunColour &, __glRenderContext *gc, __glV
 }
 
 #if defined(__SSE2__)
+// runEyeNormal's steps in the code for AVX2 up to its normalising (the four
+// doubles of the normal, of the products and of the columns' sums in one
+// register each; the same operations in the same order): the normal and
+// offset times the columns rounded to float, with the offset (u: x, y, z,
+// offset), and the squares of x, y, z in double (sq; its fourth is not
+// read).  (The object coordinates come widened in o.)
+struct PendingNormal {
+    __m128 u;
+    widevec::Doubles4 sq;
+};
+
+[[gnu::always_inline]] inline PendingNormal eyeNormalStart(const __glVertexRecord *v, const xform::Columns &m,
+                                                           widevec::Doubles4 o)
+{
+    using widevec::Doubles4;
+    const Doubles4 n = widevec::widenFrom(&v->normal.x);
+    const Doubles4 no = n * o;
+    const __m128d dot = _mm_add_sd(widevec::pairSum(widevec::low(no)), widevec::high(no));
+    // The offset -(n . o) rounded to float in each element of w; ww in
+    // double.
+    const __m128 w = widevec::narrow(widevec::broadcast(_mm_cvtsd_f64(_mm_xor_pd(dot, _mm_set_sd(-0.0)))));
+    const Doubles4 ww = widevec::widen(w);
+    const auto column = [&](int k) { return widevec::load(reinterpret_cast<const double *>(&m.c[k])); };
+    Doubles4 e = widevec::lane<0>(n) * column(0) + widevec::lane<1>(n) * column(1);
+    e = e + widevec::lane<2>(n) * column(2);
+    e = e + ww * column(3);
+    const __m128 f = widevec::narrow(e);
+    const Doubles4 d = widevec::widen(f);
+    // x, y, z and the offset.
+    return PendingNormal{__m128(__builtin_shufflevector(widevec::Floats4(f), widevec::Floats4(w), 0, 1, 2, 7)), d * d};
+}
+
+// The eye normal of pn normalised where its squared length l (element K of
+// l, s element K of the float 1 / sqrt l) is above 0: x, y, z times s,
+// the offset as it is (or +0s and the offset); stored and returned.
+template <int K>
+[[gnu::always_inline]] inline __m128 storeEyeNormal(__glVertexRecord *v, const PendingNormal &pn, __m128 l, __m128 s)
+{
+    __m128 out;
+    if (_mm_cvtss_f32(_mm_shuffle_ps(l, l, K)) <= 0.0f) {
+        out = _mm_and_ps(pn.u, _mm_castsi128_ps(_mm_setr_epi32(0, 0, 0, -1)));
+    } else {
+        const __m128 p = _mm_mul_ps(pn.u, _mm_shuffle_ps(s, s, K * 0x55));
+        // p's x, y, z; the offset from u.
+        out = __m128(__builtin_shufflevector(widevec::Floats4(p), widevec::Floats4(pn.u), 0, 1, 2, 7));
+    }
+    _mm_storeu_ps(&v->normal.x, out);
+    return out;
+}
+
+// runEyeNormal in the code for AVX2: eyeNormalStart, then the squared
+// length summed in double and rounded to float, 1 / sqrt of it rounded to
+// float, the products (storeEyeNormal).
+[[gnu::always_inline]] inline __m128 runEyeNormalWide(__glVertexRecord *v, const xform::Columns &m, widevec::Doubles4 o)
+{
+    const PendingNormal pn = eyeNormalStart(v, m, o);
+    const __m128d sum = _mm_add_sd(widevec::pairSum(widevec::low(pn.sq)), widevec::high(pn.sq));
+    const __m128 l = _mm_cvtpd_ps(sum);
+    // (Where l is 0 or below, s is not read.)
+    const __m128d root = _mm_sqrt_pd(_mm_cvtps_pd(l));
+    return storeEyeNormal<0>(v, pn, l, _mm_cvtpd_ps(_mm_div_pd(_mm_set1_pd(1.0), root)));
+}
+
+// vertexlit::normalizeLanes in the code for AVX2, on x, y, z of the floats
+// f (the fourth is not read): the squares in one register; each product by
+// the reciprocal a float product (the double product of two floats is
+// exact: rounded to float, it is the float product).
+[[gnu::always_inline]] inline __m128 normalizeWide(__m128 f)
+{
+    const widevec::Doubles4 v = widevec::widen(f);
+    const widevec::Doubles4 sq = v * v;
+    const __m128d sum = _mm_add_sd(widevec::pairSum(widevec::low(sq)), widevec::high(sq));
+    const __m128 l = _mm_cvtpd_ps(sum);
+    if (_mm_cvtss_f32(l) <= 0.0f) {
+        return _mm_setzero_ps();
+    }
+    const __m128d root = _mm_sqrt_pd(_mm_cvtps_pd(l));
+    const __m128 s = _mm_cvtpd_ps(_mm_div_pd(_mm_set1_pd(1.0), root));
+    return _mm_mul_ps(f, _mm_shuffle_ps(s, s, 0));
+}
+
+// The eye normal pending in pn (stored, and returned in *normal) and the
+// floats f normalised together, each by the steps of its own (runEyeNormalWide
+// and normalizeWide): the two squared lengths summed and rounded side by
+// side, and their roots and reciprocals in the two lanes of one register.
+[[gnu::always_inline]] inline __m128 normalizeWithEyeNormal(__glVertexRecord *vx, const PendingNormal &pn, __m128 f,
+                                                            __m128 *normal)
+{
+    const widevec::Doubles4 v = widevec::widen(f), sq = v * v;
+    const __m128d sums = _mm_add_pd(widevec::low(widevec::pairSums(pn.sq, sq)),
+                                    widevec::high(__builtin_shufflevector(pn.sq, sq, 0, 4, 2, 6)));
+    const __m128 l = _mm_cvtpd_ps(sums);
+    if (_mm_movemask_ps(_mm_cmple_ps(l, _mm_setzero_ps())) & 3) [[unlikely]] {
+        // Either is 0 or below: each on its own.
+        *normal =
+            storeEyeNormal<0>(vx, pn, l, _mm_cvtpd_ps(_mm_div_pd(_mm_set1_pd(1.0), _mm_sqrt_pd(_mm_cvtps_pd(l)))));
+        return normalizeWide(f);
+    }
+    const __m128d root = _mm_sqrt_pd(_mm_cvtps_pd(l));
+    const __m128 s = _mm_cvtpd_ps(_mm_div_pd(_mm_set1_pd(1.0), root));
+    *normal = storeEyeNormal<0>(vx, pn, l, s);
+    return _mm_mul_ps(f, _mm_shuffle_ps(s, s, 0x55));
+}
+
 // __glCalcRGBColor's front colour under Count (1 or 2) positional lights
 // (generalLightRGB through lightTerms, for lights that are no spots, have
 // no linear or quadratic attenuation and are not seen from a local viewer)
@@ -1046,10 +1233,12 @@ void frontInfiniteRGB(const vertexlit::RunColour &, __glRenderContext *gc, __glV
 // light and half vector normalised in the lanes of a register, its n . VP
 // and n . H formed together.  With Power the material's specular colour is
 // not black and its exponent lies in (0, 128]: the power routine's power,
-// whose exponent needs no test.
-template <int Count, bool Power, bool Table = false>
+// whose exponent needs no test.  With Wide (in the code for AVX2) the
+// four doubles of a vector or of the channels go through one register.
+template <int Count, bool Power, bool Table = false, bool Wide = false>
 [[gnu::always_inline]] inline bool positionalRGB(const vertexlit::RunColour &rc, __glVertexRecord *vx,
-                                                 const __m128 *normal = nullptr, bool wIsOne = false)
+                                                 const __m128 *normal = nullptr, bool wIsOne = false,
+                                                 const PendingNormal *pending = nullptr)
 {
     const __glCoord &eye = vx->eyeCoord;
     // The vertex's part of each vector to a light: x, y, z times the
@@ -1061,34 +1250,57 @@ template <int Count, bool Power, bool Table = false>
         const GLfloat p = GLfloat(1.0 / double(eye.w));
         scaled = _mm_mul_ps(scaled, _mm_set1_ps(p));
     }
-    const vertexlit::Lanes from = vertexlit::widen(scaled);
     // The normal's components in double, each in both lanes of a register.
-    const __m128 nv = normal ? *normal : _mm_loadu_ps(&vx->normal.x);
-    const __m128d nxy = _mm_cvtps_pd(nv), nzw = _mm_cvtps_pd(_mm_movehl_ps(nv, nv));
-    const __m128d nx = _mm_castsi128_pd(_mm_shuffle_epi32(_mm_castpd_si128(nxy), 0x44));
-    const __m128d ny = _mm_castsi128_pd(_mm_shuffle_epi32(_mm_castpd_si128(nxy), 0xEE));
-    const __m128d nz = _mm_castsi128_pd(_mm_shuffle_epi32(_mm_castpd_si128(nzw), 0x44));
+    // (With pending, in the code for AVX2, the eye normal is still to be
+    // normalised: with the first light's vector, below.)
+    __m128 nv = pending ? _mm_setzero_ps() : normal ? *normal : _mm_loadu_ps(&vx->normal.x);
     const __m128 mDif = _mm_load_ps(rc.diffuse), mSpe = _mm_load_ps(rc.specular);
     GLfloat nVP[2], nH[2];
-    for (int l = 0; l < Count; l++) {
-        const vertexlit::RunColour::Light &L = rc.lights[l];
-        const vertexlit::Lanes to{_mm_load_pd(L.wide), _mm_load_pd(L.wide + 2)};
-        const __m128 vp =
-            _mm_movelh_ps(_mm_cvtpd_ps(_mm_sub_pd(to.lo, from.lo)), _mm_cvtpd_ps(_mm_sub_pd(to.hi, from.hi)));
-        const __m128 uVP = vertexlit::normalizeLanes(vp);
-        // h = uVP with z + 1 (in double, rounded), normalised.
-        vertexlit::Lanes h = vertexlit::widen(uVP);
-        h.hi = _mm_cvtps_pd(_mm_cvtpd_ps(_mm_add_sd(h.hi, _mm_set_sd(1.0))));
-        const __m128 uH = vertexlit::normalizeLanes(h);
-        // n . VP and n . H side by side: lanes (VP, H) of each component.
-        const vertexlit::Lanes xy = vertexlit::widen(_mm_unpacklo_ps(uVP, uH));
-        const __m128d z = _mm_cvtps_pd(_mm_unpackhi_ps(uVP, uH));
-        __m128d d = _mm_add_pd(_mm_mul_pd(nx, xy.lo), _mm_mul_pd(ny, xy.hi));
-        d = _mm_add_pd(d, _mm_mul_pd(nz, z));
-        __m128 dots = _mm_cvtpd_ps(d);
-        dots = _mm_andnot_ps(_mm_cmplt_ps(dots, _mm_setzero_ps()), dots);
-        nVP[l] = _mm_cvtss_f32(dots);
-        nH[l] = _mm_cvtss_f32(_mm_shuffle_ps(dots, dots, _MM_SHUFFLE(1, 1, 1, 1)));
+    if constexpr (Wide) {
+        const widevec::Doubles4 from = widevec::widen(scaled);
+        widevec::Doubles4 n4;
+        // (Adding -0 leaves every double as it is: h's x and y stay the
+        // floats of uVP, its z becomes z + 1 as below.)
+        alignas(32) static constexpr double kZPlusOne[4] = {-0.0, -0.0, 1.0, -0.0};
+        for (int l = 0; l < Count; l++) {
+            const vertexlit::RunColour::Light &L = rc.lights[l];
+            const __m128 vp = widevec::narrow(widevec::load(L.wide) - from);
+            const __m128 uVP = l == 0 && pending ? normalizeWithEyeNormal(vx, *pending, vp, &nv) : normalizeWide(vp);
+            if (l == 0) {
+                n4 = widevec::widen(nv);
+            }
+            const __m128 uH = normalizeWide(widevec::narrow(widevec::widen(uVP) + widevec::load(kZPlusOne)));
+            __m128 dots = _mm_cvtpd_ps(dotsWide(n4, widevec::widen(uVP), widevec::widen(uH)));
+            dots = _mm_andnot_ps(_mm_cmplt_ps(dots, _mm_setzero_ps()), dots);
+            nVP[l] = _mm_cvtss_f32(dots);
+            nH[l] = _mm_cvtss_f32(_mm_shuffle_ps(dots, dots, _MM_SHUFFLE(1, 1, 1, 1)));
+        }
+    } else {
+        const vertexlit::Lanes from = vertexlit::widen(scaled);
+        const __m128d nxy = _mm_cvtps_pd(nv), nzw = _mm_cvtps_pd(_mm_movehl_ps(nv, nv));
+        const __m128d nx = _mm_castsi128_pd(_mm_shuffle_epi32(_mm_castpd_si128(nxy), 0x44));
+        const __m128d ny = _mm_castsi128_pd(_mm_shuffle_epi32(_mm_castpd_si128(nxy), 0xEE));
+        const __m128d nz = _mm_castsi128_pd(_mm_shuffle_epi32(_mm_castpd_si128(nzw), 0x44));
+        for (int l = 0; l < Count; l++) {
+            const vertexlit::RunColour::Light &L = rc.lights[l];
+            const vertexlit::Lanes to{_mm_load_pd(L.wide), _mm_load_pd(L.wide + 2)};
+            const __m128 vp =
+                _mm_movelh_ps(_mm_cvtpd_ps(_mm_sub_pd(to.lo, from.lo)), _mm_cvtpd_ps(_mm_sub_pd(to.hi, from.hi)));
+            const __m128 uVP = vertexlit::normalizeLanes(vp);
+            // h = uVP with z + 1 (in double, rounded), normalised.
+            vertexlit::Lanes h = vertexlit::widen(uVP);
+            h.hi = _mm_cvtps_pd(_mm_cvtpd_ps(_mm_add_sd(h.hi, _mm_set_sd(1.0))));
+            const __m128 uH = vertexlit::normalizeLanes(h);
+            // n . VP and n . H side by side: lanes (VP, H) of each component.
+            const vertexlit::Lanes xy = vertexlit::widen(_mm_unpacklo_ps(uVP, uH));
+            const __m128d z = _mm_cvtps_pd(_mm_unpackhi_ps(uVP, uH));
+            __m128d d = _mm_add_pd(_mm_mul_pd(nx, xy.lo), _mm_mul_pd(ny, xy.hi));
+            d = _mm_add_pd(d, _mm_mul_pd(nz, z));
+            __m128 dots = _mm_cvtpd_ps(d);
+            dots = _mm_andnot_ps(_mm_cmplt_ps(dots, _mm_setzero_ps()), dots);
+            nVP[l] = _mm_cvtss_f32(dots);
+            nH[l] = _mm_cvtss_f32(_mm_shuffle_ps(dots, dots, _MM_SHUFFLE(1, 1, 1, 1)));
+        }
     }
     GLfloat pw[2];
     bool paired = false;
@@ -1098,24 +1310,21 @@ template <int Count, bool Power, bool Table = false>
         }
         paired = true;
     }
-    ChannelSums out = ChannelSums::ofWide(rc.base);
+    using Sums = ChannelSums<Wide>;
+    Sums out = Sums::ofWide(rc.base);
     for (int l = 0; l < Count; l++) {
         const vertexlit::RunColour::Light &L = rc.lights[l];
-        ChannelSums sum = ChannelSums::ofWide(L.ambientWide);
+        Sums sum = Sums::ofWide(L.ambientWide);
         if (nVP[l] != 0.0f) {
             GLfloat s = pw[l];
-            if (!paired && !specularPowerOf<Power, Table>(nH[l], rc.exponent, rc.specular, &s, &rc.quick)) {
+            if (!paired && !specularPowerOf<Power, Table, Wide>(nH[l], rc.exponent, rc.specular, &s, &rc.quick)) {
                 return false;
             }
-            sum.addProducts<true>(_mm_mul_ps(_mm_set1_ps(nVP[l]), mDif), L.diffuse);
-            sum.addProducts<true>(_mm_mul_ps(_mm_set1_ps(s), mSpe), L.specular);
+            sum.template addProducts<true>(_mm_mul_ps(_mm_set1_ps(nVP[l]), mDif), L.diffuse);
+            sum.template addProducts<true>(_mm_mul_ps(_mm_set1_ps(s), mSpe), L.specular);
         }
         sum.round();
-        out.round();
-        const __m128d a = _mm_set1_pd(L.attenuation);
-        out.lo = _mm_add_pd(out.lo, _mm_mul_pd(sum.lo, a));
-        out.hi = _mm_add_pd(out.hi, _mm_mul_pd(sum.hi, a));
-        out.exact = false;
+        out.addTimes(sum, L.attenuation);
     }
     // clampChannel on the three channels side by side, the alpha as it is,
     // in one store.
@@ -1212,23 +1421,35 @@ bool takePositional(const __glRenderContext *gc, vertexlit::RunColour &rc)
 // (kExpectNormal: whether validateRun tells the compiler to expect a vertex
 // whose eye normal and eye coordinates are missing, where that gives the
 // fewer instructions for this colour; the same steps either way.)
+// (With Wide, in the code for AVX2.)
 template <int Count, bool Power>
 struct InfiniteColour {
     static constexpr bool kExpectNormal = true;
+    static constexpr bool kFuseNormal = false;
+    template <bool Wide>
     [[gnu::always_inline]] static bool apply(const vertexlit::RunColour &rc, __glRenderContext *gc,
                                              __glVertexRecord *vx, __m128 normal, bool)
     {
-        return calcInfiniteRGB<false, Count, Power, true>(gc, 1, vx, &rc, &normal);
+        return calcInfiniteRGB<false, Count, Power, true, Wide>(gc, 1, vx, &rc, &normal);
     }
 };
 
 template <int Count, bool Power>
 struct PositionalColour {
     static constexpr bool kExpectNormal = false;
+    static constexpr bool kFuseNormal = true;
+    template <bool Wide>
     [[gnu::always_inline]] static bool apply(const vertexlit::RunColour &rc, __glRenderContext *, __glVertexRecord *vx,
                                              __m128 normal, bool wIsOne)
     {
-        return positionalRGB<Count, Power, true>(rc, vx, &normal, wIsOne);
+        return positionalRGB<Count, Power, true, Wide>(rc, vx, &normal, wIsOne);
+    }
+    // In the code for AVX2, with the eye normal still to be normalised
+    // (the eye coordinates just made, w 1).
+    [[gnu::always_inline]] static bool applyFused(const vertexlit::RunColour &rc, __glVertexRecord *vx,
+                                                  const PendingNormal &pending)
+    {
+        return positionalRGB<Count, Power, true, true>(rc, vx, nullptr, true, &pending);
     }
 };
 
@@ -1320,8 +1541,9 @@ struct PositionalColour {
 // left to a call at the end, so that the usual vertex is made without
 // saving registers for calls.  Inlined into each of the two validations
 // below, once for the processors of the build's baseline and once for
-// those with AVX2 (the same operations in three-operand form).
-template <class Colour>
+// those with AVX2 (Wide: the same operations in three-operand form, and
+// four doubles in one register where the baseline has two in each of two).
+template <class Colour, bool Wide>
 [[gnu::always_inline]] inline void runValidation(const vertexlit::Prepared &pr, __glRenderContext *gc,
                                                  __glVertexRecord *v, GLuint needed)
 {
@@ -1336,27 +1558,66 @@ template <class Colour>
     }
     // The object coordinates widened once for the eye normal's plane
     // offset and the eye coordinates.
-    const __m128 ov = _mm_loadu_ps(&v->objectCoord.x);
-    const __m128d olo = _mm_cvtps_pd(ov), ohi = _mm_cvtps_pd(_mm_movehl_ps(ov, ov));
+    __m128d olo, ohi;
+    widevec::Doubles4 o;
+    if constexpr (Wide) {
+        o = widevec::widenFrom(&v->objectCoord.x);
+    } else {
+        const __m128 ov = _mm_loadu_ps(&v->objectCoord.x);
+        olo = _mm_cvtps_pd(ov);
+        ohi = _mm_cvtps_pd(_mm_movehl_ps(ov, ov));
+    }
+    // The eye coordinates (xform::apply<3, true>, whose w is 1: not at
+    // infinity).
+    const auto makeEye = [&] {
+        const xform::Column *c = pr.modelview.columns.c;
+        if constexpr (Wide) {
+            using widevec::Doubles4;
+            const auto column = [&](int k) { return widevec::load(reinterpret_cast<const double *>(&c[k])); };
+            Doubles4 e = widevec::lane<0>(o) * column(0) + widevec::lane<1>(o) * column(1);
+            e = (e + widevec::lane<2>(o) * column(2)) + column(3);
+            // x, y, z and a w of 1.
+            const widevec::Floats4 one = {1.0f, 1.0f, 1.0f, 1.0f};
+            _mm_storeu_ps(&v->eyeCoord.x,
+                          __m128(__builtin_shufflevector(widevec::Floats4(widevec::narrow(e)), one, 0, 1, 2, 7)));
+        } else {
+            const __m128d x = splatLo(olo), y = splatHi(olo), z = splatLo(ohi);
+            __m128d lo = _mm_add_pd(_mm_mul_pd(x, c[0].lo), _mm_mul_pd(y, c[1].lo));
+            __m128d hi = _mm_add_pd(_mm_mul_pd(x, c[0].hi), _mm_mul_pd(y, c[1].hi));
+            lo = _mm_add_pd(_mm_add_pd(lo, _mm_mul_pd(z, c[2].lo)), c[3].lo);
+            hi = _mm_add_pd(_mm_add_pd(hi, _mm_mul_pd(z, c[2].hi)), c[3].hi);
+            _mm_storeu_ps(&v->eyeCoord.x, xform::packW(lo, hi, 1.0f));
+        }
+    };
+    constexpr GLuint eyeBits = __GL_VX_EYE | __GL_VX_FOG_EYE;
+    if constexpr (Wide && Colour::kFuseNormal) {
+        // The usual vertex, which misses all three: the eye normal is
+        // normalised with the colour's first vector.
+        if ((missing & __GL_VX_NORMAL) && (missing & eyeBits) && (missing & __GL_VX_FRONT_COLOR)) {
+            const PendingNormal pending = eyeNormalStart(v, pr.inverseTranspose.columns, o);
+            makeEye();
+            v->validMask |= missing | eyeBits;
+            if (!Colour::applyFused(pr.front, v, pending)) {
+                finishRunVertex(pr, gc, v, missing);
+            }
+            return;
+        }
+    }
     // The eye normal, as the colour reads it.
     __m128 normal;
     if (Colour::kExpectNormal ? __builtin_expect((missing & __GL_VX_NORMAL) != 0, 1)
                               : (missing & __GL_VX_NORMAL) != 0) {
-        normal = runEyeNormal(v, pr.inverseTranspose.columns, olo, ohi);
+        if constexpr (Wide) {
+            normal = runEyeNormalWide(v, pr.inverseTranspose.columns, o);
+        } else {
+            normal = runEyeNormal(v, pr.inverseTranspose.columns, olo, ohi);
+        }
     } else {
         normal = _mm_loadu_ps(&v->normal.x);
     }
     bool atInfinity, wIsOne;
-    if (Colour::kExpectNormal ? __builtin_expect((missing & (__GL_VX_EYE | __GL_VX_FOG_EYE)) != 0, 1)
-                              : (missing & (__GL_VX_EYE | __GL_VX_FOG_EYE)) != 0) {
-        // xform::apply<3, true>, whose w is 1: not at infinity.
-        const xform::Column *c = pr.modelview.columns.c;
-        const __m128d x = splatLo(olo), y = splatHi(olo), z = splatLo(ohi);
-        __m128d lo = _mm_add_pd(_mm_mul_pd(x, c[0].lo), _mm_mul_pd(y, c[1].lo));
-        __m128d hi = _mm_add_pd(_mm_mul_pd(x, c[0].hi), _mm_mul_pd(y, c[1].hi));
-        lo = _mm_add_pd(_mm_add_pd(lo, _mm_mul_pd(z, c[2].lo)), c[3].lo);
-        hi = _mm_add_pd(_mm_add_pd(hi, _mm_mul_pd(z, c[2].hi)), c[3].hi);
-        _mm_storeu_ps(&v->eyeCoord.x, xform::packW(lo, hi, 1.0f));
+    if (Colour::kExpectNormal ? __builtin_expect((missing & eyeBits) != 0, 1) : (missing & eyeBits) != 0) {
+        makeEye();
         atInfinity = false;
         wIsOne = true;
     } else {
@@ -1366,7 +1627,8 @@ template <class Colour>
     // The valid bits are set before the colour is made: where it is left
     // to finishRunVertex, that sets them again.
     v->validMask |= (missing & (__GL_VX_EYE | __GL_VX_FOG_EYE)) ? missing | __GL_VX_EYE | __GL_VX_FOG_EYE : missing;
-    if ((missing & __GL_VX_FRONT_COLOR) && (atInfinity || !Colour::apply(pr.front, gc, v, normal, wIsOne))) {
+    if ((missing & __GL_VX_FRONT_COLOR) &&
+        (atInfinity || !Colour::template apply<Wide>(pr.front, gc, v, normal, wIsOne))) {
         finishRunVertex(pr, gc, v, missing);
     }
 }
@@ -1374,7 +1636,7 @@ template <class Colour>
 template <class Colour>
 void validateRun(const vertexlit::Prepared &pr, __glRenderContext *gc, __glVertexRecord *v, GLuint needed)
 {
-    runValidation<Colour>(pr, gc, v, needed);
+    runValidation<Colour, false>(pr, gc, v, needed);
 }
 
 #if defined(__x86_64__)
@@ -1383,7 +1645,7 @@ template <class Colour>
 [[gnu::target("avx2,bmi,bmi2")]] void validateRunWide(const vertexlit::Prepared &pr, __glRenderContext *gc,
                                                       __glVertexRecord *v, GLuint needed)
 {
-    runValidation<Colour>(pr, gc, v, needed);
+    runValidation<Colour, true>(pr, gc, v, needed);
 }
 #else
 // (Elsewhere the one code serves both settings.)
@@ -2016,6 +2278,11 @@ void vertexlit::pickFrontColour(const __glRenderContext *gc, RunColour &rc)
             const __glInfiniteLight &L = gc->light.infiniteLights[l];
             vertexlit::RunColour::Infinite &I = rc.infinite[l];
             std::memcpy(I.directionAndHalf, L.directionAndHalf, sizeof I.directionAndHalf);
+            for (int c = 0; c < 3; c++) {
+                I.direction[c] = L.directionAndHalf[c][0];
+                I.half[c] = L.directionAndHalf[c][1];
+            }
+            I.direction[3] = I.half[3] = 0.0;
             std::memcpy(I.diffuse, L.diffuse, sizeof I.diffuse);
             std::memcpy(I.specular, L.specular, sizeof I.specular);
             std::memcpy(I.ambient, ff.ambient[l], sizeof I.ambient);

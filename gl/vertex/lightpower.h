@@ -17,6 +17,8 @@
 
 #if defined(__SSE2__) || defined(__x86_64__)
 #include <emmintrin.h>
+
+#include "widevec.h"
 #endif
 
 namespace lightpower {
@@ -206,6 +208,10 @@ inline constexpr double kExpC[5] = {0x1.62e42fefa39efp-1, 0x1.ebfbdff82c58fp-3, 
 // side by side (the pairs are summed in the lanes of one register).
 alignas(16) inline constexpr double kLogEven[2] = {kLogC[0], kLogC[2]}, kLogOdd[2] = {kLogC[1], kLogC[3]};
 alignas(16) inline constexpr double kExpEven[2] = {kExpC[0], kExpC[2]}, kExpOdd[2] = {kExpC[1], kExpC[3]};
+// The log's three pairs side by side, for the code compiled for AVX2.
+alignas(32) inline constexpr double kLogEven3[4] = {kLogC[0], kLogC[2], kLogC[4], 0.0}, kLogOdd3[4] = {kLogC[1],
+                                                                                                       kLogC[3],
+                                                                                                       kLogC[5], 0.0};
 
 // The relative error the result is known to be within, with room to spare.
 inline constexpr double kError = 0x1p-42;
@@ -224,7 +230,7 @@ inline int64_t roundToInt(double v)
 // v in both lanes; the upper lane of a pair (each copied by one shuffle).
 [[gnu::always_inline]] inline __m128d splat(double v)
 {
-    return _mm_castsi128_pd(_mm_shuffle_epi32(_mm_castpd_si128(_mm_set_sd(v)), 0x44));
+    return _mm_set1_pd(v);
 }
 [[gnu::always_inline]] inline double upper(__m128d pair)
 {
@@ -239,7 +245,9 @@ inline float libraryPower(float x, float e)
 
 // x^e in double for a positive normal float x and e in (0, 128] with e
 // log2 x in [-151, 127): within a relative kError / 4 of the exact value.
-// Its first half: e log2 x.
+// Its first half: e log2 x.  (With Wide, in the code for AVX2, the three
+// pairs of the log's polynomial in the lanes of one register.)
+template <bool Wide = false>
 [[gnu::always_inline]] inline double exponentTimesLog(float x, double e)
 {
     uint32_t bits;
@@ -265,9 +273,17 @@ inline float libraryPower(float x, float e)
     const double r = double(m) * t.invc - 1.0;
     const double r2 = r * r;
 #if defined(__SSE2__) || defined(__x86_64__)
-    // kLogC[0] + r kLogC[1] and kLogC[2] + r kLogC[3] side by side.
-    const __m128d pair = _mm_add_pd(_mm_load_pd(kLogEven), _mm_mul_pd(splat(r), _mm_load_pd(kLogOdd)));
-    const double p = r * (_mm_cvtsd_f64(pair) + r2 * (upper(pair) + r2 * (kLogC[4] + r * kLogC[5])));
+    double p;
+    if constexpr (Wide) {
+        // kLogC[0] + r kLogC[1], kLogC[2] + r kLogC[3] and kLogC[4] + r kLogC[5].
+        const widevec::Doubles4 pairs = widevec::load(kLogEven3) + widevec::broadcast(r) * widevec::load(kLogOdd3);
+        const __m128d pair = widevec::low(pairs);
+        p = r * (_mm_cvtsd_f64(pair) + r2 * (upper(pair) + r2 * _mm_cvtsd_f64(widevec::high(pairs))));
+    } else {
+        // kLogC[0] + r kLogC[1] and kLogC[2] + r kLogC[3] side by side.
+        const __m128d pair = _mm_add_pd(_mm_load_pd(kLogEven), _mm_mul_pd(splat(r), _mm_load_pd(kLogOdd)));
+        p = r * (_mm_cvtsd_f64(pair) + r2 * (upper(pair) + r2 * (kLogC[4] + r * kLogC[5])));
+    }
 #else
     const double p =
         r * ((kLogC[0] + r * kLogC[1]) + r2 * ((kLogC[2] + r * kLogC[3]) + r2 * (kLogC[4] + r * kLogC[5])));
@@ -369,7 +385,8 @@ inline QuickBases quickBases(float e)
 // (the tables give the power), the same float (the library's pow rounded
 // to float); false where the library's pow is needed.  Bases outside q's
 // range take tablePowerOfExponent itself (with e, q's exponent: a float
-// in double).
+// in double).  (Wide: in the code for AVX2.)
+template <bool Wide = false>
 [[gnu::always_inline]] inline bool quickPowerOfExponent(float x, const QuickBases &q, float *p)
 {
     uint32_t bits;
@@ -377,7 +394,7 @@ inline QuickBases quickBases(float e)
     if (bits - q.least >= q.span) [[unlikely]] {
         return tablePowerOfExponent(x, float(q.exponent), p);
     }
-    const double d = twoToThe(exponentTimesLog(x, q.exponent));
+    const double d = twoToThe(exponentTimesLog<Wide>(x, q.exponent));
     // d lies in [2^-125, 2^76), so its float is normal: d rounds as the
     // exact value (within kError / 4 of d) does unless a half-way point
     // between floats lies within 2^11 units of d's last place (at least

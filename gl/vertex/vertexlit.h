@@ -53,6 +53,9 @@ struct RunColour {
         alignas(16) GLdouble directionAndHalf[3][2];
         alignas(16) GLdouble diffuse[4], specular[4];
         alignas(16) GLdouble ambient[4];
+        // directionAndHalf's direction and half vector each as x, y, z, 0
+        // (for the code compiled for AVX2).
+        alignas(16) GLdouble direction[4], half[4];
     };
     Infinite infinite[2];
     alignas(16) GLfloat scene[4];                // the material's scene colour (r, g, b, 0)

@@ -858,6 +858,33 @@ TEST_F(GLLight, RunValidationMatchesTheSingleVertexValidationBitForBit)
              glLightfv(GL_LIGHT0, GL_POSITION, posA);
              glLightfv(GL_LIGHT1, GL_POSITION, posB);
          }},
+        // Coloured lights (each channel its own products) with ambient terms,
+        // at distances weighed by constant attenuations.
+        {"two positional lights, coloured, constant attenuation",
+         [] {
+             static const GLfloat ambient[4] = {0.1f, 0.2f, 0.05f, 1}, diffuse[4] = {0.9f, 0.4f, 0.2f, 1},
+                                  specular[4] = {0.3f, 0.7f, 1, 1};
+             glEnable(GL_LIGHT1);
+             glLightfv(GL_LIGHT0, GL_POSITION, posA);
+             glLightfv(GL_LIGHT1, GL_POSITION, posB);
+             glLightfv(GL_LIGHT0, GL_AMBIENT, ambient);
+             glLightfv(GL_LIGHT1, GL_DIFFUSE, diffuse);
+             glLightfv(GL_LIGHT1, GL_SPECULAR, specular);
+             glLightf(GL_LIGHT0, GL_CONSTANT_ATTENUATION, 2.5f);
+             glLightf(GL_LIGHT1, GL_CONSTANT_ATTENUATION, 0.75f);
+             glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 20);
+         }},
+        {"two infinite lights, coloured",
+         [] {
+             static const GLfloat ambient[4] = {0.3f, 0.1f, 0.2f, 1}, diffuse[4] = {0.2f, 0.8f, 0.5f, 1},
+                                  specular[4] = {1, 0.6f, 0.1f, 1};
+             glEnable(GL_LIGHT1);
+             glLightfv(GL_LIGHT1, GL_POSITION, dirB);
+             glLightfv(GL_LIGHT1, GL_AMBIENT, ambient);
+             glLightfv(GL_LIGHT1, GL_DIFFUSE, diffuse);
+             glLightfv(GL_LIGHT1, GL_SPECULAR, specular);
+             glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 64);
+         }},
         // Unit normals keep a squared length of exactly 1 under a turn and a
         // move alone.
         {"one infinite light, specular, turned and moved",
@@ -893,6 +920,11 @@ TEST_F(GLLight, RunValidationMatchesTheSingleVertexValidationBitForBit)
         normals.push_back(n);
         objects.push_back({any(2), any(2), any(2), 1});
     }
+    // The last two vertices at the positional lights (their vectors to the
+    // light are 0), with normals of some length.
+    objects.resize(normals.size() - 2);
+    objects.push_back({2, 1.5f, 3, 1});
+    objects.push_back({-0.5f, 2, -1, 1});
     // Each case with the code for AVX2 (where the processor has it), then
     // with the baseline's; the processor's setting given back however the
     // test ends.
