@@ -24,7 +24,9 @@
 // and fixedStep give their values for every input it can meet.  A change
 // to the arithmetic of trifill::fill must be made here too.  Without SSE2
 // there is no separate kept fill: the kept rows are filled by
-// trifill::fill with DirectSpans.
+// trifill::fill with DirectSpans.  Each fill is compiled twice, for the
+// build's baseline and for processors with AVX2 (__glWideStores chooses
+// when a primitive's fill is chosen); the tests draw with both.
 #ifndef KRVGL_KEPTFILL_H
 #define KRVGL_KEPTFILL_H
 
