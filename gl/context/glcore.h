@@ -338,12 +338,14 @@ void __glDestroySoft(__glBufferHeader *header);
 // Stores `value` into n consecutive 32-bit words: a clear's rows (or all
 // its rows at once when they are contiguous), at the speed of memset.
 void __glFillWords(GLuint *p, size_t n, GLuint value);
-// Whether the processor has AVX2: the clears and the one-coloured spans
-// then take their 32-byte store paths, and the kept fills, the run
-// validations of lighting and the list replay's vertex runs their code
-// compiled for it.  Set once at start; the tests turn it off to run the
-// others.
+// Whether the processor has AVX2 (with BMI1 and BMI2): the clears and the
+// one-coloured spans then take their 32-byte store paths, and the kept
+// fills, the run validations of lighting and the list replay's vertex runs
+// their code compiled for it (__GL_WIDE_CODE).  Set once at start; the
+// tests turn it off to run the others.
 extern bool __glWideStores;
+// The target of the code taken where __glWideStores is set.
+#define __GL_WIDE_CODE gnu::target("avx2,bmi,bmi2")
 // The logic operation `op` of OpenGL 1.0 on source and destination bits;
 // *known is GL_FALSE (and the destination comes back) for another value.
 GLuint __glLogicOpValue(GLenum op, GLuint s, GLuint d, GLboolean *known);

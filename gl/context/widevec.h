@@ -135,6 +135,13 @@ template <int K>
     return __m128d(__builtin_shufflevector(v, v, 2, 3));
 }
 
+// (a[0] + a[1]) + a[2] in element 0 (element 1 not to be read): a dot
+// product's sum, from its products.
+[[gnu::always_inline]] inline __m128d sumOfThree(Doubles4 a)
+{
+    return _mm_add_sd(pairSum(low(a)), high(a));
+}
+
 } // namespace widevec
 
 #endif

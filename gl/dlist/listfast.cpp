@@ -825,13 +825,12 @@ struct Baseline {
 #if defined(__x86_64__)
 struct Wide {
     template <int Make>
-    [[gnu::target("avx2,bmi,bmi2"), gnu::noinline]] static const GLuint *makeSegment(const Replay &rp, char *base,
-                                                                                     const GLuint *s)
+    [[__GL_WIDE_CODE, gnu::noinline]] static const GLuint *makeSegment(const Replay &rp, char *base, const GLuint *s)
     {
         return ::makeSegment<Make>(rp, base, s);
     }
     template <GLuint Per, bool Smooth, int Make>
-    [[gnu::target("avx2,bmi,bmi2")]] static void replayPrimitives(const Replay &rp, const GLuint *s, const GLuint *end)
+    [[__GL_WIDE_CODE]] static void replayPrimitives(const Replay &rp, const GLuint *s, const GLuint *end)
     {
         ::replayPrimitives<Wide, Per, Smooth, Make>(rp, s, end);
     }

@@ -109,12 +109,13 @@ namespace {
 
 extern "C" {
 
-// AVX2 (the one-coloured spans' 32-byte integer stores and the kept fills'
-// code need it; the clears need only AVX).
+// AVX2 with BMI1 and BMI2 (the one-coloured spans' 32-byte integer stores
+// need AVX2, the code compiled for __GL_WIDE_CODE all three; the clears
+// need only AVX).
 bool __glWideStores = [] {
 #if defined(__x86_64__)
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
 #else
     return false;
 #endif

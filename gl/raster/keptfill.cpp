@@ -704,21 +704,19 @@ void fillKeptRowsLazily(__glRenderContext *gc, __glVertexRecord *p, __glVertexRe
 }
 
 // The two, compiled for processors with AVX2 (__glWideStores).
-#define KRVGL_WIDE_CODE gnu::target("avx2,bmi,bmi2")
 template <class M, GLenum F, bool Write, bool Alpha>
-[[KRVGL_WIDE_CODE]] void fillKeptRowsWide(__glRenderContext *gc, __glVertexRecord *p, __glVertexRecord *q,
-                                          __glVertexRecord *r, __glShade *sh)
+[[__GL_WIDE_CODE]] void fillKeptRowsWide(__glRenderContext *gc, __glVertexRecord *p, __glVertexRecord *q,
+                                         __glVertexRecord *r, __glShade *sh)
 {
     kept::fill<M, F, Write, Alpha, false, true>(gc, p, q, r, sh);
 }
 
 template <class M, GLenum F, bool Write, bool Alpha>
-[[KRVGL_WIDE_CODE]] void fillKeptRowsLazilyWide(__glRenderContext *gc, __glVertexRecord *p, __glVertexRecord *q,
-                                                __glVertexRecord *r, __glShade *sh)
+[[__GL_WIDE_CODE]] void fillKeptRowsLazilyWide(__glRenderContext *gc, __glVertexRecord *p, __glVertexRecord *q,
+                                               __glVertexRecord *r, __glShade *sh)
 {
     kept::fill<M, F, Write, Alpha, true, true>(gc, p, q, r, sh);
 }
-#undef KRVGL_WIDE_CODE
 
 // The fill of modes M, F, Write and Alpha for this processor.
 template <class M, GLenum F, bool Write, bool Alpha>

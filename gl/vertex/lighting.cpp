@@ -1137,7 +1137,7 @@ struct PendingNormal {
     using widevec::Doubles4;
     const Doubles4 n = widevec::widenFrom(&v->normal.x);
     const Doubles4 no = n * o;
-    const __m128d dot = _mm_add_sd(widevec::pairSum(widevec::low(no)), widevec::high(no));
+    const __m128d dot = widevec::sumOfThree(no);
     // The offset -(n . o) rounded to float in each element of w; ww in
     // double.
     const __m128 w = widevec::narrow(widevec::broadcast(_mm_cvtsd_f64(_mm_xor_pd(dot, _mm_set_sd(-0.0)))));
@@ -1176,11 +1176,9 @@ template <int K>
 [[gnu::always_inline]] inline __m128 runEyeNormalWide(__glVertexRecord *v, const xform::Columns &m, widevec::Doubles4 o)
 {
     const PendingNormal pn = eyeNormalStart(v, m, o);
-    const __m128d sum = _mm_add_sd(widevec::pairSum(widevec::low(pn.sq)), widevec::high(pn.sq));
-    const __m128 l = _mm_cvtpd_ps(sum);
+    const __m128 l = _mm_cvtpd_ps(widevec::sumOfThree(pn.sq));
     // (Where l is 0 or below, s is not read.)
-    const __m128d root = _mm_sqrt_pd(_mm_cvtps_pd(l));
-    return storeEyeNormal<0>(v, pn, l, _mm_cvtpd_ps(_mm_div_pd(_mm_set1_pd(1.0), root)));
+    return storeEyeNormal<0>(v, pn, l, vertexlit::reciprocalRoot(l));
 }
 
 // vertexlit::normalizeLanes in the code for AVX2, on x, y, z of the floats
@@ -1191,13 +1189,11 @@ template <int K>
 {
     const widevec::Doubles4 v = widevec::widen(f);
     const widevec::Doubles4 sq = v * v;
-    const __m128d sum = _mm_add_sd(widevec::pairSum(widevec::low(sq)), widevec::high(sq));
-    const __m128 l = _mm_cvtpd_ps(sum);
+    const __m128 l = _mm_cvtpd_ps(widevec::sumOfThree(sq));
     if (_mm_cvtss_f32(l) <= 0.0f) {
         return _mm_setzero_ps();
     }
-    const __m128d root = _mm_sqrt_pd(_mm_cvtps_pd(l));
-    const __m128 s = _mm_cvtpd_ps(_mm_div_pd(_mm_set1_pd(1.0), root));
+    const __m128 s = vertexlit::reciprocalRoot(l);
     return _mm_mul_ps(f, _mm_shuffle_ps(s, s, 0));
 }
 
@@ -1214,12 +1210,10 @@ template <int K>
     const __m128 l = _mm_cvtpd_ps(sums);
     if (_mm_movemask_ps(_mm_cmple_ps(l, _mm_setzero_ps())) & 3) [[unlikely]] {
         // Either is 0 or below: each on its own.
-        *normal =
-            storeEyeNormal<0>(vx, pn, l, _mm_cvtpd_ps(_mm_div_pd(_mm_set1_pd(1.0), _mm_sqrt_pd(_mm_cvtps_pd(l)))));
+        *normal = storeEyeNormal<0>(vx, pn, l, vertexlit::reciprocalRoot(l));
         return normalizeWide(f);
     }
-    const __m128d root = _mm_sqrt_pd(_mm_cvtps_pd(l));
-    const __m128 s = _mm_cvtpd_ps(_mm_div_pd(_mm_set1_pd(1.0), root));
+    const __m128 s = vertexlit::reciprocalRoot(l);
     *normal = storeEyeNormal<0>(vx, pn, l, s);
     return _mm_mul_ps(f, _mm_shuffle_ps(s, s, 0x55));
 }
@@ -1524,8 +1518,7 @@ struct PositionalColour {
         // (A squared length of exactly 1 takes these steps too: its root
         // and 1 / 1 are 1, and each component times 1 is itself, as
         // normalize's copy gives.)
-        const __m128d root = _mm_sqrt_pd(_mm_cvtps_pd(l));
-        const __m128 s = _mm_cvtpd_ps(_mm_div_pd(_mm_set1_pd(1.0), root));
+        const __m128 s = vertexlit::reciprocalRoot(l);
         const __m128 p = _mm_mul_ps(u, _mm_shuffle_ps(s, s, 0));
         // p's x, y, z; the offset from u (the fourth of p2, u2, p3, u3).
         out = _mm_shuffle_ps(p, _mm_unpackhi_ps(p, u), _MM_SHUFFLE(3, 0, 1, 0));
@@ -1642,8 +1635,8 @@ void validateRun(const vertexlit::Prepared &pr, __glRenderContext *gc, __glVerte
 #if defined(__x86_64__)
 // The same, compiled for processors with AVX2 (__glWideStores).
 template <class Colour>
-[[gnu::target("avx2,bmi,bmi2")]] void validateRunWide(const vertexlit::Prepared &pr, __glRenderContext *gc,
-                                                      __glVertexRecord *v, GLuint needed)
+[[__GL_WIDE_CODE]] void validateRunWide(const vertexlit::Prepared &pr, __glRenderContext *gc, __glVertexRecord *v,
+                                        GLuint needed)
 {
     runValidation<Colour, true>(pr, gc, v, needed);
 }

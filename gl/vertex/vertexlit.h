@@ -141,6 +141,13 @@ inline Lanes widen(__m128 v)
 // does.)  The fourth element of the result is not meant to be read.
 // (The scalar steps are those of the first element of whole registers,
 // each one instruction: what the other elements hold is not read.)
+// The float 1 / sqrt l of the float squared lengths l (its first two
+// elements), in double and rounded to float: normalize's factor.
+[[gnu::always_inline]] inline __m128 reciprocalRoot(__m128 l)
+{
+    return _mm_cvtpd_ps(_mm_div_pd(_mm_set1_pd(1.0), _mm_sqrt_pd(_mm_cvtps_pd(l))));
+}
+
 [[gnu::always_inline]] inline __m128 normalizeLanes(const Lanes &v)
 {
     const __m128d lo2 = _mm_mul_pd(v.lo, v.lo), hi2 = _mm_mul_pd(v.hi, v.hi);
@@ -150,8 +157,7 @@ inline Lanes widen(__m128 v)
     if (_mm_cvtss_f32(l) <= 0.0f) {
         return _mm_setzero_ps();
     }
-    const __m128d root = _mm_sqrt_pd(_mm_cvtps_pd(l));
-    const __m128 s = _mm_cvtpd_ps(_mm_div_pd(_mm_set1_pd(1.0), root));
+    const __m128 s = reciprocalRoot(l);
     const __m128d sd = _mm_cvtps_pd(_mm_shuffle_ps(s, s, _MM_SHUFFLE(0, 0, 0, 0)));
     return _mm_movelh_ps(_mm_cvtpd_ps(_mm_mul_pd(v.lo, sd)), _mm_cvtpd_ps(_mm_mul_pd(v.hi, sd)));
 }
