@@ -142,6 +142,13 @@ template <int K>
     return _mm_add_sd(pairSum(low(a)), high(a));
 }
 
+// (a[0] + a[1]) + a[2] and (b[0] + b[1]) + b[2] in the two elements: two
+// dot products' sums side by side (the fourth elements are not read).
+[[gnu::always_inline]] inline __m128d sumsOfThree(Doubles4 a, Doubles4 b)
+{
+    return _mm_add_pd(low(pairSums(a, b)), high(__builtin_shufflevector(a, b, 0, 4, 2, 6)));
+}
+
 } // namespace widevec
 
 #endif

@@ -174,7 +174,7 @@ template <bool Wide>
     if constexpr (Wide) {
         const double kk = _mm_cvtsd_f64(k), dd = _mm_cvtsd_f64(d);
         const __m128 step = narrow(g.dy + broadcast(kk) * g.dx);
-        return Colour{narrow(widen(vs) + broadcast(dd) * widen(step)), step};
+        return Colour{plusTimesOf<true>(vs, dd, step), step};
     } else {
         const __m128 stepLo = _mm_cvtpd_ps(_mm_add_pd(g.dyLo, _mm_mul_pd(k, g.dxLo)));
         const __m128 stepHi = _mm_cvtpd_ps(_mm_add_pd(g.dyHi, _mm_mul_pd(k, g.dxHi)));

@@ -912,9 +912,7 @@ void prepareInfiniteLights(__glLightCache &cache)
 // elements are not read).
 [[gnu::always_inline]] inline __m128d dotsWide(widevec::Doubles4 n, widevec::Doubles4 a, widevec::Doubles4 b)
 {
-    const widevec::Doubles4 p = n * a, q = n * b;
-    const __m128d z = widevec::high(__builtin_shufflevector(p, q, 0, 4, 2, 6));
-    return _mm_add_pd(widevec::low(widevec::pairSums(p, q)), z);
+    return widevec::sumsOfThree(n * a, n * b);
 }
 #endif
 
@@ -1152,17 +1150,16 @@ struct PendingNormal {
     return PendingNormal{__m128(__builtin_shufflevector(widevec::Floats4(f), widevec::Floats4(w), 0, 1, 2, 7)), d * d};
 }
 
-// The eye normal of pn normalised where its squared length l (element K of
-// l, s element K of the float 1 / sqrt l) is above 0: x, y, z times s,
+// The eye normal of pn normalised where its squared length l (element 0
+// of l, s element 0 of the float 1 / sqrt l) is above 0: x, y, z times s,
 // the offset as it is (or +0s and the offset); stored and returned.
-template <int K>
 [[gnu::always_inline]] inline __m128 storeEyeNormal(__glVertexRecord *v, const PendingNormal &pn, __m128 l, __m128 s)
 {
     __m128 out;
-    if (_mm_cvtss_f32(_mm_shuffle_ps(l, l, K)) <= 0.0f) {
+    if (_mm_cvtss_f32(l) <= 0.0f) {
         out = _mm_and_ps(pn.u, _mm_castsi128_ps(_mm_setr_epi32(0, 0, 0, -1)));
     } else {
-        const __m128 p = _mm_mul_ps(pn.u, _mm_shuffle_ps(s, s, K * 0x55));
+        const __m128 p = _mm_mul_ps(pn.u, _mm_shuffle_ps(s, s, 0));
         // p's x, y, z; the offset from u.
         out = __m128(__builtin_shufflevector(widevec::Floats4(p), widevec::Floats4(pn.u), 0, 1, 2, 7));
     }
@@ -1178,7 +1175,7 @@ template <int K>
     const PendingNormal pn = eyeNormalStart(v, m, o);
     const __m128 l = _mm_cvtpd_ps(widevec::sumOfThree(pn.sq));
     // (Where l is 0 or below, s is not read.)
-    return storeEyeNormal<0>(v, pn, l, vertexlit::reciprocalRoot(l));
+    return storeEyeNormal(v, pn, l, vertexlit::reciprocalRoot(l));
 }
 
 // vertexlit::normalizeLanes in the code for AVX2, on x, y, z of the floats
@@ -1205,16 +1202,14 @@ template <int K>
                                                             __m128 *normal)
 {
     const widevec::Doubles4 v = widevec::widen(f), sq = v * v;
-    const __m128d sums = _mm_add_pd(widevec::low(widevec::pairSums(pn.sq, sq)),
-                                    widevec::high(__builtin_shufflevector(pn.sq, sq, 0, 4, 2, 6)));
-    const __m128 l = _mm_cvtpd_ps(sums);
+    const __m128 l = _mm_cvtpd_ps(widevec::sumsOfThree(pn.sq, sq));
     if (_mm_movemask_ps(_mm_cmple_ps(l, _mm_setzero_ps())) & 3) [[unlikely]] {
         // Either is 0 or below: each on its own.
-        *normal = storeEyeNormal<0>(vx, pn, l, vertexlit::reciprocalRoot(l));
+        *normal = storeEyeNormal(vx, pn, l, vertexlit::reciprocalRoot(l));
         return normalizeWide(f);
     }
     const __m128 s = vertexlit::reciprocalRoot(l);
-    *normal = storeEyeNormal<0>(vx, pn, l, s);
+    *normal = storeEyeNormal(vx, pn, l, s);
     return _mm_mul_ps(f, _mm_shuffle_ps(s, s, 0x55));
 }
 

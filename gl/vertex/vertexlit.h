@@ -132,6 +132,13 @@ inline Lanes widen(__m128 v)
     return Lanes{_mm_cvtps_pd(v), _mm_cvtps_pd(_mm_movehl_ps(v, v))};
 }
 
+// The float 1 / sqrt l of the float squared lengths l (its first two
+// elements), in double and rounded to float: normalize's factor.
+[[gnu::always_inline]] inline __m128 reciprocalRoot(__m128 l)
+{
+    return _mm_cvtpd_ps(_mm_div_pd(_mm_set1_pd(1.0), _mm_sqrt_pd(_mm_cvtps_pd(l))));
+}
+
 // vertexdone::normalize on x, y, z (elements 0, 1, 2 of v, floats widened
 // to double; the fourth is not read), in the lanes of registers: the
 // squared length summed in double from the first term on and rounded to
@@ -141,13 +148,6 @@ inline Lanes widen(__m128 v)
 // does.)  The fourth element of the result is not meant to be read.
 // (The scalar steps are those of the first element of whole registers,
 // each one instruction: what the other elements hold is not read.)
-// The float 1 / sqrt l of the float squared lengths l (its first two
-// elements), in double and rounded to float: normalize's factor.
-[[gnu::always_inline]] inline __m128 reciprocalRoot(__m128 l)
-{
-    return _mm_cvtpd_ps(_mm_div_pd(_mm_set1_pd(1.0), _mm_sqrt_pd(_mm_cvtps_pd(l))));
-}
-
 [[gnu::always_inline]] inline __m128 normalizeLanes(const Lanes &v)
 {
     const __m128d lo2 = _mm_mul_pd(v.lo, v.lo), hi2 = _mm_mul_pd(v.hi, v.hi);
