@@ -25,10 +25,11 @@ GLint saturate(double x)
     return GLint(x);
 }
 
-// Real to integer: add one half (in double), truncate toward zero.
+// Real to integer: the nearest integer, halves upwards (one half added in
+// double, then rounded down: negative values as positive ones).
 GLint roundReal(GLfloat v)
 {
-    return saturate(std::trunc(double(v) + 0.5));
+    return saturate(std::floor(double(v) + 0.5));
 }
 
 // Normalised -1..1 to the integer range.

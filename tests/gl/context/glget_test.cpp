@@ -78,11 +78,12 @@ TEST(GLGet, ConversionsOfEachHeldKind)
     EXPECT_EQ(i[2], -2147482500);
     EXPECT_EQ(i[3], 1073741250);
 
-    // Reals: one half added in double, then truncation toward zero.
+    // Reals: the nearest integer (halves upwards), negative values too.
     struct RealCase {
         GLfloat held;
         GLint expected;
-    } reals[] = {{2.6f, 3}, {-2.7f, -2}, {2.5f, 3}, {0.4f, 0}};
+    } reals[] = {{2.6f, 3},   {-2.7f, -3}, {2.5f, 3},  {0.4f, 0},   {-1.0f, -1},
+                 {-2.0f, -2}, {-2.6f, -3}, {-0.4f, 0}, {-2.5f, -2}, {-0.5f, 0}};
     for (const RealCase &c : reals) {
         st.line.requestedWidth = c.held;
         GLint v = 0;
@@ -94,6 +95,19 @@ TEST(GLGet, ConversionsOfEachHeldKind)
         GLdouble dv = 0;
         glGetDoublev(GL_LINE_WIDTH, &dv);
         EXPECT_EQ(dv, double(c.held));
+    }
+
+    // Beyond the integer range the read saturates.
+    struct SaturatedCase {
+        GLfloat held;
+        GLint expected;
+    } saturated[] = {{3.0e9f, 2147483647},        {-3.0e9f, -2147483647 - 1},  {1.0e38f, 2147483647},
+                     {-1.0e38f, -2147483647 - 1}, {2147483520.0f, 2147483520}, {-2147483648.0f, -2147483647 - 1}};
+    for (const SaturatedCase &c : saturated) {
+        st.line.requestedWidth = c.held;
+        GLint v = 0;
+        glGetIntegerv(GL_LINE_WIDTH, &v);
+        EXPECT_EQ(v, c.expected) << c.held;
     }
 
     // Scaled colours are unscaled, not returned in buffer units.
@@ -444,6 +458,40 @@ struct ResetContext {
 };
 
 } // namespace
+
+// Integer reads of reals set through the commands round to the nearest
+// integer, whatever the sign.
+TEST(GLGetAfterReset, IntegerReadsOfRealsRoundToTheNearest)
+{
+    ResetContext ctx(false);
+    struct Case {
+        GLfloat set;
+        GLint expected;
+    } cases[] = {{-1.0f, -1}, {-2.0f, -2}, {-2.6f, -3}, {-0.4f, 0}, {2.5f, 3}, {7.0f, 7}, {7.49f, 7}, {0.0f, 0}};
+    for (const Case &c : cases) {
+        glFogf(GL_FOG_START, c.set);
+        GLint v = 12345;
+        glGetIntegerv(GL_FOG_START, &v);
+        EXPECT_EQ(v, c.expected) << "fog start " << c.set;
+        GLfloat f = 0.0f;
+        glGetFloatv(GL_FOG_START, &f);
+        EXPECT_EQ(f, c.set);
+    }
+    ASSERT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+
+    // glOrtho(0, 2, 0, 4, -1, 1): 1, 0.5, -1 on the diagonal, a translation
+    // of -1, -1, 0.
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glOrtho(0.0, 2.0, 0.0, 4.0, -1.0, 1.0);
+    GLint m[16];
+    glGetIntegerv(GL_MODELVIEW_MATRIX, m);
+    const GLint expected[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -1, 0, -1, -1, 0, 1};
+    for (int k = 0; k < 16; k++) {
+        EXPECT_EQ(m[k], expected[k]) << "element " << k;
+    }
+    ASSERT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
 
 TEST(GLGetAfterReset, FreshContextAnswersItsInitialState)
 {
