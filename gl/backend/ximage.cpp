@@ -1444,21 +1444,30 @@ void __glXimgDestroyBuffer(__glColorBuffer *cfb)
 
 // The alpha planes of a double-buffered drawable change places with its
 // images: the front buffer then holds the alpha drawn with its colours.
+// The context's buffers follow when they are the drawable's (the context
+// may have moved on to another drawable since it drew into this one).
 static void swapAlphaPlanes(__glRenderContext *gc, __glDrawableRecord *dr)
 {
+    if (!dr->frontAlpha.base || !dr->backAlpha.base || dr->frontAlpha.size != dr->backAlpha.size) {
+        return;
+    }
     __glBufferHeader &front = gc->front.alphaHeader, &back = gc->back.alphaHeader;
-    if (!front.base || !back.base || front.size != back.size || dr->frontAlpha.base != front.base ||
-        dr->backAlpha.base != back.base) {
+    const bool buffersAreTheDrawables = dr->frontAlpha.base == front.base && dr->backAlpha.base == back.base;
+    if (buffersAreTheDrawables && front.size != back.size) {
         return;
     }
     std::swap(dr->frontAlpha, dr->backAlpha);
-    std::swap(front.allocation, back.allocation);
-    std::swap(front.base, back.base);
+    if (buffersAreTheDrawables) {
+        std::swap(front.allocation, back.allocation);
+        std::swap(front.base, back.base);
+    }
 }
 
-void __glXimgSwapBuffers(__glRenderContext *gc)
+// Swaps the drawable named, whichever drawable is current: its images
+// change places and the new front one goes to the window.
+void __glXimgSwapBuffers(__glRenderContext *gc, __glDrawableRecord *named)
 {
-    __glXimgDrawable *xd = current();
+    __glXimgDrawable *xd = drawableOf(named);
     if (!xd) {
         return;
     }
@@ -1489,7 +1498,8 @@ void __glXimgSwapBuffers(__glRenderContext *gc)
         xd->sizeKnown = 0; // nothing else would tell of a resize
     }
     // The new back image was put at the last swap; the new front one now.
-    if (__glX && __glX != &__glXNullContext) {
+    // (A drawable not current is settled when it is made current again.)
+    if (__glX && __glX != &__glXNullContext && __glX->drawableRecord == named) {
         settleWrites(&__glX->gc, xd);
     }
 }

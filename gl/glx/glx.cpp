@@ -466,7 +466,7 @@ GLAPI void glXSwapBuffers(Display *, GLXDrawable drawable)
     if (__glXIsGLXPixmap(drawable)) {
         __glPixmapDDXFlush(owner);
     } else if (owner->modes.doubleBufferMode && owner->front.swap) {
-        owner->front.swap(owner);
+        owner->front.swap(owner, dr);
     }
 }
 

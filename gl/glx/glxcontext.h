@@ -178,7 +178,7 @@ void __glXimgFlush(__glRenderContext *gc);
 void __glXimgFinish(__glRenderContext *gc);
 void __glXimgClearBuffers(__glRenderContext *gc, GLbitfield mask);
 void __glXimgPickMethods(__glRenderContext *gc);
-void __glXimgSwapBuffers(__glRenderContext *gc);
+void __glXimgSwapBuffers(__glRenderContext *gc, __glDrawableRecord *dr);
 
 // GX frame-buffer back end (cg6fstore.cpp).
 void __glCG6InitBuffers(__glRenderContext *gc, __glDDXVisualConfig *config);
@@ -187,8 +187,8 @@ void __glCG6InitRGB8(__glRenderContext *gc, __glColorBuffer *cfb);
 void __glCG6InitRGBA8(__glRenderContext *gc, __glColorBuffer *cfb);
 void __glCG6InitCI8(__glRenderContext *gc, __glColorBuffer *cfb);
 void __glCG6CopyBuffer(__glBufferHeader *dst, __glBufferHeader *src);
-void __glCG6SwapBuffers(__glRenderContext *gc);
-void __glCG6SwapBuffersWithAlpha(__glRenderContext *gc);
+void __glCG6SwapBuffers(__glRenderContext *gc, __glDrawableRecord *dr);
+void __glCG6SwapBuffersWithAlpha(__glRenderContext *gc, __glDrawableRecord *dr);
 void __glCG6UpdateFront(__glDrawableRecord *dr, __glSoftMemory *mem, __glColorBuffer *cfb);
 
 // Pixmap back end (pixmapbe.cpp).

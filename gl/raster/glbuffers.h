@@ -273,7 +273,9 @@ struct __glColorBuffer {
     __glSpanProc span;
     __glStippledSpanProc stippledSpan;
     void (*clear)(__glColorBuffer *cfb);
-    void (*swap)(__glRenderContext *gc);
+    // Swaps the buffers of `dr` (a drawable `gc` was made current on; not
+    // necessarily its current one).
+    void (*swap)(__glRenderContext *gc, __glDrawableRecord *dr);
     void (*update)(__glDrawableRecord *dr, __glSoftMemory *mem, __glColorBuffer *cfb);
     void (*updateAlpha)(__glDrawableRecord *dr, __glSoftMemory *mem, __glBufferHeader *alpha);
     void (*destroy)(__glColorBuffer *cfb);

@@ -530,27 +530,101 @@ void __glCG6CopyBuffer(__glBufferHeader *dst, __glBufferHeader *src)
     });
 }
 
-void __glCG6SwapBuffers(__glRenderContext *)
+} // extern "C"
+
+namespace {
+
+// The swap of a double-buffered window that is not the current one: its
+// back buffer (the drawable's own software memory, drawn while a context
+// was current on it) is copied to its box on the screen, inside its clip
+// rectangles; its back alpha to its front alpha.
+void swapOtherWindow(__glDrawableRecord *dr, bool alpha)
 {
-    if (!__glX || __glX == &__glXNullContext) {
+    const __glFrameStore *fs = dr->frameStore;
+    const __glSoftMemory &back = dr->backColor;
+    if (!fs || !fs->frontBuffer || !back.base || back.elementSize != 1) {
+        return;
+    }
+    // Locked without the update a make-current makes (which would resize
+    // the buffers of the context bound to the window, now drawing
+    // elsewhere): a window changed since is clipped as it is now, and is
+    // updated when it is next made current.
+    __glXLockDGA(dr);
+    struct Unlock {
+        __glDrawableRecord *dr;
+        ~Unlock() { __glXUnlockDGA(dr); }
+    } unlock{dr};
+    // The window's bottom-left pixel on the screen (y upwards): where it is
+    // now, else where its front buffer was last placed.
+    GLint x = dr->frontColor.x, y = dr->frontColor.y;
+    if (auto *h = static_cast<Dga_window>(dr->dgaHandle)) {
+        if (h->changed) {
+            const GLint count = __glXCountClipRects(dr);
+            if (count != 0) {
+                __glXBuildClipRects(dr, count);
+            } else {
+                dr->clipRectCount = 0;
+            }
+        }
+        int bx, by, bw, bh;
+        dga_win_bbox(h, &bx, &by, &bw, &bh);
+        x = bx;
+        y = fs->height - by - bh;
+    }
+    const Box screen{-x, -y, fs->width - x, fs->height - y};
+    const Box backBox{0, 0, back.width, back.height};
+    forEachVisibleRow(dr, intersect(screen, backBox), [&](GLint wx, GLint wy, GLint n) {
+        const GLint row = fs->height - 1 - (y + wy); // screen rows go downwards
+        GLubyte *to = static_cast<GLubyte *>(fs->frontBuffer) + size_t(row) * size_t(fs->lineLength) + size_t(x + wx);
+        std::memcpy(to, static_cast<const GLubyte *>(back.base) + size_t(wy) * size_t(back.width) + size_t(wx),
+                    size_t(n));
+    });
+    const __glSoftMemory &backAlpha = dr->backAlpha, &frontAlpha = dr->frontAlpha;
+    if (alpha && backAlpha.base && frontAlpha.base && backAlpha.elementSize == 1 && frontAlpha.elementSize == 1) {
+        const Box both =
+            intersect(Box{0, 0, backAlpha.width, backAlpha.height}, Box{0, 0, frontAlpha.width, frontAlpha.height});
+        forEachVisibleRow(dr, both, [&](GLint wx, GLint wy, GLint n) {
+            std::memcpy(static_cast<GLubyte *>(frontAlpha.base) + size_t(wy) * size_t(frontAlpha.width) + size_t(wx),
+                        static_cast<const GLubyte *>(backAlpha.base) + size_t(wy) * size_t(backAlpha.width) +
+                            size_t(wx),
+                        size_t(n));
+        });
+    }
+}
+
+// The swap of `dr`: through the current context's buffers when it is the
+// current drawable, from the drawable's own memory otherwise.
+void swap(__glDrawableRecord *dr, bool alpha)
+{
+    __glDrawableRecord *cur = currentDrawable();
+    if (!dr) {
+        return;
+    }
+    if (dr != cur) {
+        swapOtherWindow(dr, alpha);
         return;
     }
     __glRenderContext *gc = &__glX->gc;
     if (gc->frontBuffer && gc->backBuffer) {
         __glCG6CopyBuffer(&gc->frontBuffer->header, &gc->backBuffer->header);
+        if (alpha) {
+            __glCG6CopyBuffer(&gc->frontBuffer->alphaHeader, &gc->backBuffer->alphaHeader);
+        }
     }
 }
 
-void __glCG6SwapBuffersWithAlpha(__glRenderContext *unused)
+} // namespace
+
+extern "C" {
+
+void __glCG6SwapBuffers(__glRenderContext *, __glDrawableRecord *dr)
 {
-    __glCG6SwapBuffers(unused);
-    if (!__glX || __glX == &__glXNullContext) {
-        return;
-    }
-    __glRenderContext *gc = &__glX->gc;
-    if (gc->frontBuffer && gc->backBuffer) {
-        __glCG6CopyBuffer(&gc->frontBuffer->alphaHeader, &gc->backBuffer->alphaHeader);
-    }
+    swap(dr, false);
+}
+
+void __glCG6SwapBuffersWithAlpha(__glRenderContext *, __glDrawableRecord *dr)
+{
+    swap(dr, true);
 }
 
 // The front buffer follows the window: its box on the screen.

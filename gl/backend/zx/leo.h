@@ -181,7 +181,7 @@ void __glLeoDestroyDrawable(__glRenderContext *gc, __glDrawableRecord *dr);
 // The window-ID table entry of the window's displayed buffer.
 GLint __glLeoWidEntry(const __glLeoWinInfo *w);
 void __glLeoUpdateWindowIdLut(__glLeoWinInfo *w);
-void __glLeoSwapBuffers(__glRenderContext *gc);
+void __glLeoSwapBuffers(__glRenderContext *gc, __glDrawableRecord *dr);
 void __glLeoAllocZbuf(__glRenderContext *gc);
 void __glLeoUpdateScreenTransform(__glRenderContext *gc, __glColorBuffer *cfb);
 void __glLeoIdentityScreenTransform(void);

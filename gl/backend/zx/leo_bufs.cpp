@@ -236,9 +236,17 @@ void __glLeoUpdateWindowIdLut(__glLeoWinInfo *w)
     }
 }
 
-void __glLeoSwapBuffers(__glRenderContext *)
+// Swaps the window named, current or not: the record of the planes of
+// `gc` (the context that last drew into it) changes its displayed buffer.
+void __glLeoSwapBuffers(__glRenderContext *gc, __glDrawableRecord *dr)
 {
-    __glLeoWinInfo *w = __glLeoCurrentWin();
+    __glLeoWinInfo *w = nullptr;
+    if (__glX != &__glXNullContext && __glX->drawableRecord == dr) {
+        w = __glLeoCurrentWin();
+    } else if (dr && dr->frameStore && dr->frameStore->type == __GL_FS_BOARD && gc) {
+        const __glXRenderContext *xgc = __glXFromGL(gc);
+        w = __glLeoDrawableWin(dr, xgc->config && xgc->config->level != 0 ? GL_TRUE : GL_FALSE);
+    }
     if (!w) {
         return;
     }

@@ -655,3 +655,112 @@ TEST(GLXPixmaps, CreateMakeCurrentAndDestroy)
     EXPECT_EQ(glXCreateGLXPixmap(d.dpy, &tc24, 0x1234567), 0u);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "KRV OpenGL GLX error: BadMatch\n");
 }
+
+// glXSwapBuffers swaps the window it names, whichever window is current:
+// with a context for each window, and with one context moved from the
+// first window to the second between their frames.  A window no context
+// was made current on has nothing to swap.
+TEST(GLXSwapBuffers, SwapsTheWindowNamedWhicheverIsCurrent)
+{
+    DisplayPtr d;
+    ASSERT_NE(d.dpy, nullptr);
+    int rgbaDouble[] = {GLX_RGBA, GLX_DOUBLEBUFFER, 0};
+    XVisualInfo *vi = glXChooseVisual(d.dpy, 0, rgbaDouble);
+    ASSERT_NE(vi, nullptr);
+    ASSERT_EQ(vi->depth, 24);
+    Window w1 = makeWindow(d.dpy, *vi, 40, 30, true);
+    Window w2 = makeWindow(d.dpy, *vi, 40, 30, true);
+    Window plain = makeWindow(d.dpy, *vi, 40, 30, true);
+    XMoveWindow(d.dpy, w2, 200, 100);
+    XMoveWindow(d.dpy, plain, 300, 100);
+    XSync(d.dpy, False);
+    auto shows = [&](Window w) {
+        XImage *im = XGetImage(d.dpy, w, 0, 0, 40, 30, AllPlanes, ZPixmap);
+        if (!im) {
+            return ~0ul;
+        }
+        // One colour over the whole window, else ~0.
+        const unsigned long first = XGetPixel(im, 0, 0);
+        unsigned long seen = first;
+        for (int y = 0; y < 30; y++) {
+            for (int x = 0; x < 40; x++) {
+                if (XGetPixel(im, x, y) != first) {
+                    seen = ~0ul;
+                }
+            }
+        }
+        XDestroyImage(im);
+        return seen;
+    };
+    auto clearBack = [](float r, float g, float b) {
+        glDrawBuffer(GL_BACK);
+        glClearColor(r, g, b, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+    };
+
+    struct Case {
+        const char *name;
+        bool oneContext;
+        float first[3], second[3];
+        unsigned long firstPixel, secondPixel;
+    } cases[] = {
+        {"a context each", false, {1, 0, 0}, {0, 1, 0}, 0xFF0000ul, 0x00FF00ul},
+        {"one context moved", true, {0, 0, 1}, {1, 1, 0}, 0x0000FFul, 0xFFFF00ul},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        GLXContext c1 = glXCreateContext(d.dpy, vi, nullptr, True);
+        GLXContext c2 = c.oneContext ? c1 : glXCreateContext(d.dpy, vi, nullptr, True);
+        ASSERT_NE(c1, nullptr);
+        ASSERT_NE(c2, nullptr);
+        ASSERT_TRUE(glXMakeCurrent(d.dpy, w1, c1));
+        clearBack(c.first[0], c.first[1], c.first[2]);
+        ASSERT_TRUE(glXMakeCurrent(d.dpy, w2, c2));
+        clearBack(c.second[0], c.second[1], c.second[2]);
+        const unsigned long before1 = shows(w1), before2 = shows(w2);
+        EXPECT_NE(before1, c.firstPixel);
+        EXPECT_NE(before2, c.secondPixel);
+
+        glXSwapBuffers(d.dpy, w1);
+        XSync(d.dpy, False);
+        EXPECT_EQ(shows(w1), c.firstPixel) << "the first window shows its frame";
+        EXPECT_EQ(shows(w2), before2) << "the second window is not swapped";
+        glXSwapBuffers(d.dpy, w2);
+        XSync(d.dpy, False);
+        EXPECT_EQ(shows(w1), c.firstPixel);
+        EXPECT_EQ(shows(w2), c.secondPixel) << "the second window shows its frame";
+
+        // Nothing to swap in a window without a record: no window changes,
+        // and the current window draws on.
+        glXSwapBuffers(d.dpy, plain);
+        XSync(d.dpy, False);
+        EXPECT_EQ(shows(w1), c.firstPixel);
+        EXPECT_EQ(shows(w2), c.secondPixel);
+        EXPECT_EQ(shows(plain), 0ul);
+        EXPECT_EQ(glXGetCurrentDrawable(), w2);
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+
+        // Back on the first window, the context draws into the buffer the
+        // swap made the back one (the one shown before it) and reads the
+        // frame it drew from the front buffer.
+        ASSERT_TRUE(glXMakeCurrent(d.dpy, w1, c1));
+        GLubyte front[4] = {0, 0, 0, 0};
+        glReadBuffer(GL_FRONT);
+        glReadPixels(5, 5, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, front);
+        EXPECT_EQ(front[0], GLubyte(c.first[0] * 255));
+        EXPECT_EQ(front[1], GLubyte(c.first[1] * 255));
+        EXPECT_EQ(front[2], GLubyte(c.first[2] * 255));
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+
+        glXMakeCurrent(d.dpy, 0, nullptr);
+        glXDestroyContext(d.dpy, c1);
+        if (c2 != c1) {
+            glXDestroyContext(d.dpy, c2);
+        }
+    }
+    XDestroyWindow(d.dpy, w1);
+    XDestroyWindow(d.dpy, w2);
+    XDestroyWindow(d.dpy, plain);
+    XSync(d.dpy, False);
+    XFree(vi);
+}

@@ -323,6 +323,57 @@ TEST(GXDrawing, SwapCopiesTheVisiblePartsOnly)
     XDestroyWindow(d.dpy, cover);
 }
 
+// glXSwapBuffers swaps the window it names, whichever window is current: a
+// window's back buffer drawn while its context was current reaches its
+// part of the screen at its swap, with a context for each window and with
+// one context moved between them.
+TEST(GXDrawing, SwapOfAWindowNotCurrentShowsItsOwnFrame)
+{
+    DisplayPtr d;
+    ASSERT_NE(d.dpy, nullptr);
+    DirectWindow a(d.dpy, 600, 300, 60, 40);
+    ASSERT_NE(a.ctx, nullptr);
+    DirectWindow b(d.dpy, 700, 300, 60, 40);
+    ASSERT_NE(b.ctx, nullptr);
+    auto clearBack = [](float r, float g, float bl) {
+        glDrawBuffer(GL_BACK);
+        glClearColor(r, g, bl, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+    };
+    auto expectShown = [&](unsigned char inA, unsigned char inB) {
+        XSync(d.dpy, False);
+        std::vector<unsigned char> px = screenPixels(d.dpy, 600, 300, 160, 40);
+        ASSERT_EQ(px.size(), size_t(160 * 40));
+        EXPECT_EQ(countOther(px, 160, 600, 300, 600, 300, 660, 340, inA), 0) << "the first window";
+        EXPECT_EQ(countOther(px, 160, 600, 300, 700, 300, 760, 340, inB), 0) << "the second window";
+    };
+
+    // A context each: blue (0xC0) drawn for the first, red (0x07) for the
+    // second while it is current.
+    ASSERT_TRUE(glXMakeCurrent(d.dpy, a.win, a.ctx));
+    clearBack(0, 0, 1);
+    ASSERT_TRUE(glXMakeCurrent(d.dpy, b.win, b.ctx));
+    clearBack(1, 0, 0);
+    expectShown(0x00, 0x00);
+    glXSwapBuffers(d.dpy, a.win);
+    expectShown(0xC0, 0x00);
+    glXSwapBuffers(d.dpy, b.win);
+    expectShown(0xC0, 0x07);
+
+    // One context moved: green (0x38) drawn for the first window, then the
+    // context drawn blue into the second.
+    ASSERT_TRUE(glXMakeCurrent(d.dpy, a.win, a.ctx));
+    clearBack(0, 1, 0);
+    ASSERT_TRUE(glXMakeCurrent(d.dpy, b.win, a.ctx));
+    clearBack(0, 0, 1);
+    glXSwapBuffers(d.dpy, a.win);
+    expectShown(0x38, 0x07);
+    glXSwapBuffers(d.dpy, b.win);
+    expectShown(0x38, 0xC0);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    ASSERT_TRUE(glXMakeCurrent(d.dpy, b.win, b.ctx));
+}
+
 // Nested locks: only the outermost lock may call the update routine and
 // only the outermost unlock the unlock routine.
 namespace {

@@ -62,7 +62,7 @@ TEST(ZXClear, FastClearSendsOneTriggerAndTheSwapGivesTheBackgroundColour)
     std::vector<std::string> lines = since(m);
     EXPECT_EQ(starting(lines, "PKT 40 "), std::vector<std::string>{"PKT 40 5000 20 4 EFF 0 14000000 20000000"});
     EXPECT_EQ(model().board->cur_planes, 0); // fast-clear planes enabled for the trigger only
-    __glLeoSwapBuffers(&b.xgc->gc);
+    __glLeoSwapBuffers(&b.xgc->gc, b.xgc->drawableRecord);
     lines = since(m);
     const unsigned bank = unsigned(2 * w->fcs + 1);
     EXPECT_EQ(starting(lines, "IOCTL FB_FCBGC_PUT"),

@@ -55,13 +55,42 @@ TEST(ZXWindow, WindowIdEntriesFollowKindAndSwaps)
         EXPECT_EQ(w->kind, c.level ? 2 : c.colorIndex ? 1 : 0);
         EXPECT_EQ(w->back_idx, c.dbl ? 1 : 0);
         EXPECT_EQ(zxboard_wid_entry(w->wid), c.entries[0]) << c.colorIndex << c.dbl;
-        __glLeoSwapBuffers(&b.xgc->gc);
+        __glLeoSwapBuffers(&b.xgc->gc, b.xgc->drawableRecord);
         EXPECT_EQ(zxboard_wid_entry(w->wid), c.entries[1]);
         EXPECT_EQ(w->front_idx, 1);
         EXPECT_EQ(w->back_idx, 0);
-        __glLeoSwapBuffers(&b.xgc->gc);
+        __glLeoSwapBuffers(&b.xgc->gc, b.xgc->drawableRecord);
         EXPECT_EQ(zxboard_wid_entry(w->wid), c.entries[2]);
     }
+}
+
+// The swap of a window that is not the current one changes the buffer
+// that window shows, and no other's.
+TEST(ZXWindow, SwapOfAWindowNotCurrentFlipsThatWindow)
+{
+    ASSERT_NE(model().board, nullptr);
+    Bound first(10, 10, 64, 32, false, true);
+    first.bind();
+    Bound second(100, 10, 64, 32, false, true);
+    second.bind();
+    ASSERT_EQ(__glX, second.xgc);
+    __glLeoWinInfo *w1 = first.info(), *w2 = second.info();
+    ASSERT_NE(w1, nullptr);
+    ASSERT_NE(w2, nullptr);
+    ASSERT_NE(w1->wid, w2->wid);
+    EXPECT_EQ(zxboard_wid_entry(w1->wid), 0x030);
+    EXPECT_EQ(zxboard_wid_entry(w2->wid), 0x030);
+    __glLeoSwapBuffers(&first.xgc->gc, first.dr);
+    EXPECT_EQ(w1->front_idx, 1);
+    EXPECT_EQ(w1->back_idx, 0);
+    EXPECT_EQ(w2->front_idx, 0);
+    EXPECT_EQ(zxboard_wid_entry(w1->wid), 0x130);
+    EXPECT_EQ(zxboard_wid_entry(w2->wid), 0x030);
+    __glLeoSwapBuffers(&second.xgc->gc, second.dr);
+    EXPECT_EQ(w1->front_idx, 1);
+    EXPECT_EQ(w2->front_idx, 1);
+    EXPECT_EQ(zxboard_wid_entry(w1->wid), 0x130);
+    EXPECT_EQ(zxboard_wid_entry(w2->wid), 0x130);
 }
 
 TEST(ZXWindow, PlanesDoubleBufferWordAndWriteMaskReachTheBoard)
