@@ -341,8 +341,9 @@ void __glFillWords(GLuint *p, size_t n, GLuint value);
 // Whether the processor has AVX2 (with BMI1 and BMI2): the clears and the
 // one-coloured spans then take their 32-byte store paths, and the kept
 // fills, the run validations of lighting and the list replay's vertex runs
-// their code compiled for it (__GL_WIDE_CODE).  Set once at start; the
-// tests turn it off to run the others.
+// their code compiled for it (__GL_WIDE_CODE).  Set once at start
+// (widecode.cpp), false when the environment asks for the baseline code
+// (GLIMMORA_GL_BASELINE=1); the tests turn it off to run the others.
 extern bool __glWideStores;
 // The target of the code taken where __glWideStores is set.
 #define __GL_WIDE_CODE gnu::target("avx2,bmi,bmi2")

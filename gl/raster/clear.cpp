@@ -109,18 +109,6 @@ namespace {
 
 extern "C" {
 
-// AVX2 with BMI1 and BMI2 (the one-coloured spans' 32-byte integer stores
-// need AVX2, the code compiled for __GL_WIDE_CODE all three; the clears
-// need only AVX).
-bool __glWideStores = [] {
-#if defined(__x86_64__)
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
-#else
-    return false;
-#endif
-}();
-
 void __glFillWords(GLuint *p, size_t n, GLuint value)
 {
 #if defined(__SSE2__) || defined(__x86_64__)

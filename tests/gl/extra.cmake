@@ -134,3 +134,26 @@ target_compile_definitions(zx_x11_tests PRIVATE KRV_GLXINFO_PATH="$<TARGET_FILE:
                                                 ZX_STATE_PROGRAM="$<TARGET_FILE:zx_state_program>")
 add_test(NAME zx_x11_tests COMMAND zx_x11_tests)
 set_tests_properties(zx_x11_tests PROPERTIES LABELS x11 TIMEOUT 600)
+
+# The baseline code holds no AVX, FMA or BMI instruction: only the twins
+# compiled for AVX2 do (check_baseline_code.sh reads krvgl's own objects,
+# of either compiler, sanitizer instrumentation included); the check itself
+# fails on planted instructions.
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
+  file(GENERATE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/krvgl_objects.txt
+       CONTENT "$<JOIN:$<TARGET_OBJECTS:krvgl_obj>;$<TARGET_OBJECTS:krvnurbs>,\n>\n")
+  add_test(NAME gl_baseline_code
+           COMMAND ${CMAKE_CURRENT_LIST_DIR}/check_baseline_code.sh -l ${CMAKE_CURRENT_BINARY_DIR}/krvgl_objects.txt)
+  add_test(NAME gl_baseline_code_planted
+           COMMAND ${CMAKE_CURRENT_LIST_DIR}/baseline_code_planted.sh ${CMAKE_CURRENT_LIST_DIR}/check_baseline_code.sh
+                   ${CMAKE_CXX_COMPILER})
+  set_tests_properties(gl_baseline_code gl_baseline_code_planted PROPERTIES LABELS unit TIMEOUT 300)
+endif()
+
+# The GL X tests once more with the baseline code forced
+# (GLIMMORA_GL_BASELINE, read once at start): what a processor without AVX2
+# runs, run on one that has it.
+if(TARGET gl_x11_tests)
+  add_test(NAME gl_x11_tests_baseline COMMAND gl_x11_tests)
+  set_tests_properties(gl_x11_tests_baseline PROPERTIES LABELS x11 TIMEOUT 600 ENVIRONMENT GLIMMORA_GL_BASELINE=1)
+endif()

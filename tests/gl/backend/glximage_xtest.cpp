@@ -1533,3 +1533,19 @@ TEST(XimgBackEnd, ProbeFallsBackForAnUnusableDevice)
     EXPECT_STREQ(__glFrameStoreTypeName(3), "CG6_DB");
     EXPECT_STREQ(__glFrameStoreTypeName(7), "UNDEFINED");
 }
+
+// The twins compiled for AVX2 run where the processor has AVX2, BMI1 and
+// BMI2, unless GLIMMORA_GL_BASELINE asks for the baseline code (the GL X
+// tests run once each way).
+TEST(GLXimageWideCode, ChosenByTheProcessorUnlessTheBaselineIsAskedFor)
+{
+    const char *asked = std::getenv("GLIMMORA_GL_BASELINE");
+    const bool baseline = asked && *asked && std::strcmp(asked, "0") != 0;
+    bool processorHasIt = false;
+#if defined(__x86_64__)
+    __builtin_cpu_init();
+    processorHasIt = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
+#endif
+    EXPECT_EQ(__glWideStores, processorHasIt && !baseline) << (baseline ? "baseline asked for" : "");
+    std::printf("running the %s code\n", __glWideStores ? "AVX2" : "baseline");
+}
