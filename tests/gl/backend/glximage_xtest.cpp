@@ -229,6 +229,64 @@ TEST(XimgBackEnd, SwapExchangesTheAlphaPlanesWithTheImages)
     expectSameBytes(read(GL_BACK), first);
 }
 
+// The swap of a window that is not current exchanges its alpha planes with
+// its images too, with a context for each window and with the window's
+// context moved on to the other window (whose planes it then holds).
+TEST(XimgBackEnd, SwapOfAWindowNotCurrentExchangesItsAlphaPlanes)
+{
+    for (bool oneContext : {false, true}) {
+        SCOPED_TRACE(oneContext ? "one context moved" : "a context each");
+        Session s(40, 30, 0, 24, TrueColor, 1, 8);
+        GLint alphaBits = 0;
+        glGetIntegerv(GL_ALPHA_BITS, &alphaBits);
+        ASSERT_EQ(alphaBits, 8);
+        Window other = makeWindow(s.d.dpy, s.vi, 40, 30, true);
+        XMoveWindow(s.d.dpy, other, 200, 100);
+        XSync(s.d.dpy, False);
+        GLXContext second = oneContext ? s.ctx : glXCreateContext(s.d.dpy, &s.vi, nullptr, False);
+        ASSERT_NE(second, nullptr);
+        auto readAt = [](GLenum buffer) {
+            GLubyte px[4] = {0, 0, 0, 0};
+            glReadBuffer(buffer);
+            glReadPixels(3, 3, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
+            return (unsigned(px[0]) << 24) | (unsigned(px[1]) << 16) | (unsigned(px[2]) << 8) | px[3];
+        };
+
+        glDrawBuffer(GL_BACK);
+        glClearColor(1, 0, 0, 0.2f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        const unsigned firstFrame = readAt(GL_BACK);
+        ASSERT_EQ(firstFrame >> 8, 0xFF0000u);
+        ASSERT_NE(firstFrame & 0xFF, 0u);
+        ASSERT_TRUE(glXMakeCurrent(s.d.dpy, other, second));
+        glDrawBuffer(GL_BACK);
+        glClearColor(0, 0, 1, 0.8f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        const unsigned secondFrame = readAt(GL_BACK);
+        ASSERT_NE(secondFrame & 0xFF, firstFrame & 0xFF);
+
+        glXSwapBuffers(s.d.dpy, s.win);
+        // The current window's buffers are untouched.
+        EXPECT_EQ(readAt(GL_BACK), secondFrame);
+        EXPECT_EQ(readAt(GL_FRONT), 0u);
+        glXSwapBuffers(s.d.dpy, other);
+        EXPECT_EQ(readAt(GL_FRONT), secondFrame);
+        EXPECT_EQ(readAt(GL_BACK), 0u);
+        EXPECT_EQ(countOther(readWindow(s.d.dpy, other), 0x0000FF), 0);
+
+        ASSERT_TRUE(glXMakeCurrent(s.d.dpy, s.win, s.ctx));
+        EXPECT_EQ(readAt(GL_FRONT), firstFrame) << "the frame drawn, its alpha with it";
+        EXPECT_EQ(readAt(GL_BACK), 0u) << "the former front buffer, never cleared";
+        EXPECT_EQ(countOther(readWindow(s.d.dpy, s.win), 0xFF0000), 0);
+
+        if (second != s.ctx) {
+            glXDestroyContext(s.d.dpy, second);
+        }
+        XDestroyWindow(s.d.dpy, other);
+        XSync(s.d.dpy, False);
+    }
+}
+
 TEST(XimgBackEnd, ResizeToTheSameAreaMakesNewImages)
 {
     Session s(200, 100);
