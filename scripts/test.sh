@@ -3,7 +3,8 @@
 #   scripts/test.sh [sanitize|release] [ctest arguments...]
 # sanitize: build-sanitize/ (clang with AddressSanitizer and the whole of
 #           UndefinedBehaviorSanitizer; the fuzz targets run for a few
-#           seconds each as unit tests), every test (unit, x11, e2e);
+#           seconds each as unit tests) without the benchmarks, every test
+#           (unit, x11, e2e);
 # release:  build/ (gcc, RelWithDebInfo: what scripts/run.sh runs, without
 #           the benchmarks), the unit and X tests;
 # without either, the sanitizer half and then the release half, so that a
@@ -61,7 +62,9 @@ timed "formatting"
 for half in "${halves[@]}"; do
   case "$half" in
     sanitize)
-      if build sanitize; then
+      # The benchmarks are not run as tests: scripts/build.sh builds them
+      # (in both trees), the test command leaves them out.
+      if build sanitize -DGLIMMORA_BUILD_BENCHMARKS=OFF; then
         timed "build-sanitize/ build"
         phase "tests in build-sanitize/ (unit, x11, e2e)"
         (export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
@@ -74,8 +77,6 @@ for half in "${halves[@]}"; do
         timed "build-sanitize/ build (failed)"
       fi ;;
     release)
-      # The benchmarks are compiled by the sanitizer build; a plain
-      # `scripts/build.sh release` builds them again.
       if build release -DGLIMMORA_BUILD_BENCHMARKS=OFF; then
         timed "build/ build"
         phase "tests in build/ (unit, x11)"
