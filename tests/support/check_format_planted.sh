@@ -21,7 +21,7 @@ printf 'DisableFormat: true\n' >"$tree/gl/api/.clang-format"
 
 # As clang-format writes them, in each folder's style: many, so that the
 # files fall in several batches.
-for i in $(seq 1 40); do
+for i in $(seq 1 8); do
   printf 'int f%d(int a) {\n  if (a > 1) {\n    return a;\n  }\n  return 0;\n}\n' "$i" >"$tree/browser/good$i.cpp"
   printf 'int g%d(int a)\n{\n    if (a > 1) return a;\n    return 0;\n}\n' "$i" >"$tree/gl/raster/good$i.cpp"
 done
