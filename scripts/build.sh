@@ -3,7 +3,8 @@
 #   scripts/build.sh [release|sanitize|tsan] [--target NAME]... [extra cmake arguments...]
 # --target builds only NAME and what it needs (given more than once, each
 # of them); without it the whole tree is built.
-# release:  build/, optimised, no sanitizers.
+# release:  build/, optimised, no sanitizers; linked with lld (where
+#           installed), as the sanitizer build is.
 # sanitize: build-sanitize/, built by clang with AddressSanitizer, the whole
 #           of clang's UndefinedBehaviorSanitizer (calls through function
 #           pointers of another type included) and float-cast-overflow, and
@@ -28,7 +29,7 @@ while [ $# -gt 0 ]; do
   esac
 done
 case "$kind" in
-  release)  dir="$top/build"; args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLIMMORA_SANITIZE=OFF) ;;
+  release)  dir="$top/build"; args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLIMMORA_SANITIZE=OFF -DGLIMMORA_LLD=ON) ;;
   sanitize) dir="$top/build-sanitize"
             args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
                   -DGLIMMORA_SANITIZE=ON -DGLIMMORA_SANITIZERS=address,undefined,float-cast-overflow

@@ -3,7 +3,8 @@
 #   scripts/test.sh [sanitize|release] [ctest arguments...]
 # sanitize: build-sanitize/ (clang with AddressSanitizer and the whole of
 #           UndefinedBehaviorSanitizer; the fuzz targets run for a few
-#           seconds each as unit tests), every test (unit, x11, e2e);
+#           seconds each as unit tests) without the benchmarks, every test
+#           (unit, x11, e2e);
 # release:  build/ (gcc, RelWithDebInfo: what scripts/run.sh runs, without
 #           the benchmarks), the unit and X tests;
 # without either, the sanitizer half and then the release half, so that a
@@ -19,8 +20,27 @@ case "${1:-}" in
   sanitize|release) halves=("$1"); shift ;;
 esac
 . "$top/scripts/progress.sh"
+# Each phase's time is printed at its end and again, with the others', at
+# the end of the run: `timed NAME` ends the phase begun at the last call
+# (or at the start).
+times=()
+phase_began=$SECONDS
+timed() {
+  local s=$((SECONDS - phase_began))
+  local took
+  took=$(printf '%d:%02d' $((s / 60)) $((s % 60)))
+  phase "$1 took $took"
+  times+=("$(printf '%6s  %s' "$took" "$1")")
+  phase_began=$SECONDS
+}
+summary() {
+  phase "$1; each phase's time (minutes:seconds):"
+  printf '  %s\n' "${times[@]}" >&2
+}
+
 phase "set-up (scripts/setup.sh: packages, locale, fonts)"
 "$top/scripts/setup.sh"
+timed "set-up"
 
 # Builds one tree, its progress shown; the build's output is kept back
 # while it goes well and printed in full (the compiler's errors with it)
@@ -37,23 +57,40 @@ failed=()
 # fails the run (scripts/check-format.sh --fix reformats it).
 phase "formatting (scripts/check-format.sh)"
 "$top/scripts/check-format.sh" || failed+=(format)
+timed "formatting"
 
 for half in "${halves[@]}"; do
   case "$half" in
     sanitize)
-      build sanitize && phase "tests in build-sanitize/ (unit, x11, e2e)" && (export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
-       export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-       cd "$top/build-sanitize"
-       ctest --output-on-failure -j "$(nproc)" -L 'unit|x11|e2e' "$@") || failed+=(sanitize) ;;
+      # The benchmarks are not run as tests: scripts/build.sh builds them
+      # (in both trees), the test command leaves them out.
+      if build sanitize -DGLIMMORA_BUILD_BENCHMARKS=OFF; then
+        timed "build-sanitize/ build"
+        phase "tests in build-sanitize/ (unit, x11, e2e)"
+        (export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
+         export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+         cd "$top/build-sanitize"
+         ctest --output-on-failure -j "$(nproc)" -L 'unit|x11|e2e' "$@") || failed+=(sanitize)
+        timed "build-sanitize/ tests"
+      else
+        failed+=(sanitize)
+        timed "build-sanitize/ build (failed)"
+      fi ;;
     release)
-      # The benchmarks are compiled by the sanitizer build; a plain
-      # `scripts/build.sh release` builds them again.
-      build release -DGLIMMORA_BUILD_BENCHMARKS=OFF && phase "tests in build/ (unit, x11)" && (cd "$top/build"
-       ctest --output-on-failure -j "$(nproc)" -L 'unit|x11' "$@") || failed+=(release) ;;
+      if build release -DGLIMMORA_BUILD_BENCHMARKS=OFF; then
+        timed "build/ build"
+        phase "tests in build/ (unit, x11)"
+        (cd "$top/build"
+         ctest --output-on-failure -j "$(nproc)" -L 'unit|x11' "$@") || failed+=(release)
+        timed "build/ tests"
+      else
+        failed+=(release)
+        timed "build/ build (failed)"
+      fi ;;
   esac
 done
 if [ ${#failed[@]} -gt 0 ]; then
-  phase "failed: ${failed[*]}"
+  summary "failed: ${failed[*]}"
   exit 1
 fi
-phase "passed: ${halves[*]}"
+summary "passed: ${halves[*]}"
