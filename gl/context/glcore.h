@@ -115,8 +115,9 @@ void __glEndPrim(__glRenderContext *gc);
 // clip.cpp
 void __glClipLine(__glRenderContext *gc, __glVertexRecord *a, __glVertexRecord *b);
 void __glClipTriangle(__glRenderContext *gc, __glVertexRecord *a, __glVertexRecord *b, __glVertexRecord *c);
-// GL_TRIANGLES or GL_QUADS when the open primitive is independent triangles
-// or quads and waits for the first vertex of its next one; GL_NONE
+// The open primitive's mode when it is independent triangles or quads
+// waiting for the first vertex of their next one, or a triangle strip,
+// triangle fan or quad strip waiting for its first vertex; GL_NONE
 // otherwise (primitive.cpp).
 GLenum __glAssemblingFirstVertex(const __glRenderContext *gc);
 void __glClipPolygon(__glRenderContext *gc, __glVertexRecord *v0, GLint n);

@@ -1,8 +1,16 @@
-// Replay of vertex runs: a stored list's glBegin(GL_TRIANGLES or GL_QUADS)
-// ... glEnd stretches that hold only glNormal3f, glTexCoord2f and
-// glVertex3f records are found once, at the list's first replay, and kept
-// beside its records as packed arrays: each distinct (position, normal,
-// texture coordinates) once, and the primitives as indices into them.  Nothing inside such a run can change
+// Replay of vertex runs: a stored list's glBegin ... glEnd stretches of
+// triangles, triangle strips and fans, quads and quad strips that hold only
+// glNormal3f, glTexCoord2f and glVertex3f records are found once, at the
+// list's first replay, and kept beside its records as packed arrays: each
+// distinct (position, normal, texture coordinates) once, and the
+// primitives as indices into them, each triangle of a strip or fan and
+// each quad of a quad strip with its vertices in the order primitive
+// assembly hands them on (every other triangle of a strip reversed).  A
+// stretch followed at once by the Begin record of another of the same kind
+// (triangles; quads; strips and fans; quad strips), as the strips of a
+// sphere are, is replayed with it as one: the current normal and texture
+// coordinates run on from the one to the next as they would, and the back
+// end's rows are asked for once.  Nothing inside such a run can change
 // the state the vertex pipeline reads (matrices, lights, materials, the
 // current colour), so a replay transforms each
 // distinct vertex once, keeps its record (clip codes, and the eye normal,
@@ -53,8 +61,11 @@ struct __glListRuns {
     };
     struct Run {
         GLuint begin;                // offset of the Begin record in the list's bytes
-        GLuint end;                  // offset just past the End record
-        GLenum mode;                 // GL_TRIANGLES or GL_QUADS; GL_NONE: not a run
+        GLuint end;                  // offset just past the (last) End record
+        GLenum mode;                 // its glBegin's mode; GL_NONE: not a run
+        GLuint shape;                // how its primitives are drawn (kTriangles, kQuads, kQuadStrips)
+        GLuint members;              // the runs after it replayed with it (each with an entry of its own)
+        GLushort memberBegins;       // their glBegin's dirty-state bits
         GLuint firstVertex;          // its distinct vertices
         GLuint indexCount;           // its whole primitives' vertices
         GLuint firstStep, stepCount; // its entries in `schedule`
@@ -213,9 +224,79 @@ void scheduleRun(__glListRuns *lr, __glListRuns::Run &run, const std::vector<GLu
     run.stepCount = GLuint(out.size() - run.firstStep);
 }
 
+// How a run's primitives are drawn: as independent triangles (GL_TRIANGLES,
+// and the triangles of strips and fans, three vertices each), as
+// independent quads, or as the quads of a quad strip (four vertices each).
+constexpr GLuint kTriangles = 3, kQuads = 4, kQuadStrips = 5;
+
+// The kind of run a glBegin mode starts (runs of one kind are replayed
+// together): 0 triangles, 1 quads, 2 strips and fans, 3 quad strips; -1
+// for the modes that make no run.
+int runKind(GLenum mode)
+{
+    switch (mode) {
+    case GL_TRIANGLES: return 0;
+    case GL_QUADS: return 1;
+    case GL_TRIANGLE_STRIP:
+    case GL_TRIANGLE_FAN: return 2;
+    case GL_QUAD_STRIP: return 3;
+    default: return -1;
+    }
+}
+
+// The vertices of a primitive of `mode` that count vertices make: the
+// leading ones that some whole primitive takes.
+size_t usedVertices(GLenum mode, size_t count)
+{
+    switch (mode) {
+    case GL_TRIANGLES: return count - count % 3;
+    case GL_QUADS: return count - count % 4;
+    case GL_QUAD_STRIP: return count >= 4 ? count - count % 2 : 0;
+    default: return count >= 3 ? count : 0; // strips and fans
+    }
+}
+
+// Appends the primitives of `mode` made of the vertices `calls` (in the
+// order they came) to `indices`, each with its vertices where the replay
+// reads them (slot j of a triangle is the vertex primitive assembly hands
+// the clipper at place (j + 1) % 3, the last the provoking vertex).
+void addPrimitives(GLenum mode, const std::vector<GLuint> &calls, std::vector<GLuint> &indices)
+{
+    const size_t n = calls.size();
+    switch (mode) {
+    case GL_TRIANGLE_STRIP:
+        // Vertex i completes (i - 2, i - 1, i) where i is even, (i - 1, i -
+        // 2, i) where it is odd.
+        for (size_t i = 2; i < n; i++) {
+            const bool even = i % 2 == 0;
+            indices.push_back(calls[even ? i - 2 : i - 1]);
+            indices.push_back(calls[even ? i - 1 : i - 2]);
+            indices.push_back(calls[i]);
+        }
+        break;
+    case GL_TRIANGLE_FAN:
+        for (size_t i = 2; i < n; i++) {
+            indices.push_back(calls[0]);
+            indices.push_back(calls[i - 1]);
+            indices.push_back(calls[i]);
+        }
+        break;
+    case GL_QUAD_STRIP:
+        // Quad k: vertices 2k .. 2k + 3.
+        for (size_t i = 0; i + 4 <= n; i += 2) {
+            indices.insert(indices.end(), calls.begin() + std::ptrdiff_t(i), calls.begin() + std::ptrdiff_t(i + 4));
+        }
+        break;
+    default: // independent triangles and quads, as they came
+        indices.insert(indices.end(), calls.begin(), calls.end());
+        break;
+    }
+}
+
 // The entry of the Begin record at pc: a run when the records up to the
 // next End are only normals and vertices of three floats and texture
-// coordinates of two.
+// coordinates of two; with it the runs of its kind whose Begin records
+// follow its End at once, each with an entry of its own (a member).
 void addRun(__glListRuns *lr, const GLubyte *base, const GLubyte *pc, const GLubyte *end)
 {
     __glListRuns::Run run{};
@@ -224,85 +305,117 @@ void addRun(__glListRuns *lr, const GLubyte *base, const GLubyte *pc, const GLub
     run.lastNormal = -1;
     run.lastTexture = -1;
     const GLenum mode = pc + 8 <= end ? word(pc + 4) : GL_NONE;
-    if (mode != GL_TRIANGLES && mode != GL_QUADS) {
+    const int kind = runKind(mode);
+    if (kind < 0) {
         lr->runs.push_back(run);
         return;
     }
-    // First pass: is it a run, and how many vertices.
-    const GLubyte *q = pc + 8;
-    size_t count = 0;
-    bool closed = false;
-    while (q + 4 <= end) {
-        const GLuint op = word(q);
-        if ((op == kOpNormal3fv || op == kOpVertex3fv) && q + 16 <= end) {
-            count += op == kOpVertex3fv;
-            q += 16;
-        } else if (op == kOpTexCoord2fv && q + 12 <= end) {
-            q += 12;
-        } else {
-            closed = op == kOpEnd;
+    // First pass: the runs, and how many vertices each.
+    struct Span {
+        const GLubyte *begin; // its Begin record
+        GLenum mode;
+        size_t count;
+    };
+    std::vector<Span> spans;
+    size_t total = 0;
+    const GLubyte *p = pc;
+    for (;;) {
+        const GLubyte *q = p + 8;
+        size_t count = 0;
+        bool closed = false;
+        while (q + 4 <= end) {
+            const GLuint op = word(q);
+            if ((op == kOpNormal3fv || op == kOpVertex3fv) && q + 16 <= end) {
+                count += op == kOpVertex3fv;
+                q += 16;
+            } else if (op == kOpTexCoord2fv && q + 12 <= end) {
+                q += 12;
+            } else {
+                closed = op == kOpEnd;
+                break;
+            }
+        }
+        // (The schedule holds the vertices' offsets in bytes in 32 bits.)
+        if (!closed || count > 0xFFFFFFFFu / sizeof(__glListRuns::Vertex) - total) {
+            break;
+        }
+        spans.push_back(Span{p, word(p + 4), count});
+        total += count;
+        run.end = GLuint(q + 4 - base);
+        p = q + 4;
+        if (!(p + 8 <= end && word(p) == kOpBegin && runKind(word(p + 4)) == kind)) {
             break;
         }
     }
-    // (The schedule holds the vertices' offsets in bytes in 32 bits.)
-    if (!closed || count > 0xFFFFFFFFu / sizeof(__glListRuns::Vertex)) {
+    if (spans.empty()) {
         lr->runs.push_back(run);
         return;
     }
-    run.end = GLuint(q + 4 - base);
     run.mode = mode;
+    run.shape = kind == 1 ? kQuads : kind == 3 ? kQuadStrips : kTriangles;
+    run.members = GLuint(spans.size() - 1);
     run.firstVertex = GLuint(lr->vertices.size());
-    const size_t per = mode == GL_TRIANGLES ? 3 : 4;
-    const size_t whole = count - count % per;
-    run.indexCount = GLuint(whole);
-    run.anyVertex = count > 0;
+    run.anyVertex = total > 0;
+    const size_t per = run.shape == kTriangles ? 3 : 4;
     std::unordered_map<Key, GLuint, KeyHash> seen;
-    seen.reserve(whole);
-    std::vector<GLuint> indices; // relative to the run's firstVertex
-    indices.reserve(whole);
+    seen.reserve(total);
+    std::vector<GLuint> indices, calls; // relative to the run's firstVertex
+    indices.reserve(total * (run.shape == kQuads ? 1 : 3));
     GLfloat normal[3] = {0.0f, 0.0f, 0.0f}, texture[2] = {0.0f, 0.0f};
     bool entry = true, entryTexture = true;
-    size_t n = 0;
-    for (q = pc + 8; word(q) != kOpEnd; q += word(q) == kOpTexCoord2fv ? 12 : 16) {
-        if (word(q) == kOpNormal3fv) {
-            std::memcpy(normal, q + 4, sizeof(normal));
-            entry = false;
-            continue;
+    for (const Span &span : spans) {
+        if (&span != &spans[0]) {
+            static_assert(__GL_DIRTY_BEGIN_TRIANGLES == 1u << GL_TRIANGLES &&
+                              __GL_DIRTY_BEGIN_QUAD_STRIP == 1u << GL_QUAD_STRIP,
+                          "glBegin's dirty bits in mode order");
+            run.memberBegins |= GLushort(1u << span.mode);
         }
-        if (word(q) == kOpTexCoord2fv) {
-            std::memcpy(texture, q + 4, sizeof(texture));
-            entryTexture = false;
-            continue;
+        const size_t used = usedVertices(span.mode, span.count);
+        calls.clear();
+        size_t n = 0;
+        for (const GLubyte *q = span.begin + 8; word(q) != kOpEnd; q += word(q) == kOpTexCoord2fv ? 12 : 16) {
+            if (word(q) == kOpNormal3fv) {
+                std::memcpy(normal, q + 4, sizeof(normal));
+                entry = false;
+                continue;
+            }
+            if (word(q) == kOpTexCoord2fv) {
+                std::memcpy(texture, q + 4, sizeof(texture));
+                entryTexture = false;
+                continue;
+            }
+            if (n++ >= used) {
+                continue; // an incomplete last primitive draws nothing
+            }
+            __glListRuns::Vertex v{};
+            std::memcpy(&v.position, q + 4, 3 * sizeof(GLfloat));
+            v.position.w = 1.0f;
+            if (!entry) {
+                std::memcpy(&v.normal, normal, sizeof(normal));
+            }
+            if (!entryTexture) {
+                std::memcpy(&v.texture, texture, sizeof(texture));
+            }
+            v.texture.q = 1.0f;
+            v.entryNormal = entry;
+            v.entryTexture = entryTexture;
+            run.entryNormals |= entry ? 1u : 2u;
+            run.entryTextures |= entryTexture ? 1u : 2u;
+            Key k{};
+            std::memcpy(k.bits, &v.position, 12);
+            std::memcpy(k.bits + 3, &v.normal, 12);
+            std::memcpy(k.bits + 6, &v.texture, 8);
+            k.bits[8] = entry;
+            k.bits[9] = entryTexture;
+            auto [it, added] = seen.emplace(k, GLuint(lr->vertices.size()) - run.firstVertex);
+            if (added) {
+                lr->vertices.push_back(v);
+            }
+            calls.push_back(it->second);
         }
-        if (n++ >= whole) {
-            continue; // an incomplete last primitive draws nothing
-        }
-        __glListRuns::Vertex v{};
-        std::memcpy(&v.position, q + 4, 3 * sizeof(GLfloat));
-        v.position.w = 1.0f;
-        if (!entry) {
-            std::memcpy(&v.normal, normal, sizeof(normal));
-        }
-        if (!entryTexture) {
-            std::memcpy(&v.texture, texture, sizeof(texture));
-        }
-        v.texture.q = 1.0f;
-        v.entryNormal = entry;
-        v.entryTexture = entryTexture;
-        run.entryNormals |= entry ? 1u : 2u;
-        run.entryTextures |= entryTexture ? 1u : 2u;
-        Key k{};
-        std::memcpy(k.bits, &v.position, 12);
-        std::memcpy(k.bits + 3, &v.normal, 12);
-        std::memcpy(k.bits + 6, &v.texture, 8);
-        k.bits[8] = entry;
-        k.bits[9] = entryTexture;
-        auto [it, added] = seen.emplace(k, GLuint(lr->vertices.size()) - run.firstVertex);
-        if (added) {
-            lr->vertices.push_back(v);
-        }
-        indices.push_back(it->second);
+        addPrimitives(span.mode, calls, indices);
     }
+    run.indexCount = GLuint(indices.size());
     scheduleRun(lr, run, indices, per);
     if (!entry) {
         run.lastNormal = GLint(lr->normals.size() / 3);
@@ -313,6 +426,16 @@ void addRun(__glListRuns *lr, const GLubyte *base, const GLubyte *pc, const GLub
         lr->textures.insert(lr->textures.end(), texture, texture + 2);
     }
     lr->runs.push_back(run);
+    // The members' entries: replayed with the first, or through their
+    // records where it is.
+    for (size_t i = 1; i < spans.size(); i++) {
+        __glListRuns::Run member{};
+        member.begin = GLuint(spans[i].begin - base);
+        member.mode = GL_NONE;
+        member.lastNormal = -1;
+        member.lastTexture = -1;
+        lr->runs.push_back(member);
+    }
 }
 
 // The records the replays of this thread have made (__glListRunRecordsMade).
@@ -506,9 +629,15 @@ struct Replay {
     GLuint clipFront, clipBack;
     bool clipTwoSided;
 
-    Replay(__glRenderContext *g, const __glListRuns::Vertex *v, VertexCache *c, const vertexlit::Prepared *lit)
+    // (Strips, fans and quad strips give every vertex the edge flag
+    // GL_TRUE, `boundary`; triangles and quads the current one.)
+    Replay(__glRenderContext *g, const __glListRuns::Vertex *v, VertexCache *c, const vertexlit::Prepared *lit,
+           bool boundary)
         : gc(g), vertices(v), cache(c), ms(g), state(g, lit)
     {
+        if (boundary) {
+            ms.edge = GL_TRUE;
+        }
         const __glCurrentState &cur = g->state.current;
         entry = cur.currentNormal;
         entryTexture = cur.currentTexture;
@@ -624,9 +753,15 @@ struct Replay {
         directFills[!cwFront] = fused[1] && !(culledFaces & 2u) ? fills[1].kept : nullptr;
     }
 
-    template <GLuint Per>
+    template <GLuint Shape>
     void troubled(char *base, const GLuint *slot, GLuint trouble) const;
 };
+
+// The vertices of a primitive of a shape.
+constexpr GLuint verticesOf(GLuint shape)
+{
+    return shape == kTriangles ? 3 : 4;
+}
 
 // The record at a schedule's offset.
 inline CachedVertex *recordAt(char *base, GLuint offset)
@@ -637,9 +772,10 @@ inline CachedVertex *recordAt(char *base, GLuint offset)
 // A primitive some of whose vertices are outside a clip plane or have
 // window coordinates the set-up does not draw: what primitive assembly
 // and the clipper would do with it.
-template <GLuint Per>
+template <GLuint Shape>
 [[gnu::noinline]] void Replay::troubled(char *base, const GLuint *slot, GLuint trouble) const
 {
+    constexpr GLuint Per = verticesOf(Shape);
     __glVertexRecord *r[Per];
     GLuint outside = ~0u;
     for (GLuint j = 0; j < Per; j++) {
@@ -686,8 +822,17 @@ template <GLuint Per>
     // Triangles go to the clipper, or, with window coordinates the set-up
     // does not draw, to the render proc, which drops such triangles.
     const __glTriangleProc draw = clipped ? procs.clipTriangle : procs.renderTriangleProc;
-    if (Per == 3) {
+    if (Shape == kTriangles) {
         draw(gc, r[2], r[0], r[1]);
+    } else if (Shape == kQuadStrips) {
+        // Two triangles sharing the diagonal b-c, as quad strips assemble.
+        __glVertexRecord *a = r[0], *b = r[1], *c = r[2], *d = r[3];
+        b->edgeFlag = GL_FALSE;
+        draw(gc, c, a, b);
+        c->edgeFlag = GL_FALSE;
+        b->edgeFlag = GL_TRUE;
+        draw(gc, c, b, d);
+        c->edgeFlag = GL_TRUE;
     } else {
         // Two triangles sharing the diagonal b-d, as quads assemble.
         __glVertexRecord *a = r[0], *b = r[1], *c = r[2], *d = r[3];
@@ -705,10 +850,11 @@ template <GLuint Per>
 // Its provoking vertex, which no stage of a smooth triangle drawn here
 // reads, is set where it is flat (a smooth run's last primitive gets it
 // from replayPrimitives).
-template <GLuint Per, bool Smooth>
+template <GLuint Shape, bool Smooth>
 [[gnu::always_inline]] inline void replayPrimitive(const Replay &rp, char *base, __glVertexRecord **provoking,
                                                    const GLuint *slot)
 {
+    constexpr GLuint Per = verticesOf(Shape);
     CachedVertex *cv[Per];
     GLuint trouble = 0;
     for (GLuint j = 0; j < Per; j++) {
@@ -716,7 +862,7 @@ template <GLuint Per, bool Smooth>
         trouble |= cv[j]->trouble;
     }
     if (trouble) {
-        rp.troubled<Per>(base, slot, trouble);
+        rp.troubled<Shape>(base, slot, trouble);
         if (Smooth) {
             rp.findFused();
         }
@@ -725,10 +871,21 @@ template <GLuint Per, bool Smooth>
     if (!Smooth) {
         *provoking = &cv[Per - 1]->record;
     }
-    if (Per == 3) {
+    if (Shape == kTriangles) {
         // Triangles leave the edge flags as they are: set where the
         // record was made.
         rp.inside<Smooth>(&cv[2]->record, &cv[0]->record, &cv[1]->record);
+    } else if (Shape == kQuadStrips) {
+        // Two triangles sharing the diagonal b-c, as quad strips assemble
+        // (every edge flag GL_TRUE before and after).
+        __glVertexRecord *a = &cv[0]->record, *b = &cv[1]->record, *c = &cv[2]->record, *d = &cv[3]->record;
+        a->edgeFlag = c->edgeFlag = d->edgeFlag = GL_TRUE;
+        b->edgeFlag = GL_FALSE;
+        rp.inside<Smooth>(c, a, b);
+        c->edgeFlag = GL_FALSE;
+        b->edgeFlag = GL_TRUE;
+        rp.inside<Smooth>(c, b, d);
+        c->edgeFlag = GL_TRUE;
     } else {
         // Two triangles sharing the diagonal b-d, as quads assemble.
         const GLboolean edge = rp.ms.edge;
@@ -773,13 +930,14 @@ template <int Make>
     return s;
 }
 
-// The primitives of a run of triangles (Per 3) or quads (4), drawn smooth
-// or flat, from the run's schedule s .. end: for each segment, the
-// vertices it makes (as Make says, Code's makeSegment), then its
-// primitives.
-template <class Code, GLuint Per, bool Smooth, int Make>
+// The primitives of a run of a shape (kTriangles, kQuads, kQuadStrips),
+// drawn smooth or flat, from the run's schedule s .. end: for each
+// segment, the vertices it makes (as Make says, Code's makeSegment), then
+// its primitives.
+template <class Code, GLuint Shape, bool Smooth, int Make>
 [[gnu::always_inline]] inline void replayPrimitives(const Replay &rp, const GLuint *s, const GLuint *const end)
 {
+    constexpr GLuint Per = verticesOf(Shape);
     const GLuint *const begin = s;
     char *const base = reinterpret_cast<char *>(rp.cache->record);
     __glVertexRecord **const provoking = &rp.gc->vertex.provokingVertex;
@@ -787,7 +945,7 @@ template <class Code, GLuint Per, bool Smooth, int Make>
         s = Code::template makeSegment<Make>(rp, base, s);
         const GLuint *const last = s + 1 + Per * size_t(s[0]);
         for (s++; s != last; s += Per) {
-            replayPrimitive<Per, Smooth>(rp, base, provoking, s);
+            replayPrimitive<Shape, Smooth>(rp, base, provoking, s);
         }
     }
     // The provoking vertex as the last primitive leaves it: set by
@@ -815,10 +973,10 @@ struct Baseline {
     {
         return ::makeSegment<Make>(rp, base, s);
     }
-    template <GLuint Per, bool Smooth, int Make>
+    template <GLuint Shape, bool Smooth, int Make>
     static void replayPrimitives(const Replay &rp, const GLuint *s, const GLuint *end)
     {
-        ::replayPrimitives<Baseline, Per, Smooth, Make>(rp, s, end);
+        ::replayPrimitives<Baseline, Shape, Smooth, Make>(rp, s, end);
     }
 };
 
@@ -829,28 +987,28 @@ struct Wide {
     {
         return ::makeSegment<Make>(rp, base, s);
     }
-    template <GLuint Per, bool Smooth, int Make>
+    template <GLuint Shape, bool Smooth, int Make>
     [[__GL_WIDE_CODE]] static void replayPrimitives(const Replay &rp, const GLuint *s, const GLuint *end)
     {
-        ::replayPrimitives<Wide, Per, Smooth, Make>(rp, s, end);
+        ::replayPrimitives<Wide, Shape, Smooth, Make>(rp, s, end);
     }
 };
 #else
 using Wide = Baseline; // the one code for both settings
 #endif
 
-// Code's replay of each kind of run: [quads][smooth][how its records are made].
+// Code's replay of each kind of run: [shape][smooth][how its records are made].
 using Primitives = void (*)(const Replay &, const GLuint *, const GLuint *);
+template <class Code, GLuint Shape>
+constexpr Primitives kShapePrimitives[2][3] = {{Code::template replayPrimitives<Shape, false, kGeneral>,
+                                                Code::template replayPrimitives<Shape, false, kVertexTextures>,
+                                                Code::template replayPrimitives<Shape, false, kEntryTextures>},
+                                               {Code::template replayPrimitives<Shape, true, kGeneral>,
+                                                Code::template replayPrimitives<Shape, true, kVertexTextures>,
+                                                Code::template replayPrimitives<Shape, true, kEntryTextures>}};
 template <class Code>
-constexpr Primitives kPrimitives[2][2][3] = {
-    {{Code::template replayPrimitives<3, false, kGeneral>, Code::template replayPrimitives<3, false, kVertexTextures>,
-      Code::template replayPrimitives<3, false, kEntryTextures>},
-     {Code::template replayPrimitives<3, true, kGeneral>, Code::template replayPrimitives<3, true, kVertexTextures>,
-      Code::template replayPrimitives<3, true, kEntryTextures>}},
-    {{Code::template replayPrimitives<4, false, kGeneral>, Code::template replayPrimitives<4, false, kVertexTextures>,
-      Code::template replayPrimitives<4, false, kEntryTextures>},
-     {Code::template replayPrimitives<4, true, kGeneral>, Code::template replayPrimitives<4, true, kVertexTextures>,
-      Code::template replayPrimitives<4, true, kEntryTextures>}}};
+constexpr const Primitives (*kPrimitives[3])[3] = {kShapePrimitives<Code, kTriangles>, kShapePrimitives<Code, kQuads>,
+                                                   kShapePrimitives<Code, kQuadStrips>};
 
 // Replays the run whose Begin record is at `run.begin`; returns the offset
 // at which the list's replay goes on.
@@ -877,7 +1035,12 @@ GLuint replayRun(__glRenderContext *gc, const __glListRuns &lr, const __glListRu
     if (procs.validateVertex3 == __glValidateVertex3 && (gc->vertex.vertexNeeds & __GL_VX_NORMAL)) {
         lit.emplace(gc);
     }
-    const Replay rp(gc, lr.vertices.data() + run.firstVertex, cache, lit ? &*lit : nullptr);
+    const Replay rp(gc, lr.vertices.data() + run.firstVertex, cache, lit ? &*lit : nullptr,
+                    run.mode != GL_TRIANGLES && run.mode != GL_QUADS);
+    // The members' glBegin (their glEnd marks what the last one marks).
+    if (run.memberBegins) {
+        __GL_MARK_DIRTY(gc, __GL_DIRTY_PRIMITIVE, run.memberBegins);
+    }
     // Assembly restarts the line stipple at every primitive, which no
     // triangle drawn in fill mode steps on: once for them all.
     if (run.indexCount > 0) {
@@ -893,7 +1056,7 @@ GLuint replayRun(__glRenderContext *gc, const __glListRuns &lr, const __glListRu
                                                                : kGeneral;
     const GLuint *const steps = lr.schedule.data() + run.firstStep, *const end = steps + run.stepCount;
     const auto &primitives = __glWideStores ? kPrimitives<Wide> : kPrimitives<Baseline>;
-    primitives[run.mode == GL_QUADS][smooth][make](rp, steps, end);
+    primitives[run.shape - kTriangles][smooth][make](rp, steps, end);
     if (run.lastNormal >= 0) {
         const GLfloat *n = &lr.normals[size_t(run.lastNormal) * 3];
         cur.currentNormal.x = n[0];
@@ -951,7 +1114,8 @@ void __glExecuteList(__glRenderContext *gc, __glDisplayList *list)
     while (pc < end) {
         const GLuint op = wordAt(pc);
         if (op == kOpBegin && use) {
-            if (finding) {
+            // (A member's entry was made with the run it is replayed with.)
+            if (finding && next == lr->runs.size()) {
                 addRun(lr, base, pc, end);
             }
             const __glListRuns::Run *run = next < lr->runs.size() ? &lr->runs[next] : nullptr;
@@ -960,7 +1124,11 @@ void __glExecuteList(__glRenderContext *gc, __glDisplayList *list)
             } else {
                 next++;
                 if (run->mode != GL_NONE) {
-                    pc = base + replayRun(gc, *lr, *run);
+                    const GLuint at = replayRun(gc, *lr, *run);
+                    if (at == run->end) {
+                        next += run->members; // replayed with it
+                    }
+                    pc = base + at;
                     continue;
                 }
             }

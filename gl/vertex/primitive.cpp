@@ -393,6 +393,15 @@ GLenum __glAssemblingFirstVertex(const __glRenderContext *gc)
     if (next == quadsFirstVertex && gc->vertex.vbufNext == &gc->vertex.vbuf[0]) {
         return GL_QUADS;
     }
+    if (next == tStripFirstVertex && gc->vertex.vbufNext == &gc->vertex.vbuf[0]) {
+        return GL_TRIANGLE_STRIP;
+    }
+    if (next == tFanFirstVertex && gc->vertex.vbufNext == &gc->vertex.vbuf[0]) {
+        return GL_TRIANGLE_FAN;
+    }
+    if (next == qStripFirstVertex && gc->vertex.vbufNext == &gc->vertex.vbuf[0]) {
+        return GL_QUAD_STRIP;
+    }
     return GL_NONE;
 }
 

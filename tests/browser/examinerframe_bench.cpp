@@ -10,7 +10,8 @@
 // per point, as the toolkit's own benchmarks build their meshes; and a
 // held-out sphere of the same shape (heldOutSphereWorldText), so that what
 // was tuned on the first sphere is seen on another. The view is 640x480 or
-// 1920x1080 pixels.
+// 1920x1080 pixels.  And proteins (proteinText): space-filling (spheres)
+// and sticks (spheres and cylinders), as molecule exporters write them.
 // The time column is the wall-clock time of 16 frames of each world (the
 // loads do not count). Reported, in the same run: "frames_per_s" (the calling thread's CPU
 // time; our GL draws in it) of the world as it comes, "given_frames_per_s"
@@ -45,6 +46,7 @@
 #include "BenchSupport.h"
 #include "LitWorldText.h"
 #include "MainWindowTestSupport.h"
+#include "NodeHeavyWorldText.h"
 #include "RequestQueue.h"
 #include "SoCamera.h"
 #include "SoSensorManager.h"
@@ -270,6 +272,110 @@ void BM_DraggedExaminerHeldOutSphere(benchmark::State &state) {
                       double(glimmora_test::litSpherePoints()));
 }
 BENCHMARK(BM_DraggedExaminerHeldOutSphere)
+    ->Args({640, 480})
+    ->Args({1920, 1080})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// A protein as molecule exporters write it: its atoms along a chain folded
+// into a ball (a walk of steps of 1.5, each turned from the last by a
+// fixed sequence), each atom a separator with its element's material
+// (shared by name), a translation and a sphere.  Space-filling: spheres of
+// the elements' radii; sticks: small spheres at the atoms and a cylinder
+// along each bond of the chain.
+std::string proteinText(int atoms, bool sticks) {
+  struct Element {
+    const char *name;
+    float colour[3];
+    float radius;
+  };
+  static const Element elements[5] = {{"C", {0.565f, 0.565f, 0.565f}, 1.7f},
+                                      {"N", {0.188f, 0.314f, 0.973f}, 1.55f},
+                                      {"O", {1.0f, 0.051f, 0.051f}, 1.52f},
+                                      {"S", {1.0f, 1.0f, 0.188f}, 1.8f},
+                                      {"H", {0.9f, 0.9f, 0.9f}, 1.2f}};
+  std::string text = "#VRML V1.0 ascii\nSeparator {\n";
+  char line[256];
+  for (const Element &e : elements) {
+    snprintf(line, sizeof line, "  DEF %s Material { diffuseColor %.3f %.3f %.3f specularColor 0.3 0.3 0.3 }\n", e.name,
+             e.colour[0], e.colour[1], e.colour[2]);
+    text += line;
+  }
+  glimmora_test::WorldSequence r;
+  double p[3] = {0, 0, 0}, step[3] = {1.5, 0, 0};
+  const double ball = 2.2 * std::cbrt(double(atoms));
+  for (int i = 0; i < atoms; i++) {
+    const Element &e = elements[i % 7 == 6 ? 3 + int(r.next() * 2) : int(r.next() * 3)];
+    snprintf(line, sizeof line,
+             "  Separator { USE %s Translation { translation %.3f %.3f %.3f } Sphere { radius %.2f } }\n", e.name, p[0],
+             p[1], p[2], sticks ? 0.3f : e.radius);
+    text += line;
+    // The next step: turned at random, and pulled back toward the centre
+    // outside the ball.
+    double d[3];
+    for (double &c : d) c = r.next() - 0.5;
+    const double out = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]) > ball ? 0.6 : 0.0;
+    double len = 0;
+    for (int k = 0; k < 3; k++) {
+      step[k] = step[k] + 1.2 * d[k] - out * p[k] / ball;
+      len += step[k] * step[k];
+    }
+    len = std::sqrt(len);
+    for (double &c : step) c *= 1.5 / len;
+    if (sticks && i + 1 < atoms) {
+      // A cylinder (along y) from this atom to the next: turned from y
+      // onto the step about y x step.
+      const double ax = step[2], az = -step[0], al = std::sqrt(ax * ax + az * az);
+      const double angle = std::acos(step[1] / 1.5);
+      snprintf(line, sizeof line,
+               "  Separator { USE %s Transform { translation %.3f %.3f %.3f rotation %.4f 0 %.4f %.4f } "
+               "Cylinder { radius 0.15 height 1.5 } }\n",
+               e.name, p[0] + step[0] / 2, p[1] + step[1] / 2, p[2] + step[2] / 2, al > 0 ? ax / al : 1.0,
+               al > 0 ? az / al : 0.0, angle);
+      text += line;
+    }
+    for (int k = 0; k < 3; k++) p[k] += step[k];
+  }
+  text += "}\n";
+  return text;
+}
+
+// Dragged frames of a protein, each reported against a frame of the lit
+// sheet with given normals drawn in the same run ("to_lit_sheet", the
+// protein's frame time over the sheet's): the frames of the protein are
+// drawn by draggedFrame, for callgrind.
+void draggedProtein(benchmark::State &state, const std::string &text) {
+  if (!glimmora_test::startBenchServer()) {
+    state.SkipWithError("no X server");
+    return;
+  }
+  const int width = int(state.range(0)), height = int(state.range(1));
+  Measure protein, sheet;
+  const std::string sheetText = glimmora_test::litWorldText(160, true);
+  for (auto _ : state) {
+    const double before = protein.wall + sheet.wall;
+    if (!dragged(state, sheetText, width, height, 16, givenNormalsFrame, sheet) ||
+        !dragged(state, text, width, height, 16, draggedFrame, protein))
+      return;
+    state.SetIterationTime(protein.wall + sheet.wall - before);
+  }
+  const auto rate = [](const Measure &m) { return double(m.frames) / (m.seconds > 0.0 ? m.seconds : 1e-12); };
+  state.counters["frames_per_s"] = rate(protein);
+  state.counters["sheet_frames_per_s"] = rate(sheet);
+  state.counters["to_lit_sheet"] = rate(sheet) / rate(protein);
+}
+
+// A space-filling protein of 4000 atoms (about 290 KB).
+void BM_DraggedExaminerSpaceFillingProtein(benchmark::State &state) { draggedProtein(state, proteinText(4000, false)); }
+BENCHMARK(BM_DraggedExaminerSpaceFillingProtein)
+    ->Args({640, 480})
+    ->Args({1920, 1080})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// A stick protein of 4000 atoms: as many spheres and a cylinder per bond.
+void BM_DraggedExaminerStickProtein(benchmark::State &state) { draggedProtein(state, proteinText(4000, true)); }
+BENCHMARK(BM_DraggedExaminerStickProtein)
     ->Args({640, 480})
     ->Args({1920, 1080})
     ->UseManualTime()

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "GLWindow64.h"
+#include "dlist.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -335,6 +337,123 @@ void sheet(GLenum mode, int n, bool normals, bool extra, bool texture = false, i
     glEnd();
 }
 
+// Point (i, j) of the sheet of n x n cells that `sheet` draws, with its
+// normal and texture coordinates where asked; NaN in x where i and j are
+// both `nan`.
+void sheetPoint(int i, int j, int n, bool normals, bool texture, int nan = -1)
+{
+    const float x = i == nan && j == nan ? std::numeric_limits<float>::quiet_NaN() : -1.6f + 3.0f * float(i) / float(n);
+    const float y = -1.3f + 2.4f * float(j) / float(n);
+    const float z = 0.3f * std::sin(2.0f * x + 1.0f) * std::cos(3.0f * y) + (j == 0 ? 1.2f : 0.0f);
+    if (normals) {
+        glNormal3f(0.4f * std::cos(2.0f * x), 0.3f * std::sin(3.0f * y), 1.0f);
+    }
+    if (texture) {
+        glTexCoord2f(0.7f * x + 0.1f, 0.9f * y - 0.2f);
+    }
+    glVertex3f(x, y, z);
+}
+
+// The same sheet as one triangle strip or quad strip per row of cells,
+// each in a glBegin/glEnd of its own (the rows share their points); a quad
+// strip ends with an odd point, which draws nothing.  Rows after `flip`
+// run the other way (their triangles wound the other way round).
+void stripSheet(GLenum mode, int n, bool normals, bool texture = false, int nan = -1, int flip = 1 << 20)
+{
+    for (int j = 0; j < n; j++) {
+        glBegin(mode);
+        for (int k = 0; k <= n; k++) {
+            const int i = j >= flip ? n - k : k;
+            sheetPoint(i, j + 1, n, normals, texture, nan);
+            sheetPoint(i, j, n, normals, texture, nan);
+        }
+        if (mode == GL_QUAD_STRIP) {
+            sheetPoint(0, 0, n, normals, texture);
+        }
+        glEnd();
+    }
+}
+
+// A disc around (0, 0, 0.1) as `fans` triangle fans, each with its centre
+// and `rim` + 1 points of the rim.
+void fanDisc(int fans, int rim, bool normals)
+{
+    for (int f = 0; f < fans; f++) {
+        glBegin(GL_TRIANGLE_FAN);
+        if (normals) {
+            glNormal3f(0.0f, 0.0f, 1.0f);
+        }
+        glVertex3f(0.0f, 0.0f, 0.1f);
+        for (int i = 0; i <= rim; i++) {
+            const float a = 6.2831853f * float(f * rim + i) / float(fans * rim);
+            if (normals) {
+                glNormal3f(std::cos(a), std::sin(a), 0.6f);
+            }
+            glVertex3f(1.3f * std::cos(a), 1.1f * std::sin(a), 0.3f * std::cos(3.0f * a));
+        }
+        glEnd();
+    }
+}
+
+// Strips of no area and too few points: strips and fans of no, one and two
+// points, a quad strip of three, a strip whose points repeat (its joined
+// rows separated by triangles of no area), and a fan whose rim folds back.
+void degenerateStrips()
+{
+    const GLenum modes[3] = {GL_TRIANGLE_STRIP, GL_TRIANGLE_FAN, GL_QUAD_STRIP};
+    for (GLenum mode : modes) {
+        for (int points = 0; points < 4; points++) {
+            glBegin(mode);
+            for (int i = 0; i < points; i++) {
+                glNormal3f(0.1f * float(i), 0.2f, 1.0f);
+                glVertex3f(-0.8f + 0.5f * float(i), 0.4f * float(i % 2), 0.0f);
+            }
+            glEnd();
+        }
+    }
+    const int n = 8;
+    glBegin(GL_TRIANGLE_STRIP);
+    for (int j = 0; j < 4; j++) {
+        if (j > 0) {
+            sheetPoint(0, j + 1, n, true, false); // the join: two triangles of no area
+        }
+        for (int i = 0; i <= n; i++) {
+            sheetPoint(i, j + 1, n, true, false);
+            sheetPoint(i, j, n, true, false);
+        }
+        sheetPoint(n, j, n, true, false);
+    }
+    glEnd();
+    glBegin(GL_TRIANGLE_FAN);
+    glNormal3f(0.0f, 0.0f, 1.0f);
+    glVertex3f(0.2f, -0.6f, 0.2f);
+    for (int i = 0; i < 12; i++) {
+        const float a = 0.5f * float(i < 6 ? i : 11 - i);
+        glVertex3f(0.2f + 0.9f * std::cos(a), -0.6f + 0.9f * std::sin(a), 0.2f);
+    }
+    glEnd();
+}
+
+// Runs of every kind one after another: strips and fans (replayed
+// together), then triangles, quad strips, quads, and strips again.
+void mixedRuns()
+{
+    stripSheet(GL_TRIANGLE_STRIP, 4, true);
+    fanDisc(2, 10, true);
+    glBegin(GL_TRIANGLES);
+    glVertex3f(-1.0f, 0.9f, 0.0f);
+    glVertex3f(-0.4f, 0.9f, 0.1f);
+    glVertex3f(-0.7f, 1.3f, 0.2f);
+    glEnd();
+    glPushMatrix();
+    glTranslatef(0.3f, 0.2f, 0.0f);
+    stripSheet(GL_QUAD_STRIP, 3, false);
+    sheet(GL_QUADS, 3, true, false);
+    glTranslatef(-0.6f, -0.4f, 0.1f);
+    stripSheet(GL_TRIANGLE_STRIP, 3, false);
+    glPopMatrix();
+}
+
 // A disc of many thin triangles around one centre: more distinct vertices
 // than the replay keeps at once, the centre shared by every triangle.
 void disc()
@@ -445,8 +564,9 @@ void checkerTexture()
 
 } // namespace
 
-// Lists of glBegin(GL_TRIANGLES or GL_QUADS) ... glEnd holding only
-// normals, texture coordinates and vertices are replayed by their own loop
+// Lists of glBegin(GL_TRIANGLES, GL_QUADS, GL_TRIANGLE_STRIP,
+// GL_TRIANGLE_FAN or GL_QUAD_STRIP) ... glEnd holding only normals,
+// texture coordinates and vertices are replayed by their own loop
 // (each distinct vertex transformed and lit once): the colour and depth
 // buffers, the current normal and the current texture coordinates after a
 // replay are those of the same calls made immediately, at the first replay
@@ -456,8 +576,10 @@ void checkerTexture()
 // no area, in line mode (the general replay),
 // textured, with more distinct vertices than the loop keeps, under
 // directional lights only (the short way of lighting), with normals not
-// normalised and under a projective modelview; the replay compiled for
-// processors with AVX2 and for the baseline alike.
+// normalised and under a projective modelview; strips whose every other
+// triangle is wound the other way, flat-shaded by their last point, of no
+// area or too few points, and runs of every kind in a row; the replay
+// compiled for processors with AVX2 and for the baseline alike.
 TEST(GLDisplayListsInAWindow, VertexRunsReplayWhatTheCallsDraw)
 {
     Window64 w;
@@ -574,6 +696,93 @@ TEST(GLDisplayListsInAWindow, VertexRunsReplayWhatTheCallsDraw)
              glMultMatrixf(m);
          },
          [] { sheet(GL_TRIANGLES, 12, true, true); }},
+        // Triangle strips, fans and quad strips, partly outside the view
+        // (the sheet) or inside it.
+        {"lit triangle strips", [] {}, [] { stripSheet(GL_TRIANGLE_STRIP, 12, true); }},
+        {"lit quad strips", [] {}, [] { stripSheet(GL_QUAD_STRIP, 12, true); }},
+        {"triangle fans", [] {}, [] { fanDisc(5, 24, true); }},
+        {"fans sticking out of the view", [] { glScalef(1.7f, 1.7f, 1.7f); }, [] { fanDisc(3, 30, true); }},
+        {"strips inside the frustum", [] { glScalef(0.45f, 0.45f, 0.45f); },
+         [] { stripSheet(GL_TRIANGLE_STRIP, 12, true, false, -1, 6); }},
+        {"quad strips inside the frustum", [] { glScalef(0.45f, 0.45f, 0.45f); },
+         [] { stripSheet(GL_QUAD_STRIP, 12, true, false, -1, 6); }},
+        {"strips culled",
+         [] {
+             glEnable(GL_CULL_FACE);
+             glRotatef(150.0f, 1, 1, 0);
+         },
+         [] { stripSheet(GL_TRIANGLE_STRIP, 10, true, false, -1, 5); }},
+        {"strips' front faces culled",
+         [] {
+             glEnable(GL_CULL_FACE);
+             glCullFace(GL_FRONT);
+             glScalef(0.6f, 0.6f, 0.6f);
+         },
+         [] { stripSheet(GL_TRIANGLE_STRIP, 10, true, false, -1, 5); }},
+        {"fans culled, clockwise",
+         [] {
+             glFrontFace(GL_CW);
+             glEnable(GL_CULL_FACE);
+             glRotatef(150.0f, 1, 1, 0);
+         },
+         [] {
+             fanDisc(4, 16, true);
+             glPushMatrix();
+             glRotatef(180.0f, 1, 0, 0);
+             fanDisc(4, 16, true);
+             glPopMatrix();
+         }},
+        {"quad strips culled",
+         [] {
+             glEnable(GL_CULL_FACE);
+             glRotatef(150.0f, 1, 1, 0);
+         },
+         [] { stripSheet(GL_QUAD_STRIP, 10, true, false, -1, 5); }},
+        {"flat strips", [] { glShadeModel(GL_FLAT); }, [] { stripSheet(GL_TRIANGLE_STRIP, 10, true, false, -1, 5); }},
+        {"flat fans", [] { glShadeModel(GL_FLAT); }, [] { fanDisc(3, 20, true); }},
+        {"flat quad strips", [] { glShadeModel(GL_FLAT); }, [] { stripSheet(GL_QUAD_STRIP, 10, true, false, -1, 5); }},
+        {"flat quad strips inside the frustum",
+         [] {
+             glShadeModel(GL_FLAT);
+             glScalef(0.45f, 0.45f, 0.45f);
+         },
+         [] { stripSheet(GL_QUAD_STRIP, 10, true); }},
+        {"two-sided strips",
+         [] {
+             glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_TRUE);
+             glRotatef(160.0f, 0, 1, 0);
+         },
+         [] { stripSheet(GL_TRIANGLE_STRIP, 10, true, false, -1, 5); }},
+        {"strips of no area and too few points", [] {}, degenerateStrips},
+        {"strips with the normal from before the list", [] {}, [] { stripSheet(GL_TRIANGLE_STRIP, 9, false, false); }},
+        {"textured quad strips", checkerTexture, [] { stripSheet(GL_QUAD_STRIP, 10, true, true); }},
+        {"textured strips, coordinates from before the list", checkerTexture,
+         [] { stripSheet(GL_TRIANGLE_STRIP, 8, true, false); }},
+        {"strips with a vertex at NaN", [] { glScalef(0.45f, 0.45f, 0.45f); },
+         [] { stripSheet(GL_TRIANGLE_STRIP, 12, true, false, 5); }},
+        {"quad strips with a vertex at NaN", [] { glScalef(0.45f, 0.45f, 0.45f); },
+         [] { stripSheet(GL_QUAD_STRIP, 12, true, false, 5); }},
+        {"strips clipped by a user plane",
+         [] {
+             const GLdouble plane[4] = {1.0, 0.5, 0.0, 0.2};
+             glClipPlane(GL_CLIP_PLANE0, plane);
+             glEnable(GL_CLIP_PLANE0);
+         },
+         [] { stripSheet(GL_QUAD_STRIP, 10, true, false, -1, 5); }},
+        {"unlit strips",
+         [] {
+             glDisable(GL_LIGHTING);
+             glColor3f(0.9f, 0.4f, 0.2f);
+         },
+         [] { stripSheet(GL_TRIANGLE_STRIP, 10, true); }},
+        {"strips in line mode", [] { glPolygonMode(GL_FRONT_AND_BACK, GL_LINE); },
+         [] {
+             stripSheet(GL_TRIANGLE_STRIP, 6, true);
+             stripSheet(GL_QUAD_STRIP, 6, true);
+             fanDisc(2, 8, true);
+         }},
+        {"strips of more points than the loop keeps", [] {}, [] { stripSheet(GL_TRIANGLE_STRIP, 40, true); }},
+        {"runs of every kind in a row", [] {}, mixedRuns},
     };
     // (The processor's setting given back however the test ends.)
     const struct Restore {
@@ -627,6 +836,42 @@ TEST(GLDisplayListsInAWindow, VertexRunsReplayWhatTheCallsDraw)
         glPopAttrib();
         EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     }
+}
+
+// The strips of a sheet, each row in a glBegin/glEnd of its own, and a
+// disc of fans: their replay transforms (and lights) each distinct point
+// once, however many strips and triangles take it.
+TEST(GLDisplayListsInAWindow, StripsAndFansReplayEachPointOnce)
+{
+    Window64 w;
+    ASSERT_TRUE(w.made);
+    litPerspective();
+    glEnable(GL_LIGHTING);
+    glScalef(0.45f, 0.45f, 0.45f);
+    struct Case {
+        const char *name;
+        void (*draw)();
+        uint64_t points;
+    };
+    const Case cases[] = {
+        {"triangle strips", [] { stripSheet(GL_TRIANGLE_STRIP, 12, true); }, 13 * 13},
+        {"quad strips", [] { stripSheet(GL_QUAD_STRIP, 12, true); }, 13 * 13},
+        {"fans", [] { fanDisc(4, 16, true); }, 2 + 4 * 16}, // the last rim point is not the first
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        glNewList(7, GL_COMPILE);
+        c.draw();
+        glEndList();
+        for (int replay = 0; replay < 2; replay++) {
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            const uint64_t before = __glListRunRecordsMade();
+            glCallList(7);
+            EXPECT_EQ(__glListRunRecordsMade() - before, c.points);
+        }
+        glDeleteLists(7, 1);
+    }
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
 // A list whose run is called from another list, and a list calling itself
