@@ -264,9 +264,9 @@ void SoNormalGenerator::ringsByHash(float tol, const SbVec3f &min, int *ring) {
   const double w = tol > 0 ? 2.0 * tol : 1.0;
   struct Position {
     uint32_t bits[3];
-    int newest;          // the last point there so far, -1 before the first
-    int bucket;          // where it is listed, -1 before its first point
-    int before, after;   // its neighbours in the bucket's list, newest first
+    int newest;         // the last point there so far, -1 before the first
+    int bucket;         // where it is listed, -1 before its first point
+    int before, after;  // its neighbours in the bucket's list, newest first
   };
   std::vector<Position> positions;
   positions.reserve(static_cast<size_t>(n / 2 + 16));

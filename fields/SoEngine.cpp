@@ -118,8 +118,7 @@ void SoEngine::notify(SoNotList *list) {
       if (f->testFlag(SoField::CONNECTED) && f->testFlag(SoField::CONNECTION_ENABLED) &&
           !f->testFlag(SoField::IS_NOTIFYING)) {
         // A trigger carries no value to read: it is told of every change.
-        if (!toldBefore || !f->testFlag(SoField::NEEDS_EVALUATION) ||
-            f->isOfType(SoSFTrigger::getClassTypeId())) {
+        if (!toldBefore || !f->testFlag(SoField::NEEDS_EVALUATION) || f->isOfType(SoSFTrigger::getClassTypeId())) {
           f->setFlag(SoField::TO_BE_TOLD, TRUE);
           numToTell++;
         }

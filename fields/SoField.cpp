@@ -264,8 +264,8 @@ void SoField::notify(SoNotList *list) {
   if (state.depth >= kMostNestedFieldNotifications) {
     if (!state.leftForLater.insert(this).second) return;
     const SoNotRec *first = list->getFirstRec(), *last = list->getLastRec();
-    state.later.push_back(LaterField{this, first->getBase(), last->getBase(), first->getType(), last->getType(),
-                                     first == last});
+    state.later.push_back(
+        LaterField{this, first->getBase(), last->getBase(), first->getType(), last->getType(), first == last});
     return;
   }
 

@@ -540,8 +540,13 @@ namespace {
 Mesh twoCrowdedPoints(int count) {
   const float tol = 2.0f / 10000.0f;
   Mesh m;
-  m.coords = {SbVec3f(0, 0, 0), SbVec3f(1, 0, 0), SbVec3f(0, 1, 0), SbVec3f(0.5f, 0.5f, 0),
-              SbVec3f(0.5f + 2.5f * tol, 0.5f, 0), SbVec3f(0.2f, 0.2f, 0), SbVec3f(0.2f + 0.5f * tol, 0.2f, 0)};
+  m.coords = {SbVec3f(0, 0, 0),
+              SbVec3f(1, 0, 0),
+              SbVec3f(0, 1, 0),
+              SbVec3f(0.5f, 0.5f, 0),
+              SbVec3f(0.5f + 2.5f * tol, 0.5f, 0),
+              SbVec3f(0.2f, 0.2f, 0),
+              SbVec3f(0.2f + 0.5f * tol, 0.2f, 0)};
   m.faces = {{0, 1, 2}, {5, 1, 2}, {6, 2, 0}};
   for (int i = 0; i < count; i++) m.faces.push_back({3, 3, 3});
   for (int i = 0; i < count; i++) m.faces.push_back({4, 4, 4});
