@@ -243,38 +243,117 @@ bool SoNormalGenerator::ringsByPosition(float tol, const SbVec3f &min, int *ring
   return true;
 }
 
+// Each point joins the ring of the newest earlier point within the
+// tolerance that the search through the cells its tolerance box touches
+// meets first (a cell's bucket walked newest first). The buckets hold the
+// distinct positions of their points rather than the points, each
+// position moved to the front when a point comes to it: the first position
+// within the tolerance in a bucket holds the newest point within it there,
+// so the rings are those of a walk through every point, and a position of
+// thousands of points costs one step, not thousands, to every point that
+// looks past it. A point that has looked at kMostPositions positions
+// without a match stops there and joins the ring of the newest of the
+// last point at its own position and the last few points within the
+// tolerance, if any: bounded work however the positions crowd.
 void SoNormalGenerator::ringsByHash(float tol, const SbVec3f &min, int *ring) {
+  constexpr int kMostPositions = 256, kRecent = 16;
   const int n = numPoints;
   // Points are hashed by the cell of a grid whose cells are twice the
   // tolerance wide: a point's matches lie in the at most 2 x 2 x 2 cells
   // its tolerance box touches, whatever the shape's layout.
   const double w = tol > 0 ? 2.0 * tol : 1.0;
-  std::vector<int> heads(static_cast<size_t>(n), -1), chain(static_cast<size_t>(n), -1);
-  for (int i = 0; i < n; i++) ring[i] = -1;
+  struct Position {
+    uint32_t bits[3];
+    int newest;         // the last point there so far, -1 before the first
+    int bucket;         // where it is listed, -1 before its first point
+    int before, after;  // its neighbours in the bucket's list, newest first
+  };
+  std::vector<Position> positions;
+  positions.reserve(static_cast<size_t>(n / 2 + 16));
+  std::vector<int> heads(static_cast<size_t>(n > 0 ? n : 1), -1);
+  // The positions by their bits, by open addressing.
+  size_t slots = 16;
+  while (slots < 2 * static_cast<size_t>(n)) slots *= 2;
+  std::vector<int> slotPosition(slots, -1);
+  const auto positionOf = [&](const SbVec3f &p) {
+    uint32_t b[3];
+    std::memcpy(b, p.getValue(), sizeof b);
+    size_t s = static_cast<size_t>(((b[0] * 0x9E3779B1u) ^ (b[1] * 0x85EBCA77u) ^ (b[2] * 0xC2B2AE3Du)) * 0x27D4EB2Fu) &
+               (slots - 1);
+    for (;; s = (s + 1) & (slots - 1)) {
+      const int q = slotPosition[s];
+      if (q < 0) break;
+      const uint32_t *at = positions[static_cast<size_t>(q)].bits;
+      if (at[0] == b[0] && at[1] == b[1] && at[2] == b[2]) return q;
+    }
+    slotPosition[s] = static_cast<int>(positions.size());
+    positions.push_back(Position{{b[0], b[1], b[2]}, -1, -1, -1, -1});
+    return static_cast<int>(positions.size() - 1);
+  };
+
   for (int i = 0; i < n; i++) {
     const SbVec3f &p = points[i];
-    int home = bucketOf(cellOf(p[0], min[0], w), cellOf(p[1], min[1], w), cellOf(p[2], min[2], w), n);
-    chain[static_cast<size_t>(i)] = heads[static_cast<size_t>(home)];
-    heads[static_cast<size_t>(home)] = i;
+    const int own = positionOf(p);
     long long lo[3], hi[3];
     for (int a = 0; a < 3; a++) {
       lo[a] = cellOf(p[a] - tol, min[a], w);
       hi[a] = cellOf(p[a] + tol, min[a], w);
       if (hi[a] - lo[a] > 2) hi[a] = lo[a] + 2;
     }
-    SbBool found = FALSE;
-    for (long long x = lo[0]; x <= hi[0] && !found; x++)
-      for (long long y = lo[1]; y <= hi[1] && !found; y++)
-        for (long long z = lo[2]; z <= hi[2] && !found; z++)
-          for (int j = heads[static_cast<size_t>(bucketOf(x, y, z, n))]; j >= 0; j = chain[static_cast<size_t>(j)]) {
+    int found = -1;
+    int left = kMostPositions;
+    bool stopped = false;
+    for (long long x = lo[0]; x <= hi[0] && found < 0 && !stopped; x++)
+      for (long long y = lo[1]; y <= hi[1] && found < 0 && !stopped; y++)
+        for (long long z = lo[2]; z <= hi[2] && found < 0 && !stopped; z++)
+          for (int q = heads[static_cast<size_t>(bucketOf(x, y, z, n))]; q >= 0;
+               q = positions[static_cast<size_t>(q)].after) {
+            if (left == 0) {
+              stopped = true;
+              break;
+            }
+            left--;
             steps++;
-            if (j == i || !equal(points[j], p, tol)) continue;
-            ring[i] = ring[j];
-            ring[j] = i;
-            found = TRUE;
+            const int j = positions[static_cast<size_t>(q)].newest;
+            if (!equal(points[j], p, tol)) continue;
+            found = j;
             break;
           }
-    if (!found) ring[i] = i;
+    Position &at = positions[static_cast<size_t>(own)];
+    if (found < 0 && stopped) {
+      // The newest of the last point at its own position and the last
+      // kRecent points within the tolerance: points that came together
+      // mostly lie together.
+      found = at.newest;
+      for (int j = i - 1; j >= 0 && j >= i - kRecent && j > found; j--) {
+        steps++;
+        if (equal(points[j], p, tol)) {
+          found = j;
+          break;
+        }
+      }
+    }
+    if (found >= 0) {
+      ring[i] = ring[found];
+      ring[found] = i;
+    } else {
+      ring[i] = i;
+    }
+    // The position goes to the front of its bucket's list.
+    if (at.bucket >= 0) {
+      if (at.before >= 0)
+        positions[static_cast<size_t>(at.before)].after = at.after;
+      else
+        heads[static_cast<size_t>(at.bucket)] = at.after;
+      if (at.after >= 0) positions[static_cast<size_t>(at.after)].before = at.before;
+    } else {
+      at.bucket = bucketOf(cellOf(p[0], min[0], w), cellOf(p[1], min[1], w), cellOf(p[2], min[2], w), n);
+    }
+    at.before = -1;
+    at.after = heads[static_cast<size_t>(at.bucket)];
+    if (at.after >= 0) positions[static_cast<size_t>(at.after)].before = own;
+    heads[static_cast<size_t>(at.bucket)] = own;
+    at.newest = i;
   }
 }
 

@@ -6,6 +6,7 @@
 #include "SoFieldData.h"
 #include "SoNotList.h"
 #include "SoOutput.h"
+#include "SoSFTrigger.h"
 
 SoType SoEngine::classTypeId;
 
@@ -13,7 +14,7 @@ void SoEngine::initClass() {
   classTypeId = SoType::createType(SoFieldContainer::getClassTypeId(), "Engine", nullptr, 0);
 }
 
-SoEngine::SoEngine() : mustEvaluate(TRUE) {}
+SoEngine::SoEngine() : mustEvaluate(TRUE), outputsTold(FALSE) {}
 
 SoEngine::~SoEngine() {}
 
@@ -64,6 +65,7 @@ int SoEngine::getByName(const SbName &name, SoEngineList &list) {
 void SoEngine::evaluateWrapper() {
   if (!mustEvaluate) return;
   mustEvaluate = FALSE;
+  outputsTold = FALSE;
 
   SoEngineOutputList outputs;
   getOutputs(outputs);
@@ -99,9 +101,15 @@ void SoEngine::notify(SoNotList *list) {
   if (list->getLastRec()->getType() == SoNotRec::CONTAINER) inputChanged(list->getLastField());
   mustEvaluate = TRUE;
 
+  // Every field fed is marked stale. A field that is stale already and was
+  // told of a change since the last evaluation is not told again (a
+  // trigger excepted): in a network where engines take several inputs from
+  // the one before, each engine passes a change on once, not once per way
+  // it arrived.
+  const SbBool toldBefore = outputsTold;
   SoEngineOutputList outputs;
   getOutputs(outputs);
-  int numMarked = 0;
+  int numToTell = 0;
   for (int i = 0; i < outputs.getLength(); i++) {
     SoEngineOutput *out = outputs[i];
     if (!out->isEnabled()) continue;
@@ -109,13 +117,19 @@ void SoEngine::notify(SoNotList *list) {
       SoField *f = (*out)[j];
       if (f->testFlag(SoField::CONNECTED) && f->testFlag(SoField::CONNECTION_ENABLED) &&
           !f->testFlag(SoField::IS_NOTIFYING)) {
+        // A trigger carries no value to read: it is told of every change.
+        if (!toldBefore || !f->testFlag(SoField::NEEDS_EVALUATION) || f->isOfType(SoSFTrigger::getClassTypeId())) {
+          f->setFlag(SoField::TO_BE_TOLD, TRUE);
+          numToTell++;
+        }
         f->setFlag(SoField::NEEDS_EVALUATION, TRUE);
-        numMarked++;
       }
     }
   }
+  outputsTold = TRUE;
 
   SoFieldContainer::notify(list);
+  if (numToTell == 0) return;
 
   SoNotRec rec(this);
   rec.setType(SoNotRec::ENGINE);
@@ -123,10 +137,11 @@ void SoEngine::notify(SoNotList *list) {
 
   for (int i = 0; i < outputs.getLength(); i++) {
     SoEngineOutput *out = outputs[i];
-    if (!out->isEnabled()) continue;
     for (int j = 0; j < out->getNumConnections(); j++) {
       SoField *f = (*out)[j];
-      if (numMarked == 1) {
+      if (!f->testFlag(SoField::TO_BE_TOLD)) continue;
+      f->setFlag(SoField::TO_BE_TOLD, FALSE);
+      if (numToTell == 1) {
         f->notify(list);
       } else {
         SoNotList own(*list);

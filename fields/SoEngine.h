@@ -69,6 +69,14 @@ class SoEngine : public SoFieldContainer {
 
  private:
   friend class SoEngineOutput;
+  friend class SoField;
+  // TRUE once a change was passed on to every field fed by the outputs
+  // since the last evaluation (each is stale and was told): another change
+  // is passed on only to fields that were brought up to date otherwise
+  // since. Cleared by evaluation and wherever a field is marked stale
+  // without being told (an output or a connection enabled, a field
+  // connected).
+  SbBool outputsTold;
   static SoType classTypeId;
 };
 

@@ -45,6 +45,8 @@ void SoEngineOutput::enable(SbBool flag) {
       field->evaluateConnection();  // still enabled: the new value comes in
   }
   enabled = flag;
+  // Fields marked stale here were not told.
+  if (flag && container != nullptr) container->outputsTold = FALSE;
 }
 
 SbBool SoEngineOutput::isWritingField(int i) const {
@@ -56,6 +58,7 @@ void SoEngineOutput::addConnection(SoField *field) {
   if (container != nullptr) {
     container->ref();
     container->mustEvaluate = TRUE;
+    container->outputsTold = FALSE;
   }
 }
 

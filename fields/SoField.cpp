@@ -3,11 +3,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 #include "SoDB.h"
 #include "SoDataSensor.h"
 #include "SoDebugError.h"
 #include "SoFieldContainer.h"
+#include "SoFieldData.h"
 #include "SoMFPath.h"
 #include "SoMFNode.h"
 #include "SoMFEngine.h"
@@ -223,9 +227,49 @@ void SoField::notifyFromHere() {
   }
 }
 
+// A change goes along connections by recursion only so deep: a field
+// reached past that many nested field notifications is told later, when the
+// outermost one is done, with a list of two records standing for the way it
+// came (the first record and the last). So a chain of connections as long
+// as a world makes never takes the stack as deep as the chain. A field left
+// for later twice in one delivery is told once (connections may form
+// rings, which the notifying mark no longer breaks once the stack is left).
+namespace {
+constexpr int kMostNestedFieldNotifications = 64;
+
+struct LaterField {
+  SoField *field;
+  SoBase *firstBase, *lastBase;
+  SoNotRec::Type firstType, lastType;
+  bool oneRecord;
+};
+
+struct FieldNotifications {
+  int depth = 0;
+  bool passingOnLater = false;
+  std::vector<LaterField> later;
+  std::unordered_set<SoField *> leftForLater;
+};
+
+FieldNotifications &fieldNotifications() {
+  static thread_local FieldNotifications state;
+  return state;
+}
+}  // namespace
+
 void SoField::notify(SoNotList *list) {
   if (!testFlag(NOTIFY_ENABLED) || testFlag(IS_NOTIFYING) || !testFlag(CONNECTION_ENABLED)) return;
 
+  FieldNotifications &state = fieldNotifications();
+  if (state.depth >= kMostNestedFieldNotifications) {
+    if (!state.leftForLater.insert(this).second) return;
+    const SoNotRec *first = list->getFirstRec(), *last = list->getLastRec();
+    state.later.push_back(
+        LaterField{this, first->getBase(), last->getBase(), first->getType(), last->getType(), first == last});
+    return;
+  }
+
+  state.depth++;
   flags |= IS_NOTIFYING;
   if (testFlag(CONNECTED)) flags |= NEEDS_EVALUATION;
   SoFieldContainer *cont = getContainer();
@@ -235,6 +279,27 @@ void SoField::notify(SoNotList *list) {
     auditors.notify(list);
   }
   flags &= ~IS_NOTIFYING;
+  state.depth--;
+
+  if (state.depth == 0 && !state.later.empty() && !state.passingOnLater) {
+    // Each field left for later, the last first, passes its change on
+    // here (leaving more for later once it is as deep again).
+    state.passingOnLater = true;
+    while (!state.later.empty()) {
+      const LaterField f = state.later.back();
+      state.later.pop_back();
+      SoNotRec first(f.firstBase), last(f.lastBase);
+      first.setType(f.firstType);
+      last.setType(f.lastType);
+      SoNotList way;
+      way.append(&first);
+      if (!f.oneRecord) way.append(&last);
+      // The class's own test of the notification was made when it came.
+      f.field->SoField::notify(&way);
+    }
+    state.leftForLater.clear();
+    state.passingOnLater = false;
+  }
 }
 
 void SoField::noteConnectionMade() { startNotify(); }
@@ -332,7 +397,7 @@ void SoField::disconnect() {
 }
 
 void SoField::reallyDisconnect() {
-  flags &= ~(CONNECTED | NEEDS_EVALUATION);
+  flags &= ~(CONNECTED | NEEDS_EVALUATION | TO_BE_TOLD);
   if (testFlag(FROM_ENGINE) || testFlag(CONVERTED)) {
     // The engine (or converter) loses this connection's reference, which
     // may destroy it.
@@ -390,6 +455,10 @@ void SoField::enableConnection(SbBool flag) {
   if (!flag && testFlag(NEEDS_EVALUATION)) evaluateConnection();
   setFlag(CONNECTION_ENABLED, flag);
   setFlag(NEEDS_EVALUATION, testFlag(CONNECTED) && testFlag(CONNECTION_ENABLED));
+  // Marked stale without being told: the engine tells it of its next change.
+  if (flag && testFlag(CONNECTED) && (testFlag(FROM_ENGINE) || testFlag(CONVERTED)) &&
+      connection.engineOutput != nullptr && connection.engineOutput->getContainer() != nullptr)
+    connection.engineOutput->getContainer()->outputsTold = FALSE;
   if (testFlag(CONNECTED) && !testFlag(FROM_ENGINE) && !testFlag(CONVERTED) && connection.field != nullptr)
     connection.field->connectionStatusChanged();
 }
@@ -446,10 +515,26 @@ void SoField::copyConnection(const SoField *fromField) {
   if (!fromField->isConnectionEnabled()) enableConnection(FALSE);
 }
 
+// Pulls nest only so deep: a field pulled past that depth first brings the
+// stale fields it depends on up to date from the far end, each after those
+// it depends on in turn, so that none of those pulls nests further. Chains
+// of connections and engines as long as a world makes never take the stack
+// as deep as the chain.
+namespace {
+constexpr int kMostNestedPulls = 64;
+thread_local int pullDepth = 0;
+}  // namespace
+
 void SoField::evaluateConnection() const {
   if (!testFlag(CONNECTION_ENABLED)) return;
   flags &= ~NEEDS_EVALUATION;
   if (!testFlag(CONNECTED)) return;
+
+  if (pullDepth >= kMostNestedPulls) pullSourcesFromFarEnd();
+  struct Nesting {
+    Nesting() { pullDepth++; }
+    ~Nesting() { pullDepth--; }
+  } nesting;
 
   if (testFlag(FROM_ENGINE) || testFlag(CONVERTED)) {
     // The engine writes the new value into this field without notifying.
@@ -471,6 +556,57 @@ void SoField::evaluateConnection() const {
     if (to->getNum() > srcNum) to->deleteValues(srcNum, -1);
   }
   self->enableNotify(wasEnabled);
+}
+
+void SoField::appendStaleSources(std::vector<const SoField *> &sources) const {
+  if (!testFlag(CONNECTED) || !testFlag(CONNECTION_ENABLED)) return;
+  if (!testFlag(FROM_ENGINE) && !testFlag(CONVERTED)) {
+    const SoField *src = connection.field;
+    if (src != nullptr && src->testFlag(NEEDS_EVALUATION)) sources.push_back(src);
+    return;
+  }
+  // An engine that will compute reads its inputs.
+  SoEngine *engine = connection.engineOutput != nullptr ? connection.engineOutput->getContainer() : nullptr;
+  if (engine == nullptr || !engine->mustEvaluate) return;
+  const SoFieldData *fd = engine->getFieldData();
+  if (fd == nullptr) return;
+  for (int i = 0; i < fd->getNumFields(); i++) {
+    const SoField *input = fd->getField(engine, i);
+    if (input->testFlag(NEEDS_EVALUATION)) sources.push_back(input);
+  }
+}
+
+void SoField::pullSourcesFromFarEnd() const {
+  // Depth first, each field brought up to date after all it depends on: a
+  // field is opened once (rings of connections end where they began) and
+  // may stand on the stack more than once, the topmost standing opened.
+  struct Entry {
+    const SoField *field;
+    bool opened;
+  };
+  std::vector<Entry> stack;
+  std::vector<const SoField *> sources;
+  std::unordered_set<const SoField *> opened;
+  opened.insert(this);
+  appendStaleSources(sources);
+  for (const SoField *f : sources) stack.push_back(Entry{f, false});
+  while (!stack.empty()) {
+    const Entry top = stack.back();
+    if (top.opened) {
+      stack.pop_back();
+      top.field->evaluate();
+      continue;
+    }
+    if (!opened.insert(top.field).second) {
+      stack.pop_back();
+      continue;
+    }
+    stack.back().opened = true;
+    sources.clear();
+    top.field->appendStaleSources(sources);
+    for (const SoField *f : sources)
+      if (opened.count(f) == 0) stack.push_back(Entry{f, false});
+  }
 }
 
 SoFieldConverter *SoField::createConverter(const SoType &fromFieldType) const {

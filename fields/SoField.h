@@ -1,6 +1,8 @@
 #ifndef GLIMMORA_SOFIELD_H
 #define GLIMMORA_SOFIELD_H
 
+#include <vector>
+
 #include "SbBasic.h"
 #include "SbName.h"
 #include "SbString.h"
@@ -173,7 +175,9 @@ class SoField {
     IS_NOTIFYING = 1u << 24,
     IS_ENGINE_EVALUATING = 1u << 23,
     NEEDS_EVALUATION = 1u << 22,
-    IS_ENGINE_MODIFYING = 1u << 21
+    IS_ENGINE_MODIFYING = 1u << 21,
+    // Set by an engine's notification for the fields it is about to tell.
+    TO_BE_TOLD = 1u << 20
   };
   SbBool testFlag(uint32_t f) const { return (flags & f) != 0; }
   void setFlag(uint32_t f, SbBool on) const {
@@ -206,6 +210,13 @@ class SoField {
 
   // startNotify once it is known to notify.
   void notifyFromHere();
+
+  // The stale fields a pull of this one reads first: the source field, or
+  // the inputs of an engine that will compute.
+  void appendStaleSources(std::vector<const SoField *> &sources) const;
+  // Brings the stale fields this one depends on up to date, the farthest
+  // first, without nesting pulls.
+  void pullSourcesFromFarEnd() const;
 
   // Index of the first auditor that is not the container (0 or 1).
   int firstNonContainer() const {

@@ -172,7 +172,7 @@ void SoFieldData::overlayField(SoField *toField, const SoField *fromField, SbBoo
   // Nothing of a notification or pull in progress on the source carries
   // over, and a connection exists only once it is made below.
   word &= ~(SoField::IS_NOTIFYING | SoField::IS_ENGINE_EVALUATING | SoField::IS_ENGINE_MODIFYING |
-            SoField::NEEDS_EVALUATION | SoField::CONNECTED);
+            SoField::NEEDS_EVALUATION | SoField::CONNECTED | SoField::TO_BE_TOLD);
   word |= toField->getFlagWord() & SoField::NOTIFY_ENABLED;
   if (fromField->isConnected()) word |= SoField::CONNECTION_ENABLED;
   toField->flags = word;

@@ -530,3 +530,89 @@ TEST(NormalGeneratorTest, ManyFacesAtOnePositionTakeWorkInProportion) {
     }
   }
 }
+
+namespace {
+
+// `count` triangles with all three corners at one point, as many at a
+// point 2.5 tolerances beside it, a triangle spanning the unit square (the
+// tolerance is 2e-4) and two corners closer than the tolerance, so that
+// coincidences are looked up point by point in the spatial hash.
+Mesh twoCrowdedPoints(int count) {
+  const float tol = 2.0f / 10000.0f;
+  Mesh m;
+  m.coords = {SbVec3f(0, 0, 0),
+              SbVec3f(1, 0, 0),
+              SbVec3f(0, 1, 0),
+              SbVec3f(0.5f, 0.5f, 0),
+              SbVec3f(0.5f + 2.5f * tol, 0.5f, 0),
+              SbVec3f(0.2f, 0.2f, 0),
+              SbVec3f(0.2f + 0.5f * tol, 0.2f, 0)};
+  m.faces = {{0, 1, 2}, {5, 1, 2}, {6, 2, 0}};
+  for (int i = 0; i < count; i++) m.faces.push_back({3, 3, 3});
+  for (int i = 0; i < count; i++) m.faces.push_back({4, 4, 4});
+  return m;
+}
+
+// A disk of `segments` segments round the origin (the tolerance is 4e-4):
+// a fan from its centre to an inner ring 1.5 tolerances out, whose
+// neighbouring points lie far closer than the tolerance, and quads from
+// there to the rim. The rim rises `rise` above the centre.
+Mesh diskWithAFineInnerRing(int segments, float rise) {
+  const float inner = 1.5f * 4.0f / 10000.0f;
+  Mesh m;
+  m.coords.emplace_back(0, 0, 0);
+  for (int i = 0; i < segments; i++) {
+    const double a = 2 * M_PI * i / segments;
+    m.coords.emplace_back(inner * float(std::cos(a)), inner * float(std::sin(a)), 0.0f);
+  }
+  for (int i = 0; i < segments; i++) {
+    const double a = 2 * M_PI * i / segments;
+    m.coords.emplace_back(float(std::cos(a)), float(std::sin(a)), rise);
+  }
+  const int32_t n = segments;
+  for (int32_t i = 0; i < n; i++) m.faces.push_back({0, 1 + i, 1 + (i + 1) % n});
+  for (int32_t i = 0; i < n; i++) m.faces.push_back({1 + i, 1 + n + i, 1 + n + (i + 1) % n, 1 + (i + 1) % n});
+  return m;
+}
+
+}  // namespace
+
+// Where the position table gives up (positions within the tolerance of
+// each other), the points are looked up in the spatial hash: a point costs
+// the distinct positions it looks past, not the points there, and never
+// more than a few hundred; the normals are the reference's wherever no
+// point looks past that many.
+TEST(NormalGeneratorTest, TheSpatialHashTakesWorkInProportionToThePoints) {
+  struct Case {
+    const char *what;
+    Mesh small, large;
+    double perPoint;  // steps per point at most
+  };
+  const Case cases[] = {
+      {"two crowded points 2.5 tolerances apart", twoCrowdedPoints(4000), twoCrowdedPoints(16000), 16.0},
+      {"a flat disk with a fine inner ring", diskWithAFineInnerRing(3000, 0.0f), diskWithAFineInnerRing(12000, 0.0f),
+       300.0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const Mesh *m : {&c.small, &c.large}) {
+      const Fed f(*m, 0.5f);
+      const double points = double(f.gen.getNumNormals());
+      EXPECT_LE(double(f.gen.getSteps()), c.perPoint * points)
+          << f.gen.getSteps() << " steps for " << points << " points";
+    }
+  }
+  // Every normal of the flat disk points up.
+  {
+    const Fed f(diskWithAFineInnerRing(12000, 0.0f), 0.5f);
+    int differ = 0;
+    for (int i = 0; i < f.gen.getNumNormals(); i++) differ += !near(f.gen.getNormal(i), SbVec3f(0, 0, 1));
+    EXPECT_EQ(differ, 0);
+  }
+  // Bit for bit the reference's where it is quick.
+  for (float crease : {0.5f, 3.2f}) {
+    expectSameAsHash(twoCrowdedPoints(200), crease);
+    expectSameAsHash(diskWithAFineInnerRing(100, 0.0f), crease);
+    expectSameAsHash(diskWithAFineInnerRing(100, 0.2f), crease);
+  }
+}

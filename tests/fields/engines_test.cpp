@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cmath>
+#include <vector>
 
 #include "EngineTestSupport.h"
 #include "SoBuiltinFieldConverter.h"
@@ -164,6 +165,94 @@ TEST_F(EngineTest, EngineChainsAndInputConnections) {
   // first.
   holder->f.disconnect();
   EXPECT_EQ(TestSumEngine::destroyed, 2);
+}
+
+// A ladder of engines, both inputs of each connected from the one before:
+// a change reaches each engine once per input and each field fed once,
+// not once per way through the ladder (2^20 here). Once the result was
+// read, the next change goes down again; while it was not, a field already
+// stale and told is not told again.
+TEST_F(EngineTest, ALadderOfEnginesPassesAChangeOnOncePerConnection) {
+  constexpr int kRungs = 20;
+  std::vector<TestSumEngine *> rungs;
+  for (int i = 0; i < kRungs; i++) {
+    TestSumEngine *e = new TestSumEngine;
+    e->ref();
+    if (i == 0) {
+      ASSERT_TRUE(e->a.connectFrom(&source->f));
+      ASSERT_TRUE(e->b.connectFrom(&source->f));
+    } else {
+      ASSERT_TRUE(e->a.connectFrom(&rungs.back()->sum));
+      ASSERT_TRUE(e->b.connectFrom(&rungs.back()->sum));
+    }
+    rungs.push_back(e);
+  }
+  ASSERT_TRUE(holder->f.connectFrom(&rungs.back()->sum));
+  EXPECT_EQ(holder->f.getValue(), 0.0f);
+
+  for (int round = 1; round <= 3; round++) {
+    SCOPED_TRACE(round);
+    TestSumEngine::inputChanges = TestSumEngine::evaluations = 0;
+    holder->notifications = 0;
+    source->f.setValue(float(round));
+    EXPECT_EQ(TestSumEngine::inputChanges, 2 * kRungs);
+    EXPECT_EQ(holder->notifications, 1);
+    EXPECT_EQ(TestSumEngine::evaluations, 0);
+    EXPECT_EQ(holder->f.getValue(), float(round) * float(1 << kRungs));
+    EXPECT_EQ(TestSumEngine::evaluations, kRungs);
+  }
+
+  // Not read in between: the second change goes no further than the first
+  // rung, whose outputs are stale and told; the value read is the newest.
+  TestSumEngine::inputChanges = 0;
+  holder->notifications = 0;
+  source->f.setValue(1.0f);
+  source->f.setValue(2.0f);
+  EXPECT_EQ(TestSumEngine::inputChanges, 2 * kRungs + 2);
+  EXPECT_EQ(holder->notifications, 1);
+  EXPECT_EQ(holder->f.getValue(), 2.0f * float(1 << kRungs));
+
+  holder->f.disconnect();
+  for (TestSumEngine *e : rungs) e->unref();
+}
+
+// A field fed by an engine that was told of a change, then set directly,
+// or whose connection or the output was switched off and on again while
+// stale, is told of the engine's next change.
+TEST_F(EngineTest, AFieldBroughtUpToDateOtherwiseIsToldAgain) {
+  TestSumEngine *e = new TestSumEngine;
+  e->ref();
+  ASSERT_TRUE(holder->f.connectFrom(&e->sum));
+  ASSERT_TRUE(holder->f2.connectFrom(&e->sum));
+  EXPECT_EQ(holder->f.getValue(), 0.0f);
+
+  e->a.setValue(1.0f);  // both stale and told
+  holder->f.setValue(10.0f);
+  holder->notifications = 0;
+  e->a.setValue(2.0f);
+  EXPECT_EQ(holder->notifications, 1) << "the field set directly is told";
+  EXPECT_EQ(holder->f.getValue(), 2.0f);
+  EXPECT_EQ(holder->f2.getValue(), 2.0f);
+
+  e->a.setValue(3.0f);  // both stale and told
+  holder->f.enableConnection(FALSE);
+  holder->f.enableConnection(TRUE);
+  holder->notifications = 0;
+  e->a.setValue(4.0f);
+  EXPECT_GE(holder->notifications, 1) << "the field whose connection came back is told";
+  EXPECT_EQ(holder->f.getValue(), 4.0f);
+
+  e->a.setValue(5.0f);
+  e->sum.enable(FALSE);
+  e->sum.enable(TRUE);
+  holder->notifications = 0;
+  e->a.setValue(6.0f);
+  EXPECT_GE(holder->notifications, 1) << "the fields of an output enabled again are told";
+  EXPECT_EQ(holder->f2.getValue(), 6.0f);
+
+  holder->f.disconnect();
+  holder->f2.disconnect();
+  e->unref();
 }
 
 TEST_F(EngineTest, OutputsAndDescriptions) {
