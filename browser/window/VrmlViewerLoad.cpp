@@ -325,14 +325,14 @@ SoNode *pickingGraph(const VrmlViewer &window) {
 }
 
 void VrmlViewer::loadScene(VrmlSeparator *sep, const WorldHints *hints) {
-  // A picture of the world left being finished ends before its graph goes.
-  if (walkViewer != nullptr) walkViewer->stopFinishing();
-  if (examinerViewer != nullptr) examinerViewer->stopFinishing();
   governor.hasTextures = 0;
   governor.hasLOD = 0;
   // Every world has budgets of its own.
   session->forgetWorld();
   WWWInline::clearDeferredDataList();
+  // A picture of the world left being finished ends before its graph goes.
+  if (walkViewer != nullptr) walkViewer->stopFinishing();
+  if (examinerViewer != nullptr) examinerViewer->stopFinishing();
   if (walkViewer != nullptr) walkViewer->stopAnimating();
   if (examinerViewer != nullptr) examinerViewer->stopAnimating();
 

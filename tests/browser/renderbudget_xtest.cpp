@@ -142,23 +142,6 @@ VrmlSeparator *tiledWorld(const SbColor &color, SoNode *last) {
   return world;
 }
 
-// The share of the pixels of the middle fifth of the window (inside the
-// tiles) that are green.
-double greenShare(Window win) {
-  XWindowAttributes a;
-  Display *dpy = SoXt::getDisplay();
-  XGetWindowAttributes(dpy, win, &a);
-  const int w = a.width / 5, h = a.height / 5;
-  XImage *im = XGetImage(dpy, win, a.width / 2 - w / 2, a.height / 2 - h / 2, w, h, AllPlanes, ZPixmap);
-  if (im == nullptr) return 0.0;
-  long green = 0;
-  for (int y = 0; y < h; y++)
-    for (int x = 0; x < w; x++)
-      if ((XGetPixel(im, x, y) & 0xffffff) == 0x00ff00u) green++;
-  XDestroyImage(im);
-  return static_cast<double>(green) / (w * h);
-}
-
 // What each render of a world did: at its start the detail ('F' full, 'L'
 // lower), at its end (when it got there) a dot.
 struct RenderTrace {
@@ -436,9 +419,8 @@ TEST_F(RenderBudgets, ANewWorldStopsThePictureBeingFinished) {
 }
 
 // A world too slow down to some detail is drawn at the next one down while
-// the user moves, and the message line names it and why; at the detail
-// below full, every face of a face set is drawn (its solids are only made
-// coarser). At rest the world is finished whole and the line cleared.
+// the user moves, and the message line names it and why. At rest the world
+// is finished whole and the line cleared.
 TEST_F(RenderBudgets, TheMessageLineNamesTheLowerDetailOfAMotionFrame) {
   struct Case {
     int burnsUpTo;
