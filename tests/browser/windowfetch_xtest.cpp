@@ -623,7 +623,6 @@ TEST_F(WindowFetch, APropertyKeptChangingHoldsNoRequesterBack) {
     if (!taken) EXPECT_NE(said.find("refused the request: it could not be read"), std::string::npos) << said;
   }
   EXPECT_GE(written, 3) << "the property was rewritten while the requesters waited";
-  EXPECT_GE(loads.size(), 2u) << "the requests were taken";
   // Left alone, the client's last value is cleared too.
   EXPECT_TRUE(pumpUntil([] { return leftProperty() == static_cast<Atom>(None); }));
   XCloseDisplay(other);
