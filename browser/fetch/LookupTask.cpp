@@ -16,6 +16,7 @@
 #include <utility>
 
 int LookupTask::maxThreads = 8;
+int LookupTask::maxGivenUp = 32;
 
 // What the loop and the thread share: the pipe and the work's end. Freed
 // by whichever lets go last.
@@ -25,6 +26,9 @@ struct LookupTask::Shared {
   std::atomic<bool> finished{false};
   std::atomic<bool> failed{false};
   std::atomic<bool> taken{false};
+  // Under the pool's lock: the task was given up while its thread ran it,
+  // and the thread no longer holds a place of the pool.
+  bool givenUp = false;
   ~Shared() {
     for (int fd : pipe)
       if (fd >= 0) close(fd);
@@ -49,12 +53,14 @@ struct LookupTask::Shared {
 
 namespace {
 
-// The threads alive and the tasks waiting for one, under one lock. A
-// thread runs its task, then the waiting ones in turn, and ends when none
-// is left.
+// The threads that hold a place, those given up that still run, and the
+// tasks waiting for a place, under one lock. A thread runs its task, then
+// the waiting ones in turn, and ends when none is left; one whose task was
+// given up meanwhile has left its place to another and ends with it.
 struct Pool {
   std::mutex lock;
   int threads = 0;
+  int givenUp = 0;
   std::deque<std::shared_ptr<LookupTask::Shared>> waiting;
 };
 
@@ -68,8 +74,16 @@ void serve(std::shared_ptr<LookupTask::Shared> task) {
   Pool &p = pool();
   while (task != nullptr) {
     task->run();
-    task.reset();
     std::lock_guard<std::mutex> hold(p.lock);
+    const bool givenUp = task->givenUp;
+    task.reset();
+    if (givenUp) {
+      // Its place was left to another; it takes a place again only for a
+      // task that waits while one is free (no thread could be made for it).
+      p.givenUp--;
+      if (p.waiting.empty() || p.threads >= LookupTask::maxThreads) return;
+      p.threads++;
+    }
     if (p.waiting.empty()) {
       p.threads--;
       return;
@@ -95,6 +109,22 @@ bool startThread(const std::shared_ptr<LookupTask::Shared> &task) {
   }
   pthread_sigmask(SIG_SETMASK, &old, nullptr);
   return made;
+}
+
+// Starts the waiting tasks on the places free (the lock is held).
+void startWaiting(Pool &p) {
+  while (!p.waiting.empty() && p.threads < LookupTask::maxThreads) {
+    std::shared_ptr<LookupTask::Shared> task = p.waiting.front();
+    p.threads++;
+    task->taken.store(true, std::memory_order_release);
+    if (!startThread(task)) {
+      // It waits on, for a thread that ends its own task.
+      p.threads--;
+      task->taken.store(false);
+      return;
+    }
+    p.waiting.pop_front();
+  }
 }
 
 }  // namespace
@@ -136,8 +166,19 @@ LookupTask::~LookupTask() {
   for (auto it = p.waiting.begin(); it != p.waiting.end(); ++it)
     if (*it == shared) {
       p.waiting.erase(it);
-      break;
+      return;
     }
+  // A task its thread still runs (a name service that does not answer)
+  // leaves its place to the tasks that come after it: the thread ends on
+  // its own with it, and what it finds reaches nobody. Only so many such
+  // threads may be alive at once; beyond them a task keeps its place.
+  if (!shared->taken.load(std::memory_order_acquire) || shared->finished.load(std::memory_order_acquire) ||
+      shared->givenUp || p.givenUp >= maxGivenUp)
+    return;
+  shared->givenUp = true;
+  p.givenUp++;
+  p.threads--;
+  startWaiting(p);
 }
 
 int LookupTask::fd() const { return shared->pipe[0]; }
@@ -151,6 +192,12 @@ bool LookupTask::failed() const { return shared->failed.load(std::memory_order_a
 bool LookupTask::started() const { return shared->taken.load(std::memory_order_acquire); }
 
 int LookupTask::running() {
+  Pool &p = pool();
+  std::lock_guard<std::mutex> hold(p.lock);
+  return p.threads + p.givenUp;
+}
+
+int LookupTask::working() {
   Pool &p = pool();
   std::lock_guard<std::mutex> hold(p.lock);
   return p.threads;

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "RegularFile.h"
+#include "ReplaceFile.h"
 #include "URL.h"
 
 // The build names the home world under the prefix the program is built for
@@ -189,22 +190,11 @@ void Preferences::readFile() {
 
 void Preferences::writeFile() {
   if (unreadable || !findFileName()) return;
-  SbString tmpl = fileName;
-  tmpl += ".XXXXXX";
-  char *name = strdup(tmpl.getString());
-  if (name == nullptr) return;
-  int fd = mkstemp(name);
-  if (fd < 0) {
-    free(name);
-    return;
-  }
-  FILE *fp = fdopen(fd, "w");
-  if (fp == nullptr) {
-    close(fd);
-    unlink(name);
-    free(name);
-    return;
-  }
+  // Made in memory, then put in place whole (replaceFile).
+  char *text = nullptr;
+  size_t length = 0;
+  FILE *fp = open_memstream(&text, &length);
+  if (fp == nullptr) return;
   auto tf = [](int v) { return v ? "True" : "False"; };
   fprintf(fp, "SHOW_TOOLBAR:\t\t%s\n", tf(showToolbar));
   fprintf(fp, "SHOW_LOCATION:\t\t%s\n", tf(showLocation));
@@ -225,11 +215,8 @@ void Preferences::writeFile() {
     fprintf(fp, "HTTP_PROXY:\t\t%s:%d\n", httpProxy.getString(), httpProxyPort);
   else
     fprintf(fp, "HTTP_PROXY:\n");
-  fchmod(fd, 0644);
-  bool ok = fflush(fp) == 0;
-  ok = (fclose(fp) == 0) && ok;
-  if (!ok || rename(name, fileName.getString()) != 0) unlink(name);
-  free(name);
+  if (fclose(fp) == 0) replaceFile(fileName.getString(), text, length, 0644);
+  free(text);
 }
 
 void Preferences::saveOptions() {

@@ -332,6 +332,7 @@ SbBool URL::requestHttpData(const SbString &host, int port, const SbString &path
   // file first (once for each; only when the file exists do its lookups
   // run, off the event loop), then the name is looked up off the loop. A
   // host given by its address needs no lookup.
+  transfer->throughProxy = proxy;
   transfer->connectWhenReady(target.getString(), htons(static_cast<uint16_t>(targetPort)), request,
                              preferences->socksServer.getString(), preferences->socksServerPort);
   return TRUE;

@@ -46,7 +46,10 @@ enum UrlFetchErrorCode {
   URL_TOO_MANY_TRIANGLES = 15,
   // A world that reads, but nests its parts (through USE and its inlines
   // too) deeper than a traversal may go (SceneSize).
-  URL_TOO_DEEP = 16
+  URL_TOO_DEEP = 16,
+  // The server's name was not looked up within the connect time limit
+  // (the name service did not answer, or no lookup thread was free).
+  URL_HOST_NOT_FOUND = 17
 };
 
 class URL;
@@ -119,9 +122,11 @@ class URL {
   static long maxBodyBytes;
   static int maxHeaderBytes;
   // A reply must be complete within transferTimeMs of the request, and
-  // from minRateAfterMs on it must have brought minBytesPerSecond for every
-  // second past that point: a server that trickles its reply cannot hold
-  // the transfer for long.
+  // from minRateAfterMs after its first byte on it must have brought
+  // minBytesPerSecond for every second past that point: a server that
+  // trickles its reply cannot hold the transfer for long, and one (or a
+  // proxy) that takes its time before it answers is held to the read
+  // time-out alone until its first byte.
   static int transferTimeMs;
   static int minRateAfterMs;
   static int minBytesPerSecond;

@@ -28,14 +28,18 @@ char *readBuffer() {
   return buffer;
 }
 
-// The moment (ms after the request went out) a reply that has brought
-// received bytes falls behind its pace if nothing more comes: the transfer
-// time, or earlier, the minimum rate counted from minRateAfterMs on.
-long long behindAt(long received) {
-  if (URL::minBytesPerSecond <= 0) return URL::transferTimeMs;
+// The moment a reply whose request went out at sentAt, and which has
+// brought received bytes, the first at firstByteAt, falls behind its pace
+// if nothing more comes: the transfer time counted from the request, or
+// earlier, the minimum rate counted from minRateAfterMs after the first
+// byte (a proxy, or a server, may take its time before it answers at all:
+// that is the silence's limit, readTimeoutMs).
+long long behindAt(long long sentAt, long long firstByteAt, long received) {
+  const long long whole = sentAt + URL::transferTimeMs;
+  if (URL::minBytesPerSecond <= 0 || received <= 0) return whole;
   const long long rateLimit =
-      URL::minRateAfterMs + (static_cast<long long>(received) + 1) * 1000 / URL::minBytesPerSecond;
-  return rateLimit < URL::transferTimeMs ? rateLimit : URL::transferTimeMs;
+      firstByteAt + URL::minRateAfterMs + (static_cast<long long>(received) + 1) * 1000 / URL::minBytesPerSecond;
+  return rateLimit < whole ? rateLimit : whole;
 }
 
 }  // namespace
@@ -136,7 +140,7 @@ long long URL::Transfer::deadline() const {
       return sendDeadline;
     case READING_REPLY: {
       // Behind its pace, or silent for the read time-out.
-      const long long paced = paceStart + behindAt(received);
+      const long long paced = behindAt(paceStart, firstByteAt, received);
       const long long silent = lastRead + URL::readTimeoutMs;
       return paced < silent ? paced : silent;
     }
@@ -241,14 +245,13 @@ void URL::Transfer::ready() {
 void URL::Transfer::expired() {
   switch (step) {
     case PREPARING_SOCKS:
-    case RESOLVING: {
-      // The SOCKS set-up, or the name, took as long as it may; or no
-      // thread was free to look it up meanwhile.
-      const LookupTask *task = step == RESOLVING ? lookupTask.get() : socksPreparation->task.get();
-      url->errorCode = task != nullptr && !task->started() ? URL_TOO_MANY_PROCESSES : URL_CANNOT_CONNECT;
+    case RESOLVING:
+      // The SOCKS set-up, or the name, took as long as it may, looked up
+      // or waiting for a thread to look it up: the name service does not
+      // answer in time, whatever else is looked up meanwhile.
+      url->errorCode = step == RESOLVING ? URL_HOST_NOT_FOUND : URL_CANNOT_CONNECT;
       end(FALSE);
       break;
-    }
     case DECODING:
       // The decoder took too long.
       decoder->stop();
@@ -266,7 +269,7 @@ void URL::Transfer::expired() {
     case READING_REPLY: {
       // Behind its pace (or past the transfer time), or silent for the
       // read time-out.
-      const long long behind = paceStart + behindAt(received);
+      const long long behind = behindAt(paceStart, firstByteAt, received);
       abandon(nowMs() >= behind ? URL_TOO_SLOW : URL_CANNOT_CONNECT);
       break;
     }
@@ -552,8 +555,9 @@ void URL::Transfer::readReply() {
       finish();
     return;
   }
-  received += n;
   lastRead = nowMs();
+  if (received == 0) firstByteAt = lastRead;
+  received += n;
   const char *body = buffer;
   unsigned int count = static_cast<unsigned int>(n);
   if (inHeader) {
@@ -574,9 +578,13 @@ void URL::Transfer::readReply() {
     url->httpStatus = header.status;
     if (url->httpStatus > 299) {
       const int status = url->httpStatus;
-      abandon(status == 400 || status == 500 ? URL_UNKNOWN_ERROR
-              : status == 404                ? URL_CANNOT_OPEN
-                                             : URL_UNREADABLE_DATA);
+      // A proxy's server error, a bad gateway, a server unavailable or a
+      // gateway time-out: the proxy could not reach the server.
+      const bool unreached = throughProxy && (status == 500 || status == 502 || status == 503 || status == 504);
+      abandon(unreached                        ? URL_CANNOT_CONNECT
+              : status == 400 || status == 500 ? URL_UNKNOWN_ERROR
+              : status == 404                  ? URL_CANNOT_OPEN
+                                               : URL_UNREADABLE_DATA);
       return;
     }
     body = buffer + (n - remaining);

@@ -121,9 +121,15 @@ struct URL::Transfer {
   MimeHeader header;
   bool inHeader = true;
   long headerBytes = 0;
-  long long paceStart = 0;  // when the request had gone out
-  long received = 0;        // bytes of the reply, header included
+  long long paceStart = 0;    // when the request had gone out
+  long long firstByteAt = 0;  // when the reply's first byte came
+  long received = 0;          // bytes of the reply, header included
   long long lastRead = 0;
+
+ public:
+  // The request goes to an HTTP proxy (set before connectWhenReady): its
+  // 5xx replies say it could not reach the server.
+  bool throughProxy = false;
 };
 
 // What a lookup off the loop is given and finds (shared by the loop and

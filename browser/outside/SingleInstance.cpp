@@ -380,11 +380,16 @@ void SingleInstance::handleRemoteRequest(Widget w, XtPointer, XEvent *event, Boo
   if (event->type == PropertyNotify) {
     if (event->xproperty.atom != atom) return;
     requestWaiting = event->xproperty.state == PropertyNewValue;
-    if (staleTimer != 0) XtRemoveTimeOut(staleTimer);
-    staleTimer = 0;
-    if (requestWaiting)
+    if (!requestWaiting) {
+      if (staleTimer != 0) XtRemoveTimeOut(staleTimer);
+      staleTimer = 0;
+    } else if (staleTimer == 0) {
+      // Counted from the property's first value, not its latest: a client
+      // that keeps rewriting it without a message has it cleared all the
+      // same, and the requesters behind it get their turn.
       staleTimer = XtAppAddTimeOut(XtWidgetToApplicationContext(w), static_cast<unsigned long>(staleRequestMs),
                                    clearStaleRequestCB, w);
+    }
     return;
   }
   if (event->type != ClientMessage) return;

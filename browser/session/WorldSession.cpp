@@ -498,6 +498,8 @@ const char *WorldSession::fetchErrorText(int code) {
       return "The server closed the connection before its reply was complete.";
     case URL_TOO_DEEP:
       return "The world nests its parts too deeply to be drawn, cannot load data.";
+    case URL_HOST_NOT_FOUND:
+      return "Could not find host, cannot transfer data.";
     default:
       return nullptr;
   }

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "OutsideBrowser.h"
+#include "ReplaceFile.h"
 #include "RequestQueue.h"
 #include "ShownText.h"
 #include "SoCamera.h"
@@ -261,24 +262,20 @@ int VrmlViewer::writeFile(const char *path) {
   char *source = nullptr;
   size_t size = 0;
   if (!readSourceFile(&source, &size)) return FALSE;
-  FILE *f = fopen(path, "w");
-  if (f == nullptr) {
-    char text[1200];
-    snprintf(text, sizeof text, "Error creating file: %s", path);
-    MyCreateSimpleErrorDialog(getWidget(), "File Error Dialog", text, strerror(errno));
-    free(source);
-    return FALSE;
-  }
-  fwrite(source, 1, size - 1, f);
-  bool failed = ferror(f) != 0;
-  if (fclose(f) != 0) failed = true;
-  if (failed) {
-    char text[1200];
-    snprintf(text, sizeof text, "Error writing file: %s\n%s", path, strerror(errno));
-    MyCreateSimpleErrorDialog(getWidget(), "File Error Dialog", text, nullptr);
-  }
+  // Written beside the file and put in its place once whole: a full disk
+  // never leaves the user's file cut short.
+  const ReplaceFileResult result = replaceFile(path, source, size - 1);
   free(source);
-  return failed ? FALSE : TRUE;
+  if (result.ok()) return TRUE;
+  char text[1200];
+  snprintf(text, sizeof text, "%s: %s",
+           result.step == REPLACE_FILE_CREATING || result.step == REPLACE_FILE_NOT_REGULAR ? "Error creating file"
+                                                                                           : "Error writing file",
+           path);
+  std::string why = result.reason();
+  if (result.existed) why += "\nThe file was not changed.";
+  MyCreateSimpleErrorDialog(getWidget(), "File Error Dialog", text, why.c_str());
+  return FALSE;
 }
 
 // --- Open Location ---------------------------------------------------------

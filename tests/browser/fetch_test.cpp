@@ -542,6 +542,22 @@ TEST_F(Fetch, WorldArrivesThroughHttpProxy) {
   EXPECT_NE(req.find("Via:"), std::string::npos) << req;
 }
 
+// A server the proxy cannot reach (a closed port) is said as it is when
+// fetched directly: the connection could not be made.
+TEST_F(Fetch, AServerTheProxyCannotReachCannotBeConnectedTo) {
+  chmod(dir.c_str(), 0755);
+  TinyProxy proxy(dir);
+  ASSERT_TRUE(proxy.ready) << "tinyproxy did not start (scripts/setup.sh installs it)";
+  URL::readTimeoutMs = 20000;  // a stuck proxy fails the test instead of hanging it
+  const std::string closed = "http://127.0.0.1:1/w.wrl";
+  EXPECT_EQ(fetchWorld(closed).code, URL_CANNOT_CONNECT);
+  env().prefs->httpProxy = "127.0.0.1";
+  env().prefs->httpProxyPort = proxy.port;
+  Result r = fetchWorld(closed);
+  env().prefs->httpProxy = "";
+  EXPECT_EQ(r.code, URL_CANNOT_CONNECT);
+}
+
 }  // namespace
 
 namespace {

@@ -114,6 +114,79 @@ TEST_F(HostileFetch, RepliesTooSlowOrTooLongAreGivenUp) {
   EXPECT_STREQ(WorldSession::fetchErrorText(URL_TOO_SLOW), "Server sent data too slowly, cannot transfer data.");
 }
 
+// Behind an HTTP proxy: the proxy's server errors for a server it cannot
+// reach (500, 502, 503, 504) say the connection could not be made, as a
+// direct fetch of that server does (a server's own 500 reached directly is
+// still an error of unknown kind); a proxy that takes 1 s to answer at all
+// (it looks the name up) is held to the minimum rate (lowered: 300 ms
+// grace, 512 bytes a second) only from its first byte on, so the world
+// arrives; one that says nothing is given up at the read time-out
+// (lowered to 1 s).
+TEST_F(HostileFetch, BehindAProxyTheReplysOwnTimeAndTheConnectMessage) {
+  URL::minRateAfterMs = 300;
+  URL::minBytesPerSecond = 512;
+  URL::transferTimeMs = 20000;
+  struct Case {
+    const char *name;
+    HostileHttpServer::Answer answer;
+    bool proxy;
+    UrlFetchErrorCode code;
+  } cases[] = {
+      {"500 from the proxy",
+       [](int fd, const std::string &) { HostileHttpServer::send(fd, "HTTP/1.0 500 Unable to connect\r\n\r\n"); }, true,
+       URL_CANNOT_CONNECT},
+      {"502 from the proxy",
+       [](int fd, const std::string &) { HostileHttpServer::send(fd, "HTTP/1.0 502 Bad Gateway\r\n\r\n"); }, true,
+       URL_CANNOT_CONNECT},
+      {"503 from the proxy",
+       [](int fd, const std::string &) { HostileHttpServer::send(fd, "HTTP/1.0 503 Service Unavailable\r\n\r\n"); },
+       true, URL_CANNOT_CONNECT},
+      {"504 from the proxy",
+       [](int fd, const std::string &) { HostileHttpServer::send(fd, "HTTP/1.0 504 Gateway Timeout\r\n\r\n"); }, true,
+       URL_CANNOT_CONNECT},
+      {"404 from the proxy",
+       [](int fd, const std::string &) { HostileHttpServer::send(fd, "HTTP/1.0 404 Not Found\r\n\r\n"); }, true,
+       URL_CANNOT_OPEN},
+      {"500 from the server itself",
+       [](int fd, const std::string &) { HostileHttpServer::send(fd, "HTTP/1.0 500 Oops\r\n\r\n"); }, false,
+       URL_UNKNOWN_ERROR},
+      {"the proxy answers after 1 s",
+       [](int fd, const std::string &) {
+         usleep(1000 * 1000);  // the proxy's own name lookup, not an ordering
+         HostileHttpServer::send(fd, kHead + kWorld);
+       },
+       true, URL_OK},
+      {"the proxy says nothing",
+       [](int, const std::string &) {
+         usleep(20 * 1000 * 1000);  // the hostile proxy's silence, not an ordering
+       },
+       true, URL_CANNOT_CONNECT},
+  };
+  const int savedRead = URL::readTimeoutMs;
+  URL::readTimeoutMs = 5000;
+  int n = 0;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    if (std::string(c.name) == "the proxy says nothing") URL::readTimeoutMs = 1000;
+    HostileHttpServer server(dir + "/proxy" + std::to_string(n++) + ".log", c.answer, 120);
+    std::string url = server.url("/w.wrl");
+    if (c.proxy) {
+      fetch_test::env().prefs->httpProxy = "127.0.0.1";
+      fetch_test::env().prefs->httpProxyPort = server.port;
+      url = "http://world.example:8080/w.wrl";  // the proxy's to look up
+    }
+    Result r = fetchWorld(url);
+    fetch_test::env().prefs->httpProxy = "";
+    EXPECT_TRUE(r.called);
+    EXPECT_EQ(r.code, c.code);
+    EXPECT_EQ(r.hasScene, c.code == URL_OK);
+    if (c.proxy) {
+      EXPECT_EQ(server.requests(), "GET " + url + "\n");
+    }
+  }
+  URL::readTimeoutMs = savedRead;
+}
+
 // A reply past the size limit (one announced as such, or one without end)
 // says it is too large, not that no temporary file could be made; a
 // connection closed without a byte says nothing was received.
@@ -522,7 +595,7 @@ TEST_F(HostileFetch, NamesAreLookedUpOffTheLoopWithinTheConnectLimit) {
       fetch_test::env().ctx, 10, [](XtPointer data, XtIntervalId *) { *static_cast<bool *>(data) = true; }, &ticked);
   double seconds = 0;
   Result r = timedFetch("http://held.names.test:9/w.wrl", seconds);
-  EXPECT_EQ(r.code, URL_CANNOT_CONNECT);
+  EXPECT_EQ(r.code, URL_HOST_NOT_FOUND);
   EXPECT_TRUE(ticked) << "the loop ran while the name was looked up";
   EXPECT_LT(seconds, 5.0);
   EXPECT_EQ(HeldNames::the().lookupsBegun(), 1);
@@ -661,18 +734,22 @@ TEST_F(HostileFetch, DecodedDataWithoutRoomIsNoTemporaryFile) {
   EXPECT_STREQ(WorldSession::fetchErrorText(URL_NO_TEMP_FILE), "Cannot create temporary disk file, cannot load data.");
 }
 
-// Names whose lookups hang hold at most LookupTask::maxThreads threads;
-// the lookups beyond wait for one of them, in turn, and those that get
-// none within the connect time (lowered to 1.5 s) fail as too many
-// processes. A lookup that can have no pipe fails the same way at once,
-// and is never done on the loop's own thread.
+// Names whose lookups hang hold at most LookupTask::maxThreads threads,
+// and, with no room for threads of lookups given up (maxGivenUp 0), keep
+// them when their fetches give them up: the lookups beyond wait for one of
+// them, in turn, and those that get none within the connect time (lowered
+// to 1.5 s) fail as the lookups under way do, the host not found (never
+// too many processes). A lookup that can have no pipe fails as too many
+// processes at once, and is never done on the loop's own thread.
 TEST_F(HostileFetch, LookupThreadsStayWithinTheirCap) {
   const URL::HostLookup saved = URL::hostLookup;
   const int savedLimit = socks_timeout_ms;
+  const int savedGivenUp = LookupTask::maxGivenUp;
   const char *savedConf = socks_conf;
   const std::string noConf = dir + "/socks.conf";
   socks_conf = noConf.c_str();
   URL::hostLookup = HeldNames::lookup;
+  LookupTask::maxGivenUp = 0;
   socks_timeout_ms = 1500;
   HeldNames &names = HeldNames::the();
   names.hold();
@@ -694,14 +771,9 @@ TEST_F(HostileFetch, LookupThreadsStayWithinTheirCap) {
   }));
   EXPECT_EQ(most, LookupTask::maxThreads);
   EXPECT_EQ(names.lookupsBegun() - before, LookupTask::maxThreads);
-  int refused = 0, timedOut = 0;
-  for (const Result &r : results) {
-    refused += r.code == URL_TOO_MANY_PROCESSES ? 1 : 0;
-    timedOut += r.code == URL_CANNOT_CONNECT ? 1 : 0;
-  }
-  EXPECT_EQ(timedOut, LookupTask::maxThreads);
-  EXPECT_EQ(refused, kFetches - LookupTask::maxThreads);
+  for (const Result &r : results) EXPECT_EQ(r.code, URL_HOST_NOT_FOUND);
   for (VrmlURL *u : urls) u->destroy();
+  EXPECT_STREQ(WorldSession::fetchErrorText(URL_HOST_NOT_FOUND), "Could not find host, cannot transfer data.");
   EXPECT_STREQ(WorldSession::fetchErrorText(URL_TOO_MANY_PROCESSES),
                "Too many processes running, cannot transfer data.");
 
@@ -726,6 +798,69 @@ TEST_F(HostileFetch, LookupThreadsStayWithinTheirCap) {
   names.release();
   EXPECT_TRUE(fetch_test::runLoopUntil([] { return LookupTask::running() == 0; }));
   EXPECT_EQ(names.lookupsBegun() - before, LookupTask::maxThreads) << "a lookup given up while it waited ran";
+  URL::hostLookup = saved;
+  socks_timeout_ms = savedLimit;
+  socks_conf = savedConf;
+  LookupTask::maxGivenUp = savedGivenUp;
+}
+
+namespace {
+// Names beginning with "held" wait on HeldNames; any other is 127.0.0.1 at once.
+bool heldOrAtOnce(const char *name, std::vector<struct in_addr> &addresses) {
+  if (strncmp(name, "held", 4) == 0) return HeldNames::lookup(name, addresses);
+  struct in_addr a;
+  a.s_addr = htonl(INADDR_LOOPBACK);
+  addresses.push_back(a);
+  return true;
+}
+}  // namespace
+
+// A world left with its lookups hanging (8 inlines on hosts whose name
+// service never answers, and one more waiting behind them) gives them up:
+// their threads run on alone but hold no place, so the next world's name
+// is looked up at once and the world arrives, long before the connect
+// time (10 s) is over. The threads given up end when their lookups do.
+TEST_F(HostileFetch, ALeftWorldsLookupsLeaveTheirPlaces) {
+  const URL::HostLookup saved = URL::hostLookup;
+  const int savedLimit = socks_timeout_ms;
+  const char *savedConf = socks_conf;
+  const std::string noConf = dir + "/socks.conf";
+  socks_conf = noConf.c_str();
+  URL::hostLookup = heldOrAtOnce;
+  socks_timeout_ms = 10000;
+  HeldNames &names = HeldNames::the();
+  names.hold();
+  ASSERT_TRUE(fetch_test::runLoopUntil([] { return LookupTask::running() == 0; }));
+  const int before = names.lookupsBegun();
+  fetch_test::TestServer server({fetch_test::reply("200 OK\r\nContent-Type: x-world/x-vrml", kWorld)}, dir + "/log");
+
+  const int kLeft = LookupTask::maxThreads + 1;
+  std::vector<Result> results(kLeft);
+  std::vector<VrmlURL *> urls;
+  for (int i = 0; i < kLeft; i++) {
+    urls.push_back(new VrmlURL(SbString(("http://held" + std::to_string(i) + ".names.test:9/i.wrl").c_str())));
+    urls.back()->setFetchDoneCallback(fetch_test::doneCB, &results[i]);
+    urls.back()->fetch();
+  }
+  ASSERT_TRUE(fetch_test::runLoopUntil([&] { return names.lookupsBegun() - before == LookupTask::maxThreads; }));
+  EXPECT_EQ(LookupTask::working(), LookupTask::maxThreads);
+  // The world is left: its fetches end (the one waiting first, so that no
+  // place freed meanwhile goes to it).
+  for (auto u = urls.rbegin(); u != urls.rend(); ++u) (*u)->destroy();
+  EXPECT_EQ(LookupTask::working(), 0);
+  EXPECT_EQ(LookupTask::running(), LookupTask::maxThreads) << "the threads given up run on alone";
+
+  double seconds = 0;
+  Result next = timedFetch("http://world.names.test:" + std::to_string(server.port) + "/w.wrl", seconds);
+  EXPECT_EQ(next.code, URL_OK);
+  EXPECT_TRUE(next.hasScene);
+  EXPECT_LT(seconds, 5.0);
+  EXPECT_EQ(server.requests(), "GET /w.wrl HTTP/1.0\r\n\r\n");
+  for (const Result &r : results) EXPECT_FALSE(r.called);
+
+  names.release();
+  EXPECT_TRUE(fetch_test::runLoopUntil([] { return LookupTask::running() == 0; }));
+  EXPECT_EQ(names.lookupsBegun() - before, LookupTask::maxThreads) << "the lookup that waited ran";
   URL::hostLookup = saved;
   socks_timeout_ms = savedLimit;
   socks_conf = savedConf;

@@ -6,6 +6,8 @@
 
 #include <GL/gl.h>
 
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -397,6 +399,46 @@ TEST_F(Viewer, SaveAsWritesTheDecodedSourceByteForByte) {
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].title, "File Error Dialog");
   EXPECT_EQ(boxes[0].message, "Error creating file: " + bad + "\nNo such file or directory");
+}
+
+// Save As over the user's 40 KB file on a disk that fills up (this
+// process's files may not grow past 64 KB while it saves; the world's
+// source takes 100 KB): the user's file keeps its bytes, nothing is left
+// beside it, and the box says the file was not changed.
+TEST_F(Viewer, SaveAsOnAFullDiskLeavesTheFileAsItWas) {
+  std::string text = "#VRML V1.0 ascii\nSeparator { Cube { } }\n";
+  while (text.size() < 100000) text += "# a comment line that takes room in the saved source\n";
+  const std::string path = tmp.file("w.wrl");
+  ASSERT_TRUE(glimmora_test::writeFile(path, text));
+  load(path);
+  ASSERT_NE(window()->getScene(), nullptr);
+  glimmora_test::TempDir place;
+  const std::string mine = place.file("mine.wrl");
+  const std::string user(40 << 10, 'u');
+  ASSERT_TRUE(glimmora_test::writeFile(mine, user));
+
+  struct rlimit saved;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  struct rlimit small = saved;
+  small.rlim_cur = 64 << 10;
+  void (*savedHandler)(int) = signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const int written = window()->writeFile(mine.c_str());
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, savedHandler);
+
+  EXPECT_FALSE(written);
+  EXPECT_EQ(glimmora_test::readFile(mine), user);
+  EXPECT_EQ(glimmora_test::countFilesStartingWith(place.path(), {""}), 1) << "a file was left beside it";
+  std::vector<Box> boxes = takeErrorBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].title, "File Error Dialog");
+  EXPECT_EQ(boxes[0].message, "Error writing file: " + mine + "\nFile too large\nThe file was not changed.");
+
+  // With room, the same Save As replaces it.
+  EXPECT_TRUE(window()->writeFile(mine.c_str()));
+  EXPECT_EQ(glimmora_test::readFile(mine), text);
+  EXPECT_EQ(glimmora_test::countFilesStartingWith(place.path(), {""}), 1);
 }
 
 namespace {

@@ -18,6 +18,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -311,6 +312,48 @@ TEST_F(WindowFetch, ASlowNameServiceLeavesTheWindowLive) {
   EXPECT_EQ(VRML::currentURL.url.getString(), "file:" + tmp.file("start.wrl"));
 }
 
+namespace {
+// Names beginning with "slow" are SlowNames'; any other is 127.0.0.1 at once.
+bool slowUnlessOther(const char *name, std::vector<struct in_addr> &addresses) {
+  if (strncmp(name, "slow", 4) == 0) return SlowNames::lookup(name, addresses);
+  struct in_addr a;
+  a.s_addr = htonl(INADDR_LOOPBACK);
+  addresses.push_back(a);
+  return true;
+}
+}  // namespace
+
+// A world of 8 inlines on hosts whose name lookups hang, then a world on a
+// named host: the world left gives its lookups up, their threads run on
+// alone without holding a place, and the next world is asked for and shown
+// at once (within 10 s; the connect time is 30 s), without an Error box.
+TEST_F(WindowFetch, AWorldLeftWithItsLookupsHangingHoldsNoNextWorldBack) {
+  ScriptedHttpServer server(
+      {ScriptedHttpServer::reply("200 OK\r\nContent-Type: x-world/x-vrml", glimmora_program::cubeWorld("Next"))},
+      tmp.file("log"));
+  std::string inlines;
+  for (int i = 0; i < LookupTask::maxThreads; i++)
+    inlines += "WWWInline { name \"http://slow" + std::to_string(i) + ".names.test:9/i.wrl\" }\n";
+  ASSERT_TRUE(glimmora_test::writeFile(tmp.file("inlines.wrl"), glimmora_program::cubeWorld("Inlines", inlines)));
+  URL::hostLookup = slowUnlessOther;
+  const int savedSlowAfter = RequestQueue::slowAfterMs;
+  RequestQueue::slowAfterMs = 100;
+  w->loadURLData(tmp.file("inlines.wrl").c_str(), ("file:" + tmp.file("inlines.wrl")).c_str());
+  // The inlines are asked for when the world is first drawn.
+  EXPECT_TRUE(pumpUntil([] { return SlowNames::lookupsBegun() == LookupTask::maxThreads; }));
+  EXPECT_EQ(LookupTask::working(), LookupTask::maxThreads);
+
+  const std::string url = "http://world.names.test:" + std::to_string(server.port) + "/next.wrl";
+  w->loadURLData(nullptr, url.c_str());
+  const long shown = msToPump([&] { return VRML::currentURL.url.getString() == url && queueEmpty(); });
+  EXPECT_TRUE(shown >= 0 && shown <= 10000) << "the next world shown after " << shown << " ms";
+  EXPECT_EQ(server.requests(), "GET /next.wrl HTTP/1.0\r\n\r\n");
+  for (const Box &b : takeErrorBoxes()) ADD_FAILURE() << b.title << ": " << b.message;
+  EXPECT_EQ(LookupTask::working(), 0);
+  EXPECT_EQ(SlowNames::lookupsBegun(), LookupTask::maxThreads);
+  RequestQueue::slowAfterMs = savedSlowAfter;
+}
+
 // A SOCKS rule whose command takes 10 s: the command is started, and the
 // window stays live while it runs; Stop ends the fetch.
 TEST_F(WindowFetch, ASlowRuleCommandLeavesTheWindowLive) {
@@ -520,6 +563,68 @@ TEST_F(WindowFetch, ARequestPropertyLeftWithoutItsMessageIsCleared) {
   ASSERT_EQ(loads.size(), 1u);
   EXPECT_EQ(loads[0].first, a);
   EXPECT_EQ(leftProperty(), static_cast<Atom>(None));
+  XCloseDisplay(other);
+}
+
+// A client that rewrites the request property every 0.5 s, never with a
+// message, holds no requester back: the property is cleared a second after
+// its first value however often it changes since, so each of three
+// requesters waiting behind it is answered within 3 s (its request taken;
+// or, where the client's value took the request's place before the owner
+// read it, refused as unreadable) and none starts a browser of its own.
+TEST_F(WindowFetch, APropertyKeptChangingHoldsNoRequesterBack) {
+  Loads loads;
+  becomeOwner(recordLoad, &loads);
+  Display *other = XOpenDisplay(nullptr);
+  ASSERT_NE(other, nullptr);
+  const Atom atom = glimmora_program::viewerAtom(other);
+  const Window ownerWindow = XGetSelectionOwner(other, atom);
+  // The hostile client's pace: a new value every 500 ms; not text, so
+  // that an owner reading it in a request's place refuses it.
+  auto nextWrite = std::chrono::steady_clock::now();
+  long written = 0;
+  auto rewrite = [&] {
+    if (std::chrono::steady_clock::now() < nextWrite) return;
+    const long junk = written++;
+    XChangeProperty(other, ownerWindow, atom, XA_INTEGER, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char *>(&junk), 1);
+    XFlush(other);
+    nextWrite += std::chrono::milliseconds(500);
+  };
+  rewrite();
+  XSync(other, False);
+  for (int i = 0; i < 3; i++) {
+    SCOPED_TRACE("requester " + std::to_string(i));
+    const std::string file = tmp.file("r" + std::to_string(i) + ".wrl");
+    const std::string err = tmp.file("r" + std::to_string(i) + ".err");
+    const pid_t pr = startRequester(file, err, tmp.path());
+    struct Stop {
+      pid_t pid;
+      ~Stop() {
+        if (pid <= 0) return;
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+      }
+    } stop{pr};
+    // The requester waits behind the property before the owner reads a thing.
+    EXPECT_TRUE(glimmora_program::waitUntilIdle(pr, 60));
+    int status = -1;
+    const long answered = msToPump([&] {
+      rewrite();
+      return waitpid(pr, &status, WNOHANG) == pr;
+    });
+    if (answered >= 0) stop.pid = -1;
+    const std::string said = glimmora_test::readFile(err);
+    EXPECT_TRUE(answered >= 0 && answered <= 3000) << "answered after " << answered << " ms\n" << said;
+    EXPECT_EQ(said.find("did not answer"), std::string::npos) << said;
+    const bool taken = std::any_of(loads.begin(), loads.end(),
+                                   [&](const std::pair<std::string, std::string> &l) { return l.first == file; });
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == (taken ? 0 : 1)) << status << said;
+    if (!taken) EXPECT_NE(said.find("refused the request: it could not be read"), std::string::npos) << said;
+  }
+  EXPECT_GE(written, 3) << "the property was rewritten while the requesters waited";
+  // Left alone, the client's last value is cleared too.
+  EXPECT_TRUE(pumpUntil([] { return leftProperty() == static_cast<Atom>(None); }));
   XCloseDisplay(other);
 }
 
