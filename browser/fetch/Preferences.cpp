@@ -98,17 +98,22 @@ std::string ownHomeWorld() {
   return found;
 }
 
-}  // namespace
-
-SbString Preferences::homeURL() const {
-  if (homeDocument != originalHomeDoc && homeDocument != kHomeUnderUsr) return homeDocument;
-  if (isRegularFile(homeDocument.getString() + 5)) return homeDocument;  // the path after "file:"
+// The home document doc as it is opened (Preferences::homeURL).
+SbString openedHome(const SbString &doc) {
+  if (doc != Preferences::originalHomeDoc && doc != kHomeUnderUsr) return doc;
+  if (isRegularFile(doc.getString() + 5)) return doc;  // the path after "file:"
   const std::string own = ownHomeWorld();
-  return own.empty() ? homeDocument : SbString(("file:" + own).c_str());
+  return own.empty() ? doc : SbString(("file:" + own).c_str());
 }
 
+}  // namespace
+
+SbString Preferences::homeURL() const { return openedHome(homeDocument); }
+
+SbString Preferences::defaultHomeDocument() { return openedHome(originalHomeDoc); }
+
 void Preferences::defaultPreferences() {
-  homeDocument = originalHomeDoc;
+  homeDocument = defaultHomeDocument();
   tmpDir = originalTmpDir;
   httpProxy = originalHttpProxy;
   httpProxyPort = originalHttpProxyPort;

@@ -8,7 +8,8 @@ class Preferences {
  public:
   Preferences();
 
-  // The four text settings and the two ports from the process's originals.
+  // The four text settings and the two ports from the process's originals
+  // (the home document as defaultHomeDocument gives it).
   void defaultPreferences();
   // Fills fileName ("$HOME/.glimmora-preferences") when it is empty; FALSE
   // when HOME is unset.
@@ -30,6 +31,10 @@ class Preferences {
   // under the prefix it was installed to, or in the build tree it was
   // built in. Any other home document is itself.
   SbString homeURL() const;
+  // The default home document as a first run writes it: the home world
+  // under the prefix the program is built for when it is there, else the
+  // program's own copy (when there is one).
+  static SbString defaultHomeDocument();
 
   SbString fileName;
   int showToolbar;

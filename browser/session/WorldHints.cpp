@@ -45,6 +45,34 @@ struct HintPass {
   WorldHints *hints;
   std::vector<SoGroup *> groups;
   std::vector<char> flags;
+  // The separators above the world's camera (or its "Cameras" switch),
+  // and the switch itself when it is one.
+  std::vector<const SoGroup *> cameraSeparators;
+  const SoNode *cameraSwitch = nullptr;
+
+  // The separators above the node being visited.
+  std::vector<const SoGroup *> separatorsAbove() const {
+    std::vector<const SoGroup *> above;
+    for (SoGroup *g : groups)
+      if (g->isOfType(SoSeparator::getClassTypeId())) above.push_back(g);
+    return above;
+  }
+
+  // A camera met after the world's: it takes the view over when the
+  // separator nearest above it holds the world's camera too (or when no
+  // separator is above it). One inside the "Cameras" switch is a
+  // viewpoint of its own.
+  void laterCamera(const SoNode *node) {
+    for (SoGroup *g : groups)
+      if (g == cameraSwitch) return;
+    const SoGroup *nearest = nullptr;
+    for (size_t i = groups.size(); i-- > 0 && nearest == nullptr;)
+      if (groups[i]->isOfType(SoSeparator::getClassTypeId())) nearest = groups[i];
+    bool shared = nearest == nullptr;
+    for (const SoGroup *g : cameraSeparators)
+      if (g == nearest) shared = true;
+    if (shared && !groups.empty()) hints->laterCameras.push_back({groups.back(), const_cast<SoNode *>(node)});
+  }
 
   void flagStack(size_t top) {
     for (size_t i = 0; i < top && i < flags.size(); i++) flags[i] = 1;
@@ -111,9 +139,13 @@ struct HintPass {
   static SoCallbackAction::Response cameraCB(void *data, SoCallbackAction *, const SoNode *node) {
     HintPass *pass = static_cast<HintPass *>(data);
     WorldHints &h = *pass->hints;
-    if (h.cameraNode != nullptr) return SoCallbackAction::CONTINUE;
+    if (h.cameraNode != nullptr) {
+      pass->laterCamera(node);
+      return SoCallbackAction::CONTINUE;
+    }
     h.cameraNode = const_cast<SoNode *>(node);
     h.cameraGroup = pass->groups.empty() ? nullptr : pass->groups.back();
+    pass->cameraSeparators = pass->separatorsAbove();
     pass->flagStack(pass->groups.size());
     return SoCallbackAction::CONTINUE;
   }
@@ -125,6 +157,8 @@ struct HintPass {
     if (node->getName() == "Cameras") {
       h.cameraNode = const_cast<SoNode *>(node);
       h.cameraGroup = pass->groups.empty() ? nullptr : pass->groups.back();
+      pass->cameraSeparators = pass->separatorsAbove();
+      pass->cameraSwitch = node;
     }
     pass->flagStack(pass->groups.size());
     return SoCallbackAction::CONTINUE;

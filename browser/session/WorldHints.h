@@ -1,6 +1,8 @@
 #ifndef GLIMMORA_WORLDHINTS_H
 #define GLIMMORA_WORLDHINTS_H
 
+#include <vector>
+
 #include "SbColor.h"
 #include "SbString.h"
 
@@ -27,6 +29,16 @@ struct WorldHints {
   bool lights = false, baseColorModel = false;
   SoNode *cameraNode = nullptr;    // the first camera, or the "Cameras" switch
   SoGroup *cameraGroup = nullptr;  // the group right above it
+  // The cameras met after that one (outside the "Cameras" switch) that
+  // would take the view over from it for the rest of the world: no
+  // separator of their own ends what they set before the world's camera's
+  // does (one a CAD writer puts in a TransformSeparator beside the
+  // first). Each with the group right above it.
+  struct LaterCamera {
+    SoGroup *group;
+    SoNode *camera;
+  };
+  std::vector<LaterCamera> laterCameras;
   void collect(SoNode *world);
 };
 

@@ -156,7 +156,9 @@ void PreferencesDialog::show() {
 void PreferencesDialog::hide() { XtUnmanageChild(dialog); }
 
 void PreferencesDialog::updateTextFields(const Preferences &prefs) {
-  setField(homeDocText, prefs.homeDocument.getString());
+  // The home scene that Home opens: the program's own home world where
+  // the default one named is not there.
+  setField(homeDocText, prefs.homeURL().getString());
   setField(tmpDirText, prefs.tmpDir.getString());
   setHostAndPort(proxyHostText, proxyPortText, prefs.httpProxy, prefs.httpProxyPort);
   setHostAndPort(socksHostText, socksPortText, prefs.socksServer, prefs.socksServerPort);
@@ -174,7 +176,9 @@ int PreferencesDialog::portFromText(const char *text) {
 }
 
 void PreferencesDialog::updatePreferences(Preferences &prefs) {
-  prefs.homeDocument = fieldText(homeDocText);
+  // A home scene left as shown keeps the name the settings had for it.
+  const SbString home = fieldText(homeDocText);
+  if (home != prefs.homeURL()) prefs.homeDocument = home;
   prefs.tmpDir = fieldText(tmpDirText);
   prefs.httpProxy = fieldText(proxyHostText);
   prefs.socksServer = fieldText(socksHostText);

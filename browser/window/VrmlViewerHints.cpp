@@ -2,7 +2,11 @@
 // viewpoint change and the window title.
 #include <strings.h>
 
+#include <unordered_set>
+#include <vector>
+
 #include "SoCamera.h"
+#include "SoChildList.h"
 #include "SoInfo.h"
 #include "SoPerspectiveCamera.h"
 #include "ShownText.h"
@@ -10,7 +14,33 @@
 #include "VRML.h"
 #include "VrmlSeparator.h"
 #include "VrmlViewer.h"
+#include "WWWAnchor.h"
 #include "WorldFraming.h"
+
+namespace {
+
+// True when ray picks have to enter node to reach an anchor: it is an
+// anchor, a separator the world's arrival marked as a way to one (or as
+// inside one), or a node of another kind with such a node below it.
+bool leadsToAnchor(SoNode *node) {
+  std::vector<SoNode *> todo{node};
+  std::unordered_set<SoNode *> seen{node};
+  while (!todo.empty()) {
+    SoNode *n = todo.back();
+    todo.pop_back();
+    if (n->isOfType(WWWAnchor::getClassTypeId())) return true;
+    if (n->isOfType(VrmlSeparator::getClassTypeId())) {
+      if (static_cast<VrmlSeparator *>(n)->pickable != 0) return true;
+      continue;
+    }
+    SoChildList *children = n->getChildren();
+    for (int i = 0; children != nullptr && i < children->getLength(); i++)
+      if (seen.insert((*children)[i]).second) todo.push_back((*children)[i]);
+  }
+  return false;
+}
+
+}  // namespace
 
 void VrmlViewer::extractHints(SoNode *world, const WorldHints *given) {
   WorldHints gathered;
@@ -47,6 +77,15 @@ void VrmlViewer::extractHints(SoNode *world, const WorldHints *given) {
   if (sceneInfo.getLength() == 0 && firstPlainInfo != nullptr) sceneInfo = firstPlainInfo->string.getValue();
 
   if (cameraNode != nullptr) {
+    // The world's camera is the first: a later one that would take the
+    // view over from it for the rest of the world (a second camera a CAD
+    // writer puts beside the first, each in a TransformSeparator) becomes
+    // an empty Info in its place.
+    for (const WorldHints::LaterCamera &later : hints.laterCameras) {
+      if (later.camera == cameraNode) continue;
+      const int at = later.group->findChild(later.camera);
+      if (at >= 0) later.group->replaceChild(at, new SoInfo);
+    }
     if (cameraNode->isOfType(SoCamera::getClassTypeId()))
       vistaPoints.setCameraInfo(static_cast<SoCamera *>(cameraNode));
     else
@@ -97,6 +136,10 @@ void VrmlViewer::adjustGraphForCamera(SoGroup *group, const SoNode *camera) {
   VrmlSeparator *rest = new VrmlSeparator;
   rest->ref();
   for (int i = c + 1; i < n; i++) rest->addChild(group->getChild(i));
+  // The ways to the anchors were marked as the world arrived: the new
+  // separator on them lets picks through as well.
+  for (int i = 0; i < rest->getNumChildren() && rest->pickable == 0; i++)
+    if (leadsToAnchor(rest->getChild(i))) rest->pickable = 1;
   for (int i = n - 1; i > c; i--) group->removeChild(i);
   group->insertChild(rest, c + 1);
   rest->unref();

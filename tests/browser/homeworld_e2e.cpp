@@ -1,11 +1,15 @@
 // The glimmora program started with nothing to show, as a newcomer starts
 // it: the build tree's program and the program installed into a prefix of
 // its own (cmake --install) each open the home world that comes with them,
-// with its title and its colours and no Error box, and write the default
-// home document into the new preferences file; a preferences file that
-// names another home document has that one opened instead.
+// with its title and its colours and no Error box, and write a home
+// document that is there into the new preferences file; a preferences file
+// that names another home document has that one opened instead, and the
+// Preferences dialog shows the home scene Home opens. A click on the home
+// world's gateway opens the gallery, and what its words say turns it.
 #include <gtest/gtest.h>
 
+#include <limits.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -71,6 +75,58 @@ bool showsHomeWorld(const Seen &s) {
   return s.corner == kHomeBackground && s.other >= 4000 && s.reddish >= 100 && s.greenish >= 100 && s.bluish >= 100;
 }
 
+bool isFile(const std::string &path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string realPath(const std::string &path) {
+  char found[PATH_MAX];
+  return realpath(path.c_str(), found) != nullptr ? std::string(found) : path;
+}
+
+// The home world the build tree's program finds beside it.
+std::string buildTreeHome() { return realPath(GLIMMORA_BINARY_DIR "/share/data/VRML/Lunestra/Lunestra.wrl.gz"); }
+
+// The home document a preferences file names ("" for none).
+std::string homeDocumentOf(const std::string &file) {
+  const std::string text = readFile(file);
+  const std::string key = "HOME_DOCUMENT:\t\t";
+  const size_t at = text.find(key);
+  if (at == std::string::npos) return "";
+  const size_t from = at + key.size();
+  return text.substr(from, text.find('\n', from) - from);
+}
+
+// Where the violet door of the home world's gateway is in the view (in
+// the middle column, a quarter up from the door's lower edge); false when
+// the door is not seen.
+bool gatewayDoor(const Pixels &p, int &x, int &y) {
+  if (p.width < 100 || p.height < 100) return false;
+  x = p.width / 2;
+  int first = -1, last = -1;
+  for (int row = 0; row < p.height; row++) {
+    const unsigned long c = p.at(x, row);
+    const int r = static_cast<int>(c >> 16), g = static_cast<int>((c >> 8) & 0xFF), b = static_cast<int>(c & 0xFF);
+    if (b > 180 && r > 0x70 && r > g + 40 && b > r) {
+      if (first < 0) first = row;
+      last = row;
+    }
+  }
+  if (first < 0 || last - first < 20) return false;
+  y = last - (last - first) / 4;
+  return true;
+}
+
+// How many pixels two pictures of the same size differ in.
+long differing(const Pixels &a, const Pixels &b) {
+  if (a.width != b.width || a.height != b.height) return -1;
+  long n = 0;
+  for (size_t i = 0; i < a.rgb.size(); i++)
+    if (a.rgb[i] != b.rgb[i]) n++;
+  return n;
+}
+
 class HomeWorld : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(display.open()) << "no display, or another browser owns the selection"; }
@@ -103,6 +159,34 @@ class HomeWorld : public ::testing::Test {
     });
     return top;
   }
+  // Opens Options > Preferences of the main window top and reads the
+  // home scene it shows back through the selection ("" when it cannot).
+  std::string preferencesHomeScene(Window top) {
+    const std::vector<Window> titles = menuTitles(display.dpy, top);
+    if (titles.size() != 7u) return "";
+    runXdotool({"mousemove", "--window", std::to_string(titles[5]), "10", "10"});  // "Options"
+    runXdotool({"click", "1"});
+    if (!within(30000, [&] { return postedMenu(display.dpy) != None; })) return "";
+    runXdotool({"key", "Return"});  // its first item, "Preferences...", is the one armed
+    const Window dialog = waitForWindow(display.dpy, "Glimmora Preferences", nullptr, pid, 30);
+    if (dialog == None || !waitUntilIdle(pid, 60)) return "";
+    // The home scene's field: the topmost one-line field of the dialog.
+    Window child;
+    const Window field = bestWindowBelow(display.dpy, dialog, [&](Window w, const XWindowAttributes &a) {
+      int x = 0, y = 0;
+      XTranslateCoordinates(display.dpy, w, DefaultRootWindow(display.dpy), 0, 0, &x, &y, &child);
+      return a.height >= 18 && a.height <= 48 && a.width >= 150 ? 100000L - y : 0L;
+    });
+    if (field == None) return "";
+    XWindowAttributes a;
+    XGetWindowAttributes(display.dpy, field, &a);
+    runXdotool(
+        {"mousemove", "--window", std::to_string(field), std::to_string(a.width / 2), std::to_string(a.height / 2)});
+    runXdotool({"click", "--repeat", "3", "--delay", "80", "1"});
+    if (!waitUntilIdle(pid, 60)) return "";
+    return primarySelection(display.dpy);
+  }
+
   // Ends the program and waits until its windows and its selection are gone.
   void stop() {
     stopProgram(pid);
@@ -146,11 +230,15 @@ TEST_F(HomeWorld, TheBuildTreesAndTheInstalledProgramOpenTheHomeWorld) {
     EXPECT_TRUE(waitUntilIdle(pid, 60));
     EXPECT_EQ(errors.count(), 0);
     EXPECT_TRUE(stillRunning(pid));
-    // The new preferences file names the default home document, under the
-    // prefix the program was built for, wherever the world was found.
-    EXPECT_NE(readFile(home + "/.glimmora-preferences").find("HOME_DOCUMENT:\t\tfile:" GLIMMORA_HOME_WORLD "\n"),
-              std::string::npos)
-        << readFile(home + "/.glimmora-preferences");
+    // The new preferences file names a home world that is there: the one
+    // under the prefix the program was built for when it is there, else
+    // the program's own copy.
+    const std::string own =
+        c.name == "installed" ? prefix + "/share/data/VRML/Lunestra/Lunestra.wrl.gz" : buildTreeHome();
+    const std::string expected = isFile(GLIMMORA_HOME_WORLD) ? GLIMMORA_HOME_WORLD : realPath(own);
+    const std::string named = homeDocumentOf(home + "/.glimmora-preferences");
+    EXPECT_EQ(named, "file:" + expected) << readFile(home + "/.glimmora-preferences");
+    EXPECT_TRUE(named.size() > 5 && isFile(named.substr(5))) << named;
     stop();
     EXPECT_EQ(readFile(errPath), "");
     EXPECT_EQ(readFile(outPath), "");
@@ -191,9 +279,74 @@ TEST_F(HomeWorld, ThePreferencesFileNamesTheHomeDocument) {
     }
     EXPECT_TRUE(waitUntilIdle(pid, 60));
     EXPECT_EQ(errors.count(), 0);
+    if (c.name == "under-usr") {
+      // Options > Preferences shows the home scene Home opens: the one
+      // named where it is there, else the copy beside the program.
+      const std::string opened = isFile(underUsr.substr(5)) ? underUsr : "file:" + buildTreeHome();
+      EXPECT_EQ(preferencesHomeScene(top), opened);
+      runXdotool({"key", "Escape"});
+    }
     // The user's choice stays in the file.
     EXPECT_NE(readFile(home + "/.glimmora-preferences").find("HOME_DOCUMENT:\t\t" + c.homeDocument + "\n"),
               std::string::npos);
     stop();
   }
+}
+
+// The home world's gateway is an anchor: a click on its door opens the
+// gallery next door.
+TEST_F(HomeWorld, AClickOnTheGatewayOpensTheGallery) {
+  ShownWindows errors("Error");
+  const Window top = startWithNothing("", "gateway", "", "Glimmora: Lunestra (Examiner Viewer)", errors);
+  ASSERT_NE(top, None) << titleOf(display.dpy) << "\n" << readFile(errPath);
+  ASSERT_TRUE(within(60000, [&] { return showsHomeWorld(look(display.dpy, top)); }));
+  ASSERT_TRUE(waitUntilIdle(pid, 60));
+  const Window view = viewerWindow(display.dpy, top);
+  int x = 0, y = 0;
+  ASSERT_TRUE(gatewayDoor(readPixels(display.dpy, view), x, y)) << "the gateway's door in the middle of the view";
+  ASSERT_TRUE(runXdotool({"mousemove", "--window", std::to_string(view), std::to_string(x), std::to_string(y)}));
+  ASSERT_TRUE(waitUntilIdle(pid, 60));
+  ASSERT_TRUE(runXdotool({"click", "1"}));
+  std::string title;
+  EXPECT_TRUE(within(60000, [&] {
+    return (title = windowName(display.dpy, top)) == "Glimmora: Gallery (Walk Viewer)";
+  })) << title;
+  EXPECT_TRUE(waitUntilIdle(pid, 60));
+  EXPECT_EQ(errors.count(), 0);
+  stop();
+  EXPECT_EQ(readFile(errPath), "");
+}
+
+// What the home world's first screen says to do, done as written ("Alt-drag
+// ... to turn the world"): the picture turns.
+TEST_F(HomeWorld, AnAltDragAsItsWordsSayTurnsTheWorld) {
+  ShownWindows errors("Error");
+  const Window top = startWithNothing("", "turn", "", "Glimmora: Lunestra (Examiner Viewer)", errors);
+  ASSERT_NE(top, None) << titleOf(display.dpy) << "\n" << readFile(errPath);
+  ASSERT_TRUE(within(60000, [&] { return showsHomeWorld(look(display.dpy, top)); }));
+  ASSERT_TRUE(waitUntilIdle(pid, 60));
+  const Window view = viewerWindow(display.dpy, top);
+  const Pixels before = readPixels(display.dpy, view);
+  ASSERT_GT(before.width, 100);
+  // A plain drag goes to the world's shapes (for its anchors): the
+  // picture stays. Both drags go over the background at the upper left.
+  const std::string from[] = {std::to_string(before.width / 8), std::to_string(before.height / 5)};
+  auto drag = [&](bool alt) {
+    runXdotool({"mousemove", "--window", std::to_string(view), from[0], from[1]});
+    if (alt) runXdotool({"keydown", "Alt_L"});
+    runXdotool({"mousedown", "1"});
+    for (int step = 1; step <= 8; step++) runXdotool({"mousemove_relative", "--", "20", "0"});
+    runXdotool({"mouseup", "1"});
+    if (alt) runXdotool({"keyup", "Alt_L"});
+  };
+  drag(false);
+  ASSERT_TRUE(waitUntilIdle(pid, 60));
+  EXPECT_EQ(differing(before, readPixels(display.dpy, view)), 0) << "a plain drag leaves the view";
+  drag(true);
+  long changed = 0;
+  EXPECT_TRUE(within(30000, [&] { return (changed = differing(before, readPixels(display.dpy, view))) > 20000; }))
+      << changed << " pixels changed";
+  EXPECT_EQ(windowName(display.dpy, top), "Glimmora: Lunestra (Examiner Viewer)");
+  EXPECT_EQ(errors.count(), 0);
+  stop();
 }

@@ -1072,7 +1072,7 @@ TEST_F(Viewer, PreferencesDialogStoresTheTextSettingsAndWarnsOfANewSocksHost) {
   // Defaults, then Cancel: neither the settings nor the file change.
   const std::string before = glimmora_test::readFile(file);
   clickWidget(XmMessageBoxGetChild(d, XmDIALOG_HELP_BUTTON));
-  EXPECT_EQ(fieldText(d, "homeDocument"), Preferences::originalHomeDoc.getString());
+  EXPECT_EQ(fieldText(d, "homeDocument"), Preferences::defaultHomeDocument().getString());
   EXPECT_EQ(fieldText(d, "tmpDir"), Preferences::originalTmpDir.getString());
   EXPECT_EQ(fieldText(d, "socksHost"), Preferences::originalSocksServer.getString());
   clickWidget(XmMessageBoxGetChild(d, XmDIALOG_CANCEL_BUTTON));

@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <climits>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "BrowserTestSupport.h"
 #include "CommandLine.h"
@@ -19,6 +21,8 @@
 #include "VistaPoints.h"
 #include "VrmlHistory.h"
 #include "VrmlViewer.h"
+#include "WWWAnchor.h"
+#include "WorldHints.h"
 
 namespace {
 
@@ -214,6 +218,91 @@ TEST(WorldLoading, CameraIsFollowedByOneSeparatorOnlyWhenNeeded) {
     g->unref();
   }
   VrmlViewer::adjustGraphForCamera(nullptr, nullptr);  // no group: nothing
+}
+
+// The separator made after the camera lies on the way to the anchors in
+// it: it lets picks through when one of the nodes it gathers is an anchor,
+// a separator marked as a way to one, or a group with such a node below.
+TEST(WorldLoading, TheSeparatorMadeAfterTheCameraLetsPicksThroughToAnchors) {
+  initBrowserTests();
+  struct Case {
+    const char *what;
+    std::function<SoNode *()> last;
+    int pickable;
+  };
+  auto markedSeparator = [](int pickable) {
+    VrmlSeparator *s = new VrmlSeparator;
+    s->pickable = pickable;
+    return s;
+  };
+  const Case cases[] = {
+      {"an anchor", [] { return new WWWAnchor; }, 1},
+      {"an anchor in a group",
+       [] {
+         SoGroup *g = new SoGroup;
+         g->addChild(new SoCube);
+         g->addChild(new WWWAnchor);
+         return g;
+       },
+       1},
+      {"a separator marked as a way", [&] { return markedSeparator(1); }, 1},
+      {"a separator not on a way", [&] { return markedSeparator(0); }, 0},
+      {"a shape", [] { return new SoCube; }, 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    SoGroup *g = new SoGroup;
+    g->ref();
+    SoCamera *camera = new SoPerspectiveCamera;
+    g->addChild(camera);
+    g->addChild(new SoCube);
+    g->addChild(new SoCube);
+    g->addChild(c.last());
+    VrmlViewer::adjustGraphForCamera(g, camera);
+    ASSERT_EQ(g->getNumChildren(), 2);
+    ASSERT_TRUE(g->getChild(1)->isOfType(VrmlSeparator::getClassTypeId()));
+    EXPECT_EQ(static_cast<VrmlSeparator *>(g->getChild(1))->pickable, c.pickable);
+    g->unref();
+  }
+}
+
+// The cameras met after the world's that would take the view over from it
+// (no separator of their own ends their view before the world camera's
+// does) are found; one in a separator of its own, or a viewpoint of the
+// "Cameras" switch, is not.
+TEST(WorldLoading, HintsFindTheLaterCamerasThatWouldTakeTheViewOver) {
+  initBrowserTests();
+  struct Case {
+    const char *body;
+    std::vector<const char *> later;  // names of the later cameras found
+  };
+  const Case cases[] = {
+      {"TransformSeparator { MatrixTransform {} DEF A PerspectiveCamera {} }\n"
+       "TransformSeparator { MatrixTransform {} DEF B PerspectiveCamera {} } Cube {}",
+       {"B"}},
+      {"DEF A PerspectiveCamera {} DEF B OrthographicCamera {} Group { DEF C PerspectiveCamera {} } Cube {}",
+       {"B", "C"}},
+      {"DEF A PerspectiveCamera {} Separator { DEF B PerspectiveCamera {} Cube {} } Cube {}", {}},
+      {"Separator { DEF A PerspectiveCamera {} Cube {} } DEF B PerspectiveCamera {} Cube {}", {"B"}},
+      {"DEF Cameras Switch { whichChild 1 DEF A PerspectiveCamera {} DEF B PerspectiveCamera {} } Cube {}", {}},
+      {"DEF A PerspectiveCamera {} DEF Cameras Switch { whichChild 0 DEF B PerspectiveCamera {} } Cube {}", {"B"}},
+      {"Cube {}", {}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.body);
+    VrmlSeparator *world = readText(std::string("#VRML V1.0 ascii\nSeparator {\n") + c.body + "\n}\n");
+    ASSERT_NE(world, nullptr);
+    world->ref();
+    WorldHints hints;
+    hints.collect(world);
+    std::vector<std::string> found;
+    for (const WorldHints::LaterCamera &later : hints.laterCameras) {
+      found.push_back(later.camera->getName().getString());
+      EXPECT_GE(later.group->findChild(later.camera), 0);
+    }
+    EXPECT_EQ(found, std::vector<std::string>(c.later.begin(), c.later.end()));
+    world->unref();
+  }
 }
 
 TEST(WorldLoading, HistoryDropsForwardEntriesAndIgnoresBadIndices) {
