@@ -1805,8 +1805,10 @@ bool takeMixed(const __glRenderContext *gc, vertexlit::RunColour &rc)
         }
         const bool directional = lc->positionEye.w == 0.0f;
         const bool distance = !directional && (lc->linearAttenuation != 0.0f || lc->quadraticAttenuation != 0.0f);
-        if (!infinite && !directional && !distance && lc->oneOverConstantAttenuation == 0.0f) {
-            continue; // lightTerms: it adds nothing
+        if (!infinite && !directional && !distance && lc->isNotSpot && lc->oneOverConstantAttenuation == 0.0f) {
+            // lightTerms: it adds nothing.  (A spot's factor may be NaN,
+            // which makes a NaN of its attenuation of 0.)
+            continue;
         }
         if (count == __GL_MAX_LIGHTS) {
             return false;

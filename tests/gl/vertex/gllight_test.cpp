@@ -744,6 +744,16 @@ TEST_F(GLLight, RunColourProcsMatchTheGeneralProcBitForBit)
              glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, warm);
              glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 10);
          }},
+        {"an infinite light and a spot with constant attenuation 0", true,
+         [] {
+             glEnable(GL_LIGHT1);
+             glLightfv(GL_LIGHT0, GL_POSITION, world);
+             glLightfv(GL_LIGHT1, GL_POSITION, pos);
+             glLightfv(GL_LIGHT1, GL_SPOT_DIRECTION, spotDir);
+             glLightf(GL_LIGHT1, GL_SPOT_CUTOFF, 75);
+             glLightf(GL_LIGHT1, GL_SPOT_EXPONENT, 6);
+             glLightf(GL_LIGHT1, GL_CONSTANT_ATTENUATION, 0);
+         }},
         {"eight lights of every kind", true,
          [] {
              const GLfloat *at[8] = {world, pos, head, spotPos2, dirC, pos, spotPos2, world};
@@ -1032,6 +1042,16 @@ TEST_F(GLLight, RunValidationMatchesTheSingleVertexValidationBitForBit)
              glLightfv(GL_LIGHT1, GL_POSITION, posA);
              glLightf(GL_LIGHT1, GL_CONSTANT_ATTENUATION, 0);
              glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 51.2f);
+         }},
+        {"a directional light and a spot with constant attenuation 0",
+         [] {
+             static const GLfloat toward[3] = {0.5f, -2, 1};
+             glEnable(GL_LIGHT1);
+             glLightfv(GL_LIGHT1, GL_POSITION, posB);
+             glLightfv(GL_LIGHT1, GL_SPOT_DIRECTION, toward);
+             glLightf(GL_LIGHT1, GL_SPOT_CUTOFF, 80);
+             glLightf(GL_LIGHT1, GL_SPOT_EXPONENT, 6);
+             glLightf(GL_LIGHT1, GL_CONSTANT_ATTENUATION, 0);
          }},
         {"local viewer, one directional light",
          [] {
