@@ -190,20 +190,34 @@ bool readEexec(const char *path) {
     fclose(f);
     return false;
   }
-  R->plain.clear();
-  R->plain.reserve(static_cast<size_t>(st.st_size) / 2);
+  // The rest of the file in blocks (the stream goes on from the line just
+  // read), each pair of hexadecimal digits a byte; anything else between
+  // digits is passed over.  The bytes go into room for half the file (more
+  // is made should the file have grown since its size was taken).
+  R->plain.assign(static_cast<size_t>(st.st_size) / 2 + 1, 0);
+  unsigned char *out = R->plain.data();
+  size_t made = 0, room = R->plain.size();
   int high = -1;
-  int c;
-  while ((c = getc(f)) != EOF) {
-    int v = hex[c];
-    if (v < 0) continue;
-    if (high < 0) {
-      high = v;
-    } else {
-      R->plain.push_back(static_cast<unsigned char>(high << 4 | v));
+  unsigned char block[16384];
+  size_t got;
+  while ((got = fread(block, 1, sizeof block, f)) > 0) {
+    for (size_t i = 0; i < got; i++) {
+      int v = hex[block[i]];
+      if (v < 0) continue;
+      if (high < 0) {
+        high = v;
+        continue;
+      }
+      if (made == room) {
+        R->plain.resize(room * 2);
+        out = R->plain.data();
+        room = R->plain.size();
+      }
+      out[made++] = static_cast<unsigned char>(high << 4 | v);
       high = -1;
     }
   }
+  R->plain.resize(made);
   fclose(f);
   eexecKey = 55665;
   decrypt(R->plain.data(), R->plain.size());

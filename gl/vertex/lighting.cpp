@@ -1329,6 +1329,36 @@ void frontPositionalRGB(const vertexlit::RunColour &rc, __glRenderContext *, __g
     positionalRGB<Count, Power>(rc, vx);
 }
 
+// The material's values that the positional and the mixed colours read,
+// in rc; whether its specular terms always take the power routine.
+bool takeFrontMaterial(const __glRenderContext *gc, vertexlit::RunColour &rc)
+{
+    const __glMaterial &m = gc->state.light.front;
+    const __glMaterialCache &mc = gc->light.frontCache;
+    const __glColorBuffer &f = gc->front;
+    for (int k = 0; k < 3; k++) {
+        rc.scene[k] = mc.sceneColor[k];
+        rc.diffuse[k] = (&m.diffuse.r)[k];
+        rc.specular[k] = (&m.specular.r)[k];
+    }
+    rc.scene[3] = rc.diffuse[3] = rc.specular[3] = 0.0f;
+    for (int k = 0; k < 4; k++) {
+        rc.base[k] = rc.scene[k];
+    }
+    rc.scale[0] = f.redScale;
+    rc.scale[1] = f.greenScale;
+    rc.scale[2] = f.blueScale;
+    rc.scale[3] = 0.0f;
+    rc.exponent = m.specularExponent;
+    rc.alpha = mc.alpha;
+    rc.alphaLane[0] = rc.alphaLane[1] = rc.alphaLane[2] = 0.0f;
+    rc.alphaLane[3] = mc.alpha;
+    const bool power = (m.specular.r != 0.0f || m.specular.g != 0.0f || m.specular.b != 0.0f) &&
+                       m.specularExponent > 0.0f && m.specularExponent <= 128.0f;
+    rc.quick = power ? lightpower::quickBases(m.specularExponent) : lightpower::QuickBases{};
+    return power;
+}
+
 // Takes for rc what frontPositionalRGB reads of the lights and the front
 // material; false where the state is not one it is written for.
 bool takePositional(const __glRenderContext *gc, vertexlit::RunColour &rc)
@@ -1376,28 +1406,7 @@ bool takePositional(const __glRenderContext *gc, vertexlit::RunColour &rc)
     if (count == 0) {
         return false;
     }
-    const __glMaterialCache &mc = gc->light.frontCache;
-    const __glColorBuffer &f = gc->front;
-    for (int k = 0; k < 3; k++) {
-        rc.scene[k] = mc.sceneColor[k];
-        rc.diffuse[k] = (&m.diffuse.r)[k];
-        rc.specular[k] = (&m.specular.r)[k];
-    }
-    rc.scene[3] = rc.diffuse[3] = rc.specular[3] = 0.0f;
-    for (int k = 0; k < 4; k++) {
-        rc.base[k] = rc.scene[k];
-    }
-    rc.scale[0] = f.redScale;
-    rc.scale[1] = f.greenScale;
-    rc.scale[2] = f.blueScale;
-    rc.scale[3] = 0.0f;
-    rc.exponent = m.specularExponent;
-    rc.alpha = mc.alpha;
-    rc.alphaLane[0] = rc.alphaLane[1] = rc.alphaLane[2] = 0.0f;
-    rc.alphaLane[3] = mc.alpha;
-    const bool power = (m.specular.r != 0.0f || m.specular.g != 0.0f || m.specular.b != 0.0f) &&
-                       m.specularExponent > 0.0f && m.specularExponent <= 128.0f;
-    rc.quick = power ? lightpower::quickBases(m.specularExponent) : lightpower::QuickBases{};
+    const bool power = takeFrontMaterial(gc, rc);
     rc.proc = count == 1 ? (power ? frontPositionalRGB<1, true> : frontPositionalRGB<1, false>)
                          : (power ? frontPositionalRGB<2, true> : frontPositionalRGB<2, false>);
     return true;
@@ -1521,6 +1530,345 @@ struct PositionalColour {
     _mm_storeu_ps(&v->normal.x, out);
     return out;
 }
+
+// The steps of mixedRGB on the vectors of a light, in the code of the
+// build's baseline (Wide false: two doubles in each of two registers) or
+// in the code for AVX2 (Wide: four doubles in one register).  Each the
+// same IEEE operations in the same order as its scalar form.
+template <bool Wide>
+struct MixedSteps;
+
+template <>
+struct MixedSteps<false> {
+    vertexlit::Lanes from; // the vertex's part of a vector to a light (x, y, z, w times the float 1 / w)
+    __m128d nx, ny, nz;    // the normal's components, each in both lanes
+
+    [[gnu::always_inline]] MixedSteps(__m128 scaled, __m128 normal) : from(vertexlit::widen(scaled))
+    {
+        const __m128d nxy = _mm_cvtps_pd(normal), nzw = _mm_cvtps_pd(_mm_movehl_ps(normal, normal));
+        nx = splatLo(nxy);
+        ny = splatHi(nxy);
+        nz = splatLo(nzw);
+    }
+    // vectorToPoint from the vertex to the point p (in double): each
+    // difference in double rounded to float.
+    [[gnu::always_inline]] __m128 toPoint(const GLdouble *p) const
+    {
+        return _mm_movelh_ps(_mm_cvtpd_ps(_mm_sub_pd(_mm_load_pd(p), from.lo)),
+                             _mm_cvtpd_ps(_mm_sub_pd(_mm_load_pd(p + 2), from.hi)));
+    }
+    // vectorToPoint from the vertex to the eye: 0 minus each in double.
+    [[gnu::always_inline]] __m128 toEye() const
+    {
+        return _mm_movelh_ps(_mm_cvtpd_ps(_mm_sub_pd(_mm_setzero_pd(), from.lo)),
+                             _mm_cvtpd_ps(_mm_sub_pd(_mm_setzero_pd(), from.hi)));
+    }
+    [[gnu::always_inline]] static __m128 normalize(__m128 v) { return vertexlit::normalizeLanes(v); }
+    // u with z + 1 (in double, rounded to float), normalised.
+    [[gnu::always_inline]] static __m128 halfOf(__m128 u)
+    {
+        vertexlit::Lanes h = vertexlit::widen(u);
+        h.hi = _mm_cvtps_pd(_mm_cvtpd_ps(_mm_add_sd(h.hi, _mm_set_sd(1.0))));
+        return vertexlit::normalizeLanes(h);
+    }
+    // x * x + y * y + z * z of the floats v in double (element 0).
+    [[gnu::always_inline]] static __m128d squaredLength(__m128 v)
+    {
+        const vertexlit::Lanes d = vertexlit::widen(v);
+        const __m128d lo = _mm_mul_pd(d.lo, d.lo);
+        return _mm_add_sd(_mm_add_sd(lo, splatHi(lo)), _mm_mul_sd(d.hi, d.hi));
+    }
+    // dot3 of the floats u and the doubles w (element 0, in double).
+    [[gnu::always_inline]] static __m128d dot(__m128 u, const GLdouble *w)
+    {
+        const vertexlit::Lanes d = vertexlit::widen(u);
+        const __m128d lo = _mm_mul_pd(d.lo, _mm_load_pd(w));
+        return _mm_add_sd(_mm_add_sd(lo, splatHi(lo)), _mm_mul_sd(d.hi, _mm_load_sd(w + 2)));
+    }
+    // n . a and n . b (floats) in elements 0 and 1, rounded to float.
+    [[gnu::always_inline]] __m128 dots(__m128 a, __m128 b) const
+    {
+        const vertexlit::Lanes xy = vertexlit::widen(_mm_unpacklo_ps(a, b));
+        const __m128d z = _mm_cvtps_pd(_mm_unpackhi_ps(a, b));
+        __m128d d = _mm_add_pd(_mm_mul_pd(nx, xy.lo), _mm_mul_pd(ny, xy.hi));
+        return _mm_cvtpd_ps(_mm_add_pd(d, _mm_mul_pd(nz, z)));
+    }
+    // The same with the two vectors in double (an infinite light's).
+    [[gnu::always_inline]] __m128 dots(const vertexlit::RunColour::Mixed &L) const
+    {
+        const GLdouble(*dh)[2] = L.directionAndHalf;
+        __m128d d = _mm_add_pd(_mm_mul_pd(nx, _mm_load_pd(dh[0])), _mm_mul_pd(ny, _mm_load_pd(dh[1])));
+        return _mm_cvtpd_ps(_mm_add_pd(d, _mm_mul_pd(nz, _mm_load_pd(dh[2]))));
+    }
+};
+
+template <>
+struct MixedSteps<true> {
+    widevec::Doubles4 from, n4;
+
+    [[gnu::always_inline]] MixedSteps(__m128 scaled, __m128 normal)
+        : from(widevec::widen(scaled)), n4(widevec::widen(normal))
+    {
+    }
+    [[gnu::always_inline]] __m128 toPoint(const GLdouble *p) const { return widevec::narrow(widevec::load(p) - from); }
+    [[gnu::always_inline]] __m128 toEye() const
+    {
+        const widevec::Doubles4 zero = {0.0, 0.0, 0.0, 0.0};
+        return widevec::narrow(zero - from);
+    }
+    [[gnu::always_inline]] static __m128 normalize(__m128 v) { return normalizeWide(v); }
+    [[gnu::always_inline]] static __m128 halfOf(__m128 u)
+    {
+        // (Adding -0 leaves x and y as they are.)
+        alignas(16) static constexpr double kZPlusOne[4] = {-0.0, -0.0, 1.0, -0.0};
+        return normalizeWide(widevec::narrow(widevec::widen(u) + widevec::load(kZPlusOne)));
+    }
+    [[gnu::always_inline]] static __m128d squaredLength(__m128 v)
+    {
+        const widevec::Doubles4 d = widevec::widen(v);
+        return widevec::sumOfThree(d * d);
+    }
+    [[gnu::always_inline]] static __m128d dot(__m128 u, const GLdouble *w)
+    {
+        return widevec::sumOfThree(widevec::widen(u) * widevec::load(w));
+    }
+    [[gnu::always_inline]] __m128 dots(__m128 a, __m128 b) const
+    {
+        return _mm_cvtpd_ps(dotsWide(n4, widevec::widen(a), widevec::widen(b)));
+    }
+    [[gnu::always_inline]] __m128 dots(const vertexlit::RunColour::Mixed &L) const
+    {
+        return _mm_cvtpd_ps(dotsWide(n4, widevec::load(L.direction), widevec::load(L.half)));
+    }
+};
+
+// __glCalcRGBColor's front colour for a vertex not at infinity under the
+// lights of rc.mixed, Count of them (0: rc.mixedCount, up to eight), in
+// the order of the chain: an infinite light of the short way as
+// infiniteLightRGB adds it, any other as generalLightRGB does (lightTerms:
+// the vector to the light and half vector normalised in the lanes of a
+// register, the attenuation by distance, the spot factor), with what
+// depends only on the lights and the material taken by pickFrontColour:
+// the same products and sums in the same order, the three channels side by
+// side, a light's two dot products formed together.  With Power the
+// material's specular colour is not black and its exponent lies in
+// (0, 128].  With Table nothing is written where a power needs the
+// library's pow: false is returned instead.  With Wide, in the code for
+// AVX2.
+template <int Count, bool Power, bool Table = false, bool Wide = false>
+[[gnu::always_inline]] inline bool mixedRGB(const vertexlit::RunColour &rc, __glVertexRecord *vx,
+                                            const __m128 *normal = nullptr, bool wIsOne = false)
+{
+    static_assert(Table || !Wide, "only a run's colour is compiled for AVX2");
+    using Mixed = vertexlit::RunColour::Mixed;
+    const __glCoord &eye = vx->eyeCoord;
+    // The vertex's part of each vector to a positional light: x, y, z
+    // times the float 1 / w (vectorToPoint; 1 / w is 1 where the caller
+    // knows w is 1).
+    __m128 scaled = _mm_loadu_ps(&eye.x);
+    if (!wIsOne) {
+        const GLfloat p = GLfloat(1.0 / double(eye.w));
+        scaled = _mm_mul_ps(scaled, _mm_set1_ps(p));
+    }
+    const MixedSteps<Wide> steps(scaled, normal ? *normal : _mm_loadu_ps(&vx->normal.x));
+    const int count = Count > 0 ? Count : rc.mixedCount;
+    // The unit vector to the eye, the same for every light.
+    __m128 uE = _mm_setzero_ps();
+    if (rc.localViewer) {
+        uE = steps.normalize(steps.toEye());
+    }
+    // Each light's n . VP and n . H (below 0 made 0, NaN and -0 kept, as
+    // atLeastZero keeps them), and a general light's attenuation (with its
+    // spot factor), or whether it adds nothing (lightTerms false).
+    GLfloat nL[__GL_MAX_LIGHTS], nH[__GL_MAX_LIGHTS];
+    GLdouble att[__GL_MAX_LIGHTS];
+    bool adds[__GL_MAX_LIGHTS];
+    for (int l = 0; l < count; l++) {
+        const Mixed &L = rc.mixed[l];
+        __m128 dots;
+        adds[l] = true;
+        att[l] = 1.0;
+        if (L.kind == Mixed::kInfinite) {
+            dots = steps.dots(L);
+        } else {
+            const __m128 vp = L.directional ? _mm_load_ps(L.position) : steps.toPoint(L.wide);
+            const __m128 uVP = steps.normalize(vp);
+            const __m128 uH = rc.localViewer ? steps.normalize(_mm_add_ps(uVP, uE)) : steps.halfOf(uVP);
+            GLfloat a = L.attenuation;
+            if (L.distance) [[unlikely]] {
+                const double d = _mm_cvtss_f32(_mm_cvtpd_ps(_mm_sqrt_pd(steps.squaredLength(vp))));
+                a = GLfloat(1.0 / ((double(L.constant) + double(L.linear) * d) + double(L.quadratic) * d * d));
+            }
+            if (L.isSpot) [[unlikely]] {
+                // -uVP . the spot direction (as uVP . the direction negated).
+                const GLfloat s = atLeastZero(_mm_cvtss_f32(_mm_cvtpd_ps(steps.dot(uVP, L.spot))));
+                if (s < L.cosCutoff) {
+                    adds[l] = false;
+                } else {
+                    GLfloat factor = 1.0f;
+                    if (L.spotExponent != 0.0f) {
+                        if (Table) {
+                            if (!lightpower::tablePower(s, L.spotExponent, &factor)) {
+                                return false;
+                            }
+                        } else {
+                            factor = lightpower::power(s, L.spotExponent);
+                        }
+                    }
+                    a = GLfloat(double(a) * factor);
+                }
+            }
+            if (a == 0.0f) {
+                adds[l] = false;
+            }
+            att[l] = a;
+            dots = steps.dots(uVP, uH);
+        }
+        dots = _mm_andnot_ps(_mm_cmplt_ps(dots, _mm_setzero_ps()), dots);
+        nL[l] = _mm_cvtss_f32(dots);
+        nH[l] = _mm_cvtss_f32(_mm_shuffle_ps(dots, dots, _MM_SHUFFLE(1, 1, 1, 1)));
+        if (!adds[l]) {
+            nL[l] = 0.0f;
+        }
+    }
+    // Both powers in one pass where two lights both add specular terms of
+    // the power routine.
+    GLfloat pw[__GL_MAX_LIGHTS];
+    bool paired = false;
+    if (Power && Count == 2 && adds[0] && adds[1] && nL[0] != 0.0f && nL[1] != 0.0f) {
+        if (!lightpower::power2<Table>(nH[0], nH[1], rc.exponent, &pw[0], &pw[1])) {
+            return false;
+        }
+        paired = true;
+    }
+    const __m128 mDif = _mm_load_ps(rc.diffuse), mSpe = _mm_load_ps(rc.specular);
+    using Sums = ChannelSums<Wide>;
+    Sums out = Sums::ofWide(rc.base);
+    for (int l = 0; l < count; l++) {
+        const Mixed &L = rc.mixed[l];
+        if (L.kind == Mixed::kInfinite) {
+            // Its terms go straight into the colour.
+            out.template addDoubles<true>(L.ambient);
+            if (nL[l] != 0.0f) {
+                GLfloat s;
+                if (paired) {
+                    s = pw[l];
+                } else if (!specularPowerOf<Power, Table, Wide>(nH[l], rc.exponent, rc.specular, &s, &rc.quick)) {
+                    return false;
+                }
+                out.template addProducts<true>(_mm_mul_ps(_mm_set1_ps(nL[l]), mDif), L.diffuse);
+                out.template addProducts<true>(_mm_mul_ps(_mm_set1_ps(s), mSpe), L.specular);
+            }
+        } else if (adds[l]) {
+            // Into a sum of its own, which its attenuation weighs.
+            Sums sum = Sums::ofWide(L.ambient);
+            if (nL[l] != 0.0f) {
+                GLfloat s;
+                if (paired) {
+                    s = pw[l];
+                } else if (!specularPowerOf<Power, Table, Wide>(nH[l], rc.exponent, rc.specular, &s, &rc.quick)) {
+                    return false;
+                }
+                sum.template addProducts<true>(_mm_mul_ps(_mm_set1_ps(nL[l]), mDif), L.diffuse);
+                sum.template addProducts<true>(_mm_mul_ps(_mm_set1_ps(s), mSpe), L.specular);
+            }
+            sum.round();
+            out.addTimes(sum, att[l]);
+        }
+    }
+    // clampChannel on the three channels side by side, the alpha as it is,
+    // in one store (the fourth scale, 0, leaves 0 there: the alpha is or-ed
+    // in).
+    const __m128 k = _mm_min_ps(_mm_max_ps(out.floats(), _mm_setzero_ps()), _mm_load_ps(rc.scale));
+    _mm_storeu_ps(&vx->frontColor.r, _mm_or_ps(k, _mm_load_ps(rc.alphaLane)));
+    return true;
+}
+
+template <int Count, bool Power>
+void frontMixedRGB(const vertexlit::RunColour &rc, __glRenderContext *, __glVertexRecord *vx)
+{
+    mixedRGB<Count, Power>(rc, vx);
+}
+
+// Takes for rc what frontMixedRGB reads of the lights and the front
+// material; false where the state is not one it is written for.
+bool takeMixed(const __glRenderContext *gc, vertexlit::RunColour &rc)
+{
+    using Mixed = vertexlit::RunColour::Mixed;
+    const __glLightState &ls = gc->state.light;
+    const GLfloat *mAmb = &ls.front.ambient.r;
+    int count = 0;
+    for (const __glLightSourceCache *lc = gc->light.enabledSources; lc; lc = lc->next) {
+        const bool infinite = lc->lightProc == __glLightProcRGBInfinite;
+        if (!infinite && lc->lightProc != __glLightProcRGB) {
+            return false;
+        }
+        const bool directional = lc->positionEye.w == 0.0f;
+        const bool distance = !directional && (lc->linearAttenuation != 0.0f || lc->quadraticAttenuation != 0.0f);
+        if (!infinite && !directional && !distance && lc->isNotSpot && lc->oneOverConstantAttenuation == 0.0f) {
+            // lightTerms: it adds nothing.  (A spot's factor may be NaN,
+            // which makes a NaN of its attenuation of 0.)
+            continue;
+        }
+        if (count == __GL_MAX_LIGHTS) {
+            return false;
+        }
+        Mixed &L = rc.mixed[count++];
+        std::memset(&L, 0, sizeof L);
+        L.kind = infinite ? Mixed::kInfinite : Mixed::kGeneral;
+        L.directional = directional;
+        L.distance = distance;
+        L.isSpot = !infinite && !lc->isNotSpot;
+        for (int k = 0; k < 3; k++) {
+            L.diffuse[k] = lc->diffuse[k];
+            L.specular[k] = lc->specular[k];
+        }
+        if (infinite) {
+            for (int c = 0; c < 3; c++) {
+                L.directionAndHalf[c][0] = L.direction[c] = lc->unitDirection[c];
+                L.directionAndHalf[c][1] = L.half[c] = lc->unitHalfVector[c];
+                L.ambient[c] = double(mAmb[c]) * lc->ambient[c];
+            }
+            continue;
+        }
+        const __glCoord &to = lc->positionEye;
+        const GLfloat q = directional ? 1.0f : GLfloat(1.0 / double(to.w));
+        const GLfloat p[3] = {to.x, to.y, to.z};
+        for (int k = 0; k < 3; k++) {
+            L.position[k] = directional ? p[k] : p[k] * q;
+            L.wide[k] = L.position[k];
+            L.ambient[k] = mAmb[k] * lc->ambient[k];
+            L.spot[k] = -lc->unitSpotDirection[k];
+        }
+        L.attenuation = directional ? 1.0f : lc->oneOverConstantAttenuation;
+        L.constant = lc->constantAttenuation;
+        L.linear = lc->linearAttenuation;
+        L.quadratic = lc->quadraticAttenuation;
+        L.cosCutoff = lc->cosCutoff;
+        L.spotExponent = lc->spotExponent;
+    }
+    rc.mixedCount = count;
+    rc.localViewer = ls.model.localViewer;
+    const bool power = takeFrontMaterial(gc, rc);
+    switch (count) {
+    case 1: rc.proc = power ? frontMixedRGB<1, true> : frontMixedRGB<1, false>; break;
+    case 2: rc.proc = power ? frontMixedRGB<2, true> : frontMixedRGB<2, false>; break;
+    default: rc.proc = power ? frontMixedRGB<0, true> : frontMixedRGB<0, false>; break;
+    }
+    return true;
+}
+
+template <int Count, bool Power>
+struct MixedColour {
+    static constexpr bool kExpectNormal = true;
+    static constexpr bool kFuseNormal = false;
+    template <bool Wide>
+    [[gnu::always_inline]] static bool apply(const vertexlit::RunColour &rc, __glRenderContext *, __glVertexRecord *vx,
+                                             __m128 normal, bool wIsOne)
+    {
+        return mixedRGB<Count, Power, true, Wide>(rc, vx, &normal, wIsOne);
+    }
+};
 
 // vertexlit::Prepared::generic for a run whose inverse transpose is general
 // and whose modelview is affine (the picker's procs), whose normals are
@@ -2225,6 +2573,12 @@ vertexlit::Prepared::ValidateProc vertexlit::Prepared::pickValidate(const Prepar
             KRVGL_RUN(PositionalColour, frontPositionalRGB, 1, false),
             KRVGL_RUN(PositionalColour, frontPositionalRGB, 2, true),
             KRVGL_RUN(PositionalColour, frontPositionalRGB, 2, false),
+            KRVGL_RUN(MixedColour, frontMixedRGB, 1, true),
+            KRVGL_RUN(MixedColour, frontMixedRGB, 1, false),
+            KRVGL_RUN(MixedColour, frontMixedRGB, 2, true),
+            KRVGL_RUN(MixedColour, frontMixedRGB, 2, false),
+            KRVGL_RUN(MixedColour, frontMixedRGB, 0, true),
+            KRVGL_RUN(MixedColour, frontMixedRGB, 0, false),
 #undef KRVGL_RUN
         };
         for (const auto &r : kRuns) {
@@ -2283,7 +2637,7 @@ void vertexlit::pickFrontColour(const __glRenderContext *gc, RunColour &rc)
         return;
     }
 #if defined(__SSE2__)
-    if (!takePositional(gc, rc)) {
+    if (!takePositional(gc, rc) && !takeMixed(gc, rc)) {
         rc.proc = nullptr;
     }
 #endif

@@ -30,8 +30,9 @@ typedef void (*RunColourProc)(const RunColour &rc, __glRenderContext *gc, __glVe
 // or quadratic attenuation, and no local viewer: a proc written out for
 // how many lights there are and whether the specular terms always take the
 // power routine, and for positional lights the values it reads, taken by
-// pickFrontColour.  The same sums in the same order as __glCalcRGBColor,
-// so the same colour.
+// pickFrontColour; or else, for up to eight lights of any kind (mixed),
+// a proc written out for one, two or any number of them.  The same sums
+// in the same order as __glCalcRGBColor, so the same colour.
 // (The groups of four are 16-byte aligned, so that the run's procs read
 // each as an operand of the instruction that takes it.)
 struct RunColour {
@@ -58,6 +59,36 @@ struct RunColour {
         alignas(16) GLdouble direction[4], half[4];
     };
     Infinite infinite[2];
+    // Any set of lights (mixedCount of them that can add anything, in the
+    // order of the chain), where neither of the above applies: each either
+    // an infinite light of the short way (kind kInfinite: its unit
+    // direction and half vector) or one that lightTerms takes (kind
+    // kGeneral: positional, a spot, weighed by distance or seen from a
+    // local viewer).
+    struct Mixed {
+        enum Kind { kInfinite, kGeneral };
+        alignas(16) GLfloat position[4];              // general: x, y, z times the float 1 / w (as they are where
+                                                      // w is 0), then 0
+        alignas(16) GLdouble wide[4];                 // position in double
+        alignas(16) GLdouble directionAndHalf[3][2];  // infinite: as Infinite's
+        alignas(16) GLdouble direction[4], half[4];   // infinite: x, y, z, 0 of each
+        alignas(16) GLdouble ambient[4];              // the material's ambient times the light's: infinite, the
+                                                      // double products; general, the float products (then 0)
+        alignas(16) GLdouble diffuse[4], specular[4]; // the light's, 0..1 units (r, g, b, 0)
+        alignas(16) GLdouble spot[4];                 // general spot: its unit direction negated (x, y, z, 0)
+        GLfloat attenuation;                          // general without distance: 1 (w 0) or 1 / the constant factor
+        GLfloat constant, linear, quadratic;          // general with distance: the factors
+        GLfloat cosCutoff, spotExponent;              // general spot
+        int kind;
+        bool directional; // general: w is 0 (the vector to the light is position itself)
+        bool distance;    // general: positional with a linear or quadratic factor
+        bool isSpot;      // general: a spot
+    };
+    Mixed mixed[__GL_MAX_LIGHTS];
+    int mixedCount;
+    // (Mixed) whether the half vectors are taken toward the eye (a local
+    // viewer).
+    bool localViewer;
     alignas(16) GLfloat scene[4];                // the material's scene colour (r, g, b, 0)
     alignas(16) GLdouble base[4];                // the sums' first value in double: scene (positional), or
                                                  // gc->light.infinite[0].base (infinite)

@@ -124,6 +124,10 @@ void frame(SoCamera *camera, long k) {
   frame(camera, k);
   asm volatile("" ::: "memory");
 }
+[[gnu::noinline]] void oneLightFrame(SoCamera *camera, long k) {
+  frame(camera, k);
+  asm volatile("" ::: "memory");
+}
 
 struct Measure {
   double seconds = 0.0;  // the thread's CPU time
@@ -217,7 +221,8 @@ BENCHMARK(BM_DraggedExaminerLitSphere)
 // a crease angle of 1, solid, under a point light; but of another radius,
 // its poles on a tilted axis, its rings turned by half a step, another
 // material, light and view. Code tuned on the one is checked on the other.
-std::string heldOutSphereWorldText(bool givenNormals) {
+// (With directionalToo, a directional light shines on it as well.)
+std::string heldOutSphereWorldText(bool givenNormals, bool directionalToo = false) {
   const int rings = 160, around = 160;
   const double pi = 3.14159265358979323846, radius = 1.35;
   // The poles' axis: z turned by 0.6 radians about (1, 1, 0)/sqrt(2).
@@ -235,7 +240,9 @@ std::string heldOutSphereWorldText(bool givenNormals) {
       "#VRML V1.0 ascii\n"
       "Separator {\n"
       "  PerspectiveCamera { position 0.4 -0.3 4.6 orientation 1 1 0 0.08 nearDistance 1.5 farDistance 12 }\n"
-      "  PointLight { location -2.6 2.2 2.4 color 1 0.95 0.9 }\n"
+      "  PointLight { location -2.6 2.2 2.4 color 1 0.95 0.9 }\n";
+  if (directionalToo) text += "  DirectionalLight { direction 0.55 -0.35 -0.75 color 0.6 0.65 0.8 intensity 0.7 }\n";
+  text +=
       "  Material { diffuseColor 0.7 0.38 0.22 specularColor 0.45 0.45 0.4 shininess 0.55 }\n"
       "  ShapeHints { vertexOrdering COUNTERCLOCKWISE shapeType SOLID creaseAngle 1 }\n"
       "  Coordinate3 { point [\n";
@@ -376,6 +383,43 @@ BENCHMARK(BM_DraggedExaminerSpaceFillingProtein)
 // A stick protein of 4000 atoms: as many spheres and a cylinder per bond.
 void BM_DraggedExaminerStickProtein(benchmark::State &state) { draggedProtein(state, proteinText(4000, true)); }
 BENCHMARK(BM_DraggedExaminerStickProtein)
+    ->Args({640, 480})
+    ->Args({1920, 1080})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The held-out sphere (normals generated) lit by a directional and a point
+// light against the same sphere under its point light alone, in the same
+// run: "frames_per_s" of the first, "one_light_frames_per_s" of the second
+// and "to_one_light" = the time of a frame of the first over one of the
+// second (1 when a second light of another kind costs the frame nothing).
+// The two-light frames are drawn by draggedFrame, the one-light frames by
+// oneLightFrame: under callgrind (--toggle-collect='*draggedFrame*'
+// --toggle-collect='*oneLightFrame*') each function's inclusive count is
+// the instructions of its frames.
+void BM_DraggedExaminerMixedLightSphere(benchmark::State &state) {
+  if (!glimmora_test::startBenchServer()) {
+    state.SkipWithError("no X server");
+    return;
+  }
+  const int width = int(state.range(0)), height = int(state.range(1));
+  const std::string one = heldOutSphereWorldText(false), two = heldOutSphereWorldText(false, true);
+  Measure oneLight, twoLights;
+  for (auto _ : state) {
+    const double before = oneLight.wall + twoLights.wall;
+    if (!dragged(state, one, width, height, 16, oneLightFrame, oneLight) ||
+        !dragged(state, two, width, height, 16, draggedFrame, twoLights))
+      return;
+    state.SetIterationTime(oneLight.wall + twoLights.wall - before);
+  }
+  const auto rate = [](const Measure &m) { return double(m.frames) / (m.seconds > 0.0 ? m.seconds : 1e-12); };
+  state.counters["frames_per_s"] = rate(twoLights);
+  state.counters["one_light_frames_per_s"] = rate(oneLight);
+  state.counters["to_one_light"] = rate(oneLight) / rate(twoLights);
+  state.counters["records_per_position"] =
+      double(twoLights.records) / double(twoLights.frames) / double(glimmora_test::litSpherePoints());
+}
+BENCHMARK(BM_DraggedExaminerMixedLightSphere)
     ->Args({640, 480})
     ->Args({1920, 1080})
     ->UseManualTime()

@@ -1,4 +1,5 @@
 // The Type 1 reader's accents, flex, curves and record operations.
+#include <ctype.h>
 #include <gtest/gtest.h>
 
 #include "FontTestSupport.h"
@@ -114,6 +115,58 @@ TEST(Type1Reader, RecordOperations) {
   EXPECT_EQ(__fl_getchardesc(of, 2)->data, nullptr);
   EXPECT_EQ(__fl_getchardesc(of, 'H')->data, nullptr) << "only the vector's codes";
   __fl_freeobjfnt(of);
+}
+
+// The hexadecimal part is read in blocks: however its digits are laid out
+// (upper and lower case, any blanks and line ends between them, a digit
+// pair split across the reader's blocks, lines far longer than a header
+// line), the font's glyphs come out the same.
+TEST(Type1Reader, HexadecimalPartReadsAlikeWhateverItsLayout) {
+  TempDir dir;
+  ASSERT_TRUE(printableFont(dir.path(), "NimbusSans-Regular", "N"));
+  const std::string plain = glimmora_test::readFile(dir.file("N.pfa"));
+  const std::string mark = "currentfile eexec";
+  const size_t start = plain.find('\n', plain.find(mark)) + 1;
+  ASSERT_GT(start, mark.size());
+  std::string laid = plain.substr(0, start);
+  long digits = 0;
+  for (size_t i = start; i < plain.size(); i++) {
+    char c = plain[i];
+    if (!isxdigit(static_cast<unsigned char>(c))) {
+      if (c != '\n' && c != '\r') laid += c;  // the line ends go, the rest stays
+      continue;
+    }
+    if (digits % 3 == 0) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+    laid += c;
+    digits++;
+    // The reader's blocks of 16384 bytes start after the eexec line: the
+    // first pair split by blanks at the end of the first block, the second
+    // pair's digits the last byte of the second block and the first of
+    // the third.
+    if (digits == 1) laid += std::string(16383, ' ');
+    if (digits == 2) laid += std::string(16382, '\t');
+    if (digits % 997 == 0) laid += "\r\n \t";
+  }
+  ASSERT_GT(digits, 20000);
+  ASSERT_TRUE(writeFile(dir.file("L.pfa"), laid));
+  objfnt *a = __fl_readtype1(dir.file("N.pfa").c_str(), 4.0f, 0, nullptr);
+  objfnt *b = __fl_readtype1(dir.file("L.pfa").c_str(), 4.0f, 0, nullptr);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  int glyphs = 0;
+  for (int code = 0; code < 256; code++) {
+    chardesc *x = __fl_getchardesc(a, code), *y = __fl_getchardesc(b, code);
+    ASSERT_EQ(x == nullptr, y == nullptr) << code;
+    if (!x) continue;
+    ASSERT_EQ(x->data == nullptr, y->data == nullptr) << code;
+    if (!x->data) continue;
+    EXPECT_EQ(words(x), words(y)) << code;
+    EXPECT_EQ(x->xadvance, y->xadvance) << code;
+    glyphs++;
+  }
+  EXPECT_GT(glyphs, 90);
+  __fl_freeobjfnt(a);
+  __fl_freeobjfnt(b);
 }
 
 TEST(Type1Reader, ToleranceChangesReadTheFontAgain) {

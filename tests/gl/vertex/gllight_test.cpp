@@ -475,10 +475,10 @@ TEST_F(GLLight, PositionalLightRoundsTheDiffuseSumBeforeAddingTheSpecularTerm)
 // normals from a fixed seed (unit, scaled, with zero components of either
 // sign, n . H above 1, a few non-finite) and eye positions not at infinity
 // (for positional lights also at the light, next to it, far away, with w
-// not 1 and non-finite).  States neither way takes (local viewer, spot,
+// not 1 and non-finite).  Any other set of lights (local viewer, spots,
 // linear or quadratic attenuation, infinite and positional lights
-// together, more than two positional lights) get no such proc: their runs
-// light through calcColor.
+// together, more than two positional lights, up to eight) takes the proc
+// written for lights of every kind.
 TEST_F(GLLight, RunColourProcsMatchTheGeneralProcBitForBit)
 {
     struct Case {
@@ -665,12 +665,12 @@ TEST_F(GLLight, RunColourProcsMatchTheGeneralProcBitForBit)
              glEnable(GL_COLOR_MATERIAL);
              glColor4f(0.3f, 0.9f, 0.2f, 0.5f);
          }},
-        {"positional light, constant attenuation 0", false,
+        {"positional light, constant attenuation 0", true,
          [] {
              glLightfv(GL_LIGHT0, GL_POSITION, pos);
              glLightf(GL_LIGHT0, GL_CONSTANT_ATTENUATION, 0);
          }},
-        {"three positional lights", false,
+        {"three positional lights", true,
          [] {
              glEnable(GL_LIGHT1);
              glEnable(GL_LIGHT2);
@@ -678,38 +678,98 @@ TEST_F(GLLight, RunColourProcsMatchTheGeneralProcBitForBit)
              glLightfv(GL_LIGHT1, GL_POSITION, spotPos2);
              glLightfv(GL_LIGHT2, GL_POSITION, pos);
          }},
-        {"a positional and an infinite light", false,
+        {"a positional and an infinite light", true,
          [] {
              glEnable(GL_LIGHT1);
              glLightfv(GL_LIGHT0, GL_POSITION, pos);
              glLightfv(GL_LIGHT1, GL_POSITION, world);
          }},
-        {"positional light, linear attenuation", false,
+        {"positional light, linear attenuation", true,
          [] {
              glLightfv(GL_LIGHT0, GL_POSITION, pos);
              glLightf(GL_LIGHT0, GL_LINEAR_ATTENUATION, 0.5f);
          }},
-        {"positional light, quadratic attenuation", false,
+        {"positional light, quadratic attenuation", true,
          [] {
              glLightfv(GL_LIGHT0, GL_POSITION, pos);
              glLightf(GL_LIGHT0, GL_QUADRATIC_ATTENUATION, 0.5f);
          }},
-        {"local viewer", false, [] { glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, 1); }},
-        {"local viewer, positional light", false,
+        {"local viewer", true, [] { glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, 1); }},
+        {"local viewer, positional light", true,
          [] {
              glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, 1);
              glLightfv(GL_LIGHT0, GL_POSITION, pos);
          }},
-        {"spot light", false,
+        {"spot light", true,
          [] {
              glLightfv(GL_LIGHT0, GL_POSITION, pos);
              glLightfv(GL_LIGHT0, GL_SPOT_DIRECTION, spotDir);
              glLightf(GL_LIGHT0, GL_SPOT_CUTOFF, 60);
          }},
-        {"colour material", false,
+        {"colour material", true,
          [] {
              glEnable(GL_COLOR_MATERIAL);
              glColor4f(0.3f, 0.9f, 0.2f, 0.5f);
+         }},
+        {"an infinite and a positional light, specular", true,
+         [] {
+             glEnable(GL_LIGHT1);
+             glLightfv(GL_LIGHT0, GL_POSITION, world);
+             glLightfv(GL_LIGHT1, GL_POSITION, pos);
+             glLightfv(GL_LIGHT1, GL_AMBIENT, dim);
+             glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, half);
+             glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 51.2f);
+         }},
+        {"a spot of exponent 12 and an infinite light, black specular", true,
+         [] {
+             glEnable(GL_LIGHT1);
+             glLightfv(GL_LIGHT0, GL_POSITION, spotPos2);
+             glLightfv(GL_LIGHT0, GL_SPOT_DIRECTION, spotDir);
+             glLightf(GL_LIGHT0, GL_SPOT_CUTOFF, 40);
+             glLightf(GL_LIGHT0, GL_SPOT_EXPONENT, 12);
+             glLightfv(GL_LIGHT1, GL_POSITION, head);
+             glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, black);
+         }},
+        {"a directional spot, local viewer, positional light with distance", true,
+         [] {
+             glEnable(GL_LIGHT1);
+             glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, 1);
+             glLightfv(GL_LIGHT0, GL_POSITION, world);
+             glLightfv(GL_LIGHT0, GL_SPOT_DIRECTION, spotDir);
+             glLightf(GL_LIGHT0, GL_SPOT_CUTOFF, 80);
+             glLightfv(GL_LIGHT1, GL_POSITION, pos);
+             glLightf(GL_LIGHT1, GL_CONSTANT_ATTENUATION, 0);
+             glLightf(GL_LIGHT1, GL_LINEAR_ATTENUATION, 0.25f);
+             glLightf(GL_LIGHT1, GL_QUADRATIC_ATTENUATION, 0.125f);
+             glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, warm);
+             glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 10);
+         }},
+        {"an infinite light and a spot with constant attenuation 0", true,
+         [] {
+             glEnable(GL_LIGHT1);
+             glLightfv(GL_LIGHT0, GL_POSITION, world);
+             glLightfv(GL_LIGHT1, GL_POSITION, pos);
+             glLightfv(GL_LIGHT1, GL_SPOT_DIRECTION, spotDir);
+             glLightf(GL_LIGHT1, GL_SPOT_CUTOFF, 75);
+             glLightf(GL_LIGHT1, GL_SPOT_EXPONENT, 6);
+             glLightf(GL_LIGHT1, GL_CONSTANT_ATTENUATION, 0);
+         }},
+        {"eight lights of every kind", true,
+         [] {
+             const GLfloat *at[8] = {world, pos, head, spotPos2, dirC, pos, spotPos2, world};
+             for (int i = 0; i < 8; i++) {
+                 glEnable(GLenum(GL_LIGHT0 + i));
+                 glLightfv(GLenum(GL_LIGHT0 + i), GL_POSITION, at[i]);
+             }
+             glLightfv(GL_LIGHT1, GL_AMBIENT, dim);
+             glLightf(GL_LIGHT3, GL_LINEAR_ATTENUATION, 0.5f);
+             glLightfv(GL_LIGHT5, GL_SPOT_DIRECTION, spotDir);
+             glLightf(GL_LIGHT5, GL_SPOT_CUTOFF, 60);
+             glLightf(GL_LIGHT5, GL_SPOT_EXPONENT, 3);
+             glLightf(GL_LIGHT6, GL_CONSTANT_ATTENUATION, 0);
+             glLightfv(GL_LIGHT7, GL_DIFFUSE, warm);
+             glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, half);
+             glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 20);
          }},
     };
     // Normals and eye positions from a fixed seed.
@@ -796,7 +856,9 @@ TEST_F(GLLight, RunColourProcsMatchTheGeneralProcBitForBit)
 // the validation of a single vertex (__glValidateVertex3) gives them, bit
 // for bit (any NaN as any NaN): under infinite and positional lights, one or two, with a
 // specular colour that takes the power routine and one that does not, and
-// a modelview that turns, scales unevenly and moves; over normals and
+// a modelview that turns, scales unevenly and moves; under lights of
+// different kinds together (directional, point and spot lights, attenuated
+// by distance, seen from a local viewer, up to eight); over normals and
 // object coordinates from a fixed seed (unit and not, zero components of
 // either sign, huge, tiny, non-finite).  The validations compiled for
 // processors with AVX2 (where this one has it) and for the baseline alike.
@@ -901,6 +963,136 @@ TEST_F(GLLight, RunValidationMatchesTheSingleVertexValidationBitForBit)
              glLoadIdentity();
              glTranslatef(0.25f, -0.5f, -4);
              glRotatef(-71, 1, 0.3f, 0.2f);
+         }},
+        // Lights of different kinds together (the first light directional
+        // unless a case moves it).
+        {"a directional and a point light, specular",
+         [] {
+             glEnable(GL_LIGHT1);
+             glLightfv(GL_LIGHT1, GL_POSITION, posA);
+             glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 51.2f);
+         }},
+        {"a point and a directional light, coloured, black specular",
+         [] {
+             static const GLfloat ambient[4] = {0.1f, 0.2f, 0.05f, 1}, diffuse[4] = {0.9f, 0.4f, 0.2f, 1};
+             glEnable(GL_LIGHT1);
+             glLightfv(GL_LIGHT0, GL_POSITION, posA);
+             glLightfv(GL_LIGHT1, GL_POSITION, dirB);
+             glLightfv(GL_LIGHT0, GL_AMBIENT, ambient);
+             glLightfv(GL_LIGHT1, GL_DIFFUSE, diffuse);
+             glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, black);
+         }},
+        {"a directional and a point light, shininess 0, constant attenuation",
+         [] {
+             glEnable(GL_LIGHT1);
+             glLightfv(GL_LIGHT1, GL_POSITION, posB);
+             glLightf(GL_LIGHT1, GL_CONSTANT_ATTENUATION, 0.75f);
+         }},
+        {"a point light and a spot of exponent 8",
+         [] {
+             static const GLfloat toward[3] = {0.5f, -2, 1};
+             glEnable(GL_LIGHT1);
+             glLightfv(GL_LIGHT0, GL_POSITION, posA);
+             glLightf(GL_LIGHT0, GL_CONSTANT_ATTENUATION, 2.5f);
+             glLightfv(GL_LIGHT1, GL_POSITION, posB);
+             glLightfv(GL_LIGHT1, GL_SPOT_DIRECTION, toward);
+             glLightf(GL_LIGHT1, GL_SPOT_CUTOFF, 30);
+             glLightf(GL_LIGHT1, GL_SPOT_EXPONENT, 8);
+             glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 20);
+         }},
+        {"a spot of exponent 0, cutoff 90, and a point light weighed by distance",
+         [] {
+             static const GLfloat toward[3] = {-1, -0.5f, -0.25f};
+             glEnable(GL_LIGHT1);
+             glLightfv(GL_LIGHT0, GL_POSITION, posA);
+             glLightfv(GL_LIGHT0, GL_SPOT_DIRECTION, toward);
+             glLightf(GL_LIGHT0, GL_SPOT_CUTOFF, 90);
+             glLightfv(GL_LIGHT1, GL_POSITION, posB);
+             glLightf(GL_LIGHT1, GL_LINEAR_ATTENUATION, 0.5f);
+             glLightf(GL_LIGHT1, GL_QUADRATIC_ATTENUATION, 0.25f);
+             glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 64);
+         }},
+        {"a directional spot and a point light with only quadratic attenuation",
+         [] {
+             static const GLfloat toward[3] = {-0.3f, -0.5f, -1};
+             glEnable(GL_LIGHT1);
+             glLightfv(GL_LIGHT0, GL_SPOT_DIRECTION, toward);
+             glLightf(GL_LIGHT0, GL_SPOT_CUTOFF, 45);
+             glLightf(GL_LIGHT0, GL_SPOT_EXPONENT, 2.5f);
+             glLightfv(GL_LIGHT1, GL_POSITION, posA);
+             glLightf(GL_LIGHT1, GL_CONSTANT_ATTENUATION, 0);
+             glLightf(GL_LIGHT1, GL_QUADRATIC_ATTENUATION, 0.5f);
+             glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 12);
+         }},
+        {"three lights: directional, point, spot",
+         [] {
+             static const GLfloat toward[3] = {0.5f, -2, 1};
+             glEnable(GL_LIGHT1);
+             glEnable(GL_LIGHT2);
+             glLightfv(GL_LIGHT1, GL_POSITION, posA);
+             glLightfv(GL_LIGHT2, GL_POSITION, posB);
+             glLightfv(GL_LIGHT2, GL_SPOT_DIRECTION, toward);
+             glLightf(GL_LIGHT2, GL_SPOT_CUTOFF, 50);
+             glLightf(GL_LIGHT2, GL_SPOT_EXPONENT, 4);
+             glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 38.4f);
+         }},
+        {"a directional light beside a point light that adds nothing (constant attenuation 0)",
+         [] {
+             glEnable(GL_LIGHT1);
+             glLightfv(GL_LIGHT1, GL_POSITION, posA);
+             glLightf(GL_LIGHT1, GL_CONSTANT_ATTENUATION, 0);
+             glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 51.2f);
+         }},
+        {"a directional light and a spot with constant attenuation 0",
+         [] {
+             static const GLfloat toward[3] = {0.5f, -2, 1};
+             glEnable(GL_LIGHT1);
+             glLightfv(GL_LIGHT1, GL_POSITION, posB);
+             glLightfv(GL_LIGHT1, GL_SPOT_DIRECTION, toward);
+             glLightf(GL_LIGHT1, GL_SPOT_CUTOFF, 80);
+             glLightf(GL_LIGHT1, GL_SPOT_EXPONENT, 6);
+             glLightf(GL_LIGHT1, GL_CONSTANT_ATTENUATION, 0);
+         }},
+        {"local viewer, one directional light",
+         [] {
+             glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, 1);
+             glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 38.4f);
+         }},
+        {"local viewer, a directional and a point light",
+         [] {
+             glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, 1);
+             glEnable(GL_LIGHT1);
+             glLightfv(GL_LIGHT1, GL_POSITION, posB);
+             glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 70.4f);
+         }},
+        {"two-sided, a directional and a point light",
+         [] {
+             glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, 1);
+             glEnable(GL_LIGHT1);
+             glLightfv(GL_LIGHT1, GL_POSITION, posA);
+             glMaterialfv(GL_BACK, GL_SPECULAR, black);
+             glMaterialf(GL_FRONT, GL_SHININESS, 51.2f);
+         }},
+        {"eight lights of every kind",
+         [] {
+             static const GLfloat toward[3] = {0.5f, -2, 1}, warm[4] = {0.9f, 0.7f, 0.4f, 1},
+                                  dim[4] = {0.05f, 0.1f, 0.02f, 1};
+             const GLfloat *at[8] = {dirA, posA, dirB, posB, posA, dirB, posB, posA};
+             for (int i = 0; i < 8; i++) {
+                 glEnable(GLenum(GL_LIGHT0 + i));
+                 glLightfv(GLenum(GL_LIGHT0 + i), GL_POSITION, at[i]);
+             }
+             glLightfv(GL_LIGHT1, GL_AMBIENT, dim);
+             glLightf(GL_LIGHT3, GL_LINEAR_ATTENUATION, 0.5f);
+             glLightfv(GL_LIGHT4, GL_SPOT_DIRECTION, toward);
+             glLightf(GL_LIGHT4, GL_SPOT_CUTOFF, 60);
+             glLightf(GL_LIGHT4, GL_SPOT_EXPONENT, 3);
+             glLightfv(GL_LIGHT5, GL_SPOT_DIRECTION, toward);
+             glLightf(GL_LIGHT5, GL_SPOT_CUTOFF, 70);
+             glLightf(GL_LIGHT6, GL_CONSTANT_ATTENUATION, 0);
+             glLightf(GL_LIGHT7, GL_CONSTANT_ATTENUATION, 1.5f);
+             glLightfv(GL_LIGHT7, GL_DIFFUSE, warm);
+             glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 20);
          }},
     };
     Uniform next{7u};
