@@ -60,7 +60,8 @@ void __glConvertResult(__glRenderContext *gc, GLint heldKind, const void *src, G
 #define __GL_COLOR 5
 #define __GL_SCOLOR 6
 
-// Colour scaling for queries and colour material (lighting.cpp).
+// Colour scaling for queries (color.cpp) and colour material
+// (lightcommands.cpp).
 void __glUnScaleColorf(__glRenderContext *gc, GLfloat *dst, const __glColor *src);
 void __glUnScaleColori(__glRenderContext *gc, GLint *dst, const __glColor *src);
 void __glChangeMaterialColor(__glRenderContext *gc);
@@ -171,11 +172,13 @@ void __glClampRGBColor(__glRenderContext *gc, __glColor *dst, const __glColor *s
 void __glUnScaleColorf(__glRenderContext *gc, GLfloat *dst, const __glColor *src);
 void __glUnScaleColori(__glRenderContext *gc, GLint *dst, const __glColor *src);
 
-// lighting.cpp
+// lighting.cpp (the validation, the pickers, the per-vertex lighting)
 void __glValidateLighting(__glRenderContext *gc);
+// lightcommands.cpp (the current colour)
 void __glUpdateColorLit(__glRenderContext *gc);
 void __glUpdateColorUnlit(__glRenderContext *gc);
 void __glUpdateIndex(__glRenderContext *gc);
+// lighting.cpp
 void __glGenericPickLightVertexProcs(__glRenderContext *gc);
 void __glGenericPickColorMaterialProcs(__glRenderContext *gc);
 void __glCalcRGBColor(__glRenderContext *gc, GLint face, __glVertexRecord *vx);
@@ -187,6 +190,7 @@ void __glLightProcRGBInfinite(__glRenderContext *gc, __glVertexRecord *vx, __glC
 void __glLightProcCI(__glRenderContext *gc, __glVertexRecord *vx, __glColor *c, __glLightSourceCache *lc,
                      const __glMaterial *m, const __glCoord *n);
 void __glVectorToPoint(GLfloat *out, const __glCoord *from, const __glCoord *to);
+// lightcommands.cpp
 void __glTransformLightDirection(__glRenderContext *gc, __glLightSource *src);
 // The current index wrapped into the index range of `mask`; NaN counts as 0
 // and infinities as the largest finite floats.
@@ -531,7 +535,7 @@ void __glInitVertexState(__glRenderContext *gc);
 void __glEndPrim(__glRenderContext *gc);
 void __glInitTransformState(__glRenderContext *gc);
 
-// lighting.cpp, fog.cpp, texture.cpp
+// lightcommands.cpp, fog.cpp, texture.cpp
 void __glInitLightState(__glRenderContext *gc);
 void __glInitFogState(__glRenderContext *gc);
 void __glInitTextureState(__glRenderContext *gc);

@@ -2,7 +2,7 @@
 // the vertex commands' direct call of it): clip codes, object coordinates,
 // the current colour, normal and texture coordinates, then the primitive's
 // vertex procedure.  Also the current colour of an unlit RGBA context, made
-// by glColor (lighting.cpp's __glUpdateColorUnlit and the colour commands'
+// by glColor (lightcommands.cpp's __glUpdateColorUnlit and the colour commands'
 // direct call of it).
 #ifndef KRVGL_VERTEXDONE_H
 #define KRVGL_VERTEXDONE_H

@@ -101,7 +101,8 @@ struct RunColour {
     lightpower::QuickBases quick;
 };
 
-// Fills rc for the state of now (rc.proc null where no such proc applies).
+// Fills rc for the state of now (rc.proc null where no such proc applies;
+// runlighting.cpp).
 void pickFrontColour(const __glRenderContext *gc, RunColour &rc);
 
 // A matrix as validation transforms by it, read through its procs at each
@@ -270,7 +271,7 @@ struct Prepared {
     // The validation written out for this run's matrices, normalising and
     // front colour proc where there is one (compiled for AVX2 where
     // __glWideStores says the processor has it), else generic
-    // (lighting.cpp).
+    // (runlighting.cpp).
     static ValidateProc pickValidate(const Prepared &pr);
 };
 
