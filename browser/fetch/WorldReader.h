@@ -82,7 +82,8 @@ class WorldReader {
 
    private:
     struct Fiber;
-    static void run(void *reading);
+    static void startReader();
+    static void run(Reading *self);
     static void pause(void *self);
     const void *bytes;
     size_t size;

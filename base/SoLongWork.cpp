@@ -1,3 +1,0 @@
-#include "SoLongWork.h"
-
-SoLongWork::Hook *SoLongWork::hook = nullptr;
