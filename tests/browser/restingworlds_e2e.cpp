@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "GlimmoraProgram.h"
+#include "ProgramFixtures.h"
 #include "Sanitizers.h"
 #include "TestFiles.h"
 
@@ -161,17 +162,8 @@ struct Program {
   }
 };
 
-class RestingWorlds : public ::testing::Test {
+class RestingWorlds : public glimmora_program::DisplayTest {
  protected:
-  void SetUp() override {
-    ASSERT_EQ(access(glimmora_program::programPath().c_str(), X_OK), 0);
-    dpy = XOpenDisplay(nullptr);
-    ASSERT_NE(dpy, nullptr);
-    XSetErrorHandler(ignoreErrors);
-  }
-  void TearDown() override {
-    if (dpy != nullptr) XCloseDisplay(dpy);
-  }
   // The program's main window, once it is up and takes requests.
   Window mainWindow(pid_t pid) {
     Window top = glimmora_program::waitForWindow(dpy, "Glimmora", nullptr, pid, 60);
@@ -234,8 +226,6 @@ class RestingWorlds : public ::testing::Test {
            firstShown, requests, slowest, idle);
     EXPECT_LE(slowest, kAnswerMs + idle) << "a request answered late";
   }
-  Display *dpy = nullptr;
-  TempDir tmp;
 };
 
 TEST_F(RestingWorlds, LargeWorldsRestWholeAndTheWindowAnswers) {
