@@ -139,6 +139,29 @@ inline void endKeyboardMotion() {
   EXPECT_TRUE(glimmora_pump::pumpUntil([] { return VrmlViewer::isMoving == 0; }, 30));
 }
 
+// The pixel of the window as the screen shows it now (0xRRGGBB).
+inline unsigned long screenPixel(Window win, int x, int y) {
+  XImage *im = XGetImage(SoXt::getDisplay(), win, x, y, 1, 1, AllPlanes, ZPixmap);
+  if (im == nullptr) return 0xdeadbeef;
+  const unsigned long p = XGetPixel(im, 0, 0) & 0xffffff;
+  XDestroyImage(im);
+  return p;
+}
+
+// The text a label or button shows.
+inline std::string labelOf(Widget w) {
+  XmString xs = nullptr;
+  XtVaGetValues(w, XmNlabelString, &xs, nullptr);
+  char *text = nullptr;
+  std::string out;
+  if (xs != nullptr && XmStringGetLtoR(xs, XmFONTLIST_DEFAULT_TAG, &text) && text != nullptr) {
+    out = text;
+    XtFree(text);
+  }
+  if (xs != nullptr) XmStringFree(xs);
+  return out;
+}
+
 }  // namespace glimmora_test
 
 #endif

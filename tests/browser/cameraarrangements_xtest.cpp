@@ -25,32 +25,12 @@
 
 using glimmora_pump::pumpUntil;
 using glimmora_pump::pumpUntilIdle;
+using glimmora_test::labelOf;
+using glimmora_test::screenPixel;
 
 namespace {
 
 VrmlViewer *window() { return glimmora_test::mainWindow(); }
-
-// The pixel of the window as the screen shows it now (0xRRGGBB).
-unsigned long screenPixel(Window win, int x, int y) {
-  XImage *im = XGetImage(SoXt::getDisplay(), win, x, y, 1, 1, AllPlanes, ZPixmap);
-  if (im == nullptr) return 0xdeadbeef;
-  const unsigned long p = XGetPixel(im, 0, 0) & 0xffffff;
-  XDestroyImage(im);
-  return p;
-}
-
-std::string labelOf(Widget w) {
-  XmString xs = nullptr;
-  XtVaGetValues(w, XmNlabelString, &xs, nullptr);
-  char *text = nullptr;
-  std::string out;
-  if (xs != nullptr && XmStringGetLtoR(xs, XmFONTLIST_DEFAULT_TAG, &text) && text != nullptr) {
-    out = text;
-    XtFree(text);
-  }
-  if (xs != nullptr) XmStringFree(xs);
-  return out;
-}
 
 // Replaces every "%NAME%" of text by by.
 std::string put(std::string text, const std::string &name, const std::string &by) {

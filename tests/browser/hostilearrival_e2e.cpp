@@ -32,6 +32,7 @@
 
 #include "DeepWorlds.h"
 #include "GlimmoraProgram.h"
+#include "ProgramFixtures.h"
 #include "Sanitizers.h"
 #include "TestFiles.h"
 
@@ -95,40 +96,14 @@ std::string protein() {
   return text + "}\n";
 }
 
-class HostileArrival : public ::testing::Test {
+class HostileArrival : public ProgramTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(display.open()) << "no display, or another browser owns the selection";
-    dpy = display.dpy;
-    tmpdir = tmp.file("tmp");
-    ASSERT_EQ(mkdir(tmpdir.c_str(), 0700), 0);
-  }
-  void TearDown() override { display.close(); }
-
   // The program on world, with a home and a temporary directory of its
   // own.
   pid_t start(const std::string &world) {
     pid = startProgram(boundedLaunch({world}, tmp.path(), tmpdir, tmp.file("program.err")));
     programs.add(pid);
     return pid;
-  }
-  // "glimmora -remote arg" run to its end (status 0) within limitMs.
-  bool remote(const std::string &arg, long limitMs) {
-    return programs.remote(arg, "remote.err", std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs));
-  }
-  bool titled(const std::string &title, long limitMs) {
-    return msUntil(static_cast<int>(limitMs),
-                   [&] { return titleOf(dpy) == "Glimmora: " + title + " (Walk Viewer)"; }) >= 0;
-  }
-  // The share of the view's pixels of colour, in thousandths.
-  long permille(unsigned long colour) {
-    const Window top = findWindow(dpy, DefaultRootWindow(dpy), "Glimmora", nullptr);
-    if (top == None) return 0;
-    const Pixels p = readPixels(dpy, viewerWindow(dpy, top));
-    long found = 0;
-    for (unsigned long c : p.rgb)
-      if (c == colour) found++;
-    return p.rgb.empty() ? 0 : found * 1000 / static_cast<long>(p.rgb.size());
   }
   int errorBoxes() { return countWindows(dpy, DefaultRootWindow(dpy), "Error"); }
   // Waits until the program takes under a twentieth of a processor over
@@ -161,13 +136,6 @@ class HostileArrival : public ::testing::Test {
     EXPECT_EQ(output.find("Sanitizer"), std::string::npos) << output.substr(0, 4000);
     EXPECT_EQ(output.find("runtime error:"), std::string::npos) << output.substr(0, 4000);
   }
-
-  TempDir tmp;
-  std::string tmpdir;
-  StartedPrograms programs{tmp.path()};
-  ProgramDisplay display;
-  Display *dpy = nullptr;
-  pid_t pid = -1;
 };
 
 }  // namespace

@@ -27,6 +27,7 @@
 
 #include "GlimmoraProgram.h"
 #include "HostileHttpServer.h"
+#include "ProgramFixtures.h"
 #include "Sanitizers.h"
 #include "TestFiles.h"
 
@@ -140,20 +141,7 @@ struct Program {
   }
 };
 
-class HostileBudgets : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_EQ(access(glimmora_program::programPath().c_str(), X_OK), 0);
-    dpy = XOpenDisplay(nullptr);
-    ASSERT_NE(dpy, nullptr);
-    XSetErrorHandler(ignoreErrors);
-  }
-  void TearDown() override {
-    if (dpy != nullptr) XCloseDisplay(dpy);
-  }
-  Display *dpy = nullptr;
-  TempDir tmp;
-};
+class HostileBudgets : public glimmora_program::DisplayTest {};
 
 TEST_F(HostileBudgets, BombsAndSharedInlinesLeaveTheProgramAnswering) {
   // 4 million nodes (24 MB) in a reply of some 25 KB: far past the memory a

@@ -19,6 +19,7 @@
 #include <string>
 
 #include "GlimmoraProgram.h"
+#include "ProgramFixtures.h"
 #include "Sanitizers.h"
 #include "TestFiles.h"
 
@@ -72,40 +73,17 @@ std::string calculatorLadder(int rungs) {
   return engines;
 }
 
-class HostileConnections : public ::testing::Test {
+class HostileConnections : public ProgramTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(display.open()) << "no display, or another browser owns the selection";
-    dpy = display.dpy;
-    tmpdir = tmp.file("tmp");
-    ASSERT_EQ(mkdir(tmpdir.c_str(), 0700), 0);
+    ProgramTest::SetUp();
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(writeFile(tmp.file("start.wrl"), cubeWorld("Start")));
     pid = startProgram(boundedLaunch({tmp.file("start.wrl")}, tmp.path(), tmpdir, tmp.file("program.err")));
     programs.add(pid);
     ASSERT_TRUE(titled("Start", 60000)) << readFile(tmp.file("program.err"));
     ASSERT_TRUE(waitUntilIdle(pid, 60));
   }
-  void TearDown() override { display.close(); }
-
-  // "glimmora -remote arg" run to its end (status 0) within limitMs.
-  bool remote(const std::string &arg, long limitMs) {
-    return programs.remote(arg, "remote.err", std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs));
-  }
-  bool titled(const std::string &title, long limitMs) {
-    return msUntil(static_cast<int>(limitMs),
-                   [&] { return titleOf(dpy) == "Glimmora: " + title + " (Walk Viewer)"; }) >= 0;
-  }
-  // The share of the view's pixels of colour, in thousandths.
-  long permille(unsigned long colour) {
-    const Window top = findWindow(dpy, DefaultRootWindow(dpy), "Glimmora", nullptr);
-    if (top == None) return 0;
-    const Pixels p = readPixels(dpy, viewerWindow(dpy, top));
-    long found = 0;
-    for (unsigned long c : p.rgb)
-      if (c == colour) found++;
-    return p.rgb.empty() ? 0 : found * 1000 / static_cast<long>(p.rgb.size());
-  }
-
   // Asks for the world, sees it shown (its title, its red cube), then keeps
   // asking while it runs until `answers` more answers came: every wait for
   // an answer within kAnswerMs, the program alive, no sanitizer report.
@@ -128,13 +106,6 @@ class HostileConnections : public ::testing::Test {
     EXPECT_EQ(output.find("Sanitizer"), std::string::npos) << output.substr(0, 4000);
     EXPECT_EQ(output.find("runtime error:"), std::string::npos) << output.substr(0, 4000);
   }
-
-  TempDir tmp;
-  std::string tmpdir;
-  StartedPrograms programs{tmp.path()};
-  ProgramDisplay display;
-  Display *dpy = nullptr;
-  pid_t pid = -1;
 };
 
 }  // namespace

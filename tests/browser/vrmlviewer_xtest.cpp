@@ -59,6 +59,7 @@
 using glimmora_pump::pumpUntil;
 using glimmora_pump::pumpUntilIdle;
 using glimmora_test::endKeyboardMotion;
+using glimmora_test::screenPixel;
 using glimmora_test::squareWorld;
 using glimmora_test::startKeyboardMotion;
 
@@ -1135,15 +1136,6 @@ TEST_F(Viewer, PreferencesDialogStoresTheTextSettingsAndWarnsOfANewSocksHost) {
 }
 
 namespace {
-
-// The window's pixel as the screen shows it now (0xRRGGBB).
-unsigned long screenPixel(Window win, int x, int y) {
-  XImage *im = XGetImage(SoXt::getDisplay(), win, x, y, 1, 1, AllPlanes, ZPixmap);
-  if (im == nullptr) return 0xdeadbeef;
-  const unsigned long p = XGetPixel(im, 0, 0) & 0xffffff;
-  XDestroyImage(im);
-  return p;
-}
 
 // What the probe at the end of a world saw in each render of it.
 struct FrameSeen {

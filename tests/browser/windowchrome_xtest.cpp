@@ -47,6 +47,7 @@
 
 using glimmora_pump::pumpUntil;
 using glimmora_pump::pumpUntilIdle;
+using glimmora_test::labelOf;
 using glimmora_test::readFile;
 
 namespace {
@@ -91,19 +92,6 @@ void keyInViewer(const char *keys) {
   pointAt(window()->getCurrentViewer()->getWidget());
   xttest::xdotool({"key", keys});
   pumpUntilIdle();
-}
-
-std::string labelOf(Widget w) {
-  XmString xs = nullptr;
-  XtVaGetValues(w, XmNlabelString, &xs, nullptr);
-  char *text = nullptr;
-  std::string out;
-  if (xs != nullptr && XmStringGetLtoR(xs, XmFONTLIST_DEFAULT_TAG, &text) && text != nullptr) {
-    out = text;
-    XtFree(text);
-  }
-  if (xs != nullptr) XmStringFree(xs);
-  return out;
 }
 
 std::string description() { return labelOf(window()->getChrome().description); }
