@@ -620,7 +620,9 @@ TEST_F(WindowFetch, APropertyKeptChangingHoldsNoRequesterBack) {
     const bool taken = std::any_of(loads.begin(), loads.end(),
                                    [&](const std::pair<std::string, std::string> &l) { return l.first == file; });
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == (taken ? 0 : 1)) << status << said;
-    if (!taken) EXPECT_NE(said.find("refused the request: it could not be read"), std::string::npos) << said;
+    if (!taken) {
+      EXPECT_NE(said.find("refused the request: it could not be read"), std::string::npos) << said;
+    }
   }
   EXPECT_GE(written, 3) << "the property was rewritten while the requesters waited";
   // Left alone, the client's last value is cleared too.

@@ -33,7 +33,9 @@ class Chain {
     for (int i = 0; i < count; i++) {
       ChainNode *n = new ChainNode;
       n->ref();
-      if (i > 0) EXPECT_TRUE(n->f.connectFrom(&nodes.back()->f));
+      if (i > 0) {
+        EXPECT_TRUE(n->f.connectFrom(&nodes.back()->f));
+      }
       nodes.push_back(n);
     }
   }
@@ -135,8 +137,10 @@ TEST(ConnectionChains, ALongChainThroughConvertersCarriesItsValue) {
   for (int i = 0; i < kNodes; i++) {
     ChainNode *n = new ChainNode;
     n->ref();
-    if (i > 0) ASSERT_TRUE(n->l.connectFrom(&nodes.back()->f));
-    if (i > 0) ASSERT_TRUE(n->f.connectFrom(&n->l));
+    if (i > 0) {
+      ASSERT_TRUE(n->l.connectFrom(&nodes.back()->f));
+      ASSERT_TRUE(n->f.connectFrom(&n->l));
+    }
     nodes.push_back(n);
   }
   for (ChainNode *n : nodes) n->notifications = 0;
