@@ -25,7 +25,7 @@ std::string ladder(int rungs) {
               " expression \"oa = (a + b) / 2 + 1\" } . oa";
     from = "USE " + name + " . oa";
   }
-  return "#Inventor V2.1 ascii\nGroup {\n DEF Source EngineHolder { f 0 }\n EngineHolder { mf = " + engines + " }\n}\n";
+  return "#VRML V1.0 ascii\nGroup {\n DEF Source EngineHolder { f 0 }\n EngineHolder { mf = " + engines + " }\n}\n";
 }
 
 }  // namespace
