@@ -7,7 +7,6 @@
 #include <unordered_set>
 #include <vector>
 
-#include "AsciiText.h"
 #include "SoArray.h"
 #include "SoChildList.h"
 #include "SoComplexity.h"
@@ -35,8 +34,6 @@
 #include "SoText3.h"
 #include "SoTransformSeparator.h"
 #include "SoTriangleStripSet.h"
-#include "VrmlLOD.h"
-#include "WWWInline.h"
 #include "_SoNurbsNodeSupport.h"
 
 namespace {
@@ -101,9 +98,23 @@ struct TypeInfo {
   bool isSwitch = false, isArray = false, isMultipleCopy = false;
 };
 
+// The browser's own node classes (SceneSize::countAs...): their types
+// (bad until named) and what the count asks of them.
+struct BrowserClasses {
+  SoType inlineType, textType, levelOfDetailType;
+  bool (*inlineLoaded)(const SoNode *) = nullptr;
+  const SoMFString &(*textLines)(const SoNode *) = nullptr;
+  int textMaxLineCharacters = 0;
+};
+BrowserClasses &browserClasses() {
+  static BrowserClasses classes;
+  return classes;
+}
+
 TypeInfo classify(const SoNode *n) {
   TypeInfo t;
-  auto is = [n](SoType type) { return n->isOfType(type); };
+  auto is = [n](SoType type) { return !type.isBad() && n->isOfType(type); };
+  const BrowserClasses &browser = browserClasses();
   if (is(SoSphere::getClassTypeId()))
     t.kind = Kind::Sphere;
   else if (is(SoCube::getClassTypeId()))
@@ -116,7 +127,7 @@ TypeInfo classify(const SoNode *n) {
     t.kind = Kind::IndexedSurface;
   else if (is(SoComplexity::getClassTypeId()))
     t.kind = Kind::Complexity;
-  else if (is(WWWInline::getClassTypeId()))
+  else if (is(browser.inlineType))
     t.kind = Kind::Inline;
   else if (is(SoIndexedShape::getClassTypeId()))
     t.kind = Kind::IndexedShape;
@@ -130,7 +141,7 @@ TypeInfo classify(const SoNode *n) {
     t.kind = Kind::PointSet;
   else if (is(SoQuadMesh::getClassTypeId()))
     t.kind = Kind::QuadMesh;
-  else if (is(AsciiText::getClassTypeId()))
+  else if (is(browser.textType))
     t.kind = Kind::AsciiText;
   else if (is(SoText3::getClassTypeId()))
     t.kind = Kind::Text3;
@@ -151,7 +162,7 @@ TypeInfo classify(const SoNode *n) {
     t.flow = Flow::Sequence;  // by its choice (Cursor)
   else if (is(SoSeparator::getClassTypeId()) || t.isArray || t.isMultipleCopy)
     t.flow = Flow::Separate;
-  else if (is(VrmlLOD::getClassTypeId()) || is(SoLevelOfDetail::getClassTypeId()))
+  else if (is(browser.levelOfDetailType) || is(SoLevelOfDetail::getClassTypeId()))
     t.flow = Flow::OneOf;
   else if (n->getTypeId() != SoGroup::getClassTypeId() && t.kind != Kind::Inline &&
            !is(SoTransformSeparator::getClassTypeId()))
@@ -297,7 +308,7 @@ uint64_t plainPrimitives(const SoNode *n, uint64_t &rest, uint64_t &looked) {
                                 1);
     }
     case Kind::AsciiText:
-      return text(static_cast<const AsciiText *>(n)->string, perGlyph, AsciiText::maxLineCharacters);
+      return text(browserClasses().textLines(n), perGlyph, browserClasses().textMaxLineCharacters);
     case Kind::Text3:
       return text(static_cast<const SoText3 *>(n)->string, 3 * perGlyph, 0);
     case Kind::Text2:
@@ -349,7 +360,7 @@ struct Graph {
   // copy of a graph, whose inlines come without their worlds).
   bool inlinesWait = false;
   bool waits(const SoNode *n) const {
-    return infoOf(n).kind == Kind::Inline && (inlinesWait || !static_cast<const WWWInline *>(n)->isLoaded());
+    return infoOf(n).kind == Kind::Inline && (inlinesWait || !browserClasses().inlineLoaded(n));
   }
   int numChildren(const SoNode *n) const {
     const SoChildList *c = waits(n) ? nullptr : n->getChildren();
@@ -808,6 +819,19 @@ uint64_t SceneSize::Tally::drawnPrimitives(float cap) const {
 uint64_t SceneSize::stepBudget(size_t bytes) {
   return std::max(WorldBudgets::countStepsAtLeast, mul(WorldBudgets::countStepsPerByte, uint64_t(bytes)));
 }
+
+void SceneSize::countAsInline(SoType type, bool (*loaded)(const SoNode *)) {
+  browserClasses().inlineType = type;
+  browserClasses().inlineLoaded = loaded;
+}
+
+void SceneSize::countAsText(SoType type, const SoMFString &(*lines)(const SoNode *), int maxLineCharacters) {
+  browserClasses().textType = type;
+  browserClasses().textLines = lines;
+  browserClasses().textMaxLineCharacters = maxLineCharacters;
+}
+
+void SceneSize::countAsLevelOfDetail(SoType type) { browserClasses().levelOfDetailType = type; }
 
 SceneSize::Fit SceneSize::fit(SoNode *root, size_t bytes, float fromCap, const SoNode *extraParent,
                               SoNode *extraChild) {

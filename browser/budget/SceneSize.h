@@ -7,8 +7,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "SoType.h"
 #include "WorldBudgets.h"
 
+class SoMFString;
 class SoNode;
 
 // How many node instances a traversal of a scene meets, and how many
@@ -124,6 +126,16 @@ class SceneSize {
                                   SoNode *extraChild = nullptr);
   // Whether root stays within both limits at the complexities it asks for.
   static bool withinLimit(SoNode *root, const SoNode *extraParent = nullptr, SoNode *extraChild = nullptr);
+
+  // The browser's own node classes the count tells apart, which sit above
+  // it: each is named here once its type exists (VRML::initClasses). An
+  // inline (loaded: whether its world hangs below it; one that waits for
+  // its world counts as having no children), an ASCII text (its lines,
+  // each drawn cut to maxLineCharacters) and a level of detail (one child
+  // drawn).
+  static void countAsInline(SoType type, bool (*loaded)(const SoNode *));
+  static void countAsText(SoType type, const SoMFString &(*lines)(const SoNode *), int maxLineCharacters);
+  static void countAsLevelOfDetail(SoType type);
 
   // An inline that waits for its world, reached one way or many: the
   // complexity it is entered at and how many ways lead to it.

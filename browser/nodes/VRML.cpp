@@ -3,6 +3,7 @@
 #include "AsciiText.h"
 #include "EmissiveBaseColor.h"
 #include "FontStyle.h"
+#include "SceneSize.h"
 #include "SearchInlineAction.h"
 #include "SoLocateHighlightSeparator.h"
 #include "VrmlLOD.h"
@@ -157,4 +158,13 @@ void VRML::initClasses() {
   VrmlUnknownNode::initClass();
   SearchInlineAction::initClass();
   EmissiveBaseColor::initClass();
+  // The cost model counts inlines, ASCII texts and levels of detail as
+  // what they are.
+  SceneSize::countAsInline(WWWInline::getClassTypeId(),
+                           [](const SoNode *n) { return static_cast<const WWWInline *>(n)->isLoaded() != 0; });
+  SceneSize::countAsText(
+      AsciiText::getClassTypeId(),
+      [](const SoNode *n) -> const SoMFString & { return static_cast<const AsciiText *>(n)->string; },
+      AsciiText::maxLineCharacters);
+  SceneSize::countAsLevelOfDetail(VrmlLOD::getClassTypeId());
 }

@@ -12,6 +12,14 @@
 //     (platform/, gl/, glu/, fonts/, image/) into the toolkit at all, in
 //     either direction;
 //   - any other: a fault unless a line of the allow list names it.
+//
+// Inside browser/ its folders are layers too (checkBrowser):
+//   - budget/, the cost model, is the lowest: it includes no other folder
+//     of the browser;
+//   - fetch/, nodes/ and viewers/ include nothing of session/ or window/;
+//   - session/ includes nothing of window/, and nothing it reaches, however
+//     deep, is the window's, the toolkit's X components (xt/) or an X, Xt
+//     or Motif header: the session runs without a window.
 #pragma once
 
 #include <fnmatch.h>
@@ -22,6 +30,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace layers {
@@ -189,6 +198,120 @@ inline Finding check(const std::string &root, const std::vector<Allowance> &allo
       result.faults.push_back("allow list line " + std::to_string(allowed[i].line) + ": " + allowed[i].from + " " +
                               allowed[i].to + " allows nothing");
   return result;
+}
+
+// The folder of the browser a file is in ("fetch" for browser/fetch/URL.h);
+// "" for a file outside them (browser/main.cpp, or outside browser/).
+inline std::string browserFolderOf(const std::string &path) {
+  const std::string top = "browser/";
+  if (path.compare(0, top.size(), top) != 0) return "";
+  size_t slash = path.find('/', top.size());
+  return slash == std::string::npos ? "" : path.substr(top.size(), slash - top.size());
+}
+
+// What a folder of the browser never includes: the folders named ("*":
+// every other folder of the browser, and browser/main.cpp), and why.
+struct BrowserRule {
+  std::string from;
+  std::vector<std::string> never;
+  std::string why;
+};
+
+inline const std::vector<BrowserRule> &browserRules() {
+  static const std::vector<BrowserRule> rules = {
+      {"budget", {"*"}, "the cost model is the browser's lowest folder"},
+      {"fetch", {"session", "window"}, "fetching sits below the session and the window"},
+      {"nodes", {"session", "window"}, "the browser's nodes sit below the session and the window"},
+      {"viewers", {"session", "window"}, "the viewers sit below the session and the window"},
+      {"session", {"window"}, "the session runs without a window"},
+  };
+  return rules;
+}
+
+// The system headers of X, Xt and Motif.
+inline bool isXHeader(const std::string &name) {
+  return name.compare(0, 4, "X11/") == 0 || name.compare(0, 3, "Xm/") == 0;
+}
+
+// The headers a file includes in angle brackets, with their lines.
+inline std::vector<std::pair<int, std::string>> systemIncludes(const std::string &root, const std::string &file) {
+  std::vector<std::pair<int, std::string>> out;
+  std::ifstream in(std::filesystem::path(root) / file);
+  std::string text;
+  int n = 0;
+  while (std::getline(in, text)) {
+    n++;
+    size_t i = text.find_first_not_of(" \t");
+    if (i == std::string::npos || text[i] != '#') continue;
+    i = text.find_first_not_of(" \t", i + 1);
+    if (i == std::string::npos || text.compare(i, 7, "include") != 0) continue;
+    size_t open = text.find_first_not_of(" \t", i + 7);
+    if (open == std::string::npos || text[open] != '<') continue;
+    size_t close = text.find('>', open + 1);
+    if (close != std::string::npos) out.push_back({n, text.substr(open + 1, close - open - 1)});
+  }
+  return out;
+}
+
+// Every include between the browser's folders that a rule forbids, one a
+// line.
+inline std::vector<std::string> browserFolderFaults(const std::vector<Include> &includes) {
+  std::vector<std::string> faults;
+  for (const Include &inc : includes) {
+    const std::string from = browserFolderOf(inc.from);
+    if (from.empty() || inc.to.compare(0, 8, "browser/") != 0) continue;
+    const std::string to = browserFolderOf(inc.to);
+    if (to == from) continue;
+    for (const BrowserRule &r : browserRules()) {
+      if (r.from != from) continue;
+      bool never = false;
+      for (const std::string &n : r.never) never = never || n == "*" || n == to;
+      if (never)
+        faults.push_back(inc.from + ":" + std::to_string(inc.line) + ": includes " + inc.to + " (" + from + " -> " +
+                         (to.empty() ? inc.to : to) + "): " + r.why);
+    }
+  }
+  return faults;
+}
+
+// Every window file, xt/ file or X header the session reaches, however
+// deep, with the way to it, one a line.
+inline std::vector<std::string> sessionReachFaults(const std::string &root, const std::vector<Include> &includes) {
+  std::vector<std::string> faults;
+  // Every file the session reaches, with the file that first led to it.
+  std::map<std::string, std::vector<std::string>> includedBy;
+  for (const Include &inc : includes) includedBy[inc.from].push_back(inc.to);
+  std::map<std::string, std::string> cameFrom;
+  std::vector<std::string> todo;
+  for (const std::string &f : sourceFiles(root))
+    if (browserFolderOf(f) == "session") {
+      cameFrom[f] = "";
+      todo.push_back(f);
+    }
+  auto way = [&cameFrom](const std::string &f) {
+    std::string w = f;
+    for (std::string at = cameFrom.at(f); !at.empty(); at = cameFrom.at(at)) w = at + " -> " + w;
+    return w;
+  };
+  const std::string why = ": the session runs without a window and without X";
+  while (!todo.empty()) {
+    const std::string f = todo.back();
+    todo.pop_back();
+    if (browserFolderOf(f) == "window" || folderOf(f) == "xt") faults.push_back(way(f) + why);
+    for (const auto &[line, name] : systemIncludes(root, f))
+      if (isXHeader(name)) faults.push_back(way(f) + ":" + std::to_string(line) + ": includes <" + name + ">" + why);
+    for (const std::string &to : includedBy[f])
+      if (cameFrom.emplace(to, f).second) todo.push_back(to);
+  }
+  return faults;
+}
+
+// The faults of the browser's folders: both of the above.
+inline std::vector<std::string> checkBrowser(const std::string &root) {
+  const std::vector<Include> includes = quotedIncludes(root);
+  std::vector<std::string> faults = browserFolderFaults(includes);
+  for (std::string &f : sessionReachFaults(root, includes)) faults.push_back(std::move(f));
+  return faults;
 }
 
 }  // namespace layers

@@ -2,11 +2,8 @@
 // into a higher one only inside the core or where the allow list says why.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <map>
-#include <set>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -41,32 +38,116 @@ TEST(Layers, AtMostSixtyIncludesRunUpInAll) {
   EXPECT_LE(f.upward.size(), 60u) << table;
 }
 
+// The browser's folders keep their order: the cost model at the bottom,
+// fetching, the nodes and the viewers below the session and the window.
+TEST(Layers, TheBrowsersFoldersIncludeNothingAboveThem) {
+  const std::string root = glimmora_test::sourceDir();
+  std::vector<std::string> faults = layers::browserFolderFaults(layers::quotedIncludes(root));
+  EXPECT_TRUE(faults.empty()) << joined(faults);
+}
+
 // The world session runs without a window: nothing it includes, however
 // deep, is the window's code, the toolkit's X components or an X header.
 TEST(Layers, TheWorldSessionReachesNoWindowAndNoX) {
-  namespace fs = std::filesystem;
   const std::string root = glimmora_test::sourceDir();
-  std::map<std::string, std::vector<std::string>> includes;
-  for (const layers::Include &inc : layers::quotedIncludes(root)) includes[inc.from].push_back(inc.to);
-  std::vector<std::string> todo;
-  for (const std::string &f : layers::sourceFiles(root))
-    if (f.rfind("browser/session/", 0) == 0) todo.push_back(f);
-  ASSERT_FALSE(todo.empty());
-  std::set<std::string> reached(todo.begin(), todo.end());
-  std::string faults;
-  while (!todo.empty()) {
-    const std::string f = todo.back();
-    todo.pop_back();
-    if (f.rfind("browser/window/", 0) == 0 || f.rfind("xt/", 0) == 0) faults += "  " + f + "\n";
-    std::ifstream in(fs::path(root) / f);
-    for (std::string line; std::getline(in, line);)
-      if (line.find("#include <X11/") != std::string::npos || line.find("#include <Xm/") != std::string::npos)
-        faults += "  " + f + ": " + line + "\n";
-    for (const std::string &to : includes[f])
-      if (reached.insert(to).second) todo.push_back(to);
-  }
-  EXPECT_TRUE(faults.empty()) << "reached from browser/session:\n" << faults;
+  bool any = false;
+  for (const std::string &f : layers::sourceFiles(root)) any = any || layers::browserFolderOf(f) == "session";
+  ASSERT_TRUE(any);
+  std::vector<std::string> faults = layers::sessionReachFaults(root, layers::quotedIncludes(root));
+  EXPECT_TRUE(faults.empty()) << joined(faults);
 }
+
+// A small tree of the browser's folders, one header in each (a header of
+// fetch/ includes X), and the one planted include of the case.
+struct PlantedInBrowser {
+  const char *name;
+  const char *file;
+  const char *include;  // as written after #include
+  const char *fault;    // a part of the first fault expected; "" for none
+};
+
+void PrintTo(const PlantedInBrowser &c, std::ostream *os) { *os << c.name; }
+
+class PlantedBrowserInclude : public ::testing::TestWithParam<PlantedInBrowser> {};
+
+TEST_P(PlantedBrowserInclude, IsJudgedByTheBrowsersFolders) {
+  const PlantedInBrowser &c = GetParam();
+  TempDir tree;
+  for (const char *h :
+       {"nodes/SoNode.h", "xt/SoXtRenderArea.h", "browser/budget/WorldBudgets.h", "browser/fetch/URL.h",
+        "browser/image/ImageReaders.h", "browser/nodes/WWWInline.h", "browser/outside/OutsideBrowser.h",
+        "browser/viewers/BrowserViewer.h", "browser/session/WorldSession.h", "browser/window/VrmlViewer.h"})
+    put(tree, h, "#pragma once\n");
+  put(tree, "browser/fetch/Display.h", "#pragma once\n#include <X11/Xlib.h>\n");
+  put(tree, c.file, std::string("// planted\n#include <cstdio>\n#include ") + c.include + "\n");
+  std::vector<std::string> faults = layers::checkBrowser(tree.path());
+  if (*c.fault == '\0') {
+    EXPECT_TRUE(faults.empty()) << joined(faults);
+  } else {
+    // The include a rule forbids comes first (one into the window is also
+    // a file the session reaches).
+    ASSERT_FALSE(faults.empty());
+    EXPECT_NE(faults[0].find(c.fault), std::string::npos) << joined(faults);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PlantedBrowserInclude,
+    ::testing::Values(
+        // The cost model includes no other folder of the browser.
+        PlantedInBrowser{"BudgetIntoFetchIsAFault", "browser/budget/SceneSize.cpp", "\"URL.h\"",
+                         "browser/budget/SceneSize.cpp:3: includes browser/fetch/URL.h (budget -> fetch): the cost "
+                         "model is the browser's lowest folder"},
+        PlantedInBrowser{"BudgetIntoNodesIsAFault", "browser/budget/SceneSize.cpp", "\"WWWInline.h\"",
+                         "(budget -> nodes): the cost model"},
+        PlantedInBrowser{"BudgetIntoViewersIsAFault", "browser/budget/RenderBudget.h", "\"BrowserViewer.h\"",
+                         "(budget -> viewers): the cost model"},
+        PlantedInBrowser{"BudgetIntoSessionIsAFault", "browser/budget/SceneSize.h", "\"WorldSession.h\"",
+                         "(budget -> session): the cost model"},
+        PlantedInBrowser{"BudgetIntoWindowIsAFault", "browser/budget/RenderBudget.cpp", "\"VrmlViewer.h\"",
+                         "(budget -> window): the cost model"},
+        PlantedInBrowser{"BudgetIntoOutsideIsAFault", "browser/budget/RenderBudget.cpp", "\"OutsideBrowser.h\"",
+                         "(budget -> outside): the cost model"},
+        PlantedInBrowser{"BudgetIncludesItself", "browser/budget/SceneSize.h", "\"WorldBudgets.h\"", ""},
+        PlantedInBrowser{"BudgetIncludesTheToolkit", "browser/budget/SceneSize.cpp", "\"SoNode.h\"", ""},
+        // Fetching, the nodes and the viewers sit below the session and the
+        // window, above the cost model.
+        PlantedInBrowser{"FetchIntoSessionIsAFault", "browser/fetch/VrmlURL.h", "\"WorldSession.h\"",
+                         "(fetch -> session): fetching sits below"},
+        PlantedInBrowser{"FetchIntoWindowIsAFault", "browser/fetch/WorldReader.cpp", "\"VrmlViewer.h\"",
+                         "(fetch -> window): fetching sits below"},
+        PlantedInBrowser{"NodesIntoSessionIsAFault", "browser/nodes/GraphDisposal.cpp", "\"WorldSession.h\"",
+                         "(nodes -> session): the browser's nodes sit below"},
+        PlantedInBrowser{"NodesIntoWindowIsAFault", "browser/nodes/WWWAnchor.cpp", "\"VrmlViewer.h\"",
+                         "(nodes -> window): the browser's nodes sit below"},
+        PlantedInBrowser{"ViewersIntoSessionIsAFault", "browser/viewers/BrowserViewer.cpp", "\"WorldSession.h\"",
+                         "(viewers -> session): the viewers sit below"},
+        PlantedInBrowser{"ViewersIntoWindowIsAFault", "browser/viewers/RealTime.cpp", "\"VrmlViewer.h\"",
+                         "(viewers -> window): the viewers sit below"},
+        PlantedInBrowser{"FetchIntoBudget", "browser/fetch/WorldReader.h", "\"WorldBudgets.h\"", ""},
+        PlantedInBrowser{"NodesIntoBudget", "browser/nodes/GraphDisposal.cpp", "\"WorldBudgets.h\"", ""},
+        PlantedInBrowser{"ViewersIntoBudget", "browser/viewers/BrowserViewer.cpp", "\"WorldBudgets.h\"", ""},
+        PlantedInBrowser{"FetchAndNodesIncludeEachOther", "browser/fetch/InlineURL.cpp", "\"WWWInline.h\"", ""},
+        // The session reaches no window and no X, however deep.
+        PlantedInBrowser{"SessionIntoWindowIsAFault", "browser/session/WorldSession.cpp", "\"VrmlViewer.h\"",
+                         "(session -> window): the session runs without a window"},
+        PlantedInBrowser{"SessionIntoXtIsAFault", "browser/session/WorldSession.cpp", "\"SoXtRenderArea.h\"",
+                         "browser/session/WorldSession.cpp -> xt/SoXtRenderArea.h: the session runs without a "
+                         "window and without X"},
+        PlantedInBrowser{"SessionIncludingXtIsAFault", "browser/session/WorldSession.cpp", "<X11/Intrinsic.h>",
+                         "browser/session/WorldSession.cpp:3: includes <X11/Intrinsic.h>: the session"},
+        PlantedInBrowser{"SessionIncludingMotifIsAFault", "browser/session/RequestQueue.h", "<Xm/Xm.h>",
+                         "browser/session/RequestQueue.h:3: includes <Xm/Xm.h>: the session"},
+        PlantedInBrowser{"SessionReachingXThroughFetchIsAFault", "browser/session/WorldArrival.h", "\"Display.h\"",
+                         "browser/session/WorldArrival.h -> browser/fetch/Display.h:2: includes <X11/Xlib.h>: the "
+                         "session"},
+        PlantedInBrowser{"SessionIncludesFetch", "browser/session/WorldSession.cpp", "\"URL.h\"", ""},
+        PlantedInBrowser{"SessionIncludesTheToolkit", "browser/session/WorldSession.cpp", "\"SoNode.h\"", ""},
+        // The window and the program are on top.
+        PlantedInBrowser{"WindowIntoSession", "browser/window/VrmlViewer.cpp", "\"WorldSession.h\"", ""},
+        PlantedInBrowser{"WindowIncludesX", "browser/window/VrmlViewer.cpp", "<X11/Xlib.h>", ""},
+        PlantedInBrowser{"ProgramIntoWindow", "browser/main.cpp", "\"VrmlViewer.h\"", ""}),
+    [](const ::testing::TestParamInfo<PlantedInBrowser> &info) { return std::string(info.param.name); });
 
 // A small tree of its own: one header in each folder a case names, and the
 // one planted include of the case; the first fault is the one expected.
