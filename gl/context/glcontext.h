@@ -636,6 +636,14 @@ struct __glListState {
     GLubyte *writePointer;
     GLenum mode;
     GLint nesting;
+    // While a kept list is compiled (listkept.cpp): the compilation it
+    // interrupts, restored when it ends.  currentList is the kept list, or
+    // null once it could not grow.
+    GLboolean keeping;
+    __glDisplayList *heldList;
+    GLubyte *heldWritePointer;
+    GLenum heldMode;
+    const __glCommandTable *heldDispatch;
 };
 
 #define __GL_DIRTY_WORDS 27

@@ -31,7 +31,7 @@ __glListSharedState *__glShareListSharedState(__glRenderContext *shareContext)
     return s;
 }
 
-static void freeList(__glRenderContext *gc, __glDisplayList *list)
+void __glFreeList(__glRenderContext *gc, __glDisplayList *list)
 {
     __glFreeListRuns(list->runs);
     __glFree(gc, list->data);
@@ -41,9 +41,21 @@ static void freeList(__glRenderContext *gc, __glDisplayList *list)
 void __glFreeListState(__glRenderContext *gc)
 {
     __glListState &ls = gc->lists;
+    if (ls.keeping) {
+        // A kept list still being compiled: the list it interrupted is the
+        // context's open one again.
+        if (ls.currentList) {
+            __glFreeList(gc, ls.currentList);
+        }
+        ls.currentList = ls.heldList;
+        ls.writePointer = ls.heldWritePointer;
+        ls.keeping = GL_FALSE;
+        ls.heldList = nullptr;
+        ls.heldWritePointer = nullptr;
+    }
     if (ls.currentList) {
         // A list still open when the context goes: its records go with it.
-        freeList(gc, ls.currentList);
+        __glFreeList(gc, ls.currentList);
         ls.currentList = nullptr;
         ls.writePointer = nullptr;
     }
@@ -61,7 +73,7 @@ void __glFreeListState(__glRenderContext *gc)
             __glDisplayList *l = s->hashBuckets[b];
             while (l) {
                 __glDisplayList *next = l->next;
-                freeList(gc, l);
+                __glFreeList(gc, l);
                 l = next;
             }
         }
@@ -80,7 +92,7 @@ void __glInitListState(__glRenderContext *gc)
     gc->state.list.listBase = 0;
     // A second reset (a context taken over by another back end) starts a new
     // store; the old one is released, not leaked.
-    if (gc->lists.shared || gc->lists.currentList) {
+    if (gc->lists.shared || gc->lists.currentList || gc->lists.keeping) {
         __glFreeListState(gc);
     }
     gc->lists.shared = __glCreateListSharedState(gc);
@@ -88,6 +100,9 @@ void __glInitListState(__glRenderContext *gc)
     gc->lists.writePointer = nullptr;
     gc->lists.mode = 0;
     gc->lists.nesting = 0;
+    gc->lists.keeping = GL_FALSE;
+    gc->lists.heldList = nullptr;
+    gc->lists.heldWritePointer = nullptr;
     __glListExecTable[__GL_OP_CALL_LIST] = __glle_NestedCallList;
     __glListExecTable[__GL_OP_CALL_LISTS] = __glle_NestedCallLists;
 }
@@ -253,7 +268,7 @@ GLboolean __glRemoveList(__glRenderContext *gc, GLuint name)
         __glDisplayList *l = *link;
         if (l->name == name) {
             *link = l->next;
-            freeList(gc, l);
+            __glFreeList(gc, l);
             return GL_TRUE;
         }
     }
@@ -279,7 +294,7 @@ static void removeListsIn(__glRenderContext *gc, uint64_t lo, uint64_t hi)
             __glDisplayList *l = *link;
             if (l->name >= lo && l->name < hi) {
                 *link = l->next;
-                freeList(gc, l);
+                __glFreeList(gc, l);
             } else {
                 link = &l->next;
             }
@@ -387,7 +402,7 @@ static void closeList(__glRenderContext *gc)
     __GL_MARK_DIRTY(gc, __GL_DIRTY_LIST, __GL_DIRTY_END_LIST);
     __glRemoveList(gc, list->name);
     if (!__glAddItem(gc, list)) {
-        freeList(gc, list);
+        __glFreeList(gc, list);
         return;
     }
     __glMarkListUsed(gc, list->name);
@@ -412,6 +427,14 @@ GLboolean __glMakeSpaceInList(__glRenderContext *gc, size_t count)
     }
     __glListData *grown = __glListResize(gc, d, size_t(d->used) + count, GL_FALSE);
     if (!grown) {
+        if (ls.keeping) {
+            // A kept list that cannot grow is dropped; what is compiled
+            // until it ends goes nowhere.
+            __glFreeList(gc, list);
+            ls.currentList = nullptr;
+            ls.writePointer = nullptr;
+            return GL_FALSE;
+        }
         closeList(gc);
         return GL_FALSE;
     }
@@ -473,7 +496,7 @@ void __glim_NewList(GLuint list, GLenum mode)
 {
     __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
     __glListState &ls = gc->lists;
-    if (ls.currentList) {
+    if (ls.currentList || ls.keeping) {
         __glSetError(gc, GL_INVALID_OPERATION);
         return;
     }
@@ -512,7 +535,8 @@ void __glim_NewList(GLuint list, GLenum mode)
 void __glim_EndList(void)
 {
     __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    if (!gc->lists.currentList) {
+    // (A kept list is ended by glEndKeptListKRV only.)
+    if (!gc->lists.currentList || gc->lists.keeping) {
         __glSetError(gc, GL_INVALID_OPERATION);
         return;
     }

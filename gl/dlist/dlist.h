@@ -76,6 +76,8 @@ GLint __glle_NestedCallLists(const GLubyte *pc);
 void __glDoCallLists(__glRenderContext *gc, GLsizei n, GLenum type, const GLvoid *lists);
 GLint __glCallLists_size(GLsizei n, GLenum type);
 void __glExecuteList(__glRenderContext *gc, __glDisplayList *list);
+// Frees a list and what it holds (its records, its runs).
+void __glFreeList(__glRenderContext *gc, __glDisplayList *list);
 void __glFreeListRuns(__glListRuns *runs);
 // The vertex records that replays of vertex runs have made in the calling
 // thread so far: what a frame's vertex stage transforms (and lights), for

@@ -44,10 +44,15 @@ void __glim_FrontFace(GLenum mode)
         __glSetError(gc, GL_INVALID_ENUM);
         return;
     }
+    // The winding it holds already changes nothing the pickers choose
+    // from: they are not run again.
+    const bool unchanged = gc->state.polygon.frontFaceDirection == mode;
     gc->state.polygon.frontFaceDirection = mode;
     __glTrace(mode == GL_CW ? "glFrontFace(GL_CW);\n" : "glFrontFace(GL_CCW);\n");
     __GL_MARK_DIRTY(gc, __GL_DIRTY_POLYGON, __GL_DIRTY_FRONT_FACE);
-    __glPickAll(gc);
+    if (!unchanged) {
+        __glPickAll(gc);
+    }
 }
 
 void __glim_PolygonMode(GLenum face, GLenum mode)

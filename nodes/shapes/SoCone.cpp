@@ -150,8 +150,38 @@ void SoCone::GLRender(SoGLRenderAction *action) {
   if (solid) beginSolidShape(action);
   SbBool lit = SoLightModelElement::get(state) != SoLightModelElement::BASE_COLOR;
   SoMaterialBundle bundle(action);
-  StripEmitter out(this, action, lit, shouldSendTexCoords(state));
-  emit(action, out, &bundle);
+  const SbBool textures = shouldSendTexCoords(state);
+  StripEmitter out(this, action, lit, textures);
+  if (isMaterialPerPart(action)) {
+    emit(action, out, &bundle);
+  } else {
+    // One material: every cone of the same size and rings sending the same
+    // sends the same commands after it, drawn from the list kept for them.
+    bundle.send(0, FALSE);
+    float r, h;
+    getSize(r, h);
+    int sides, sections;
+    computeRingDivisions(action, r, h, sides, sections);
+    if (sides < 3) sides = 3;
+    if (sections < 1) sections = 1;
+    const KeptKey key{{0x434f4e45u, static_cast<unsigned int>(sides), static_cast<unsigned int>(sections), keyBits(r),
+                       keyBits(h), static_cast<unsigned int>(getParts()),
+                       static_cast<unsigned int>((lit ? 1 : 0) | (textures ? 2 : 0)), 0}};
+    const size_t vertices = size_t(sides + 2) * size_t(sections) * 4;
+    struct Make {
+      SoCone *node;
+      SoAction *action;
+      StripEmitter &out;
+    } make{this, action, out};
+    if (!drawKept(
+            key, vertices,
+            [](void *m) {
+              Make &made = *static_cast<Make *>(m);
+              made.node->emit(made.action, made.out, nullptr);
+            },
+            &make))
+      emit(action, out, nullptr);
+  }
   if (solid) endSolidShape(action);
 }
 

@@ -4,7 +4,9 @@
 #include <GL/glu.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "SbMatrix.h"
@@ -229,6 +231,71 @@ void SoShape::StripEmitter::vertex(const SbVec3f &point, const SbVec3f &normal, 
   pv->setNormal(normal);
   pv->setTextureCoords(function != nullptr ? function->get(point, normal) : SbVec4f(ps, pt, 0.0f, 1.0f));
   shape->shapeVertex(pv);
+}
+
+bool SoShape::KeptKey::operator==(const KeptKey &other) const {
+  return std::memcmp(word, other.word, sizeof word) == 0;
+}
+
+unsigned int SoShape::keyBits(float f) {
+  unsigned int bits;
+  std::memcpy(&bits, &f, sizeof bits);
+  return bits;
+}
+
+namespace {
+
+struct KeptKeyHash {
+  size_t operator()(const SoShape::KeptKey &key) const {
+    uint64_t h = 1469598103934665603u;
+    for (unsigned int w : key.word) h = (h ^ w) * 1099511628211u;
+    return static_cast<size_t>(h ^ (h >> 29));
+  }
+};
+
+// The lists kept by this thread's renders (a kept list is replayed by one
+// thread at a time), and about how many vertices they hold. Past the bound
+// they are all let go and kept afresh as shapes are drawn: the lists that
+// render caches compiled hold copies of what they called, not the kept
+// lists themselves.
+class KeptLists {
+ public:
+  ~KeptLists() { clear(); }
+  // The list kept for key, made by make where there is none yet; null
+  // where none could be kept.
+  const GLkeptListKRV *find(const SoShape::KeptKey &key, size_t vertices, void (*make)(void *), void *closure) {
+    auto found = lists.find(key);
+    if (found != lists.end()) return found->second;
+    if (vertices > kMaxVertices) return nullptr;
+    if (held + vertices > kMaxVertices) clear();
+    if (!glNewKeptListKRV()) return nullptr;
+    make(closure);
+    GLkeptListKRV *list = glEndKeptListKRV();
+    // (A shape that could not be kept is not tried again.)
+    lists.emplace(key, list);
+    held += vertices;
+    return list;
+  }
+
+ private:
+  static constexpr size_t kMaxVertices = size_t(1) << 19;
+  void clear() {
+    for (auto &entry : lists) glDeleteKeptListKRV(entry.second);
+    lists.clear();
+    held = 0;
+  }
+  std::unordered_map<SoShape::KeptKey, GLkeptListKRV *, KeptKeyHash> lists;
+  size_t held = 0;
+};
+
+}  // namespace
+
+SbBool SoShape::drawKept(const KeptKey &key, size_t vertices, void (*make)(void *), void *closure) {
+  static thread_local KeptLists kept;
+  const GLkeptListKRV *list = kept.find(key, vertices, make, closure);
+  if (list == nullptr) return FALSE;
+  glCallKeptListKRV(list);
+  return TRUE;
 }
 
 float SoShape::getComplexityValue(SoAction *action) {

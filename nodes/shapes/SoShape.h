@@ -49,6 +49,12 @@ class SoShape : public SoNode {
   // side and section (body and caps).
   static void objectSpaceRingDivisions(float c, int &sides, int &sections);
 
+  // What a shape's GL commands depend on, for drawKept.
+  struct KeptKey {
+    unsigned int word[8];
+    bool operator==(const KeptKey &other) const;
+  };
+
  protected:
   SoShape();
   ~SoShape() override;
@@ -85,6 +91,18 @@ class SoShape : public SoNode {
   // Sides and sections of the rings of a cone or cylinder of radius r and
   // half height h, from the complexity.
   static void computeRingDivisions(SoAction *action, float r, float h, int &sides, int &sections);
+
+  // Geometry drawn from a GL list kept for its key: what the geometry's GL
+  // commands depend on (the shape's type, sizes and subdivisions, what it
+  // sends), all of it in the words. The first shape of a key sends its
+  // commands (make) into a new list; it and every shape of the same key
+  // after it draw that list, whose vertices GL keeps packed and transforms
+  // each once. FALSE where no list could be kept: the caller then sends its
+  // commands itself. `vertices`: about how many vertices make sends (the
+  // lists kept are bounded by their vertices).
+  static SbBool drawKept(const KeptKey &key, size_t vertices, void (*make)(void *closure), void *closure);
+  // A float's bits, for a key.
+  static unsigned int keyBits(float f);
 
   // Asks the render action, every few vertices a shape sends, whether its
   // abort callback has ended the render; once it has, the shape sends no

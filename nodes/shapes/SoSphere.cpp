@@ -60,13 +60,11 @@ int SoSphere::objectSpaceDepth(float c) {
   return depth < 1 ? 1 : depth;
 }
 
-namespace {
-
 // The unit sphere of one depth as the strips emit it: each vertex's unit
 // position (also its normal) and default texture coordinates, and where
 // each strip ends. Made once per depth: every sphere of a world takes the
 // same one, scaled by its radius.
-struct UnitSphere {
+struct SoSphere::UnitSphere {
   struct Vertex {
     SbVec3f u;
     float s, t;
@@ -75,10 +73,21 @@ struct UnitSphere {
   std::vector<int> stripEnds;
 };
 
-UnitSphere makeUnitSphere(int d) {
-  UnitSphere sphere;
+namespace {
+
+SoSphere::UnitSphere makeUnitSphere(int d) {
+  SoSphere::UnitSphere sphere;
   const float fd = static_cast<float>(d);
-  auto vertex = [&](const SbVec3f &u, float s, float t) { sphere.vertices.push_back({u, s, t}); };
+  // (A point on an octant's edge is made by the octants on both sides: its
+  // zero coordinates are kept as +0 whatever their sign, so that each such
+  // point is one value however many strips send it, and GL's list replay
+  // transforms and lights it once.)
+  auto vertex = [&](const SbVec3f &u, float s, float t) {
+    SbVec3f p = u;
+    for (int k = 0; k < 3; k++)
+      if (p[k] == 0.0f) p[k] = 0.0f;
+    sphere.vertices.push_back({p, s, t});
+  };
   // tex: the default coordinates with the seam rule of octants 5 and 7.
   auto gridVertex = [&](int octant, const SbVec3f &u) {
     float s = sphereS(u);
@@ -121,19 +130,20 @@ UnitSphere makeUnitSphere(int d) {
   return sphere;
 }
 
-const UnitSphere &unitSphere(int d) {
-  static std::vector<std::unique_ptr<UnitSphere>> made;
+const SoSphere::UnitSphere &unitSphere(int d) {
+  static std::vector<std::unique_ptr<SoSphere::UnitSphere>> made;
   if (static_cast<size_t>(d) >= made.size()) made.resize(static_cast<size_t>(d) + 1);
-  std::unique_ptr<UnitSphere> &sphere = made[static_cast<size_t>(d)];
-  if (sphere == nullptr) sphere = std::make_unique<UnitSphere>(makeUnitSphere(d));
+  std::unique_ptr<SoSphere::UnitSphere> &sphere = made[static_cast<size_t>(d)];
+  if (sphere == nullptr) sphere = std::make_unique<SoSphere::UnitSphere>(makeUnitSphere(d));
   return *sphere;
 }
 
 }  // namespace
 
-void SoSphere::emit(SoAction *action, StripEmitter &out) {
+void SoSphere::emit(SoAction *action, StripEmitter &out) { emit(unitSphere(computeDepth(action)), out); }
+
+void SoSphere::emit(const UnitSphere &sphere, StripEmitter &out) {
   const float r = getRadius();
-  const UnitSphere &sphere = unitSphere(computeDepth(action));
   int first = 0;
   for (int stripEnd : sphere.stripEnds) {
     out.begin(TRIANGLE_STRIP);
@@ -152,8 +162,27 @@ void SoSphere::GLRender(SoGLRenderAction *action) {
   beginSolidShape(action);
   SoMaterialBundle bundle(action);
   bundle.send(0, FALSE);
-  StripEmitter out(this, action, !bundle.isColorOnly(), shouldSendTexCoords(state));
-  emit(action, out);
+  const SbBool normals = !bundle.isColorOnly(), textures = shouldSendTexCoords(state);
+  StripEmitter out(this, action, normals, textures);
+  // Every sphere of one depth and radius sending the same sends the same
+  // commands: drawn from the list kept for them.
+  const int depth = computeDepth(action);
+  const UnitSphere &sphere = unitSphere(depth);
+  const KeptKey key{{0x53504845u, static_cast<unsigned int>(depth), keyBits(getRadius()),
+                     static_cast<unsigned int>((normals ? 1 : 0) | (textures ? 2 : 0)), 0, 0, 0, 0}};
+  struct Make {
+    SoSphere *node;
+    const UnitSphere &sphere;
+    StripEmitter &out;
+  } make{this, sphere, out};
+  if (!drawKept(
+          key, sphere.vertices.size(),
+          [](void *m) {
+            Make &made = *static_cast<Make *>(m);
+            made.node->emit(made.sphere, made.out);
+          },
+          &make))
+    emit(sphere, out);
   endSolidShape(action);
 }
 

@@ -31,6 +31,12 @@ class SoSphere : public SoShape {
   float getRadius() const { return radius.isIgnored() ? 1.0f : radius.getValue(); }
   int computeDepth(SoAction *action) const;
   void emit(SoAction *action, StripEmitter &out);
+
+ public:
+  struct UnitSphere;
+
+ private:
+  void emit(const UnitSphere &sphere, StripEmitter &out);
 };
 
 #endif

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "GLTestWindow.h"
 #include "ShapeTestNodes.h"
@@ -19,6 +20,7 @@
 #include "SoCoordinateElement.h"
 #include "SoIndexedFaceSet.h"
 #include "SoInput.h"
+#include "SoLightModelElement.h"
 #include "SoLineSet.h"
 #include "SoQuadMesh.h"
 #include "SoTriangleStripSet.h"
@@ -166,6 +168,68 @@ TEST_F(ShapeRenderTest, PerPartMaterialsColourTheParts) {
                 },
                 cone));
   EXPECT_EQ(pixel(w, 50, 50), (Pixel{0, 255, 0}));
+}
+
+// The whole window's pixels, row by row.
+std::vector<unsigned long> windowPixels(GLTestWindow &w) {
+  std::vector<unsigned long> out;
+  XImage *img = XGetImage(w.dpy, w.win, 0, 0, static_cast<unsigned>(w.width), static_cast<unsigned>(w.height),
+                          AllPlanes, ZPixmap);
+  if (img == nullptr) return out;
+  for (int y = 0; y < w.height; y++)
+    for (int x = 0; x < w.width; x++) out.push_back(XGetPixel(img, x, y));
+  XDestroyImage(img);
+  return out;
+}
+
+// Cylinders and cones of one material draw from the list kept for their
+// size and rings: one of another size, drawn between two of the same size,
+// draws at its own.
+TEST_F(ShapeRenderTest, KeptSolidsDrawAtTheirOwnSize) {
+  GLTestWindow w(100, 100);
+  ASSERT_TRUE(w.ok());
+  struct Case {
+    const char *text;
+    int insideX, insideY, outsideX, outsideY;
+  };
+  const Case cases[] = {
+      {"Cylinder { radius 0.5 height 1 }", 30, 30, 20, 50},   {"Cylinder { radius 0.25 height 1 }", 40, 30, 30, 30},
+      {"Cylinder { radius 0.5 height 1 }", 30, 30, 20, 50},   {"Cone { bottomRadius 0.5 height 1 }", 50, 70, 30, 30},
+      {"Cone { bottomRadius 0.3 height 1 }", 50, 70, 30, 70}, {"Cone { bottomRadius 0.5 height 1 }", 50, 70, 30, 30},
+  };
+  for (const Case &c : cases) {
+    SoNode *node = read(c.text);
+    ASSERT_NE(node, nullptr) << c.text;
+    render(w, node);
+    EXPECT_EQ(pixel(w, c.insideX, c.insideY), grey) << c.text;
+    EXPECT_EQ(pixel(w, c.outsideX, c.outsideY), black) << c.text;
+  }
+}
+
+// Spheres of one size share a kept list, those of another size, or lit
+// and unlit, do not: each draws at its own size.
+TEST_F(ShapeRenderTest, KeptSpheresDrawAtTheirOwnSize) {
+  GLTestWindow w(100, 100);
+  ASSERT_TRUE(w.ok());
+  SoNode *big = read("Sphere { radius 0.5 }");
+  SoNode *small = read("Sphere { radius 0.25 }");
+  SoNode *bigAgain = read("Sphere { radius 0.5 }");
+  ASSERT_NE(big, nullptr);
+  ASSERT_NE(small, nullptr);
+  ASSERT_NE(bigAgain, nullptr);
+  render(w, big);
+  const std::vector<unsigned long> bigPixels = windowPixels(w);
+  EXPECT_EQ(pixel(w, 72, 72), black);
+  EXPECT_EQ(pixel(w, 64, 50), grey);
+  render(w, small);
+  EXPECT_EQ(pixel(w, 50, 50), grey);
+  EXPECT_EQ(pixel(w, 64, 50), black);
+  render(w, bigAgain);
+  EXPECT_TRUE(windowPixels(w) == bigPixels);
+  render(w, under([](SoState *s, SoNode *n) { SoLightModelElement::set(s, n, SoLightModelElement::BASE_COLOR); },
+                  bigAgain));
+  EXPECT_EQ(pixel(w, 64, 50), grey);
+  EXPECT_EQ(pixel(w, 72, 72), black);
 }
 
 TEST_F(ShapeRenderTest, FaceSetsDrawPerFaceColoursOnEveryPath) {

@@ -775,6 +775,24 @@ GLAPI void GLAPIENTRY glScalef(GLfloat x, GLfloat y, GLfloat z);
 GLAPI void GLAPIENTRY glTranslated(GLdouble x, GLdouble y, GLdouble z);
 GLAPI void GLAPIENTRY glTranslatef(GLfloat x, GLfloat y, GLfloat z);
 
+/* Kept lists: display lists the program keeps, outside every context's
+   list names.  glNewKeptListKRV opens one as glNewList(list, GL_COMPILE)
+   opens a list, also while a list is being compiled (that list's
+   compilation waits until the kept list is ended); glEndKeptListKRV closes
+   it and returns it, or a null pointer where it could not be kept.  A kept
+   list belongs to no context: any context may call it, and it lives until
+   glDeleteKeptListKRV frees it (also where no context is current).
+   (glNewKeptListKRV returns GL_FALSE where it opens none.)
+   glCallKeptListKRV calls it as glCallList calls a list; in a list being
+   compiled its commands are compiled in its place (the compiled list does
+   not refer to it).  A kept list is called by one thread at a time. */
+#define GL_KRV_kept_list 1
+typedef struct __GLkeptListKRV GLkeptListKRV;
+GLAPI GLboolean GLAPIENTRY glNewKeptListKRV(void);
+GLAPI GLkeptListKRV *GLAPIENTRY glEndKeptListKRV(void);
+GLAPI void GLAPIENTRY glCallKeptListKRV(const GLkeptListKRV *list);
+GLAPI void GLAPIENTRY glDeleteKeptListKRV(GLkeptListKRV *list);
+
 #ifdef __cplusplus
 }
 #endif

@@ -307,3 +307,117 @@ TEST(GLDisplayLists, SharedStoreIsCountedAndFreedLast)
     __glFreeEvaluatorState(b);
     std::free(b);
 }
+
+// A kept list belongs to no context: made in one, called in another after
+// the first is gone, and freed with no context current.
+TEST(GLKeptLists, OutliveTheContextTheyWereMadeIn)
+{
+    GLkeptListKRV *kept = nullptr;
+    {
+        Current c;
+        ASSERT_TRUE(glNewKeptListKRV());
+        glListBase(7);
+        glNormal3f(0.0f, 1.0f, 0.0f);
+        kept = glEndKeptListKRV();
+        ASSERT_NE(kept, nullptr);
+        // Compiled only: nothing of it ran.
+        GLint base = -1;
+        glGetIntegerv(GL_LIST_BASE, &base);
+        EXPECT_EQ(base, 0);
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    }
+    {
+        Current c;
+        glCallKeptListKRV(kept);
+        GLint base = -1;
+        glGetIntegerv(GL_LIST_BASE, &base);
+        EXPECT_EQ(base, 7);
+        GLfloat n[3] = {0, 0, 0};
+        glGetFloatv(GL_CURRENT_NORMAL, n);
+        EXPECT_EQ(n[1], 1.0f);
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    }
+    glDeleteKeptListKRV(kept);
+    glDeleteKeptListKRV(nullptr);
+    // With no context, none is opened.
+    EXPECT_FALSE(glNewKeptListKRV());
+    EXPECT_EQ(glEndKeptListKRV(), nullptr);
+}
+
+// Made while a list is compiled, a kept list interrupts it (nothing it
+// holds is compiled into that list or run), and the list goes on where it
+// stood; called inside a list, its records are copied in: the list draws
+// them after the kept list is gone.
+TEST(GLKeptLists, MadeAndCalledWhileAListIsCompiled)
+{
+    Current c;
+    GLint base = -1;
+    glNewList(1, GL_COMPILE_AND_EXECUTE);
+    glListBase(3);
+    ASSERT_TRUE(glNewKeptListKRV());
+    glListBase(5);
+    GLkeptListKRV *kept = glEndKeptListKRV();
+    ASSERT_NE(kept, nullptr);
+    glGetIntegerv(GL_LIST_BASE, &base);
+    EXPECT_EQ(base, 3);
+    GLint index = 0;
+    glGetIntegerv(GL_LIST_INDEX, &index);
+    EXPECT_EQ(index, 1);
+    glCallKeptListKRV(kept); // compiled and run
+    glGetIntegerv(GL_LIST_BASE, &base);
+    EXPECT_EQ(base, 5);
+    glListBase(9);
+    glEndList();
+    glDeleteKeptListKRV(kept);
+    glListBase(0);
+    glCallList(1);
+    glGetIntegerv(GL_LIST_BASE, &base);
+    EXPECT_EQ(base, 9);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+
+    // In a list compiled only, a kept list's call is compiled, not run.
+    ASSERT_TRUE(glNewKeptListKRV());
+    glListBase(11);
+    kept = glEndKeptListKRV();
+    glListBase(0);
+    glNewList(3, GL_COMPILE);
+    glCallKeptListKRV(kept);
+    glEndList();
+    glGetIntegerv(GL_LIST_BASE, &base);
+    EXPECT_EQ(base, 0);
+    glDeleteKeptListKRV(kept);
+    glCallList(3);
+    glGetIntegerv(GL_LIST_BASE, &base);
+    EXPECT_EQ(base, 11);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+// A kept list is ended by glEndKeptListKRV only, one at a time, and no
+// named list opens inside it.
+TEST(GLKeptLists, OpeningAndEndingErrors)
+{
+    Current c;
+    EXPECT_EQ(glEndKeptListKRV(), nullptr);
+    EXPECT_EQ(glGetError(), GLenum(GL_INVALID_OPERATION));
+    ASSERT_TRUE(glNewKeptListKRV());
+    EXPECT_FALSE(glNewKeptListKRV());
+    EXPECT_EQ(glGetError(), GLenum(GL_INVALID_OPERATION));
+    glEndList();
+    EXPECT_EQ(glGetError(), GLenum(GL_INVALID_OPERATION));
+    glNewList(4, GL_COMPILE);
+    EXPECT_EQ(glGetError(), GLenum(GL_INVALID_OPERATION));
+    glListBase(2);
+    GLkeptListKRV *kept = glEndKeptListKRV();
+    ASSERT_NE(kept, nullptr);
+    EXPECT_FALSE(glIsList(4));
+    glCallKeptListKRV(kept);
+    GLint base = -1;
+    glGetIntegerv(GL_LIST_BASE, &base);
+    EXPECT_EQ(base, 2);
+    glDeleteKeptListKRV(kept);
+    // Inside glBegin/glEnd none opens.
+    glBegin(GL_POINTS);
+    EXPECT_FALSE(glNewKeptListKRV());
+    glEnd();
+    EXPECT_EQ(glGetError(), GLenum(GL_INVALID_OPERATION));
+}

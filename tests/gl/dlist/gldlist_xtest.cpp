@@ -930,3 +930,47 @@ TEST(GLDisplayListsInAWindow, NestedListsWithVertexRuns)
     EXPECT_EQ(glGetError(), GLenum(GL_INVALID_OPERATION));
     EXPECT_TRUE(buffers() == once);
 }
+
+// Strips and fans in a kept list draw what the calls draw: called alone
+// (each distinct point transformed once, as a list's runs are), and inside
+// a list compiled and run, which draws them again after the kept list is
+// gone.
+TEST(GLDisplayListsInAWindow, KeptListsDrawWhatTheCallsDraw)
+{
+    Window64 w;
+    ASSERT_TRUE(w.made);
+    litPerspective();
+    glEnable(GL_LIGHTING);
+    glEnable(GL_CULL_FACE);
+    glScalef(0.45f, 0.45f, 0.45f);
+    auto draw = [] {
+        stripSheet(GL_TRIANGLE_STRIP, 12, true);
+        fanDisc(4, 16, true);
+    };
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    draw();
+    const std::vector<unsigned char> immediate = buffers();
+
+    ASSERT_TRUE(glNewKeptListKRV());
+    draw();
+    GLkeptListKRV *kept = glEndKeptListKRV();
+    ASSERT_NE(kept, nullptr);
+    for (int call = 0; call < 2; call++) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        const uint64_t before = __glListRunRecordsMade();
+        glCallKeptListKRV(kept);
+        EXPECT_EQ(__glListRunRecordsMade() - before, uint64_t(13 * 13 + 2 + 4 * 16));
+        EXPECT_TRUE(buffers() == immediate);
+    }
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glNewList(5, GL_COMPILE_AND_EXECUTE);
+    glCallKeptListKRV(kept);
+    glEndList();
+    EXPECT_TRUE(buffers() == immediate);
+    glDeleteKeptListKRV(kept);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glCallList(5);
+    EXPECT_TRUE(buffers() == immediate);
+    glDeleteLists(5, 1);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
