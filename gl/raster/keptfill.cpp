@@ -655,7 +655,8 @@ template <class M, GLenum F, bool Write, bool Alpha, bool Lazy, bool Wide>
             const Doubles4 fx = minWide(maxWide((x0 + dy * dd) * 65536.0 + 0.5, lo4), hi4);
             const Doubles4 st = dd * 65536.0 + 0.5;
             const Doubles4 truncated = roundWide<false>(minWide(maxWide(st, lo4), hi4));
-            const Doubles4 down = truncated - (truncated > st ? broadcast(1.0) : broadcast(0.0));
+            typedef long long Longs4 __attribute__((vector_size(32)));
+            const Doubles4 down = truncated - Doubles4((truncated > st) & Longs4(broadcast(1.0)));
             h.longEdge = Edge{truncatedLane<0>(fx) + 0x7FFF, truncatedLane<0>(down)};
             if (h.hasLower) {
                 h.lower = Edge{truncatedLane<1>(fx) + 0x7FFF, truncatedLane<1>(down)};
