@@ -555,8 +555,10 @@ template <class M, GLenum F, bool Write, bool Alpha, bool Lazy, bool Wide>
     if constexpr (Wide) {
         // The three side by side: the fixed values y * 65536 + 0.5 rounded
         // down, and (f + 0x7FFF) >> 16 as the integer below (f + 32767) /
-        // 65536.  Each step is exact in double (the window coordinates are
-        // within the set-up's range), and the scanlines within int's.
+        // 65536.  Each step is exact in double, and the scanlines are
+        // within int's: the render procs and the list replay hand the fill
+        // only window coordinates within the set-up's range.
+        static_assert(trifill::kMaxWindowCoord + 1.0 < 2147483647.0, "the scanlines fit an int");
         const Doubles4 ys = __builtin_shufflevector(Doubles2(_mm_unpackhi_pd(xyP, xyQ)),
                                                     Doubles2(_mm_unpackhi_pd(xyR, xyR)), 0, 1, 2, 3);
         const Doubles4 fixed = roundWide<true>(ys * 65536.0 + 0.5);
