@@ -138,6 +138,49 @@ using widevec::Doubles4;
 using widevec::narrow;
 using widevec::widen;
 
+typedef double Doubles2 __attribute__((vector_size(16)));
+typedef int Ints4 __attribute__((vector_size(16)));
+
+// The code for AVX2's roundings of four doubles (vroundpd): RoundDown to
+// the integer below, else toward zero.  (GCC is given the one
+// instruction; clang, which takes no 32-byte operand of inline assembly in
+// the shared bodies, the rounding of each lane, which it makes one.)
+template <bool RoundDown>
+[[gnu::always_inline]] inline Doubles4 roundWide(Doubles4 v)
+{
+#if defined(__clang__)
+    if constexpr (RoundDown) {
+        return Doubles4{__builtin_floor(v[0]), __builtin_floor(v[1]), __builtin_floor(v[2]), __builtin_floor(v[3])};
+    } else {
+        return Doubles4{__builtin_trunc(v[0]), __builtin_trunc(v[1]), __builtin_trunc(v[2]), __builtin_trunc(v[3])};
+    }
+#else
+    Doubles4 r;
+    asm("vroundpd %2, %1, %0" : "=x"(r) : "x"(v), "i"(RoundDown ? 9 : 11));
+    return r;
+#endif
+}
+
+// _mm_max_pd and _mm_min_pd of four lanes: the second operand where either
+// is NaN.
+[[gnu::always_inline]] inline Doubles4 maxWide(Doubles4 a, Doubles4 b)
+{
+    return a > b ? a : b;
+}
+[[gnu::always_inline]] inline Doubles4 minWide(Doubles4 a, Doubles4 b)
+{
+    return a < b ? a : b;
+}
+
+// Lane K of v as an integer, truncated (cvttsd2si).
+template <int K>
+[[gnu::always_inline]] inline int64_t truncatedLane(Doubles4 v)
+{
+    const Doubles2 pair = K < 2 ? __builtin_shufflevector(v, v, 0, 1) : __builtin_shufflevector(v, v, 2, 3);
+    const __m128d x = K % 2 ? _mm_unpackhi_pd(__m128d(pair), __m128d(pair)) : __m128d(pair);
+    return _mm_cvttsd_si64(x);
+}
+
 // plusTimes of the code for AVX2.
 template <bool Wide>
 [[gnu::always_inline]] inline __m128 plusTimesOf(__m128 a, double s, __m128 b)
@@ -506,17 +549,41 @@ template <class M, GLenum F, bool Write, bool Alpha, bool Lazy, bool Wide>
     // P and Q side by side); none of them in the clip box leaves nothing
     // to draw.
     const __m128d k65536 = _mm_set1_pd(65536.0), half = _mm_set1_pd(0.5);
-    const __m128d fyPQ = _mm_add_pd(_mm_mul_pd(_mm_unpackhi_pd(xyP, xyQ), k65536), half);
-    const __m128d fyR = _mm_add_sd(_mm_mul_sd(_mm_unpackhi_pd(xyR, xyR), k65536), half);
-    // The fixed values rounded down, below the window's origin too.
-    const auto scanline = [](__m128d v) { return (floorFixed(v) + 0x7FFF) >> 16; };
     Halves h;
-    h.iyP = scanline(fyPQ);
-    h.iyR = scanline(fyR);
-    if (std::max(h.iyP, int64_t(box.y0)) >= std::min(h.iyR, int64_t(box.y1))) {
-        return;
+    // The scanlines as doubles, iyP and iyQ (the code for AVX2's).
+    Doubles2 iyPQ;
+    if constexpr (Wide) {
+        // The three side by side: the fixed values y * 65536 + 0.5 rounded
+        // down, and (f + 0x7FFF) >> 16 as the integer below (f + 32767) /
+        // 65536.  Each step is exact in double, and the scanlines are
+        // within int's: the render procs and the list replay hand the fill
+        // only window coordinates within the set-up's range.
+        static_assert(trifill::kMaxWindowCoord + 1.0 < 2147483647.0, "the scanlines fit an int");
+        const Doubles4 ys = __builtin_shufflevector(Doubles2(_mm_unpackhi_pd(xyP, xyQ)),
+                                                    Doubles2(_mm_unpackhi_pd(xyR, xyR)), 0, 1, 2, 3);
+        const Doubles4 fixed = roundWide<true>(ys * 65536.0 + 0.5);
+        const Doubles4 lines = roundWide<true>((fixed + 32767.0) * (1.0 / 65536.0));
+        const Ints4 iy = __builtin_convertvector(lines, Ints4);
+        h.iyP = iy[0];
+        h.iyR = iy[2];
+        if (std::max(h.iyP, int64_t(box.y0)) >= std::min(h.iyR, int64_t(box.y1))) {
+            return;
+        }
+        h.iyQ = iy[1];
+        iyPQ = __builtin_shufflevector(lines, lines, 0, 1);
+    } else {
+        const __m128d fyPQ = _mm_add_pd(_mm_mul_pd(_mm_unpackhi_pd(xyP, xyQ), k65536), half);
+        const __m128d fyR = _mm_add_sd(_mm_mul_sd(_mm_unpackhi_pd(xyR, xyR), k65536), half);
+        // The fixed values rounded down, below the window's origin too.
+        const auto scanline = [](__m128d v) { return (floorFixed(v) + 0x7FFF) >> 16; };
+        h.iyP = scanline(fyPQ);
+        h.iyR = scanline(fyR);
+        if (std::max(h.iyP, int64_t(box.y0)) >= std::min(h.iyR, int64_t(box.y1))) {
+            return;
+        }
+        h.iyQ = scanline(_mm_unpackhi_pd(fyPQ, fyPQ));
+        iyPQ = Doubles2(_mm_set_pd(double(h.iyQ), double(h.iyP)));
     }
-    h.iyQ = scanline(_mm_unpackhi_pd(fyPQ, fyPQ));
 
     // Depth gradients: dz/dx = (ac * dyQR - bc * dyPR) * inverse and dz/dy
     // = (bc * dxPR - ac * dxQR) * inverse side by side, as (ac, bc) * (dyQR,
@@ -547,8 +614,7 @@ template <class M, GLenum F, bool Write, bool Alpha, bool Lazy, bool Wide>
         _mm_div_ps(_mm_unpacklo_ps(d4, dPQ), _mm_unpackhi_ps(d4, _mm_shuffle_ps(dPQ, dPQ, _MM_SHUFFLE(1, 1, 1, 1))));
     // The distances of P and Q from their first scanlines' centres, in
     // single, and widened to double.
-    const __m128 dyPQ =
-        _mm_cvtpd_ps(_mm_sub_pd(_mm_add_pd(_mm_set_pd(double(h.iyQ), double(h.iyP)), half), _mm_unpackhi_pd(xyP, xyQ)));
+    const __m128 dyPQ = _mm_cvtpd_ps(_mm_sub_pd(_mm_add_pd(__m128d(iyPQ), half), _mm_unpackhi_pd(xyP, xyQ)));
     const __m128d dyd = _mm_cvtps_pd(dyPQ);
     assert(_mm_cvtss_f32(dyPQ) < 1.0f && "sh->dy < __glOne");
     h.ccw = sh->longEdgeLeft;
@@ -577,18 +643,45 @@ template <class M, GLenum F, bool Write, bool Alpha, bool Lazy, bool Wide>
             const int64_t i = _mm_cvttsd_si64(c);
             return i - int64_t(double(i) > _mm_cvtsd_f64(v));
         };
-        const Fixed f = fixedPair(_mm_unpacklo_pd(xyP, xyP), _mm_unpacklo_pd(dyd, dyd), _mm_cvtps_pd(dxdy));
-        h.longEdge = Edge{_mm_cvttsd_si64(f.fx) + 0x7FFF, floorStep(f.st, f.stc)};
-        if (h.hasLower) {
-            h.lower = Edge{_mm_cvttsd_si64(_mm_unpackhi_pd(f.fx, f.fx)) + 0x7FFF,
-                           floorStep(_mm_unpackhi_pd(f.st, f.st), _mm_unpackhi_pd(f.stc, f.stc))};
-            h.pairFx = _mm_set_epi64x(h.lower.fx, h.longEdge.fx);
-            h.pairStep = _mm_set_epi64x(h.lower.step, h.longEdge.step);
-        }
-        if (h.hasUpper) {
-            const Fixed u = fixedPair(_mm_unpacklo_pd(xyQ, xyQ), _mm_unpackhi_pd(dyd, dyd),
-                                      _mm_cvtps_pd(_mm_movehl_ps(dxdy, dxdy)));
-            h.upper = Edge{_mm_cvttsd_si64(u.fx) + 0x7FFF, floorStep(u.st, u.stc)};
+        if constexpr (Wide) {
+            // The three edges side by side (the long edge, the lower
+            // half's and the upper half's; the fourth lane not used), each
+            // lane the operations of fixedPair; the steps rounded down in
+            // double (whole numbers of at most 2^52 + 1, exact), then
+            // converted.  The lanes of a half the triangle does not have
+            // are not read.
+            const Doubles4 x0 = __builtin_shufflevector(Doubles2(xyP), Doubles2(xyQ), 0, 0, 2, 2);
+            const Doubles4 dy = __builtin_shufflevector(Doubles2(dyd), Doubles2(dyd), 0, 0, 1, 1);
+            const Doubles4 dd = widen(dxdy);
+            const Doubles4 lo4 = broadcast(-lim), hi4 = broadcast(lim);
+            const Doubles4 fx = minWide(maxWide((x0 + dy * dd) * 65536.0 + 0.5, lo4), hi4);
+            const Doubles4 st = dd * 65536.0 + 0.5;
+            const Doubles4 truncated = roundWide<false>(minWide(maxWide(st, lo4), hi4));
+            typedef long long Longs4 __attribute__((vector_size(32)));
+            const Doubles4 down = truncated - Doubles4((truncated > st) & Longs4(broadcast(1.0)));
+            h.longEdge = Edge{truncatedLane<0>(fx) + 0x7FFF, truncatedLane<0>(down)};
+            if (h.hasLower) {
+                h.lower = Edge{truncatedLane<1>(fx) + 0x7FFF, truncatedLane<1>(down)};
+                h.pairFx = _mm_set_epi64x(h.lower.fx, h.longEdge.fx);
+                h.pairStep = _mm_set_epi64x(h.lower.step, h.longEdge.step);
+            }
+            if (h.hasUpper) {
+                h.upper = Edge{truncatedLane<2>(fx) + 0x7FFF, truncatedLane<2>(down)};
+            }
+        } else {
+            const Fixed f = fixedPair(_mm_unpacklo_pd(xyP, xyP), _mm_unpacklo_pd(dyd, dyd), _mm_cvtps_pd(dxdy));
+            h.longEdge = Edge{_mm_cvttsd_si64(f.fx) + 0x7FFF, floorStep(f.st, f.stc)};
+            if (h.hasLower) {
+                h.lower = Edge{_mm_cvttsd_si64(_mm_unpackhi_pd(f.fx, f.fx)) + 0x7FFF,
+                               floorStep(_mm_unpackhi_pd(f.st, f.st), _mm_unpackhi_pd(f.stc, f.stc))};
+                h.pairFx = _mm_set_epi64x(h.lower.fx, h.longEdge.fx);
+                h.pairStep = _mm_set_epi64x(h.lower.step, h.longEdge.step);
+            }
+            if (h.hasUpper) {
+                const Fixed u = fixedPair(_mm_unpacklo_pd(xyQ, xyQ), _mm_unpackhi_pd(dyd, dyd),
+                                          _mm_cvtps_pd(_mm_movehl_ps(dxdy, dxdy)));
+                h.upper = Edge{_mm_cvttsd_si64(u.fx) + 0x7FFF, floorStep(u.st, u.stc)};
+            }
         }
     }
     // The left edges' depth (trifill::setLeft) side by side: the lower

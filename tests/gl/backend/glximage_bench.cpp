@@ -40,7 +40,9 @@ struct Window24 {
     __glDDXVisualConfig *config = nullptr;
     __glDDXVisualConfig saved{};
 
-    Window24(Display *d, int w, int h, int alpha) : dpy(d)
+    // doubleBuffer, where 0 or 1, chooses the visual's buffers (else the
+    // configuration's own).
+    Window24(Display *d, int w, int h, int alpha, int doubleBuffer = -1) : dpy(d)
     {
         XVisualInfo vi{};
         XMatchVisualInfo(dpy, 0, 24, TrueColor, &vi);
@@ -51,6 +53,9 @@ struct Window24 {
         }
         saved = *config;
         config->alphaSize = alpha;
+        if (doubleBuffer >= 0) {
+            config->doubleBuffer = doubleBuffer;
+        }
         XSetWindowAttributes attrs{};
         attrs.colormap = XCreateColormap(dpy, RootWindow(dpy, 0), vi.visual, AllocNone);
         attrs.override_redirect = True;
@@ -618,3 +623,158 @@ static void BM_LitMeshImmediateSharedVsDistinctNormals(benchmark::State &state)
         50000.0 * double(state.iterations()) / (withShared > 0.0 ? withShared : 1e-12);
 }
 BENCHMARK(BM_LitMeshImmediateSharedVsDistinctNormals)->Unit(benchmark::kMillisecond);
+
+namespace {
+
+// A grid of columns x rows cells, each cell w x h pixels split into two
+// triangles (counter-clockwise, each spanning the cell's height, a normal
+// at each vertex), its lower left corner at (x0, y0) in window pixels, a
+// row of cells every `pitch` pixels; the vertices lie off the scanline
+// centres, so that each triangle's rows are those of its cell.
+struct CellGrid {
+    int columns, rows;
+    float x0, y0, w, h, pitch;
+
+    // The normals depend on the corners' numbers alone: each grid's
+    // vertices cost the same lighting.
+    void draw() const
+    {
+        glBegin(GL_TRIANGLES);
+        for (int j = 0; j < rows; j++) {
+            for (int i = 0; i < columns; i++) {
+                const float z = 0.5f - 0.001f * float((i + j) % 97);
+                const int corners[6][2] = {{i, j}, {i + 1, j}, {i + 1, j + 1}, {i, j}, {i + 1, j + 1}, {i, j + 1}};
+                for (const auto &c : corners) {
+                    const float nx = 0.4f * std::sin(0.13f * float(c[0])), ny = 0.4f * std::cos(0.17f * float(c[1]));
+                    const float len = std::sqrt(nx * nx + ny * ny + 1.0f);
+                    glNormal3f(nx / len, ny / len, 1.0f / len);
+                    const float y = y0 + pitch * float(c[1] - (c[1] > j)) + (c[1] > j ? h : 0.0f);
+                    glVertex3f(x0 + w * float(c[0]), y, z);
+                }
+            }
+        }
+        glEnd();
+    }
+    // The scanline steps of the triangles (centres iy + 0.5 in [ya, yb)).
+    double steps() const
+    {
+        double n = 0.0;
+        for (int j = 0; j < rows; j++) {
+            const float ya = y0 + pitch * float(j), yb = ya + h;
+            n += std::ceil(double(yb) - 0.5) - std::ceil(double(ya) - 0.5);
+        }
+        return 2.0 * double(columns) * n;
+    }
+};
+
+// The frames of BM_KeptFillSetUpAndWalk, each a call of its own, so that
+// callgrind can count the instructions of each
+// (--toggle-collect='*keptFillSmallFrame*', '*keptFillTallFrame*').
+[[gnu::noinline]] void keptFillSmallFrame(GLuint list)
+{
+    glCallList(list);
+    asm volatile("" ::: "memory");
+}
+[[gnu::noinline]] void keptFillTallFrame(GLuint list)
+{
+    glCallList(list);
+    asm volatile("" ::: "memory");
+}
+
+} // namespace
+
+// The set-up of a triangle and the scanline walk of the kept fill (the
+// fill of a primitive's smooth, depth-tested triangles into the rows the
+// back end keeps: the meshes of the worlds users open), from frames of
+// 4096 lit triangles replayed from display lists in a 640x480 window with
+// an alpha plane: "small", cells of 2.5 x 2.5 pixels (each triangle 2 or 3
+// scanlines, about 3 pixels, as in a dragged world's mesh), and "tall",
+// the same cells 8 times as tall (the same triangles, vertices and
+// lighting, with 8 times the scanlines, each of as many pixels).  Each is
+// drawn by the code for AVX2 (where the processor has it) and by the
+// baseline code, all four timed in alternation in the same run (the
+// calling thread's CPU time; the depth clears between them not counted).
+// Counters: "walk_ns_per_step", the tall frame's time over the small
+// one's per scanline step more; "triangle_ns_less_walk", the small frame's
+// time per triangle less its steps' walk (the set-up, with the vertices'
+// replay and lighting); "baseline_to_wide_walk" and
+// "baseline_to_wide_triangle", the same of the baseline code over the AVX2
+// code's.  Instructions: callgrind --toggle-collect='*keptFillTallFrame*'
+// (and '*keptFillSmallFrame*'), with GLIMMORA_GL_BASELINE set or not: the
+// difference over the steps more is the walk per step (each count holds
+// one frame of each code form, the baseline's as the AVX2 code's where
+// the processor has no AVX2).
+static void BM_KeptFillSetUpAndWalk(benchmark::State &state)
+{
+    Display *dpy = benchDisplay();
+    if (!dpy) {
+        state.SkipWithError("no X server: Xvfb could not be started");
+        return;
+    }
+    const int width = 640, height = 480;
+    Window24 w(dpy, width, height, 8, 1);
+    glViewport(0, 0, width, height);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, width, 0, height, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    const GLfloat direction[4] = {0.3f, 0.5f, 1.0f, 0.0f};
+    glLightfv(GL_LIGHT0, GL_POSITION, direction);
+    glEnable(GL_LIGHT0);
+    glEnable(GL_LIGHTING);
+    const GLfloat diffuse[4] = {0.8f, 0.6f, 0.3f, 1.0f};
+    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, diffuse);
+    glShadeModel(GL_SMOOTH);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT); // the back end makes its image
+    const CellGrid small{128, 16, 8.25f, 8.25f, 2.5f, 2.5f, 2.5f}, tall{128, 16, 8.25f, 8.25f, 2.5f, 20.0f, 20.0f};
+    const double triangles = 2.0 * 128 * 16;
+    const GLuint lists = glGenLists(2);
+    glNewList(lists, GL_COMPILE);
+    small.draw();
+    glEndList();
+    glNewList(lists + 1, GL_COMPILE);
+    tall.draw();
+    glEndList();
+    const bool processorHasWideStores = __glWideStores;
+    const auto frame = [&](void (*draw)(GLuint), GLuint list, bool wide, double &seconds) {
+        __glWideStores = wide && processorHasWideStores;
+        glClear(GL_DEPTH_BUFFER_BIT);
+        const double t0 = glimmora_test::threadSeconds();
+        draw(list);
+        seconds += glimmora_test::threadSeconds() - t0;
+    };
+    // The first replays find the lists' vertex runs (not counted).
+    for (int k = 0; k < 2; k++) {
+        for (GLuint i = 0; i < 2; i++) {
+            glClear(GL_DEPTH_BUFFER_BIT);
+            glCallList(lists + i);
+        }
+    }
+    double smallWide = 0.0, tallWide = 0.0, smallBaseline = 0.0, tallBaseline = 0.0;
+    for (auto _ : state) {
+        frame(keptFillSmallFrame, lists, true, smallWide);
+        frame(keptFillTallFrame, lists + 1, true, tallWide);
+        frame(keptFillSmallFrame, lists, false, smallBaseline);
+        frame(keptFillTallFrame, lists + 1, false, tallBaseline);
+    }
+    __glWideStores = processorHasWideStores;
+    glDeleteLists(lists, 2);
+    const double n = double(state.iterations()), stepsMore = tall.steps() - small.steps();
+    const auto walk = [&](double smallSeconds, double tallSeconds) {
+        return (tallSeconds - smallSeconds) / n / stepsMore;
+    };
+    const auto triangle = [&](double smallSeconds, double tallSeconds) {
+        return smallSeconds / n / triangles - walk(smallSeconds, tallSeconds) * small.steps() / triangles;
+    };
+    const auto ratio = [](double a, double b) { return a / (b > 0.0 ? b : 1e-12); };
+    state.counters["walk_ns_per_step"] = walk(smallWide, tallWide) * 1e9;
+    state.counters["triangle_ns_less_walk"] = triangle(smallWide, tallWide) * 1e9;
+    state.counters["baseline_to_wide_walk"] = ratio(walk(smallBaseline, tallBaseline), walk(smallWide, tallWide));
+    state.counters["baseline_to_wide_triangle"] =
+        ratio(triangle(smallBaseline, tallBaseline), triangle(smallWide, tallWide));
+    state.counters["steps_per_small_triangle"] = small.steps() / triangles;
+}
+BENCHMARK(BM_KeptFillSetUpAndWalk)->Unit(benchmark::kMillisecond);

@@ -531,10 +531,11 @@ struct KeptFillCase {
     GLboolean depthWrite;
     int alphaBits;
     bool scissor;
-    float size;     // largest extent of a triangle, pixels
-    bool scattered; // vertices anywhere within `size` around a point: any winding, tall and flat
-    bool slivers;   // a pixel or less wide and up to 2 * `size` tall: rows without a pixel centre, either winding
-    bool redrawn;   // the second layer the first one again, at the same depths, in other colours
+    float size;        // largest extent of a triangle, pixels
+    bool scattered;    // vertices anywhere within `size` around a point: any winding, tall and flat
+    bool slivers;      // a pixel or less wide and up to 2 * `size` tall: rows without a pixel centre, either winding
+    bool redrawn;      // the second layer the first one again, at the same depths, in other colours
+    bool flat = false; // up to 2 * `size` wide and a pixel or less tall: edges of steep x steps, rows or none
 };
 
 class KeptFills : public ::testing::TestWithParam<KeptFillCase> {};
@@ -617,6 +618,10 @@ TEST_P(KeptFills, DrawWhatTheSpanChainDraws)
                     if (c.slivers) {
                         vx = x + next(1.2f) - 0.6f;
                         vy = y + (i % 3 == 0 ? 0.0f : i % 3 == 1 ? next(c.size) : -next(c.size));
+                    }
+                    if (c.flat) {
+                        vx = x + (i % 3 == 0 ? 0.0f : i % 3 == 1 ? next(c.size) : -next(c.size));
+                        vy = y + next(1.2f) - 0.6f;
                     }
                     if (c.lit) {
                         glNormal3f(next(2.0f) - 1.0f, next(2.0f) - 1.0f, next(1.0f) + 0.2f);
@@ -722,6 +727,13 @@ const KeptFillCase kKeptFillCases[] = {
     // the scissor box.
     {"TallSliversAcrossTheScissorBox", GL_TRIANGLES, true, true, false, GL_LEQUAL, GL_TRUE, 8, true, 30.0f, false, true,
      false},
+    // Wide triangles whose edges step far in x from one scanline to the
+    // next, their rows (if any) near their vertices, across the scissor
+    // box.
+    {"FlatSliversAcrossTheScissorBox", GL_TRIANGLES, true, true, false, GL_LEQUAL, GL_TRUE, 8, true, 40.0f, false,
+     false, false, true},
+    {"FlatSliversNoAlphaPlane", GL_TRIANGLES, false, false, false, GL_LESS, GL_TRUE, 0, false, 60.0f, false, false,
+     false, true},
     // Ties: the first layer drawn again at the same depths, which nothing
     // of passes under GL_LESS and all passes under GL_LEQUAL.
     {"RedrawnAtTheSameDepthsLess", GL_TRIANGLES, false, false, false, GL_LESS, GL_TRUE, 8, false, 9.0f, false, false,
