@@ -40,11 +40,14 @@ case "$kind" in
                   -DGLIMMORA_BUILD_BENCHMARKS=OFF -DGLIMMORA_LLD=ON) ;;
   *) echo "usage: $0 [release|sanitize|tsan] [--target NAME]... [cmake arguments...]" >&2; exit 2 ;;
 esac
-# A plain build builds the benchmarks, whatever the test command's build
-# (scripts/test.sh leaves them out of build/) left in the tree's cache.
+# A plain build builds the benchmarks and the end-to-end programs, whatever
+# the test command's build (scripts/test.sh leaves the benchmarks out of
+# both trees and the end-to-end programs out of build/) left in the tree's
+# cache.
 if [ "$kind" != tsan ]; then
   args+=(-DGLIMMORA_BUILD_BENCHMARKS=ON)
 fi
+args+=(-DGLIMMORA_BUILD_E2E=ON)
 # A tree configured for another compiler is configured afresh.
 if [ "$kind" != release ] && [ -f "$dir/CMakeCache.txt" ] &&
    ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++' "$dir/CMakeCache.txt"; then

@@ -77,7 +77,9 @@ for half in "${halves[@]}"; do
         timed "build-sanitize/ build (failed)"
       fi ;;
     release)
-      if build release -DGLIMMORA_BUILD_BENCHMARKS=OFF; then
+      # The end-to-end tests run in the sanitizer half only: their programs
+      # are not built here.
+      if build release -DGLIMMORA_BUILD_BENCHMARKS=OFF -DGLIMMORA_BUILD_E2E=OFF; then
         timed "build/ build"
         phase "tests in build/ (unit, x11)"
         (cd "$top/build"

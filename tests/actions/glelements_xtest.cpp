@@ -45,7 +45,7 @@ void renderWith(const std::function<void(SoGLRenderAction *, SoState *, SoNode *
   node->unref();
 }
 
-std::vector<float> currentColor() {
+std::vector<float> currentGLColor() {
   std::vector<float> c(4);
   glGetFloatv(GL_CURRENT_COLOR, c.data());
   return c;
@@ -63,11 +63,11 @@ TEST_F(GLElementTest, DiffuseColoursSentAsColour) {
     SoGLDiffuseColorElement *d = const_cast<SoGLDiffuseColorElement *>(
         static_cast<const SoGLDiffuseColorElement *>(SoDiffuseColorElement::getInstance(state)));
     d->send(0, 0.0f, TRUE);
-    packedColor = currentColor();
+    packedColor = currentGLColor();
     static const SbColor red(1, 0, 0);
     SoDiffuseColorElement::set(state, node, 1, &red);
     d->send(0, 0.25f, TRUE);
-    color = currentColor();
+    color = currentGLColor();
   });
   ASSERT_EQ(packedColor.size(), 4u);
   EXPECT_FLOAT_EQ(packedColor[0], 0);

@@ -51,9 +51,9 @@ struct Visit {
 
 // Records the path code of every node it visits; groups go on through
 // SoGroup::doAction. Its state holds the texture-coordinate binding.
-class RecordingAction : public SoAction {
+class TraversalRecordingAction : public SoAction {
  public:
-  RecordingAction() { traversalMethods = methodList(); }
+  TraversalRecordingAction() { traversalMethods = methodList(); }
   void useMethods(SoActionMethodList *list) { traversalMethods = list; }
   SoType getTypeId() const override { return SoAction::getClassTypeId(); }
 
@@ -88,7 +88,7 @@ class RecordingAction : public SoAction {
 
  private:
   static void visit(SoAction *a, SoNode *n) {
-    RecordingAction *r = static_cast<RecordingAction *>(a);
+    TraversalRecordingAction *r = static_cast<TraversalRecordingAction *>(a);
     int num = -1;
     const int *indices = nullptr;
     Visit v{n, a->getPathCode(num, indices), {}};
@@ -249,7 +249,7 @@ TEST_F(TraversalTest, PathCodesAlongOnePath) {
   SmallScene s;
   SoPath *p = s.path({1, 1});
   p->ref();
-  RecordingAction action;
+  TraversalRecordingAction action;
   action.apply(p);
   std::vector<Visit> expected = {{s.A, SoAction::PATH_IN, {1}},
                                  {s.B, SoAction::PATH_OFF, {}},
@@ -260,7 +260,7 @@ TEST_F(TraversalTest, PathCodesAlongOnePath) {
 
   SoPath *head = s.path({});
   head->ref();
-  RecordingAction whole;
+  TraversalRecordingAction whole;
   whole.apply(head);
   ASSERT_EQ(whole.visits.size(), 5u);
   for (const Visit &v : whole.visits) EXPECT_EQ(v.code, SoAction::PATH_BELOW);
@@ -279,7 +279,7 @@ TEST_F(TraversalTest, PathListsSplitByHead) {
   }));
   // A path continuing another is dropped: C alone covers C's subgraph.
   list.append(s.path({1}));
-  RecordingAction action;
+  TraversalRecordingAction action;
   action.apply(list);
   ASSERT_EQ(action.lastFlags.size(), 2u);
   EXPECT_FALSE(action.lastFlags[0]);
@@ -298,7 +298,7 @@ TEST_F(TraversalTest, NothingToApplyToDoesNothing) {
   SoPathList emptyList, listOfEmpty;
   listOfEmpty.append(new SoPath);
   listOfEmpty.append(new SoPath);
-  RecordingAction action;
+  TraversalRecordingAction action;
   action.apply(static_cast<SoNode *>(nullptr));
   action.apply(empty);
   action.apply(emptyList);
@@ -317,7 +317,7 @@ TEST_F(TraversalTest, NestedApplicationKeepsTheOuterRecord) {
   TestNode *other = new TestNode;
   other->ref();
   // An action whose visit of D applies it to another node.
-  struct Nesting : RecordingAction {
+  struct Nesting : TraversalRecordingAction {
     TestNode *other;
     SoNode *d;
     std::vector<SoAction::AppliedCode> codes;
@@ -326,7 +326,7 @@ TEST_F(TraversalTest, NestedApplicationKeepsTheOuterRecord) {
   action.d = s.D;
   static Nesting *current;
   current = &action;
-  SoActionMethodList methods(RecordingAction::methodList());
+  SoActionMethodList methods(TraversalRecordingAction::methodList());
   methods.addMethod(TestNode::getClassTypeId(), [](SoAction *a, SoNode *n) {
     if (n == current->d) {
       current->apply(current->other);
@@ -379,7 +379,7 @@ TEST_F(TraversalTest, MethodTablesFollowLateRegistrations) {
 TEST_F(TraversalTest, StateCopiesLazilyAndHonoursOverrides) {
   SoGroup *g = new SoGroup;
   g->ref();
-  RecordingAction action;
+  TraversalRecordingAction action;
   action.apply(g);
   SoState *state = action.getState();
   ASSERT_NE(state, nullptr);
@@ -452,8 +452,8 @@ TEST_F(TraversalTest, SteadyTraversalAllocatesNothing) {
   root->ref();
   for (int i = 0; i < 100; i++) root->addChild(new TestNode);
   // Each leaf pushes, sets an element and pops.
-  RecordingAction action;
-  SoActionMethodList methods(RecordingAction::methodList());
+  TraversalRecordingAction action;
+  SoActionMethodList methods(TraversalRecordingAction::methodList());
   methods.addMethod(TestNode::getClassTypeId(), [](SoAction *a, SoNode *n) {
     SoState *s = a->getState();
     s->push();

@@ -32,7 +32,7 @@ class KitNode : public TestNode {
 };
 
 // A group that leaves the traversal state unchanged (as a separator does).
-class StatelessGroup : public SoGroup {
+class PathStatelessGroup : public SoGroup {
  public:
   SbBool affectsState() const override { return FALSE; }
 };

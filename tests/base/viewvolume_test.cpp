@@ -11,7 +11,7 @@ namespace {
 
 const float kHalfPi = 1.5707963f;
 
-SbViewVolume orthoVolume() {
+SbViewVolume unitOrthoVolume() {
   SbViewVolume v;
   v.ortho(-1, 1, -1, 1, 1, 10);
   return v;
@@ -26,7 +26,7 @@ SbViewVolume perspectiveVolume() {
 }  // namespace
 
 TEST(SbViewVolumeTest, OrthoMatrix) {
-  const SbMatrix m = orthoVolume().getMatrix();
+  const SbMatrix m = unitOrthoVolume().getMatrix();
   EXPECT_FLOAT_EQ(m[2][2], -2.0f / 9.0f);
   EXPECT_FLOAT_EQ(m[3][2], -11.0f / 9.0f);
   EXPECT_EQ(m[0][0], 1.0f);
@@ -35,7 +35,7 @@ TEST(SbViewVolumeTest, OrthoMatrix) {
   EXPECT_EQ(m[3][1], 0.0f);
   EXPECT_EQ(m[3][3], 1.0f);
   SbMatrix affine, proj;
-  orthoVolume().getMatrices(affine, proj);
+  unitOrthoVolume().getMatrices(affine, proj);
   EXPECT_TRUE(affine.equals(SbMatrix::identity(), 0.0f));
 }
 
@@ -74,10 +74,10 @@ TEST(SbViewVolumeTest, PlanesPointsAndScale) {
   EXPECT_EQ(p.getDistanceFromOrigin(), -10.0f);
   EXPECT_TRUE(v.getPlanePoint(10, SbVec2f(1, 1)).equals(SbVec3f(10, 10, -10), 1e-8f));
   EXPECT_NEAR(v.getWorldToScreenScale(SbVec3f(0, 0, -10), 0.5f), 10.0f, 1e-4f);
-  EXPECT_NEAR(orthoVolume().getWorldToScreenScale(SbVec3f(0, 0, -5), 0.25f), 0.5f, 1e-5f);
+  EXPECT_NEAR(unitOrthoVolume().getWorldToScreenScale(SbVec3f(0, 0, -5), 0.25f), 0.5f, 1e-5f);
   // A point at the projection point of an orthographic volume is measured
   // in the plane facing the viewer.
-  EXPECT_NEAR(orthoVolume().getWorldToScreenScale(SbVec3f(0, 0, 0), 0.25f), 0.5f, 1e-5f);
+  EXPECT_NEAR(unitOrthoVolume().getWorldToScreenScale(SbVec3f(0, 0, 0), 0.25f), 0.5f, 1e-5f);
 
   SbVec2f size = v.projectBox(SbBox3f(-1, -1, -2, 1, 1, -2));
   EXPECT_TRUE(size.equals(SbVec2f(0.5f, 0.5f), 1e-10f));
@@ -85,12 +85,12 @@ TEST(SbViewVolumeTest, PlanesPointsAndScale) {
 }
 
 TEST(SbViewVolumeTest, AlignRotation) {
-  EXPECT_TRUE(orthoVolume().getAlignRotation(FALSE) == SbRotation(0, 0, 0, 1));
-  EXPECT_TRUE(orthoVolume().getAlignRotation(TRUE).equals(SbRotation(0, 0, 0, 1), 1e-12f));
+  EXPECT_TRUE(unitOrthoVolume().getAlignRotation(FALSE) == SbRotation(0, 0, 0, 1));
+  EXPECT_TRUE(unitOrthoVolume().getAlignRotation(TRUE).equals(SbRotation(0, 0, 0, 1), 1e-12f));
   // A camera turned upside down, and one lying on its side: the right-angle
   // form keeps the object's x axis along the screen's right edge.
   for (float angle : {3.1415927f, kHalfPi, -kHalfPi, 0.3f}) {
-    SbViewVolume v = orthoVolume();
+    SbViewVolume v = unitOrthoVolume();
     v.rotateCamera(SbRotation(SbVec3f(0, 0, 1), angle));
     const SbRotation r = v.getAlignRotation(TRUE);
     SbVec3f x, right = v.getLowerRight() - v.getLowerLeft();
@@ -111,7 +111,7 @@ TEST(SbViewVolumeTest, NarrowAndZNarrow) {
   EXPECT_EQ(same.getNearDist(), v.getNearDist());
   EXPECT_EQ(same.getDepth(), v.getDepth());
 
-  const SbViewVolume o = orthoVolume();
+  const SbViewVolume o = unitOrthoVolume();
   SbViewVolume half = o.zNarrow(0.5f, 0);
   EXPECT_FLOAT_EQ(half.getDepth(), 4.5f);
   EXPECT_FLOAT_EQ(half.getNearDist(), 5.5f);
@@ -147,7 +147,7 @@ TEST(SbViewVolumeTest, MoveRotateTransform) {
   EXPECT_TRUE(v.getProjectionPoint() == SbVec3f(0, 0, 10));
   EXPECT_TRUE(v.intersect(SbVec3f(-20, 0, 10)));
 
-  SbViewVolume t = orthoVolume();
+  SbViewVolume t = unitOrthoVolume();
   SbMatrix m;
   m.setTransform(SbVec3f(5, 0, 0), SbRotation::identity(), SbVec3f(2, 2, 2));
   t.transform(m);
@@ -160,7 +160,7 @@ TEST(SbViewVolumeTest, MoveRotateTransform) {
 }
 
 TEST(SbViewVolumeTest, SegmentAndBoxTests) {
-  const SbViewVolume o = orthoVolume();
+  const SbViewVolume o = unitOrthoVolume();
   SbVec3f closest;
   EXPECT_TRUE(o.intersect(SbVec3f(-5, 0, -3), SbVec3f(5, 0, -3), closest));
   EXPECT_TRUE(closest.equals(SbVec3f(0, 0, -3), 1e-12f));

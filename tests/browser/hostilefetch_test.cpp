@@ -37,7 +37,7 @@ namespace {
 using fetch_test::fetchWorld;
 using fetch_test::Result;
 
-const std::string kWorld = "#VRML V1.0 ascii\nSeparator { Cube {} }\n";
+const std::string kHostileWorld = "#VRML V1.0 ascii\nSeparator { Cube {} }\n";
 const std::string kHead = HostileHttpServer::world("");
 
 class HostileFetch : public fetch_test::Fetch {
@@ -78,7 +78,8 @@ TEST_F(HostileFetch, RepliesTooSlowOrTooLongAreGivenUp) {
     UrlFetchErrorCode code;
   } cases[] = {
       {"one byte every 100 ms",
-       [](int fd, const std::string &) { HostileHttpServer::trickle(fd, kHead + kWorld, 1, 100); }, URL_TOO_SLOW},
+       [](int fd, const std::string &) { HostileHttpServer::trickle(fd, kHead + kHostileWorld, 1, 100); },
+       URL_TOO_SLOW},
       {"header, then nothing",
        [](int fd, const std::string &) {
          HostileHttpServer::send(fd, kHead);
@@ -87,7 +88,7 @@ TEST_F(HostileFetch, RepliesTooSlowOrTooLongAreGivenUp) {
        URL_TOO_SLOW},
       {"fast but without end",
        [&](int fd, const std::string &) {
-         HostileHttpServer::send(fd, kHead + kWorld);
+         HostileHttpServer::send(fd, kHead + kHostileWorld);
          HostileHttpServer::trickle(fd, comment, comment.size(), 20, 3000);
        },
        URL_TOO_SLOW},
@@ -95,7 +96,7 @@ TEST_F(HostileFetch, RepliesTooSlowOrTooLongAreGivenUp) {
        [](int fd, const std::string &) {
          HostileHttpServer::send(fd, kHead);
          usleep(100 * 1000);  // a slow but honest server's pace
-         HostileHttpServer::send(fd, kWorld);
+         HostileHttpServer::send(fd, kHostileWorld);
          usleep(100 * 1000);  // a slow but honest server's pace
          HostileHttpServer::send(fd, "# the end\n");
        },
@@ -153,7 +154,7 @@ TEST_F(HostileFetch, BehindAProxyTheReplysOwnTimeAndTheConnectMessage) {
       {"the proxy answers after 1 s",
        [](int fd, const std::string &) {
          usleep(1000 * 1000);  // the proxy's own name lookup, not an ordering
-         HostileHttpServer::send(fd, kHead + kWorld);
+         HostileHttpServer::send(fd, kHead + kHostileWorld);
        },
        true, URL_OK},
       {"the proxy says nothing",
@@ -192,7 +193,7 @@ TEST_F(HostileFetch, BehindAProxyTheReplysOwnTimeAndTheConnectMessage) {
 // connection closed without a byte says nothing was received.
 TEST_F(HostileFetch, TooLargeAndEmptyRepliesSaySo) {
   URL::maxBodyBytes = 4096;
-  std::string big = kWorld;
+  std::string big = kHostileWorld;
   big.append(8000, '\n');
   std::string line = "# more\n";
   struct Case {
@@ -203,7 +204,7 @@ TEST_F(HostileFetch, TooLargeAndEmptyRepliesSaySo) {
       {"past the limit", [&](int fd, const std::string &) { HostileHttpServer::send(fd, kHead + big); }, URL_TOO_LARGE},
       {"without end",
        [&](int fd, const std::string &) {
-         HostileHttpServer::send(fd, kHead + kWorld);
+         HostileHttpServer::send(fd, kHead + kHostileWorld);
          HostileHttpServer::trickle(fd, line, line.size(), 0, 100000000);
        },
        URL_TOO_LARGE},
@@ -254,7 +255,7 @@ TEST_F(HostileFetch, LocalPathsAreLookedAtBeforeAnythingIsOpened) {
   }
   EXPECT_FALSE(watch.opened()) << "a FIFO or a directory was opened";
   // A symbolic link to a regular file still reads it.
-  fetch_test::writeFile(dir + "/w.wrl", kWorld);
+  fetch_test::writeFile(dir + "/w.wrl", kHostileWorld);
   ASSERT_EQ(symlink((dir + "/w.wrl").c_str(), (dir + "/link.wrl").c_str()), 0);
   EXPECT_EQ(fetchWorld("file:" + dir + "/link.wrl").code, URL_OK);
 }
@@ -264,7 +265,7 @@ TEST_F(HostileFetch, LocalPathsAreLookedAtBeforeAnythingIsOpened) {
 // request) carries that on.
 TEST_F(HostileFetch, AFetchNamedByAServedWorldOpensNoLocalFile) {
   const std::string path = dir + "/w.wrl";
-  fetch_test::writeFile(path, kWorld);
+  fetch_test::writeFile(path, kHostileWorld);
   OpenWatch watch;
   watch.watch(path);
   const std::vector<std::string> forms = {"file:" + path, "file://" + path, "file://localhost" + path,
@@ -292,7 +293,7 @@ TEST_F(HostileFetch, AFetchNamedByAServedWorldOpensNoLocalFile) {
 
 // The scheme of an HTTP URL is read in any case too.
 TEST_F(HostileFetch, AnHttpSchemeInCapitalsIsFetched) {
-  fetch_test::TestServer server({kHead + kWorld}, dir + "/log");
+  fetch_test::TestServer server({kHead + kHostileWorld}, dir + "/log");
   Result r = fetchWorld("HTTP://127.0.0.1:" + std::to_string(server.port) + "/w.wrl");
   EXPECT_EQ(r.code, URL_OK);
   EXPECT_TRUE(r.hasScene);
@@ -326,7 +327,7 @@ TEST_F(HostileFetch, ContentLengthEndsTheReplyWhateverFollows) {
     std::string body;
     UrlFetchErrorCode code;
   } cases[] = {
-      {"a world of the announced length", kWorld, URL_OK},
+      {"a world of the announced length", kHostileWorld, URL_OK},
       {"a length of 0: an empty world", "", URL_NOT_VRML},
   };
   for (const Case &c : cases) {
@@ -384,7 +385,7 @@ TEST_F(HostileFetch, AFirstLineInPiecesIsJudgedWhenWhole) {
 TEST_F(HostileFetch, TheTransferRunsFromTheEventLoopAndDestroyEndsIt) {
   const std::string closed = dir + "/closed";
   HostileHttpServer server(
-      dir + "/log", [&](int fd, const std::string &) { thenPadUntilClosed(fd, kHead + kWorld, closed); }, 120);
+      dir + "/log", [&](int fd, const std::string &) { thenPadUntilClosed(fd, kHead + kHostileWorld, closed); }, 120);
   Result r;
   VrmlURL *u = new VrmlURL(SbString(server.url("/w.wrl").c_str()));
   u->setFetchDoneCallback(fetch_test::doneCB, &r);
@@ -439,7 +440,7 @@ struct DescriptorsUsedUp {
 // runs its transfer inside fetch(): it fails from the event loop, saying
 // there were too many processes, and reads nothing.
 TEST_F(HostileFetch, WithoutADescriptorLeftAFetchFailsFromTheLoop) {
-  fetch_test::writeFile(dir + "/w.wrl", kWorld);
+  fetch_test::writeFile(dir + "/w.wrl", kHostileWorld);
   // With descriptors to spare it loads (and the sanitizers have checked
   // the calls of a fetch before they are short of descriptors).
   EXPECT_EQ(fetchWorld("file:" + dir + "/w.wrl").code, URL_OK);
@@ -468,7 +469,7 @@ TEST_F(HostileFetch, WithoutADescriptorLeftAFetchFailsFromTheLoop) {
 // unreported, the callback runs once, and nothing of the first fetch is
 // left for the event loop to serve.
 TEST_F(HostileFetch, FetchingAgainBeginsAfresh) {
-  fetch_test::writeFile(dir + "/w.wrl", kWorld);
+  fetch_test::writeFile(dir + "/w.wrl", kHostileWorld);
   struct Count {
     int calls = 0;
     UrlFetchErrorCode code = URL_UNKNOWN_ERROR;
@@ -500,7 +501,7 @@ TEST_F(HostileFetch, FetchingAgainEndsTheEarlierDataAndTheTimerServesTheLatest) 
       [](int fd, const std::string &) {
         // The reply over and over, 8 bytes every 20 ms, until the connection
         // is closed.
-        HostileHttpServer::trickle(fd, kHead + kWorld, 8, 20, 1000000);
+        HostileHttpServer::trickle(fd, kHead + kHostileWorld, 8, 20, 1000000);
       },
       120);
   Result r;
@@ -615,7 +616,7 @@ TEST_F(HostileFetch, NamesAreLookedUpOffTheLoopWithinTheConnectLimit) {
 
 namespace {
 
-void writeGzip(const std::string &path, const std::string &data) {
+void writeGzipFile(const std::string &path, const std::string &data) {
   gzFile g = gzopen(path.c_str(), "wb");
   ASSERT_NE(g, nullptr);
   gzwrite(g, data.data(), static_cast<unsigned>(data.size()));
@@ -679,7 +680,7 @@ struct HeldDecoder {
 // world said to be unreadable.
 TEST_F(HostileFetch, TheDecoderIsReadFromTheLoopAndNeverWaitedFor) {
   const std::string world = dir + "/w.wrl.gz";
-  writeGzip(world, kWorld);
+  writeGzipFile(world, kHostileWorld);
   HeldDecoder decoder(dir);
   const int savedSeconds = Mailcap::maxSeconds;
   Mailcap::maxSeconds = 20;
@@ -716,7 +717,7 @@ TEST_F(HostileFetch, DecodedDataWithoutRoomIsNoTemporaryFile) {
   for (int i = 0; i < 8000; i++) text += "# a comment line that takes room once decoded\n";
   text += "Separator { Cube { } }\n";
   const std::string world = dir + "/big.wrl.gz";
-  writeGzip(world, text);
+  writeGzipFile(world, text);
   EXPECT_EQ(fetchWorld("file:" + world).code, URL_OK);
   const pid_t child = fork();
   if (child == 0) {
@@ -832,7 +833,8 @@ TEST_F(HostileFetch, ALeftWorldsLookupsLeaveTheirPlaces) {
   names.hold();
   ASSERT_TRUE(fetch_test::runLoopUntil([] { return LookupTask::running() == 0; }));
   const int before = names.lookupsBegun();
-  fetch_test::TestServer server({fetch_test::reply("200 OK\r\nContent-Type: x-world/x-vrml", kWorld)}, dir + "/log");
+  fetch_test::TestServer server({fetch_test::reply("200 OK\r\nContent-Type: x-world/x-vrml", kHostileWorld)},
+                                dir + "/log");
 
   const int kLeft = LookupTask::maxThreads + 1;
   std::vector<Result> results(kLeft);
@@ -894,7 +896,8 @@ TEST_F(HostileFetch, TheSocksSetUpLooksUpOnlyWhenConfiguredAndOnce) {
   socks_host_lookup = HeldNames::socksLookup;
   socks_timeout_ms = 2000;
   HeldNames &socksNames = HeldNames::socks();
-  fetch_test::TestServer server({fetch_test::reply("200 OK\r\nContent-Type: x-world/x-vrml", kWorld)}, dir + "/log");
+  fetch_test::TestServer server({fetch_test::reply("200 OK\r\nContent-Type: x-world/x-vrml", kHostileWorld)},
+                                dir + "/log");
   const std::string port = std::to_string(server.port);
 
   const std::string noConf = dir + "/none.conf";

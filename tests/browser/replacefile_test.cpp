@@ -22,9 +22,7 @@
 
 namespace {
 
-using glimmora_test::readFile;
 using glimmora_test::TempDir;
-using glimmora_test::writeFile;
 
 // The names in dir.
 std::vector<std::string> namesIn(const std::string &dir) {
@@ -61,30 +59,30 @@ TEST(ReplaceFile, ReplacesWholeAndKeepsWhatTheFileWas) {
   ReplaceFileResult r = replaceFile(fresh.c_str(), data.data(), data.size());
   EXPECT_TRUE(r.ok());
   EXPECT_FALSE(r.existed);
-  EXPECT_EQ(readFile(fresh), data);
+  EXPECT_EQ(glimmora_test::readFile(fresh), data);
   EXPECT_EQ(modeOf(fresh), 0644u) << "as open would have made it";
 
   const std::string kept = dir.file("kept.wrl");
-  ASSERT_TRUE(writeFile(kept, "old"));
+  ASSERT_TRUE(glimmora_test::writeFile(kept, "old"));
   ASSERT_EQ(chmod(kept.c_str(), 0640), 0);
   r = replaceFile(kept.c_str(), data.data(), data.size());
   EXPECT_TRUE(r.ok());
   EXPECT_TRUE(r.existed);
-  EXPECT_EQ(readFile(kept), data);
+  EXPECT_EQ(glimmora_test::readFile(kept), data);
   EXPECT_EQ(modeOf(kept), 0640u);
 
   const std::string target = dir.file("target.wrl"), link = dir.file("link.wrl");
-  ASSERT_TRUE(writeFile(target, "old"));
+  ASSERT_TRUE(glimmora_test::writeFile(target, "old"));
   ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
   EXPECT_TRUE(replaceFile(link.c_str(), "new", 3).ok());
   struct stat st;
   ASSERT_EQ(lstat(link.c_str(), &st), 0);
   EXPECT_TRUE(S_ISLNK(st.st_mode));
-  EXPECT_EQ(readFile(target), "new");
+  EXPECT_EQ(glimmora_test::readFile(target), "new");
 
   EXPECT_TRUE(replaceFile(kept.c_str(), "x", 1, 0600).ok());
   EXPECT_EQ(modeOf(kept), 0600u);
-  EXPECT_EQ(readFile(kept), "x");
+  EXPECT_EQ(glimmora_test::readFile(kept), "x");
 
   // A directory at the name is left alone.
   const std::string folder = dir.file("folder.wrl");
@@ -106,7 +104,7 @@ TEST(ReplaceFile, AFullDiskLeavesTheFileAsItWas) {
   const std::string user = bytes(40 << 10, 'A');
   const std::string source = bytes(100000, 'a');
   const std::string path = dir.file("mine.wrl");
-  ASSERT_TRUE(writeFile(path, user));
+  ASSERT_TRUE(glimmora_test::writeFile(path, user));
   ASSERT_EQ(chmod(path.c_str(), 0604), 0);
 
   const pid_t child = fork();
@@ -123,7 +121,7 @@ TEST(ReplaceFile, AFullDiskLeavesTheFileAsItWas) {
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status)) << status;
   EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_EQ(readFile(path), user);
+  EXPECT_EQ(glimmora_test::readFile(path), user);
   EXPECT_EQ(modeOf(path), 0604u);
   EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"mine.wrl"});
 
@@ -142,7 +140,7 @@ TEST(ReplaceFile, AFullDiskLeavesTheFileAsItWas) {
     EXPECT_EQ(r.error, c.error);
     EXPECT_TRUE(r.existed);
     EXPECT_STREQ(r.reason(), strerror(c.error));
-    EXPECT_EQ(readFile(path), user);
+    EXPECT_EQ(glimmora_test::readFile(path), user);
     EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"mine.wrl"});
   }
 

@@ -24,7 +24,7 @@ namespace {
 
 using namespace fetch_test;
 
-const char kWorld[] = "#VRML V1.0 ascii\nSeparator { Cube { } }\n";
+const char kSocksWorld[] = "#VRML V1.0 ascii\nSeparator { Cube { } }\n";
 
 sockaddr_in destination(const char *address, int port) {
   sockaddr_in a;
@@ -261,7 +261,7 @@ class SocksStub {
 };
 
 TEST_F(Socks, ScriptedServerSeesTheRequestAndOnlyCode90Grants) {
-  const std::string body = reply("200 OK\r\nContent-Type: x-world/x-vrml", kWorld);
+  const std::string body = reply("200 OK\r\nContent-Type: x-world/x-vrml", kSocksWorld);
   std::string expected = std::string("\x04\x01\x1f\x90\x7f\x00\x00\x02", 8) + effectiveUser() + std::string(1, '\0');
   struct Case {
     int code;
@@ -282,8 +282,8 @@ TEST_F(Socks, ScriptedServerSeesTheRequestAndOnlyCode90Grants) {
 
 TEST_F(Socks, DeniedDestinationAndBadConfigurationNeverConnect) {
   const std::string logPath = dir + "/stub";
-  SocksStub stub(90, reply("200 OK\r\nContent-Type: x-world/x-vrml", kWorld), logPath);
-  TestServer origin({reply("200 OK\r\nContent-Type: x-world/x-vrml", kWorld)}, dir + "/origin", {},
+  SocksStub stub(90, reply("200 OK\r\nContent-Type: x-world/x-vrml", kSocksWorld), logPath);
+  TestServer origin({reply("200 OK\r\nContent-Type: x-world/x-vrml", kSocksWorld)}, dir + "/origin", {},
                     INADDR_LOOPBACK + 1);
   env().prefs->socksServer = "127.0.0.1";
   env().prefs->socksServerPort = stub.port;
@@ -389,7 +389,7 @@ struct Danted : LoopbackDaemon {
 
 TEST_F(Socks, WorldArrivesThroughDanted) {
   chmod(dir.c_str(), 0755);
-  TestServer origin({reply("200 OK\r\nContent-Type: x-world/x-vrml", kWorld)}, dir + "/origin", {},
+  TestServer origin({reply("200 OK\r\nContent-Type: x-world/x-vrml", kSocksWorld)}, dir + "/origin", {},
                     INADDR_LOOPBACK + 1);
   const std::string url = "http://127.0.0.2:" + std::to_string(origin.port) + "/w.wrl";
   Danted danted(dir);

@@ -44,7 +44,7 @@ class SFValueTest : public ::testing::Test {
 };
 
 // A field description holding the enumeration tables of the tests.
-const SoFieldData &tables() {
+const SoFieldData &enumTables() {
   static SoFieldData *data = [] {
     auto *d = new SoFieldData;
     d->addEnumValue("Style", "NONE", 0);
@@ -65,7 +65,7 @@ void useTable(F &f, const char *type) {
   int n;
   const int *vals;
   const SbName *names;
-  tables().getEnumData(type, n, vals, names);
+  enumTables().getEnumData(type, n, vals, names);
   f.setEnumTable(n, vals, names);
 }
 

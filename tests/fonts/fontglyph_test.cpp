@@ -12,7 +12,7 @@ using glimmora_test::TempDir;
 
 namespace {
 
-const char *kFixed14 = "-misc-fixed-medium-r-normal--14-*-*-*-*-*-iso8859-1";
+const char *kGlyphFixed14 = "-misc-fixed-medium-r-normal--14-*-*-*-*-*-iso8859-1";
 
 std::vector<int> firstBytes(const FLbitmap *b) {
   std::vector<int> out;
@@ -30,7 +30,7 @@ bool pixelAt(const FLbitmap *b, int x, int y) {
 TEST(GlyphBitmaps, MiscFixedHAndStringWidth) {
   FontContext ctx(kMisc);
   ASSERT_TRUE(ctx.ok());
-  int32_t n = createFont(kFixed14, 1, 0, 0, 1);
+  int32_t n = createFont(kGlyphFixed14, 1, 0, 0, 1);
   ASSERT_GT(n, 0);
   FLbitmap *h = flGetBitmap(n, 'H');
   ASSERT_NE(h, nullptr);
@@ -71,7 +71,7 @@ TEST(GlyphBitmaps, MiscFixedHAndStringWidth) {
 TEST(GlyphBitmaps, RotatedBitmapFontGlyphs) {
   FontContext ctx(kMisc);
   ASSERT_TRUE(ctx.ok());
-  int32_t up = createFont(kFixed14, 1, 0, 0, 1);
+  int32_t up = createFont(kGlyphFixed14, 1, 0, 0, 1);
   // A quarter turn: x' = y, y' = -x (up to the rounding of sin and cos).
   int32_t turned = flScaleRotateFont("-misc-fixed-medium-r-normal--*-*-*-*-*-*-iso8859-1", 14, 90);
   ASSERT_GT(turned, 0);

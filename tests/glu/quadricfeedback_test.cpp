@@ -16,10 +16,10 @@ using feedback_test::feedback;
 
 namespace {
 
-std::vector<GLenum> errors;
-void onError(GLenum code)
+std::vector<GLenum> feedbackErrors;
+void onFeedbackError(GLenum code)
 {
-    errors.push_back(code);
+    feedbackErrors.push_back(code);
 }
 
 struct QuadricFeedback : ::testing::Test {
@@ -34,8 +34,8 @@ struct QuadricFeedback : ::testing::Test {
         glTranslatef(32, 32, 0);
         glScalef(10, 10, 10);
         q = gluNewQuadric();
-        errors.clear();
-        gluQuadricCallback(q, GLU_ERROR, reinterpret_cast<void (*)()>(onError));
+        feedbackErrors.clear();
+        gluQuadricCallback(q, GLU_ERROR, reinterpret_cast<void (*)()>(onFeedbackError));
         // One triangle feeds back as one polygon.
         Counts probe = feedback([] {
             glBegin(GL_TRIANGLES);
@@ -76,7 +76,7 @@ TEST_F(QuadricFeedback, FlatCylinderIsAnErrorAndDrawsNothing)
     Counts c = feedback([this] { gluCylinder(q, 1, 1, 0, 10, 2); });
     EXPECT_TRUE(c.valid);
     EXPECT_EQ(c.polygons + c.lines + c.points, 0);
-    EXPECT_EQ(errors, std::vector<GLenum>{GLU_INVALID_VALUE});
+    EXPECT_EQ(feedbackErrors, std::vector<GLenum>{GLU_INVALID_VALUE});
 }
 
 TEST_F(QuadricFeedback, EveryStyle)
@@ -113,5 +113,5 @@ TEST_F(QuadricFeedback, EveryStyle)
         EXPECT_EQ(got.lines, c.lines);
         EXPECT_EQ(got.points, c.points);
     }
-    EXPECT_TRUE(errors.empty());
+    EXPECT_TRUE(feedbackErrors.empty());
 }

@@ -18,14 +18,14 @@ using raster_test::memory;
 
 namespace {
 
-using Contour = std::vector<std::array<float, 2>>;
+using FloatContour = std::vector<std::array<float, 2>>;
 
 // Even-odd inclusion of a pixel centre, and whether it lies within a pixel
 // of any edge (where the fill rule decides).
-bool inside(const std::vector<Contour> &contours, double x, double y)
+bool inside(const std::vector<FloatContour> &contours, double x, double y)
 {
     bool in = false;
-    for (const Contour &c : contours) {
+    for (const FloatContour &c : contours) {
         for (size_t i = 0, j = c.size() - 1; i < c.size(); j = i++) {
             double xi = c[i][0], yi = c[i][1], xj = c[j][0], yj = c[j][1];
             if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi) {
@@ -36,9 +36,9 @@ bool inside(const std::vector<Contour> &contours, double x, double y)
     return in;
 }
 
-bool nearEdge(const std::vector<Contour> &contours, double x, double y)
+bool nearEdge(const std::vector<FloatContour> &contours, double x, double y)
 {
-    for (const Contour &c : contours) {
+    for (const FloatContour &c : contours) {
         for (size_t i = 0, j = c.size() - 1; i < c.size(); j = i++) {
             double ax = c[j][0], ay = c[j][1], bx = c[i][0], by = c[i][1];
             double dx = bx - ax, dy = by - ay;
@@ -65,7 +65,7 @@ void drawVertex(void *data)
 TEST(TessellatorDrawing, NonConvexPolygonWithHolesCoversItsPixelsOnce)
 {
     raster_test::makeCurrentContext();
-    const std::vector<Contour> polygons[] = {
+    const std::vector<FloatContour> polygons[] = {
         // A U with a square hole in its base and a slanted hole in one arm.
         {{{8, 8}, {56, 8}, {56, 56}, {40, 56}, {40, 24}, {24, 24}, {24, 56}, {8, 56}},
          {{12, 12}, {20, 12}, {20, 20}, {12, 20}},
@@ -80,7 +80,7 @@ TEST(TessellatorDrawing, NonConvexPolygonWithHolesCoversItsPixelsOnce)
     for (const auto &contours : polygons) {
         memory.reset();
         gluBeginPolygon(tobj);
-        for (const Contour &c : contours) {
+        for (const FloatContour &c : contours) {
             gluNextContour(tobj, GLU_UNKNOWN);
             for (const auto &p : c) {
                 GLdouble v[3] = {p[0], p[1], 0};
@@ -111,14 +111,14 @@ TEST(TessellatorDrawing, FeedsBackItsTrianglesWithTheirArea)
 {
     raster_test::makeCurrentContext();
     // A U with two holes: 8 + 4 + 4 vertices, 2 holes.
-    const std::vector<Contour> contours = {
+    const std::vector<FloatContour> contours = {
         {{8, 8}, {56, 8}, {56, 56}, {40, 56}, {40, 24}, {24, 24}, {24, 56}, {8, 56}},
         {{12, 12}, {20, 12}, {20, 20}, {12, 20}},
         {{44, 30}, {52, 34}, {50, 50}, {45, 48}},
     };
     double area2 = 0;
     for (size_t k = 0; k < contours.size(); k++) {
-        const Contour &c = contours[k];
+        const FloatContour &c = contours[k];
         double a = 0;
         for (size_t i = 0; i < c.size(); i++) {
             const auto &p = c[i], &q = c[(i + 1) % c.size()];
@@ -132,7 +132,7 @@ TEST(TessellatorDrawing, FeedsBackItsTrianglesWithTheirArea)
     gluTessCallback(tobj, GLU_END, reinterpret_cast<void (*)()>(glEnd));
     feedback_test::Counts got = feedback_test::feedback([&] {
         gluBeginPolygon(tobj);
-        for (const Contour &c : contours) {
+        for (const FloatContour &c : contours) {
             gluNextContour(tobj, GLU_UNKNOWN);
             for (const auto &p : c) {
                 GLdouble v[3] = {p[0], p[1], 0};

@@ -78,7 +78,7 @@ std::string sceneWith(const std::string &shape) {
   return scene;
 }
 
-SoSeparator *readScene(const std::string &text) {
+SoSeparator *readHostileScene(const std::string &text) {
   SoInput in;
   in.setBuffer(text.data(), text.size());
   SoSeparator *root = SoDB::readAll(&in);
@@ -118,7 +118,7 @@ TEST_F(HostileShapes, DrawNothingAndAllocateLittle) {
   const SbViewportRegion region(64, 64);
   for (const HostileShape &c : hostileShapes()) {
     SCOPED_TRACE(c.name);
-    SoSeparator *root = readScene(sceneWith(c.shape));
+    SoSeparator *root = readHostileScene(sceneWith(c.shape));
     ASSERT_NE(root, nullptr);
     SbBox3f box;
     const SoPickedPoint *picked = nullptr;
@@ -230,11 +230,11 @@ TEST_F(HostileShapes, AnAbortEndsALargeShapeBetweenItsPrimitives) {
   const SbViewportRegion region(64, 64);
   for (const LargeShape &c : largeShapes()) {
     SCOPED_TRACE(c.name);
-    SoSeparator *root = readScene(std::string("#VRML V1.0 ascii\nSeparator {\n"
-                                              "OrthographicCamera { position 0 0 5 height 2 }\n"
-                                              "LightModel { model BASE_COLOR } Material { diffuseColor 1 0 0 }\n"
-                                              "Separator { renderCaching ON\n") +
-                                  c.text + " }\n}\n");
+    SoSeparator *root = readHostileScene(std::string("#VRML V1.0 ascii\nSeparator {\n"
+                                                     "OrthographicCamera { position 0 0 5 height 2 }\n"
+                                                     "LightModel { model BASE_COLOR } Material { diffuseColor 1 0 0 }\n"
+                                                     "Separator { renderCaching ON\n") +
+                                         c.text + " }\n}\n");
     ASSERT_NE(root, nullptr);
     SoSearchAction search;
     search.setType(SoShape::getClassTypeId());

@@ -32,16 +32,16 @@
 
 namespace {
 
-struct Pixel {
+struct ShapePixel {
   int r, g, b;
-  bool operator==(const Pixel &o) const { return r == o.r && g == o.g && b == o.b; }
+  bool operator==(const ShapePixel &o) const { return r == o.r && g == o.g && b == o.b; }
 };
 
-std::ostream &operator<<(std::ostream &os, const Pixel &p) {
+std::ostream &operator<<(std::ostream &os, const ShapePixel &p) {
   return os << "(" << p.r << ", " << p.g << ", " << p.b << ")";
 }
 
-const Pixel black{0, 0, 0}, grey{204, 204, 204};
+const ShapePixel black{0, 0, 0}, grey{204, 204, 204};
 
 class ShapeRenderTest : public ::testing::Test {
  protected:
@@ -80,13 +80,13 @@ class ShapeRenderTest : public ::testing::Test {
     glFinish();
   }
   // The pixel at (x, y), y counted from the top.
-  static Pixel pixel(GLTestWindow &w, int x, int y) {
+  static ShapePixel pixel(GLTestWindow &w, int x, int y) {
     XImage *img = XGetImage(w.dpy, w.win, x, y, 1, 1, AllPlanes, ZPixmap);
     if (img == nullptr) return {-1, -1, -1};
     unsigned long p = XGetPixel(img, 0, 0);
-    Pixel px{static_cast<int>((p & img->red_mask) >> __builtin_ctzl(img->red_mask)),
-             static_cast<int>((p & img->green_mask) >> __builtin_ctzl(img->green_mask)),
-             static_cast<int>((p & img->blue_mask) >> __builtin_ctzl(img->blue_mask))};
+    ShapePixel px{static_cast<int>((p & img->red_mask) >> __builtin_ctzl(img->red_mask)),
+                  static_cast<int>((p & img->green_mask) >> __builtin_ctzl(img->green_mask)),
+                  static_cast<int>((p & img->blue_mask) >> __builtin_ctzl(img->blue_mask))};
     XDestroyImage(img);
     return px;
   }
@@ -158,7 +158,7 @@ TEST_F(ShapeRenderTest, PerPartMaterialsColourTheParts) {
   SoNode *cyl = read("Cylinder { radius 0.5 height 1 }");
   ASSERT_NE(cyl, nullptr);
   render(w, under(perPart, cyl));
-  EXPECT_EQ(pixel(w, 50, 50), (Pixel{255, 0, 0}));
+  EXPECT_EQ(pixel(w, 50, 50), (ShapePixel{255, 0, 0}));
   SoNode *cone = read("Cone { bottomRadius 0.5 height 1 }");
   ASSERT_NE(cone, nullptr);
   render(w, under(
@@ -167,7 +167,7 @@ TEST_F(ShapeRenderTest, PerPartMaterialsColourTheParts) {
                   SoModelMatrixElement::rotateBy(s, n, SbRotation(SbVec3f(1, 0, 0), float(-M_PI / 2)));
                 },
                 cone));
-  EXPECT_EQ(pixel(w, 50, 50), (Pixel{0, 255, 0}));
+  EXPECT_EQ(pixel(w, 50, 50), (ShapePixel{0, 255, 0}));
 }
 
 // The whole window's pixels, row by row.
@@ -258,8 +258,8 @@ TEST_F(ShapeRenderTest, FaceSetsDrawPerFaceColoursOnEveryPath) {
                                              static_cast<SoShapeHintsElement::FaceType>(c.faceType));
                   },
                   shape));
-    EXPECT_EQ(pixel(w, 25, 50), (Pixel{255, 0, 0})) << c.text << " " << c.faceType;
-    EXPECT_EQ(pixel(w, 75, 50), (Pixel{0, 0, 255})) << c.text << " " << c.faceType;
+    EXPECT_EQ(pixel(w, 25, 50), (ShapePixel{255, 0, 0})) << c.text << " " << c.faceType;
+    EXPECT_EQ(pixel(w, 75, 50), (ShapePixel{0, 0, 255})) << c.text << " " << c.faceType;
     EXPECT_EQ(pixel(w, 50, 10), black) << c.text << " " << c.faceType;
   }
 }
@@ -280,7 +280,7 @@ TEST_F(ShapeRenderTest, StripsAndMeshesDrawTheirFacesAndParts) {
     const SbVec3f *coords;
     int numCoords;
     int32_t binding;
-    Pixel lowerLeft, upperRight;
+    ShapePixel lowerLeft, upperRight;
   };
   const Case cases[] = {
       // Per quad: quad 0 lower left, quad 3 upper right.
@@ -323,7 +323,7 @@ TEST_F(ShapeRenderTest, StripsAndMeshesDrawTheirFacesAndParts) {
                   shape));
     // (5, 80) lies in the upper-left triangle of the lower-left quad,
     // (95, 20) in the lower-right triangle of the upper-right one.
-    Pixel ll = pixel(w, 5, 80), ur = pixel(w, 95, 20);
+    ShapePixel ll = pixel(w, 5, 80), ur = pixel(w, 95, 20);
     EXPECT_EQ(ll, c.lowerLeft) << c.text << " " << c.binding;
     EXPECT_NEAR(ur.r, c.upperRight.r, 1) << c.text << " " << c.binding;
     EXPECT_NEAR(ur.g, c.upperRight.g, 1) << c.text << " " << c.binding;

@@ -18,7 +18,7 @@
 
 namespace {
 
-SoCallbackAction::Response visit(void *data, SoCallbackAction *, const SoNode *node) {
+SoCallbackAction::Response visitNode(void *data, SoCallbackAction *, const SoNode *node) {
   *static_cast<std::string *>(data) += static_cast<const SoInfo *>(node)->string.getValue().getString();
   return SoCallbackAction::CONTINUE;
 }
@@ -30,7 +30,7 @@ std::string visited(const std::string &text) {
   if (root == nullptr) return "?";
   std::string seen;
   SoCallbackAction ca;
-  ca.addPreCallback(SoInfo::getClassTypeId(), visit, &seen);
+  ca.addPreCallback(SoInfo::getClassTypeId(), visitNode, &seen);
   ca.apply(root);
   root->unref();
   return seen;

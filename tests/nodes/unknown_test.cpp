@@ -16,7 +16,7 @@
 
 namespace {
 
-std::string writeText(SoNode *node) {
+std::string writeUnknownText(SoNode *node) {
   SoOutput out;
   out.setBuffer(malloc(64), 64, realloc);
   SoWriteAction wa(&out);
@@ -78,12 +78,12 @@ TEST_F(UnknownNodeTest, DrawsTheAlternateAndHidesTheChildren) {
 TEST_F(UnknownNodeTest, WritesBackTheSameBytes) {
   SoSeparator *root = readScene(kThing);
   ASSERT_NE(root, nullptr);
-  const std::string first = writeText(root);
+  const std::string first = writeUnknownText(root);
   EXPECT_NE(first.find("Thing"), std::string::npos) << first;
   EXPECT_NE(first.find("kid"), std::string::npos) << first;
   SoSeparator *again = readScene(first);
   ASSERT_NE(again, nullptr) << first;
-  EXPECT_EQ(writeText(again), first);
+  EXPECT_EQ(writeUnknownText(again), first);
   // The alternate is still the only child after the writes.
   SoUnknownNode *thing = static_cast<SoUnknownNode *>(root->getChild(0));
   ASSERT_EQ(thing->getNumChildren(), 1);

@@ -39,7 +39,7 @@ double threadCpuSeconds() {
   return ru.ru_utime.tv_sec + ru.ru_utime.tv_usec / 1e6 + ru.ru_stime.tv_sec + ru.ru_stime.tv_usec / 1e6;
 }
 
-void countCB(void *data, SoSensor *) { ++*static_cast<int *>(data); }
+void countSensorCB(void *data, SoSensor *) { ++*static_cast<int *>(data); }
 
 using Clock = std::chrono::steady_clock;
 Clock::time_point alarmFiredAt;
@@ -74,7 +74,7 @@ TEST(SoXtInit, StartsTheDatabaseAndKeepsTheFirstMainWidget) {
 TEST(SoXtEventLoop, TimerSensorFiresAtItsInterval) {
   topLevel();
   int count = 0;
-  SoTimerSensor timer(countCB, &count);
+  SoTimerSensor timer(countSensorCB, &count);
   timer.setInterval(SbTime(0.05));
   timer.schedule();
   // Timed behaviour: the firings in a second of the loop are counted.
@@ -102,7 +102,7 @@ TEST(SoXtEventLoop, EarlierTimerReplacesThePendingTimeout) {
   topLevel();
   alarmFired = false;
   int lateCount = 0;
-  SoAlarmSensor late(countCB, &lateCount);
+  SoAlarmSensor late(countSensorCB, &lateCount);
   late.setTimeFromNow(SbTime(0.4));
   late.schedule();
   runUntilIdle();  // the timeout for the late alarm is pending
@@ -154,10 +154,10 @@ TEST(SoXtEventLoop, IdleLoopUsesAlmostNoTime) {
 TEST(SoXtEventLoop, DelaySensorsRunFromTheWorkProcedure) {
   topLevel();
   int count = 0;
-  SoAlarmSensor far(countCB, &count);
+  SoAlarmSensor far(countSensorCB, &count);
   far.setTime(SbTime::maxTime());
   far.schedule();  // a timeout far ahead must neither fire nor break the loop
-  SoOneShotSensor once(countCB, &count);
+  SoOneShotSensor once(countSensorCB, &count);
   once.schedule();
   runUntil([&] { return count > 0; }, 30000);
   EXPECT_EQ(count, 1);

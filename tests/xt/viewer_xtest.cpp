@@ -66,10 +66,10 @@ class TestViewer : public SoXtViewer {
 };
 
 // A shown viewer of a scene, drawn at least once.
-struct Shown {
+struct ViewerShown {
   bool started = topLevel() != nullptr;
   TestViewer viewer;
-  explicit Shown(SoNode *scene, SoXtViewer::Type type = SoXtViewer::CAMERA_IN_VIEWER) : viewer(type) {
+  explicit ViewerShown(SoNode *scene, SoXtViewer::Type type = SoXtViewer::CAMERA_IN_VIEWER) : viewer(type) {
     // Shapes are lit here, whatever light-model setting an earlier test left,
     // and on black whatever background resource an earlier test put.
     unsetenv("TSR_LIGHT_HACK");
@@ -85,7 +85,7 @@ struct Shown {
   }
 };
 
-void countCB(void *data, SoXtViewer *) { ++*static_cast<int *>(data); }
+void countViewerCB(void *data, SoXtViewer *) { ++*static_cast<int *>(data); }
 
 }  // namespace
 
@@ -94,7 +94,7 @@ TEST(SoXtViewer, MakesAndPlacesACameraThatFramesTheScene) {
   {
     // In the viewer: the camera sits in the viewer's root right after the
     // draw-style switch, and the whole cube is in view.
-    Shown s(readScene("#VRML V1.0 ascii\nSeparator { Cube { width 2 height 2 depth 2 } }"));
+    ViewerShown s(readScene("#VRML V1.0 ascii\nSeparator { Cube { width 2 height 2 depth 2 } }"));
     SoCamera *cam = s.viewer.getCamera();
     ASSERT_NE(cam, nullptr);
     EXPECT_TRUE(cam->isOfType(SoPerspectiveCamera::getClassTypeId()));
@@ -150,7 +150,7 @@ TEST(SoXtViewer, MakesAndPlacesACameraThatFramesTheScene) {
 }
 
 TEST(SoXtViewer, HeadlightLightsTheSceneAndFollowsTheCamera) {
-  Shown s(readScene("#VRML V1.0 ascii\nSeparator { Cube { width 2 height 2 depth 2 } }"));
+  ViewerShown s(readScene("#VRML V1.0 ascii\nSeparator { Cube { width 2 height 2 depth 2 } }"));
   ASSERT_TRUE(runUntil([&] { return s.brightness(200, 200) > 60; }));
   int lit = s.brightness(200, 200);
   s.viewer.setHeadlight(FALSE);
@@ -170,7 +170,7 @@ TEST(SoXtViewer, HeadlightLightsTheSceneAndFollowsTheCamera) {
 }
 
 TEST(SoXtViewer, DrawStylesOverrideTheSceneWhileStillAndWhileMoving) {
-  Shown s(readScene("#VRML V1.0 ascii\nSeparator { Cube { width 2 height 2 depth 2 } }"));
+  ViewerShown s(readScene("#VRML V1.0 ascii\nSeparator { Cube { width 2 height 2 depth 2 } }"));
   // The first frame can come late on a loaded machine.
   ASSERT_TRUE(runUntil([&] { return s.brightness(200, 200) > 60; }));
 
@@ -187,8 +187,8 @@ TEST(SoXtViewer, DrawStylesOverrideTheSceneWhileStillAndWhileMoving) {
   // The move style holds only between the start and finish of a motion,
   // and the callbacks run once per outermost motion.
   int starts = 0, finishes = 0;
-  s.viewer.addStartCallback(countCB, &starts);
-  s.viewer.addFinishCallback(countCB, &finishes);
+  s.viewer.addStartCallback(countViewerCB, &starts);
+  s.viewer.addFinishCallback(countViewerCB, &finishes);
   s.viewer.setDrawStyle(SoXtViewer::MOVE_STYLE, SoXtViewer::STYLE_LOW_RES_WIREFRAME);
   EXPECT_GT(s.brightness(200, 200), 60);
   EXPECT_FALSE(s.viewer.isZbufferOff());
@@ -210,12 +210,12 @@ TEST(SoXtViewer, DrawStylesOverrideTheSceneWhileStillAndWhileMoving) {
   EXPECT_EQ(finishes, 2);
   s.viewer.interactiveCountDec();
   EXPECT_EQ(finishes, 2);
-  s.viewer.removeStartCallback(countCB, &starts);
-  s.viewer.removeFinishCallback(countCB, &finishes);
+  s.viewer.removeStartCallback(countViewerCB, &starts);
+  s.viewer.removeFinishCallback(countViewerCB, &finishes);
 }
 
 TEST(SoXtViewer, AutomaticClippingBracketsTheScene) {
-  Shown s(readScene("#VRML V1.0 ascii\nSeparator { Cube { width 2 height 2 depth 2 } }"));
+  ViewerShown s(readScene("#VRML V1.0 ascii\nSeparator { Cube { width 2 height 2 depth 2 } }"));
   SoCamera *cam = s.viewer.getCamera();
   cam->position = SbVec3f(0, 0, 10);
   cam->orientation = SbRotation::identity();
@@ -237,7 +237,7 @@ TEST(SoXtViewer, AutomaticClippingBracketsTheScene) {
 }
 
 TEST(SoXtViewer, SeekHomeArrowKeysAndCameraToggle) {
-  Shown s(readScene("#VRML V1.0 ascii\nSeparator { Cube { width 2 height 2 depth 2 } }"));
+  ViewerShown s(readScene("#VRML V1.0 ascii\nSeparator { Cube { width 2 height 2 depth 2 } }"));
   SoCamera *cam = s.viewer.getCamera();
   cam->position = SbVec3f(0, 0, 10);
   cam->orientation = SbRotation::identity();
@@ -263,8 +263,8 @@ TEST(SoXtViewer, SeekHomeArrowKeysAndCameraToggle) {
   // A timed seek runs from the event loop as one motion and ends at the
   // same place.
   int starts = 0, finishes = 0;
-  s.viewer.addStartCallback(countCB, &starts);
-  s.viewer.addFinishCallback(countCB, &finishes);
+  s.viewer.addStartCallback(countViewerCB, &starts);
+  s.viewer.addFinishCallback(countViewerCB, &finishes);
   s.viewer.resetToHomePosition();
   s.viewer.setSeekTime(0.2f);
   s.viewer.setSeekMode(TRUE);
@@ -274,8 +274,8 @@ TEST(SoXtViewer, SeekHomeArrowKeysAndCameraToggle) {
   EXPECT_TRUE(runUntil([&] { return !s.viewer.isSeekMode(); }));
   EXPECT_EQ(finishes, 1);
   EXPECT_NEAR(cam->position.getValue()[2], 4.0f, 1e-3f);
-  s.viewer.removeStartCallback(countCB, &starts);
-  s.viewer.removeFinishCallback(countCB, &finishes);
+  s.viewer.removeStartCallback(countViewerCB, &starts);
+  s.viewer.removeFinishCallback(countViewerCB, &finishes);
 
   // Home puts the saved camera back.
   EXPECT_TRUE(s.viewer.press(XK_Home));
@@ -311,7 +311,7 @@ TEST(SoXtViewer, SeekHomeArrowKeysAndCameraToggle) {
 }
 
 TEST(SoXtViewer, CrossFeedbackDrawsADarkCrossOnALightOne) {
-  Shown s(readScene("#VRML V1.0 ascii\nSeparator { }"));
+  ViewerShown s(readScene("#VRML V1.0 ascii\nSeparator { }"));
   Display *dpy = SoXt::getDisplay();
   ASSERT_TRUE(glXMakeCurrent(dpy, s.viewer.getNormalWindow(), s.viewer.getNormalContext()));
   glDrawBuffer(GL_FRONT);
@@ -357,7 +357,7 @@ TEST(SoXtViewer, TheSceneSetAgainFindsItsCameraAgain) {
 
 TEST(SoXtViewer, RedrawFitsThePlanesAndLeavesThemForAWorldBehind) {
   SoSeparator *scene = readScene("#VRML V1.0 ascii\nSeparator { Translation { } Cube {} }");
-  Shown s(scene);
+  ViewerShown s(scene);
   SoCamera *cam = s.viewer.getCamera();
   cam->position = SbVec3f(0, 0, 10);
   cam->orientation = SbRotation::identity();
@@ -395,7 +395,7 @@ TEST(SoXtViewer, ClippingPlanesFollowTheCamerasPlacementInTheScene) {
       "  }\n"
       "  Cube { width 2 height 2 depth 2 }\n"
       "}\n");
-  Shown s(scene, SoXtViewer::CAMERA_IN_SCENE);
+  ViewerShown s(scene, SoXtViewer::CAMERA_IN_SCENE);
   SoCamera *cam = s.viewer.getCamera();
   ASSERT_TRUE(cam->isOfType(SoPerspectiveCamera::getClassTypeId()));
   // The eye is at z 10 of the scene; the cube 9 to 11 away, 4.5 to 5.5 in
@@ -429,7 +429,7 @@ TEST(SoXtViewer, ClippingPlanesFollowTheCamerasPlacementInTheScene) {
 }
 
 TEST(SoXtViewer, HeadlightWireframeAndHiddenLineGreys) {
-  Shown s(readScene("#VRML V1.0 ascii\nSeparator { Cube {} }"));
+  ViewerShown s(readScene("#VRML V1.0 ascii\nSeparator { Cube {} }"));
   s.viewer.viewAll();
   SbVec2s size = s.viewer.getGlxSize();
   int cx = size[0] / 2, cy = size[1] / 2;
@@ -483,7 +483,7 @@ TEST(SoXtViewer, HeadlightWireframeAndHiddenLineGreys) {
 
 TEST(SoXtViewer, SeekToAPointWithoutANormalComesFromTheCamerasSide) {
   // A point whose normal is the zero vector.
-  Shown s(
+  ViewerShown s(
       readScene("#VRML V1.0 ascii\nSeparator { Normal { vector 0 0 0 } NormalBinding { value PER_VERTEX } "
                 "Coordinate3 { point 0 0 0 } PointSet {} }"));
   SoCamera *cam = s.viewer.getCamera();
@@ -507,7 +507,7 @@ TEST(SoXtViewer, SeekToAPointWithoutANormalComesFromTheCamerasSide) {
 }
 
 TEST(SoXtViewer, StereoDrawsTwoEyesAndPutsTheCameraBackQuietly) {
-  Shown s(readScene("#VRML V1.0 ascii\nSeparator { Cube {} }"));
+  ViewerShown s(readScene("#VRML V1.0 ascii\nSeparator { Cube {} }"));
   SoCamera *cam = s.viewer.getCamera();
   SbVec3f pos = cam->position.getValue();
   SbRotation rot = cam->orientation.getValue();

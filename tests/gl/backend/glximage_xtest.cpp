@@ -82,7 +82,7 @@ Pixels readWindow(Display *dpy, Window win)
 
 // Two pictures of the same frame agree byte for byte (else the first
 // difference is reported).
-void expectSameBytes(const std::vector<unsigned char> &a, const std::vector<unsigned char> &b)
+void expectSameImageBytes(const std::vector<unsigned char> &a, const std::vector<unsigned char> &b)
 {
     ASSERT_EQ(a.size(), b.size());
     size_t differ = 0;
@@ -216,17 +216,17 @@ TEST(XimgBackEnd, SwapExchangesTheAlphaPlanesWithTheImages)
     ASSERT_EQ(every(first, 255, 0, 0, first[3]), 0);
     ASSERT_NE(first[3], 0);
     glXSwapBuffers(s.d.dpy, s.win);
-    expectSameBytes(read(GL_FRONT), first);
+    expectSameImageBytes(read(GL_FRONT), first);
     EXPECT_EQ(every(read(GL_BACK), 0, 0, 0, 0), 0);
     glClearColor(0, 0, 1, 0.8f);
     glClear(GL_COLOR_BUFFER_BIT);
     const std::vector<unsigned char> second = read(GL_BACK);
     ASSERT_EQ(every(second, 0, 0, 255, second[3]), 0);
     ASSERT_NE(second[3], first[3]);
-    expectSameBytes(read(GL_FRONT), first);
+    expectSameImageBytes(read(GL_FRONT), first);
     glXSwapBuffers(s.d.dpy, s.win);
-    expectSameBytes(read(GL_FRONT), second);
-    expectSameBytes(read(GL_BACK), first);
+    expectSameImageBytes(read(GL_FRONT), second);
+    expectSameImageBytes(read(GL_BACK), first);
 }
 
 // The swap of a window that is not current exchanges its alpha planes with
@@ -405,7 +405,7 @@ TEST_P(RowStages, StoreWhatTheStoreProcedureStores)
         }
         return out;
     };
-    expectSameBytes(picture(false), picture(true));
+    expectSameImageBytes(picture(false), picture(true));
 }
 
 // Without and with the alpha plane.
@@ -497,7 +497,7 @@ TEST_P(FusedSpans, StoreWhatTheSpanChainStores)
         return out;
     };
     const std::vector<unsigned char> fused = picture(false);
-    expectSameBytes(fused, picture(true));
+    expectSameImageBytes(fused, picture(true));
     // The triangles cover most of the window.
     size_t cleared = 0;
     for (size_t i = 0; i < size_t(83) * 67 * 4; i += 4) {
@@ -682,7 +682,7 @@ TEST_P(KeptFills, DrawWhatTheSpanChainDraws)
     const std::vector<unsigned char> chain = picture(true);
     for (size_t i = 0; i < kept.size(); i++) {
         SCOPED_TRACE(testing::Message() << (i == 0 ? "wide code" : "baseline code"));
-        expectSameBytes(kept[i], chain);
+        expectSameImageBytes(kept[i], chain);
     }
     // The triangles cover a good part of the window.
     size_t drawn = 0;

@@ -12,7 +12,7 @@
 
 namespace {
 
-struct ContextDeleter {
+struct PickContextDeleter {
     void operator()(__glRenderContext *gc) const
     {
         __glFreeAlphaTest(gc);
@@ -20,7 +20,7 @@ struct ContextDeleter {
         std::free(gc);
     }
 };
-using ContextPtr = std::unique_ptr<__glRenderContext, ContextDeleter>;
+using PickContextPtr = std::unique_ptr<__glRenderContext, PickContextDeleter>;
 
 std::vector<int> widths;
 std::vector<GLint> starts;
@@ -42,7 +42,7 @@ void depthStippledSpan(__glColorBuffer *, __glFragment *, __glShade *, GLint, GL
 
 // An RGBA, double-buffered context with front and back colour buffers and
 // the generic pickers, at the initial state that matters to the pickers.
-ContextPtr newContext(bool depth = true)
+PickContextPtr newPickContext(bool depth = true)
 {
     auto *gc = static_cast<__glRenderContext *>(std::calloc(1, sizeof(__glRenderContext)));
     gc->dispatch = &__glImmedTable;
@@ -76,14 +76,14 @@ ContextPtr newContext(bool depth = true)
     gc->drawableWidth = 100;
     gc->drawableHeight = 100;
     __glInitPickProcs(gc);
-    return ContextPtr(gc);
+    return PickContextPtr(gc);
 }
 
 } // namespace
 
 TEST(GLPickers, InitialStateChoosesFastPaths)
 {
-    ContextPtr gc = newContext();
+    PickContextPtr gc = newPickContext();
     gc->procs.pickAllProcs(gc.get());
     const __glProcTable &p = gc->procs;
     EXPECT_EQ(gc->drawBuffer, &gc->back);
@@ -107,7 +107,7 @@ TEST(GLPickers, InitialStateChoosesFastPaths)
 
 TEST(GLPickers, AlphaNeverMakesSpanStageOneTheNoOp)
 {
-    ContextPtr gc = newContext();
+    PickContextPtr gc = newPickContext();
     gc->state.enables.alphaTest = GL_TRUE;
     gc->state.raster.alphaFunction = GL_NEVER;
     gc->procs.pickAllProcs(gc.get());
@@ -122,7 +122,7 @@ TEST(GLPickers, AlphaNeverMakesSpanStageOneTheNoOp)
 
 TEST(GLPickers, SpanChainStages)
 {
-    ContextPtr gc = newContext();
+    PickContextPtr gc = newPickContext();
     gc->state.enables.alphaTest = GL_TRUE;
     gc->state.raster.alphaFunction = GL_LESS;
     gc->state.enables.depthTest = GL_TRUE;
@@ -142,7 +142,7 @@ TEST(GLPickers, TestsWithoutTheirBufferPass)
 {
     // Depth and stencil tests on a visual without those buffers: the chain
     // goes straight to the colour stage.
-    ContextPtr gc = newContext(false);
+    PickContextPtr gc = newPickContext(false);
     gc->state.enables.depthTest = GL_TRUE;
     gc->state.enables.stencilTest = GL_TRUE;
     gc->procs.pickAllProcs(gc.get());
@@ -163,7 +163,7 @@ TEST(GLPickers, PolygonModes)
         {GL_FILL, GL_FILL, __glRenderSmoothTriangle, true, true},
     };
     for (const Case &c : cases) {
-        ContextPtr gc = newContext();
+        PickContextPtr gc = newPickContext();
         gc->state.polygon.frontMode = c.front;
         gc->state.polygon.backMode = c.back;
         gc->procs.pickAllProcs(gc.get());
@@ -192,7 +192,7 @@ TEST(GLPickers, FillProcedureChoice)
         {[](__glRenderContext *gc) { gc->state.enables.polygonSmooth = GL_TRUE; }, __glFillAntiAliasedTriangle},
     };
     for (const Case &c : cases) {
-        ContextPtr gc = newContext();
+        PickContextPtr gc = newPickContext();
         c.set(gc.get());
         gc->procs.pickAllProcs(gc.get());
         EXPECT_EQ(gc->procs.fillFrontProc, c.fill);
@@ -201,7 +201,7 @@ TEST(GLPickers, FillProcedureChoice)
 
 TEST(GLPickers, VertexNeeds)
 {
-    ContextPtr gc = newContext();
+    PickContextPtr gc = newPickContext();
     gc->state.enables.lighting = GL_TRUE;
     gc->state.enables.fog = GL_TRUE;
     gc->procs.pickAllProcs(gc.get());
@@ -218,7 +218,7 @@ TEST(GLPickers, VertexNeeds)
 
 TEST(GLPickers, TextureNeedsAndProcedures)
 {
-    ContextPtr gc = newContext();
+    PickContextPtr gc = newPickContext();
     static GLfloat texels[16];
     gc->texture2D.dim = 2;
     gc->texture2D.level[0] = {texels, 2, 2, 2, 2, 2.0f, 2.0f, 1, 1, 0, 3};
@@ -251,7 +251,7 @@ TEST(GLPickers, TextureNeedsAndProcedures)
 
 TEST(GLPickers, FeedbackAndSelection)
 {
-    ContextPtr gc = newContext();
+    PickContextPtr gc = newPickContext();
     gc->renderMode = GL_SELECT;
     gc->procs.pickAllProcs(gc.get());
     EXPECT_EQ(gc->procs.renderPoint, __glSelectPoint);
@@ -264,7 +264,7 @@ TEST(GLPickers, FeedbackAndSelection)
 
 TEST(GLSpans, ScissorSpanClipsAndSplitsWideRows)
 {
-    ContextPtr gc = newContext();
+    PickContextPtr gc = newPickContext();
     gc->drawableWidth = 6000;
     gc->procs.pickAllProcs(gc.get());
     __glFragment f{};

@@ -13,7 +13,7 @@
 
 namespace {
 
-struct ContextDeleter {
+struct ResetContextDeleter {
     void operator()(__glRenderContext *gc) const
     {
         __glFreeListState(gc);
@@ -24,9 +24,9 @@ struct ContextDeleter {
         std::free(gc);
     }
 };
-using ContextPtr = std::unique_ptr<__glRenderContext, ContextDeleter>;
+using ResetContextPtr = std::unique_ptr<__glRenderContext, ResetContextDeleter>;
 
-ContextPtr resetContext(bool rgba, bool doubleBuffer)
+ResetContextPtr resetContext(bool rgba, bool doubleBuffer)
 {
     auto *gc = static_cast<__glRenderContext *>(std::calloc(1, sizeof(__glRenderContext)));
     gc->dispatch = &__glImmedTable;
@@ -41,7 +41,7 @@ ContextPtr resetContext(bool rgba, bool doubleBuffer)
     gc->depthBuffer.scale = 4294965000u;
     __glCreateDirtyState(gc);
     __glSoftResetContext(gc);
-    return ContextPtr(gc);
+    return ResetContextPtr(gc);
 }
 
 void setHint(const char *value)
@@ -57,7 +57,7 @@ void setHint(const char *value)
 
 TEST(GLReset, IdentificationStrings)
 {
-    ContextPtr gc = resetContext(true, true);
+    ResetContextPtr gc = resetContext(true, true);
     EXPECT_STREQ(reinterpret_cast<const char *>(gc->vendor), "Korvane, Inc.");
     EXPECT_STREQ(reinterpret_cast<const char *>(gc->renderer), "DEruDIZ");
     EXPECT_STREQ(reinterpret_cast<const char *>(gc->version), "1.0-2");
@@ -72,7 +72,7 @@ TEST(GLReset, DrawAndReadBufferFollowTheVisual)
         GLenum buffer;
     } cases[] = {{true, GL_BACK}, {false, GL_FRONT}};
     for (const Case &c : cases) {
-        ContextPtr gc = resetContext(true, c.db);
+        ResetContextPtr gc = resetContext(true, c.db);
         EXPECT_EQ(gc->state.raster.drawBuffer, c.buffer);
         EXPECT_EQ(gc->state.raster.drawBufferReturn, c.buffer);
         EXPECT_EQ(gc->state.pixel.readBuffer, c.buffer);
@@ -81,7 +81,7 @@ TEST(GLReset, DrawAndReadBufferFollowTheVisual)
 
 TEST(GLReset, GroupValues)
 {
-    ContextPtr gc = resetContext(true, true);
+    ResetContextPtr gc = resetContext(true, true);
     const __glContextState &s = gc->state;
     EXPECT_EQ(gc->xOffset, 0);
     EXPECT_EQ(gc->maxViewportSize, 2048);
@@ -128,7 +128,7 @@ TEST(GLReset, GroupValues)
 
 TEST(GLReset, CurrentColourAndIndexMaskByMode)
 {
-    ContextPtr rgba = resetContext(true, true);
+    ResetContextPtr rgba = resetContext(true, true);
     EXPECT_EQ(rgba->state.current.userColor.r, 1.0f);
     EXPECT_EQ(rgba->state.current.userColorIndex, 1.0f);
     EXPECT_EQ(rgba->state.current.currentColor.r, 255.0f);
@@ -137,14 +137,14 @@ TEST(GLReset, CurrentColourAndIndexMaskByMode)
     EXPECT_EQ(rgba->state.current.currentColor.a, 31.0f);
     EXPECT_EQ(rgba->state.raster.writeMask, 0u);
 
-    ContextPtr ci = resetContext(false, true);
+    ResetContextPtr ci = resetContext(false, true);
     EXPECT_EQ(ci->state.current.currentColor.r, 1.0f);
     EXPECT_EQ(ci->state.raster.writeMask, 0xFFu);
 }
 
 TEST(GLReset, DefaultProcedures)
 {
-    ContextPtr gc = resetContext(true, true);
+    ResetContextPtr gc = resetContext(true, true);
     const __glProcTable &p = gc->procs;
     EXPECT_TRUE(__GL_IS_NOP(p.vertexProc));
     EXPECT_TRUE(__GL_IS_NOP(p.error));
@@ -176,7 +176,7 @@ TEST(GLResetDeathTest, HintWords)
         EXPECT_EXIT(
             {
                 setHint(c.hint);
-                ContextPtr gc = resetContext(true, true);
+                ResetContextPtr gc = resetContext(true, true);
                 bool ok = bool(gc->state.enables.dither) == c.dither &&
                           bool(gc->state.enables.boardWideLines) == c.wide &&
                           bool(gc->state.enables.boardLighting) == c.boardLight;
@@ -189,7 +189,7 @@ TEST(GLResetDeathTest, HintWords)
 
 TEST(GLReset, ConvertStipplePacksRowsMostSignificantFirst)
 {
-    ContextPtr gc = resetContext(true, true);
+    ResetContextPtr gc = resetContext(true, true);
     for (int i = 0; i < 128; i++) {
         gc->state.polygonStipple.stipple[i] = GLubyte(i);
     }
@@ -200,7 +200,7 @@ TEST(GLReset, ConvertStipplePacksRowsMostSignificantFirst)
 
 TEST(GLReset, SecondResetKeepsClearIndexAndGivesANewListStore)
 {
-    ContextPtr gc = resetContext(false, false);
+    ResetContextPtr gc = resetContext(false, false);
     gc->state.raster.clearIndex = 5.0f;
     gc->state.stencil.valueMask = 3;
     __glListSharedState *first = gc->lists.shared;

@@ -49,7 +49,7 @@ void clearTo(float r, float g, float b)
     glClear(GL_COLOR_BUFFER_BIT);
 }
 
-bool near(unsigned got, unsigned want)
+bool nearAccum(unsigned got, unsigned want)
 {
     for (int shift : {0, 8, 16}) {
         if (std::abs(int((got >> shift) & 0xFF) - int((want >> shift) & 0xFF)) > 1) {
@@ -74,7 +74,7 @@ TEST(GLAccum, ClearValueIsClampedAndReadBack)
     // Cleared to (1, -1, 0.5): returned, red is full, green clamps to 0.
     glClear(GL_ACCUM_BUFFER_BIT);
     glAccum(GL_RETURN, 1);
-    EXPECT_TRUE(near(AccumWindow::pixel(5, 5), 0xFF007F)) << std::hex << AccumWindow::pixel(5, 5);
+    EXPECT_TRUE(nearAccum(AccumWindow::pixel(5, 5), 0xFF007F)) << std::hex << AccumWindow::pixel(5, 5);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
@@ -87,19 +87,19 @@ TEST(GLAccum, AverageOfTwoPicturesComesBack)
     glAccum(GL_ACCUM, 0.5f);
     glAccum(GL_RETURN, 1);
     for (auto [x, y] : {std::pair{0, 0}, std::pair{31, 23}, std::pair{10, 12}}) {
-        EXPECT_TRUE(near(AccumWindow::pixel(x, y), 0x7F007F)) << std::hex << AccumWindow::pixel(x, y);
+        EXPECT_TRUE(nearAccum(AccumWindow::pixel(x, y), 0x7F007F)) << std::hex << AccumWindow::pixel(x, y);
     }
     // Loaded at full weight, the picture comes back as it was.
     clearTo(0.25f, 0.5f, 0.75f);
     glAccum(GL_LOAD, 1);
     clearTo(0, 0, 0);
     glAccum(GL_RETURN, 1);
-    EXPECT_TRUE(near(AccumWindow::pixel(3, 3), 0x4080BF)) << std::hex << AccumWindow::pixel(3, 3);
+    EXPECT_TRUE(nearAccum(AccumWindow::pixel(3, 3), 0x4080BF)) << std::hex << AccumWindow::pixel(3, 3);
     // GL_MULT 0 empties it; GL_ADD adds a constant.
     glAccum(GL_MULT, 0);
     glAccum(GL_ADD, 0.5f);
     glAccum(GL_RETURN, 1);
-    EXPECT_TRUE(near(AccumWindow::pixel(3, 3), 0x7F7F7F)) << std::hex << AccumWindow::pixel(3, 3);
+    EXPECT_TRUE(nearAccum(AccumWindow::pixel(3, 3), 0x7F7F7F)) << std::hex << AccumWindow::pixel(3, 3);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
@@ -113,8 +113,8 @@ TEST(GLAccum, OnlyTheScissorBoxChanges)
     glEnable(GL_SCISSOR_TEST);
     glAccum(GL_RETURN, 1);
     glDisable(GL_SCISSOR_TEST);
-    EXPECT_TRUE(near(AccumWindow::pixel(4, 4), 0x00FF00));
-    EXPECT_TRUE(near(AccumWindow::pixel(11, 9), 0x00FF00));
+    EXPECT_TRUE(nearAccum(AccumWindow::pixel(4, 4), 0x00FF00));
+    EXPECT_TRUE(nearAccum(AccumWindow::pixel(11, 9), 0x00FF00));
     EXPECT_EQ(AccumWindow::pixel(3, 4), 0u);
     EXPECT_EQ(AccumWindow::pixel(12, 9), 0u);
     EXPECT_EQ(AccumWindow::pixel(11, 10), 0u);
@@ -162,7 +162,7 @@ TEST(GLAccum, RowsWiderThanASpanOnAPixmap)
     clearTo(0, 0, 0);
     glAccum(GL_RETURN, 1);
     for (int x : {0, 2047, 2048, w - 1}) {
-        EXPECT_TRUE(near(AccumWindow::pixel(x, 1), 0xFF0000)) << x;
+        EXPECT_TRUE(nearAccum(AccumWindow::pixel(x, 1), 0xFF0000)) << x;
     }
     glXMakeCurrent(d.dpy, 0, nullptr);
     glXDestroyGLXPixmap(d.dpy, gp);

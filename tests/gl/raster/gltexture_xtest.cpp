@@ -39,7 +39,7 @@ void loadQuadrants()
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 }
 
-bool near(unsigned long got, unsigned long want, int tol)
+bool nearTexel(unsigned long got, unsigned long want, int tol)
 {
     for (int shift = 0; shift < 24; shift += 8) {
         const int a = int((got >> shift) & 0xFF), b = int((want >> shift) & 0xFF);
@@ -190,10 +190,10 @@ TEST(GLTextureInAWindow, LinearFilterBlendsNeighbours)
     for (int x = 16; x < 48; x++) {
         const double a = 2.0 * (x + 0.5) / 64.0 - 0.5;
         const unsigned long v = (unsigned long)(a * 255.0 + 0.5);
-        EXPECT_TRUE(near(w.pixel(x, 32), v * 0x010101ul, 2)) << x << " " << std::hex << w.pixel(x, 32);
+        EXPECT_TRUE(nearTexel(w.pixel(x, 32), v * 0x010101ul, 2)) << x << " " << std::hex << w.pixel(x, 32);
     }
     EXPECT_EQ(w.pixel(2, 32), 0ul);
-    EXPECT_TRUE(near(w.pixel(63, 32), 0x848484ul, 3)) << std::hex << w.pixel(63, 32);
+    EXPECT_TRUE(nearTexel(w.pixel(63, 32), 0x848484ul, 3)) << std::hex << w.pixel(63, 32);
     // GL_BLEND with the environment colour: (1 - L) Cf + L Cc.
     const GLfloat cc[4] = {1, 0, 0, 1};
     glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, cc);
@@ -201,7 +201,7 @@ TEST(GLTextureInAWindow, LinearFilterBlendsNeighbours)
     glColor3f(0, 0, 1);
     quad();
     w.show();
-    EXPECT_TRUE(near(w.pixel(32, 32), 0x7F007Ful, 6)) << std::hex << w.pixel(32, 32);
+    EXPECT_TRUE(nearTexel(w.pixel(32, 32), 0x7F007Ful, 6)) << std::hex << w.pixel(32, 32);
 }
 
 TEST(GLTextureInAWindow, MipmapCompleteness)
@@ -399,7 +399,7 @@ TEST(GLUMipmaps, BuildLevelsOfAnySize)
     glVertex2f(0, 8);
     glEnd();
     w.show();
-    EXPECT_TRUE(near(w.pixel(3, 3), 0xC8C8C8ul, 1)) << std::hex << w.pixel(3, 3);
+    EXPECT_TRUE(nearTexel(w.pixel(3, 3), 0xC8C8C8ul, 1)) << std::hex << w.pixel(3, 3);
 
     EXPECT_EQ(gluBuild2DMipmaps(GL_TEXTURE_2D, 3, 0, 3, GL_RGB, GL_UNSIGNED_BYTE, image.data()), GLU_INVALID_VALUE);
     EXPECT_EQ(gluBuild2DMipmaps(GL_TEXTURE_2D, 3, 4, 4, GL_RGB, GL_RGB, image.data()), GLU_INVALID_ENUM);

@@ -16,13 +16,13 @@ using raster_test::memory;
 
 namespace {
 
-struct Fixture : ::testing::Test {
+struct TriangleFixture : ::testing::Test {
     __glRenderContext *gc = nullptr;
     void SetUp() override { gc = raster_test::makeCurrentContext(); }
     void TearDown() override { raster_test::releaseCurrentContext(); }
 };
 
-using GLTriangles = Fixture;
+using GLTriangles = TriangleFixture;
 
 struct V {
     float x, y;

@@ -11,9 +11,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <initializer_list>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -346,70 +348,94 @@ const FillState kFillStates[] = {
     {"textured", whiteTexture, __glFillTriangle, __glFillTriangle},
 };
 
-// In a process of its own (an assertion there ends only it): draws the
-// triangle red on black in the fill state, from glBegin or replayed from a
-// display list, with or without an alpha plane, and exits with 0 when every
-// pixel whose centre is inside is red and every one whose centre is outside
-// is black, 1 otherwise, 2 when the fill state chose another fill.
-[[noreturn]] void drawOffWindow(const OffWindowCase &c, const FillState &f, bool list, bool alpha)
+// Draws the triangle red on black in the fill state, from glBegin or
+// replayed from a display list, in a fresh window and context of its own,
+// and tells (on standard error, after `label`) what is wrong: a fill state
+// that chose another fill, a pixel whose centre is inside that is not red
+// or one whose centre is outside that is not black.  True when all is right.
+bool drawOffWindow(const OffWindowCase &c, const FillState &f, bool list, bool alpha, const char *label)
 {
-    int status = 0;
+    Window64 w;
+    if (!w.made) {
+        std::fprintf(stderr, "%s: no window\n", label);
+        return false;
+    }
+    glViewport(c.vx, c.vy, c.vsize, c.vsize);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(c.vx, c.vx + c.vsize, c.vy, c.vy + c.vsize, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    f.set();
+    if (__gl.context->procs.fillFrontProc != (alpha ? f.withAlpha : f.withoutAlpha)) {
+        std::fprintf(stderr, "%s: another fill was chosen\n", label);
+        return false;
+    }
+    const auto draw = [&c] {
+        glBegin(GL_TRIANGLES);
+        glColor3f(1, 0, 0);
+        for (const auto &v : c.t) {
+            glTexCoord2f(0.5f, 0.5f);
+            glVertex2f(v[0], v[1]);
+        }
+        glEnd();
+    };
+    if (list) {
+        glNewList(1, GL_COMPILE);
+        draw();
+        glEndList();
+        glCallList(1);
+        glDeleteLists(1, 1);
+    } else {
+        draw();
+    }
+    w.show();
+    if (!w.image) {
+        std::fprintf(stderr, "%s: no image read back\n", label);
+        return false;
+    }
+    int wrong = 0, inside = 0;
+    for (int y = 0; y < 64; y++) {
+        for (int x = 0; x < 64; x++) {
+            const int in = centreIn(c.t, x, y);
+            inside += in > 0;
+            if ((in > 0 && w.pixel(x, y) != 0xFF0000ul) || (in < 0 && w.pixel(x, y) != 0)) {
+                if (wrong++ < 5) {
+                    std::fprintf(stderr, "%s: pixel (%d, %d) is %06lx\n", label, x, y, w.pixel(x, y));
+                }
+            }
+        }
+    }
+    if (inside == 0) {
+        std::fprintf(stderr, "%s: no pixel centre inside\n", label);
+    }
+    return wrong == 0 && inside > 0;
+}
+
+// In a process of its own (the visuals' alpha plane is set for the whole
+// process, and an assertion or a crash there ends only it): draws every
+// case in every fill state, from glBegin and from a list, each in a window
+// of its own, and exits with the number of those that went wrong (at most
+// 100), every one of them named on standard error.
+[[noreturn]] void drawOffWindows(const OffWindowCase *cases, size_t count, bool alpha)
+{
     for (__glDDXVisualConfig &config : __glDDXVisualConfigs) {
         if (config.frameStoreType == __GL_FS_NONE && config.visualClass == TrueColor && config.bufferSize == 24) {
             config.alphaSize = alpha ? 8 : 0;
         }
     }
-    {
-        Window64 w;
-        if (!w.made) {
-            _exit(3);
-        }
-        glViewport(c.vx, c.vy, c.vsize, c.vsize);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glOrtho(c.vx, c.vx + c.vsize, c.vy, c.vy + c.vsize, -1, 1);
-        glMatrixMode(GL_MODELVIEW);
-        f.set();
-        if (__gl.context->procs.fillFrontProc != (alpha ? f.withAlpha : f.withoutAlpha)) {
-            _exit(2);
-        }
-        const auto draw = [&c] {
-            glBegin(GL_TRIANGLES);
-            glColor3f(1, 0, 0);
-            for (const auto &v : c.t) {
-                glTexCoord2f(0.5f, 0.5f);
-                glVertex2f(v[0], v[1]);
-            }
-            glEnd();
-        };
-        if (list) {
-            glNewList(1, GL_COMPILE);
-            draw();
-            glEndList();
-            glCallList(1);
-            glDeleteLists(1, 1);
-        } else {
-            draw();
-        }
-        w.show();
-        if (!w.image) {
-            _exit(3);
-        }
-        int wrong = 0, inside = 0;
-        for (int y = 0; y < 64; y++) {
-            for (int x = 0; x < 64; x++) {
-                const int in = centreIn(c.t, x, y);
-                inside += in > 0;
-                if ((in > 0 && w.pixel(x, y) != 0xFF0000ul) || (in < 0 && w.pixel(x, y) != 0)) {
-                    if (wrong++ < 5) {
-                        std::fprintf(stderr, "pixel (%d, %d) is %06lx\n", x, y, w.pixel(x, y));
-                    }
-                }
+    int failed = 0;
+    for (size_t i = 0; i < count; i++) {
+        for (const FillState &f : kFillStates) {
+            for (bool list : {false, true}) {
+                char label[256];
+                std::snprintf(label, sizeof label, "%s; %s%s%s", cases[i].name, f.name, list ? "; from a list" : "",
+                              alpha ? "; alpha plane" : "");
+                failed += !drawOffWindow(cases[i], f, list, alpha, label);
             }
         }
-        status = wrong == 0 && inside > 0 ? 0 : 1;
     }
-    _exit(status);
+    std::fflush(nullptr);
+    _exit(failed < 100 ? failed : 100);
 }
 
 } // namespace
@@ -428,25 +454,20 @@ TEST(GLTrianglesInAWindow, ViewportBelowAndLeftOfTheWindowFillsTheWindowsPart)
         {"vertex on the centre y = -100.5", -128, -128, 256, {{20, -100.5f}, {60, 40}, {0, 50}}},
         {"vertex on the centre x = -100.5", -128, -128, 256, {{-100.5f, 20}, {40, 60}, {50, 0}}},
     };
-    for (const OffWindowCase &c : cases) {
-        for (const FillState &f : kFillStates) {
-            for (bool list : {false, true}) {
-                for (bool alpha : {false, true}) {
-                    SCOPED_TRACE(testing::Message() << c.name << "; " << f.name << (list ? "; from a list" : "")
-                                                    << (alpha ? "; alpha plane" : ""));
-                    std::fflush(nullptr);
-                    const pid_t pid = fork();
-                    ASSERT_GE(pid, 0);
-                    if (pid == 0) {
-                        drawOffWindow(c, f, list, alpha);
-                    }
-                    int status = 0;
-                    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-                    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-                        << (WIFEXITED(status) ? "exit " : "signal ")
-                        << (WIFEXITED(status) ? WEXITSTATUS(status) : WTERMSIG(status));
-                }
-            }
+    // One process per alpha setting, every case, fill state and form
+    // drawn in it.
+    for (bool alpha : {false, true}) {
+        SCOPED_TRACE(alpha ? "alpha plane" : "no alpha plane");
+        std::fflush(nullptr);
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            drawOffWindows(cases, std::size(cases), alpha);
         }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << (WIFEXITED(status) ? "cases wrong (named above): " : "signal ")
+            << (WIFEXITED(status) ? WEXITSTATUS(status) : WTERMSIG(status));
     }
 }

@@ -39,14 +39,14 @@ protected:
     __glRenderContext *gc = nullptr;
 };
 
-struct TraceOn {
-    TraceOn() { __gl_flg_debug = 1; }
-    ~TraceOn() { __gl_flg_debug = 0; }
+struct LightTraceOn {
+    LightTraceOn() { __gl_flg_debug = 1; }
+    ~LightTraceOn() { __gl_flg_debug = 0; }
 };
 
 std::string traced(void (*commands)())
 {
-    TraceOn on;
+    LightTraceOn on;
     testing::internal::CaptureStdout();
     commands();
     return testing::internal::GetCapturedStdout();
@@ -1330,11 +1330,11 @@ namespace {
 
 // Bases and exponents at the edges of the power routine's range, and
 // beyond it.
-constexpr float kInf = std::numeric_limits<float>::infinity(), kNaN = std::numeric_limits<float>::quiet_NaN();
-constexpr float kEdgeBases[] = {0.0f,   -0.0f, 1.0f, 0.5f, 0.999999f, 1.0000001f,     2.0f, 1e-30f,
-                                1e-40f, -0.5f, kInf, kNaN, 0x1p-126f, 0x1.fffffep-1f, 0.9f, 0.1f};
-constexpr float kEdgeExponents[] = {1e-30f, 0.5f,   1.0f, 2.0f,  3.0f,    38.4f, 127.9f,
-                                    128.0f, 128.5f, 0.0f, -1.0f, 1000.0f, kInf,  kNaN};
+constexpr float kLightInf = std::numeric_limits<float>::infinity(), kLightNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kEdgeBases[] = {0.0f,   -0.0f, 1.0f,      0.5f,      0.999999f, 1.0000001f,     2.0f, 1e-30f,
+                                1e-40f, -0.5f, kLightInf, kLightNaN, 0x1p-126f, 0x1.fffffep-1f, 0.9f, 0.1f};
+constexpr float kEdgeExponents[] = {1e-30f, 0.5f,   1.0f, 2.0f,  3.0f,    38.4f,     127.9f,
+                                    128.0f, 128.5f, 0.0f, -1.0f, 1000.0f, kLightInf, kLightNaN};
 
 } // namespace
 

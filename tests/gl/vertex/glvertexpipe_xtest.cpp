@@ -11,7 +11,7 @@ using xtest::Window64;
 
 namespace {
 
-bool near(unsigned long pixel, unsigned long want, int tolerance = 1)
+bool nearPixel(unsigned long pixel, unsigned long want, int tolerance = 1)
 {
     for (int shift = 0; shift < 24; shift += 8) {
         int a = int((pixel >> shift) & 0xFF), b = int((want >> shift) & 0xFF);
@@ -22,7 +22,7 @@ bool near(unsigned long pixel, unsigned long want, int tolerance = 1)
     return true;
 }
 
-void triangle(GLfloat z = 0.0f)
+void drawPipeTriangle(GLfloat z = 0.0f)
 {
     glBegin(GL_TRIANGLES);
     glVertex3f(4, 4, z);
@@ -40,7 +40,7 @@ void polygonMode(GLenum mode)
     gc->procs.pickAllProcs(gc);
 }
 
-void identity()
+void loadIdentities()
 {
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
@@ -57,16 +57,16 @@ TEST(GLVertexPipelineInAWindow, LitTriangleShowsDiffusePlusSceneColour)
     glEnable(GL_LIGHTING);
     glEnable(GL_LIGHT0);
     glNormal3f(0, 0, 1);
-    triangle();
+    drawPipeTriangle();
     w.show();
-    EXPECT_TRUE(near(w.pixel(10, 10), 0xD6D6D6)) << std::hex << w.pixel(10, 10);
+    EXPECT_TRUE(nearPixel(w.pixel(10, 10), 0xD6D6D6)) << std::hex << w.pixel(10, 10);
     EXPECT_EQ(w.pixel(60, 60), 0u);
 
     glClear(GL_COLOR_BUFFER_BIT);
     glDisable(GL_LIGHT0);
-    triangle();
+    drawPipeTriangle();
     w.show();
-    EXPECT_TRUE(near(w.pixel(10, 10), 0x0A0A0A)) << std::hex << w.pixel(10, 10);
+    EXPECT_TRUE(nearPixel(w.pixel(10, 10), 0x0A0A0A)) << std::hex << w.pixel(10, 10);
 
     // Two-sided lighting lights a clockwise triangle with the back material.
     glClear(GL_COLOR_BUFFER_BIT);
@@ -81,14 +81,14 @@ TEST(GLVertexPipelineInAWindow, LitTriangleShowsDiffusePlusSceneColour)
     glVertex2f(60, 4);
     glEnd();
     w.show();
-    EXPECT_TRUE(near(w.pixel(10, 10), 0xFF0A0A)) << std::hex << w.pixel(10, 10);
+    EXPECT_TRUE(nearPixel(w.pixel(10, 10), 0xFF0A0A)) << std::hex << w.pixel(10, 10);
 }
 
 TEST(GLVertexPipelineInAWindow, FeedbackBuffer)
 {
     Window64 w(Window64::kDouble);
     ASSERT_TRUE(w.made);
-    identity();
+    loadIdentities();
     glViewport(0, 0, 100, 100);
 
     GLfloat buf[64];
@@ -170,8 +170,8 @@ TEST(GLVertexPipelineInAWindow, SelectionHitRecordsAndNameStack)
     glRenderMode(GL_SELECT);
     glInitNames();
     glPushName(7);
-    triangle(0.5f);  // window depth 0.25 of the range (z is negated by glOrtho)
-    triangle(-0.5f); // and 0.75
+    drawPipeTriangle(0.5f);  // window depth 0.25 of the range (z is negated by glOrtho)
+    drawPipeTriangle(-0.5f); // and 0.75
     EXPECT_EQ(glRenderMode(GL_RENDER), 1);
     EXPECT_EQ(buf[0], 1u);
     EXPECT_LT(buf[1], buf[2]);
@@ -181,9 +181,9 @@ TEST(GLVertexPipelineInAWindow, SelectionHitRecordsAndNameStack)
 
     glRenderMode(GL_SELECT);
     glPushName(7);
-    triangle(0.5f);
+    drawPipeTriangle(0.5f);
     glLoadName(8);
-    triangle(-0.5f);
+    drawPipeTriangle(-0.5f);
     glBegin(GL_POINTS);
     glVertex2f(100, 100); // outside the view volume: no hit
     glEnd();
@@ -211,7 +211,7 @@ TEST(GLVertexPipelineInAWindow, SelectionHitRecordsAndNameStack)
     glRenderMode(GL_RENDER);
     glSelectBuffer(2, buf);
     glRenderMode(GL_SELECT);
-    triangle();
+    drawPipeTriangle();
     EXPECT_EQ(glRenderMode(GL_RENDER), -1);
 
     // Name-stack commands outside selection mode do nothing.
@@ -228,7 +228,7 @@ TEST(GLVertexPipelineInAWindow, RasterPositionAndRectangles)
     glGetFloatv(GL_CURRENT_RASTER_POSITION, before);
     EXPECT_EQ(before[0], 5.0f);
     EXPECT_EQ(before[1], 6.0f);
-    identity();
+    loadIdentities();
     glRasterPos3f(0, 0, 2);
     GLboolean valid = GL_TRUE;
     glGetBooleanv(GL_CURRENT_RASTER_POSITION_VALID, &valid);
