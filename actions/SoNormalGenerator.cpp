@@ -294,7 +294,9 @@ void SoNormalGenerator::ringsByHash(float tol, const SbVec3f &min, int *ring) {
     return static_cast<int>(positions.size() - 1);
   };
 
+  uint32_t work = 0;
   for (int i = 0; i < n; i++) {
+    SoLongWork::step(work);
     const SbVec3f &p = points[i];
     const int own = positionOf(p);
     long long lo[3], hi[3];
