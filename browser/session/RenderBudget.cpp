@@ -155,6 +155,8 @@ double RenderBudget::shareAt(const SoPath *path, int depth) {
   return share < 0.0 ? 0.0 : (share > 1.0 ? 1.0 : share);
 }
 
+double RenderBudget::clockSeconds() { return processorClock(); }
+
 void RenderBudget::setClock(Clock *clock) { processorClock = clock != nullptr ? clock : defaultClock(); }
 
 void RenderBudget::noteEnded(const SoPath *path) {

@@ -35,6 +35,8 @@ class RenderBudget {
   // is the thread's own. Tests give one that runs fast.
   typedef double Clock();
   static void setClock(Clock *clock);
+  // The clock's reading now (seconds).
+  static double clockSeconds();
 
   // How far the renders at full detail that the budget ended got: whoever
   // ends one notes the path it was ended at; the viewer takes the last as
@@ -89,7 +91,9 @@ class RenderBudget {
   static void setShownCallback(ShownCB *cb, void *data);
   static void shown(int detail, SbBool drawn);
   // Who is told how far the picture being finished at rest has got: share
-  // 0..1, or below 0 when none is being finished.
+  // 0..1, or below 0 when none is being finished (DRAWING_CAPPED: it was
+  // given up, past WorldBudgets::kRestingPictureSeconds).
+  static constexpr double DRAWING_CAPPED = -2.0;
   typedef void DrawingCB(void *data, double share);
   static void setDrawingCallback(DrawingCB *cb, void *data);
   static void drawing(double share);

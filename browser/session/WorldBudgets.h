@@ -109,6 +109,16 @@ constexpr size_t sourceViewBytes = size_t(1) << 20;
 // renders together) and of one highlight overdraw.
 constexpr double kRenderSeconds = 0.25;
 
+// The processor time (on the render budget's clock) a picture at rest may
+// take to be finished over turns, counted from a new world or the end of
+// the user's motion: past it the picture is given up and the lower one on
+// show stays, with the message line naming this cap. The largest worlds
+// this machine's users load (a 180 000-triangle terrain, a protein of
+// 150 000 shapes) finish in a few seconds even on a machine a quarter as
+// fast; a world that covers the view thousands of times over would keep
+// the processor busy for minutes.
+constexpr double kRestingPictureSeconds = 10.0;
+
 }  // namespace WorldBudgets
 
 // The budgets a world session holds each world to, as one value: those

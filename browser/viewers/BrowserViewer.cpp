@@ -40,6 +40,7 @@
 #include "SoXtCursors.h"
 #include "SoXtFullViewer.h"
 #include "WWWInline.h"
+#include "WorldBudgets.h"
 #include "SoXtInputFocus.h"
 #include "VrmlSeparator.h"
 #include "WWWAnchor.h"
@@ -134,6 +135,7 @@ void BrowserViewer<Base>::constructCommon(SbBool walk, int pulse, float speed, c
   finishingShownDetail = RenderBudget::FULL_DETAIL;
   finishingShare = -1;
   worldShown = 0;
+  finishingSpent = 0.0;
   lowerDetailSensor = new SoIdleSensor(lowerDetailCB, this);
   fullDetailSensor = new SoIdleSensor(fullDetailCB, this);
   dashboardEnabled = TRUE;
@@ -961,6 +963,7 @@ template <class Base>
 void BrowserViewer<Base>::startFullDetailTries() {
   fullDetailStalls = 0;
   fullDetailGivenUp = 0;
+  finishingSpent = 0.0;
 }
 
 template <class Base>
@@ -1062,12 +1065,21 @@ void BrowserViewer<Base>::finishSlice() {
   renderEnded = 0;
   RenderBudget::setFinishing(TRUE);
   RenderBudget::startSlice();
+  const double sliceStart = RenderBudget::clockSeconds();
   finishing->resume();
+  finishingSpent += RenderBudget::clockSeconds() - sliceStart;
   RenderBudget::setFinishing(FALSE);
   redrawingNow = 0;
   // What the render changed itself (its clipping planes, the dashboard
   // around the world) it draws.
   if (!redrawOwed && manager != nullptr) manager->unscheduleRedraw();
+  if (!finishing->hasEnded() && finishingSpent >= WorldBudgets::kRestingPictureSeconds) {
+    // Past the cap: the picture on show stays, and says why.
+    fullDetailGivenUp = 1;
+    stopFinishing();
+    RenderBudget::drawing(RenderBudget::DRAWING_CAPPED);
+    return;
+  }
   if (!finishing->hasEnded()) {
     detail = finishingShownDetail;
     const int share = static_cast<int>(RenderBudget::getFinishedShare() * 100.0);

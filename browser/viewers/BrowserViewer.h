@@ -234,7 +234,10 @@ class BrowserViewer : public Base {
   // swapped in at its end. A redraw, an event of the window, a new world
   // or an inline's world attached stops it (the render unwinds; what it
   // finished, render caches and generated normals, is kept) and it starts
-  // again at rest. A window drawn into directly has renders at full detail
+  // again at rest. A picture that takes longer than a cap to finish is
+  // given up, and the lower one stays (the message line names the cap)
+  // until the world changes or the user moves. A window drawn into
+  // directly has renders at full detail
   // from the loop instead, one a turn, shown once one finishes; they stop
   // when two in a row get no further into the world than the one before.
   int detail;
@@ -275,6 +278,10 @@ class BrowserViewer : public Base {
   int finishingShownDetail;
   int finishingShare;  // the share done last said, in percent
   int worldShown;      // a picture of the world on display has been shown
+  // The budget's clock spent on finishing the picture at rest since the
+  // tries started (a new world, the end of a motion); past
+  // WorldBudgets::kRestingPictureSeconds the picture shown stays.
+  double finishingSpent;
   static void finishBody(void *viewer);
   // One slice of the picture being finished; starts it when none is.
   void finishSlice();

@@ -142,6 +142,11 @@ class VrmlViewer : public SoXtComponent {
   // While the picture at rest is finished over turns: a printf format of
   // the share done, in percent.
   static const char *const drawingText;
+  // At rest, when the picture at full detail was given up past its cap
+  // (WorldBudgets::kRestingPictureSeconds): what is shown instead (index:
+  // the detail; the last, the background), each a printf format of the
+  // cap in seconds.
+  static const char *const cappedTexts[];
 
   // --- hints and camera set-up ---
   // Puts what world's hints say in place (hints: already gathered from
@@ -196,6 +201,8 @@ class VrmlViewer : public SoXtComponent {
   // How far the picture at rest being finished has got, in percent (-1:
   // none is).
   int drawingPercent = -1;
+  // The picture at rest was given up past its cap.
+  int restingCapped = 0;
   // Ticks of 2^14 microseconds from a monotonic clock, wrapping at 2^32
   // (FrameGovernor::ticksToSeconds).
   static uint32_t getTimeTicks();
