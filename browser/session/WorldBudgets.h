@@ -118,6 +118,11 @@ constexpr double kRenderSeconds = 0.25;
 // fast; a world that covers the view thousands of times over would keep
 // the processor busy for minutes.
 constexpr double kRestingPictureSeconds = 10.0;
+// A try that has run this long and, at the pace it has gone through the
+// world so far, would take longer than the second (five caps: room for a
+// world whose parts differ in cost) is given up at once.
+constexpr double kRestingPictureJudgedAfter = 1.5;
+constexpr double kRestingPictureHopeless = 5 * kRestingPictureSeconds;
 
 }  // namespace WorldBudgets
 

@@ -135,7 +135,8 @@ void BrowserViewer<Base>::constructCommon(SbBool walk, int pulse, float speed, c
   finishingShownDetail = RenderBudget::FULL_DETAIL;
   finishingShare = -1;
   worldShown = 0;
-  finishingSpent = 0.0;
+  finishingSpent = finishingTryStart = 0.0;
+  finishingFirstAt = finishingFirstShare = -1.0;
   lowerDetailSensor = new SoIdleSensor(lowerDetailCB, this);
   fullDetailSensor = new SoIdleSensor(fullDetailCB, this);
   dashboardEnabled = TRUE;
@@ -961,9 +962,12 @@ void BrowserViewer<Base>::pictureShown() {
 
 template <class Base>
 void BrowserViewer<Base>::startFullDetailTries() {
+  // A picture given up is no longer (the message line follows).
+  if (fullDetailGivenUp && finishing == nullptr) RenderBudget::drawing(-1.0);
   fullDetailStalls = 0;
   fullDetailGivenUp = 0;
-  finishingSpent = 0.0;
+  finishingSpent = finishingTryStart = 0.0;
+  finishingFirstAt = finishingFirstShare = -1.0;
 }
 
 template <class Base>
@@ -1048,6 +1052,9 @@ void BrowserViewer<Base>::finishSlice() {
       return;
     }
     finishingShare = -1;
+    finishingTryStart = finishingSpent;
+    finishingFirstAt = -1.0;
+    RenderBudget::noteFinishedShare(0.0);
     // An inline's world waits while the picture is finished: attaching
     // it would change a group the paused render is inside of.
     WWWInline::deferAddingDataToScene(TRUE);
@@ -1073,8 +1080,20 @@ void BrowserViewer<Base>::finishSlice() {
   // What the render changed itself (its clipping planes, the dashboard
   // around the world) it draws.
   if (!redrawOwed && manager != nullptr) manager->unscheduleRedraw();
-  if (!finishing->hasEnded() && finishingSpent >= WorldBudgets::kRestingPictureSeconds) {
-    // Past the cap: the picture on show stays, and says why.
+  // Past the cap, or bound to pass it many times over (at the pace this
+  // try has gone through the world since its first pause, what is left
+  // would take that long): the picture on show stays, and says why.
+  const double trySpent = finishingSpent - finishingTryStart;
+  const double share = RenderBudget::getFinishedShare();
+  SbBool hopeless = FALSE;
+  if (finishingFirstAt < 0.0) {
+    finishingFirstAt = trySpent;
+    finishingFirstShare = share;
+  } else if (trySpent >= WorldBudgets::kRestingPictureJudgedAfter && share > finishingFirstShare) {
+    const double pace = (share - finishingFirstShare) / (trySpent - finishingFirstAt);
+    hopeless = trySpent + (1.0 - share) / pace > WorldBudgets::kRestingPictureHopeless;
+  }
+  if (!finishing->hasEnded() && (finishingSpent >= WorldBudgets::kRestingPictureSeconds || hopeless)) {
     fullDetailGivenUp = 1;
     stopFinishing();
     RenderBudget::drawing(RenderBudget::DRAWING_CAPPED);

@@ -282,6 +282,10 @@ class BrowserViewer : public Base {
   // tries started (a new world, the end of a motion); past
   // WorldBudgets::kRestingPictureSeconds the picture shown stays.
   double finishingSpent;
+  double finishingTryStart;  // ... when this try started
+  // This try's first pause: the clock spent, and the share of the world
+  // got through (-1: none yet).
+  double finishingFirstAt, finishingFirstShare;
   static void finishBody(void *viewer);
   // One slice of the picture being finished; starts it when none is.
   void finishSlice();

@@ -123,8 +123,8 @@ void VrmlViewer::GovernorCallbacks::worldShownCB(void *window, int detail, SbBoo
 void VrmlViewer::GovernorCallbacks::worldDrawingCB(void *window, double share) {
   VrmlViewer *w = static_cast<VrmlViewer *>(window);
   const int percent = share < 0.0 ? -1 : static_cast<int>(share * 100.0);
-  // Given up past the cap, until a picture is finished again.
-  const int capped = share == RenderBudget::DRAWING_CAPPED ? 1 : (share >= 0.0 ? 0 : w->restingCapped);
+  // Given up past the cap, until the tries start again.
+  const int capped = share == RenderBudget::DRAWING_CAPPED ? 1 : 0;
   if (w->drawingPercent == percent && w->restingCapped == capped) return;
   w->drawingPercent = percent;
   w->restingCapped = capped;

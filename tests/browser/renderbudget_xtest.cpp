@@ -386,6 +386,46 @@ TEST_F(RenderBudgets, ThePictureFinishedAtRestLetsEventsThrough) {
   EXPECT_EQ(middlePixel(win), 0x00ff00u);
 }
 
+// A picture at rest that takes longer than its cap to finish (the budget's
+// clock made to run so fast that the forty parts take four caps) is given
+// up: the lower picture stays, the message line names the cap, and the
+// program rests. The end of a motion tries again; once the picture fits
+// the cap it is finished whole.
+TEST_F(RenderBudgets, APictureAtRestPastItsCapIsGivenUpAndTheMessageLineSaysWhy) {
+  Burner burner;
+  const double partSeconds = WorldBudgets::kRenderSeconds / 20;
+  fast.rate = fast.firstRate = 0.1 * WorldBudgets::kRestingPictureSeconds / partSeconds;
+  RenderBudget::setClock(fastClock);
+  w->loadScene(partsWorld(&burner));
+  ASSERT_TRUE(pumpUntilIdle());
+  EXPECT_FALSE(viewer->isFinishing());
+  EXPECT_NE(viewer->getDetail(), RenderBudget::FULL_DETAIL);
+  const std::string said = messageLine(w);
+  EXPECT_NE(said.find("takes more than 10 s to draw whole"), std::string::npos) << said;
+  const auto finished = std::count(burner.seen.begin(), burner.seen.end(), 't');
+  EXPECT_GE(finished, 1) << burner.seen;
+  EXPECT_LT(finished, 40) << burner.seen;
+
+  // An expose draws the lower picture again and does not try once more.
+  burner.seen.clear();
+  viewer->render();
+  ASSERT_TRUE(pumpUntilIdle());
+  EXPECT_EQ(burner.seen.find('t'), std::string::npos) << burner.seen;
+  EXPECT_NE(messageLine(w).find("takes more than 10 s"), std::string::npos) << messageLine(w);
+
+  // The end of a motion tries again, on the thread's own clock now: the
+  // picture is finished whole and the line cleared.
+  RenderBudget::setClock(nullptr);
+  burner.seen.clear();
+  move();
+  ASSERT_TRUE(pumpUntilIdle());
+  EXPECT_GE(std::count(burner.seen.begin(), burner.seen.end(), 't'), 40) << burner.seen;
+  EXPECT_EQ(viewer->getDetail(), RenderBudget::FULL_DETAIL);
+  EXPECT_FALSE(viewer->isFinishing());
+  EXPECT_EQ(middlePixel(win), 0x00ff00u);
+  EXPECT_EQ(messageLine(w), " ");
+}
+
 // While the picture at rest is finished the message line says so, with
 // the share done; then it is cleared.
 TEST_F(RenderBudgets, TheMessageLineSaysThePictureIsBeingFinished) {
