@@ -539,7 +539,9 @@ TEST_F(RenderBudgets, AWorldWhoseFirstRendersRunPastTheBudgetRestsWhole) {
 
   // At rest it stays whole: a redraw (whose render may be the one that
   // records the caches, and be ended) keeps the whole picture on show and
-  // finishes from the loop, never drawn lower.
+  // finishes from the loop, never drawn lower. The clock runs at its
+  // later rate from here (the traces below start afresh).
+  fast.firstRenders = 0;
   for (int i = 0; i < 3; i++) {
     trace.seen.clear();
     viewer->render();
