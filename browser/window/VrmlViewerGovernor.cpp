@@ -220,7 +220,7 @@ void VrmlViewer::GovernorCallbacks::dropLongCaches(SoState *state) {
   // frame it is in). Seen at the pauses, the outermost one open is the
   // oldest; once it has been open for a budget, its recording ends and it
   // is dropped (its part is drawn node by node, or cached in smaller
-  // pieces, next time).
+  // parts, next time).
   const SoCacheElement *elt =
       static_cast<const SoCacheElement *>(state->getConstElement(SoCacheElement::getClassStackIndex()));
   const SoCache *outermost = nullptr;
