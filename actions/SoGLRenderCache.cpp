@@ -39,19 +39,33 @@ void SoGLRenderCache::close() {
   closed = TRUE;
 }
 
-void SoGLRenderCache::limitOpenCache(SoState *state) {
+namespace {
+// The render cache a render traversal is building (the caches it opens are
+// render caches), or NULL.
+SoGLRenderCache *openCache(SoState *state) {
   const SoCacheElement *elt =
       static_cast<const SoCacheElement *>(state->getConstElement(SoCacheElement::getClassStackIndex()));
-  // The caches a render traversal opens are render caches.
-  if (elt == nullptr || elt->getCache() == nullptr) return;
-  SoGLRenderCache *cache = static_cast<SoGLRenderCache *>(elt->getCache());
-  if (!cache->listOpen) return;
+  if (elt == nullptr || elt->getCache() == nullptr) return nullptr;
+  return static_cast<SoGLRenderCache *>(elt->getCache());
+}
+}  // namespace
+
+void SoGLRenderCache::limitOpenCache(SoState *state) {
+  SoGLRenderCache *cache = openCache(state);
+  if (cache == nullptr || !cache->listOpen) return;
   GLint bytes = 0;
   glGetIntegerv(GL_LIST_SIZE_KRV, &bytes);
-  if (bytes <= maxListBytes) return;
-  glEndList();
-  glDeleteLists(static_cast<GLuint>(cache->list), 1);
-  cache->listOpen = FALSE;
+  if (bytes > maxListBytes) dropOpenCache(state);
+}
+
+void SoGLRenderCache::dropOpenCache(SoState *state) {
+  SoGLRenderCache *cache = openCache(state);
+  if (cache == nullptr) return;
+  if (cache->listOpen) {
+    glEndList();
+    glDeleteLists(static_cast<GLuint>(cache->list), 1);
+    cache->listOpen = FALSE;
+  }
   SoCacheElement::invalidate(state);
 }
 

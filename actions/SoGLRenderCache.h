@@ -35,6 +35,10 @@ class SoGLRenderCache : public SoCache {
   // Applies maxListBytes to the cache the state is building, if any
   // (called between the nodes of a render traversal).
   static void limitOpenCache(SoState *state);
+  // Ends the recording of the cache the state is building, if any, and
+  // drops it (every open cache is marked invalid): what it was to hold is
+  // drawn node by node from then on.
+  static void dropOpenCache(SoState *state);
 
  protected:
   void destroy(SoState *state) override;

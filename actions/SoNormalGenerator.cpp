@@ -1,4 +1,5 @@
 #include "SoNormalGenerator.h"
+#include "SoLongWork.h"
 
 #include <algorithm>
 #include <atomic>
@@ -219,7 +220,9 @@ bool SoNormalGenerator::ringsByPosition(float tol, const SbVec3f &min, int *ring
     for (int i = 0; i < n; i++) top = pointIndex[i] > top ? pointIndex[i] : top;
     if (top >= 0 && top < 4 * n + 1024) ofIndex.assign(static_cast<size_t>(top) + 1, -1);
   }
+  uint32_t work = 0;
   for (int i = 0; i < n; i++) {
+    SoLongWork::step(work);
     const SbVec3f &p = points[i];
     const int32_t index = ofIndex.empty() ? -1 : pointIndex[i];
     int at = index >= 0 ? ofIndex[static_cast<size_t>(index)] : -1;
@@ -291,7 +294,9 @@ void SoNormalGenerator::ringsByHash(float tol, const SbVec3f &min, int *ring) {
     return static_cast<int>(positions.size() - 1);
   };
 
+  uint32_t work = 0;
   for (int i = 0; i < n; i++) {
+    SoLongWork::step(work);
     const SbVec3f &p = points[i];
     const int own = positionOf(p);
     long long lo[3], hi[3];
@@ -506,7 +511,9 @@ void SoNormalGenerator::smoothRings(int *ring, float tol, float cosCrease) {
   };
   const auto everyMember = [](size_t) { return true; };
 
+  uint32_t work = 0;
   for (int i = 0; i < n; i++) {
+    SoLongWork::step(work);
     if (ring[i] < 0) continue;  // smoothed with an earlier point
     members.clear();
     bool sorted = true;

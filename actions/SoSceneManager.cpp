@@ -157,6 +157,10 @@ void SoSceneManager::setBackgroundColor(const SbColor &c) {
   if (rgbMode) scheduleRedraw();
 }
 
+SbBool SoSceneManager::isRedrawScheduled() const { return sceneSensor->isScheduled(); }
+
+void SoSceneManager::unscheduleRedraw() { sceneSensor->unschedule(); }
+
 void SoSceneManager::setBackgroundIndex(int index) {
   bkgIndex = index;
   if (!rgbMode) scheduleRedraw();

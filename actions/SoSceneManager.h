@@ -83,6 +83,10 @@ class SoSceneManager {
   unsigned long getRedrawPriority() const;
   static unsigned long getDefaultRedrawPriority() { return 10000; }
   void scheduleRedraw();
+  // Whether a redraw on change waits; forgetting one (the changes were
+  // made by a render still under way, which draws them).
+  SbBool isRedrawScheduled() const;
+  void unscheduleRedraw();
 
  protected:
   // Calls the render callback, when there is one.

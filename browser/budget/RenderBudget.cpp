@@ -3,18 +3,23 @@
 #include <time.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "SoComplexity.h"
 #include "SoComplexityElement.h"
 #include "SoDrawStyle.h"
 #include "SoGLRenderAction.h"
 #include "SoLightModel.h"
+#include "SoChildList.h"
 #include "SoPath.h"
 #include "WorldBudgets.h"
 
 int RenderBudget::detail = RenderBudget::FULL_DETAIL;
 SbBool RenderBudget::endedFurther = FALSE;
 SbBool RenderBudget::givingWay = FALSE;
+SbBool RenderBudget::finishing = FALSE;
+SbBool RenderBudget::stopping = FALSE;
+double RenderBudget::finishedShare = 0.0;
 std::vector<int> RenderBudget::lastEnd;
 std::vector<int> RenderBudget::furthestEnd;
 
@@ -37,13 +42,45 @@ long coarseStep() {
 
 double threadSeconds() { return seconds(CLOCK_THREAD_CPUTIME_ID); }
 
-RenderBudget::Clock *processorClock = threadSeconds;
+// A test seam: GLIMMORA_TEST_CPU_CLOCK_RATE=r makes the budget's clock
+// run r times as fast as the thread's processor time (0: it stands still),
+// so that a test sees on a fast machine what a slower one does.
+double clockRate = -1.0;
+double scaledSeconds() { return threadSeconds() * clockRate; }
+
+RenderBudget::Clock *defaultClock() {
+  if (clockRate < 0.0) {
+    // Digits, and a point and digits (read the same in every locale).
+    const char *rate = getenv("GLIMMORA_TEST_CPU_CLOCK_RATE");
+    double r = 0.0, scale = 1.0;
+    bool digits = false, point = false, good = rate != nullptr && *rate != '\0';
+    for (const char *c = rate; good && *c != '\0'; c++) {
+      if (*c >= '0' && *c <= '9' && r < 1000.0) {
+        digits = true;
+        if (point) scale /= 10.0;
+        r = r * 10.0 + (*c - '0');
+      } else if (*c == '.' && !point) {
+        point = true;
+      } else {
+        good = false;
+      }
+    }
+    clockRate = good && digits ? r * scale : 1.0;
+  }
+  return clockRate == 1.0 ? threadSeconds : scaledSeconds;
+}
+
+RenderBudget::Clock *processorClock = defaultClock();
 double startedAt = 0.0;
 long lastStep = -1;
 SbBool spent = FALSE;
 
+long sliceStartedAt = 0;
+
 RenderBudget::ShownCB *shownCB = nullptr;
 void *shownData = nullptr;
+RenderBudget::DrawingCB *drawingCB = nullptr;
+void *drawingData = nullptr;
 
 // The nodes whose overrides lower the detail: made on first use, never
 // part of a scene.
@@ -82,6 +119,7 @@ DetailNodes &detailNodes() {
 void RenderBudget::start() {
   startedAt = processorClock();
   lastStep = coarseStep();
+  sliceStartedAt = lastStep;
   spent = FALSE;
   endedFurther = FALSE;
 }
@@ -97,7 +135,29 @@ SbBool RenderBudget::isSpent() {
 
 int RenderBudget::abortCB(void *) { return isSpent() ? SoGLRenderAction::ABORT : SoGLRenderAction::CONTINUE; }
 
-void RenderBudget::setClock(Clock *clock) { processorClock = clock != nullptr ? clock : threadSeconds; }
+void RenderBudget::startSlice() { sliceStartedAt = coarseStep(); }
+
+SbBool RenderBudget::isSliceOver() { return coarseStep() - sliceStartedAt >= WorldBudgets::turnMs; }
+
+double RenderBudget::shareAt(const SoPath *path, int depth) {
+  if (path == nullptr || depth < 1) return 0.0;
+  // Each level splits the share of its parent among the parent's children.
+  double share = 0.0, part = 1.0;
+  for (int i = depth; i < path->getFullLength(); i++) {
+    const SoNode *parent = path->getNode(i - 1);
+    const SoChildList *children = parent != nullptr ? parent->getChildren() : nullptr;
+    const int n = children != nullptr ? children->getLength() : 0;
+    if (n <= 0) break;
+    const int at = path->getIndex(i);
+    share += part * at / n;
+    part /= n;
+  }
+  return share < 0.0 ? 0.0 : (share > 1.0 ? 1.0 : share);
+}
+
+double RenderBudget::clockSeconds() { return processorClock(); }
+
+void RenderBudget::setClock(Clock *clock) { processorClock = clock != nullptr ? clock : defaultClock(); }
 
 void RenderBudget::noteEnded(const SoPath *path) {
   // A place in the world, as the child indices down to it: a later place
@@ -137,4 +197,13 @@ void RenderBudget::setShownCallback(ShownCB *cb, void *data) {
 
 void RenderBudget::shown(int level, SbBool drawn) {
   if (shownCB != nullptr) (*shownCB)(shownData, level, drawn);
+}
+
+void RenderBudget::setDrawingCallback(DrawingCB *cb, void *data) {
+  drawingCB = cb;
+  drawingData = data;
+}
+
+void RenderBudget::drawing(double share) {
+  if (drawingCB != nullptr) (*drawingCB)(drawingData, share);
 }

@@ -35,6 +35,8 @@ class RenderBudget {
   // is the thread's own. Tests give one that runs fast.
   typedef double Clock();
   static void setClock(Clock *clock);
+  // The clock's reading now (seconds).
+  static double clockSeconds();
 
   // How far the renders at full detail that the budget ended got: whoever
   // ends one notes the path it was ended at; the viewer takes the last as
@@ -53,6 +55,28 @@ class RenderBudget {
   static void setGivingWay(SbBool on) { givingWay = on; }
   static SbBool isGivingWay() { return givingWay; }
 
+  // Whether the render under way is a picture at rest being finished over
+  // turns: it runs on a stack of its own (SideStack), and instead of
+  // ending at the budget it pauses once a slice (WorldBudgets::turnMs) has
+  // run, to go on where it stopped at the next turn. Stopping: the paused
+  // render is resumed only to end (its abort callback answers ABORT).
+  static void setFinishing(SbBool on) { finishing = on; }
+  static SbBool isFinishing() { return finishing; }
+  static void setStopping(SbBool on) { stopping = on; }
+  static SbBool isStopping() { return stopping; }
+  // The slice runs from now.
+  static void startSlice();
+  // Whether the slice has run its time (a coarse wall clock: cheap).
+  static SbBool isSliceOver();
+  // The share of the world a render has got through at path (the node it
+  // is at), counted from the level of the world's own children (depth:
+  // the length of a path to the world's root); 0..1.
+  static double shareAt(const SoPath *path, int depth);
+  // The share the picture being finished had got through at its last
+  // pause.
+  static void noteFinishedShare(double share) { finishedShare = share; }
+  static double getFinishedShare() { return finishedShare; }
+
   // The detail of the renders to come (set by the viewer that draws).
   static void setDetail(int level);
   static int getDetail() { return detail; }
@@ -66,12 +90,21 @@ class RenderBudget {
   typedef void ShownCB(void *data, int detail, SbBool drawn);
   static void setShownCallback(ShownCB *cb, void *data);
   static void shown(int detail, SbBool drawn);
+  // Who is told how far the picture being finished at rest has got: share
+  // 0..1, or below 0 when none is being finished (DRAWING_CAPPED: it was
+  // given up, past WorldBudgets::kRestingPictureSeconds).
+  static constexpr double DRAWING_CAPPED = -2.0;
+  typedef void DrawingCB(void *data, double share);
+  static void setDrawingCallback(DrawingCB *cb, void *data);
+  static void drawing(double share);
 
  private:
   static int detail;
   static SbBool endedFurther;
   static std::vector<int> lastEnd, furthestEnd;
   static SbBool givingWay;
+  static SbBool finishing, stopping;
+  static double finishedShare;
 };
 
 #endif

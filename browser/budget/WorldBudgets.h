@@ -96,20 +96,28 @@ constexpr size_t sourceViewBytes = size_t(1) << 20;
 // ---------------------------------------------------------------------------
 
 // Drawing: the processor time one render of the world may take (seconds).
-// A render that runs past it is ended through the render action's abort
-// callback and not shown, and the world is drawn again at lower detail
-// from the event loop; so no redraw holds the loop for much longer than
-// this, however much the world overdraws. What an ended render finished
-// (render caches of whole separators, generated normals) is kept, and at
-// rest full detail is tried again from the loop, one render a turn, until
-// one finishes or they get no further: a world whose frames fit once its
-// caches are built (a cached frame of a quarter of this, say) rests whole
-// however slow its first renders were. A world that cannot be drawn
-// within it even at the lowest detail, nor whole by those tries, is not
-// drawn (the window shows its background) until the user moves or another
-// world comes. It is also the whole budget of one wireframe timing test
-// (its eight renders together) and of one highlight overdraw.
+// It decides the detail of the frames drawn while the user moves or the
+// world changes: a render that runs past it is ended through the render
+// action's abort callback and not shown, and the world is drawn again at
+// lower detail from the event loop; so no such redraw holds the loop for
+// much longer than this, however much the world overdraws. It never
+// decides whether a world is shown at rest: there the picture at full
+// detail is finished over turns of the loop (its render on a stack of its
+// own, a slice of turnMs a turn) and swapped in, keeping what ended
+// renders finished (render caches of whole separators, generated normals).
+// It is also the whole budget of one wireframe timing test (its eight
+// renders together) and of one highlight overdraw.
 constexpr double kRenderSeconds = 0.25;
+
+// The processor time (on the render budget's clock) a picture at rest may
+// take to be finished over turns, counted from a new world or the end of
+// the user's motion: past it the picture is given up and the lower one on
+// show stays, with the message line naming this cap. The largest worlds
+// this machine's users load (a 180 000-triangle terrain, a protein of
+// 150 000 shapes) finish in a few seconds even on a machine a quarter as
+// fast; a world that covers the view thousands of times over would keep
+// the processor busy for minutes.
+constexpr double kRestingPictureSeconds = 10.0;
 
 }  // namespace WorldBudgets
 

@@ -1,8 +1,5 @@
 #include "WorldReader.h"
 
-#include <sys/mman.h>
-#include <ucontext.h>
-
 #include <chrono>
 #include <new>
 #include <utility>
@@ -10,6 +7,7 @@
 
 #include "GraphDisposal.h"
 #include "SceneSize.h"
+#include "SideStack.h"
 #include "SoDB.h"
 #include "SoInput.h"
 #include "SoReadBudget.h"
@@ -185,114 +183,45 @@ WorldReader::Result WorldReader::read(const void *bytes, size_t size, SbBool tru
 // ---------------------------------------------------------------------------
 // Reading a slice at a time
 
-// The sanitizers' notes of a switch from one stack to another (present
-// when the program runs under AddressSanitizer, or ThreadSanitizer).
-extern "C" void __sanitizer_start_switch_fiber(void **fakeStackSave, const void *bottom, size_t size)
-    __attribute__((weak));
-extern "C" void __sanitizer_finish_switch_fiber(void *fakeStackSave, const void **bottomOld, size_t *sizeOld)
-    __attribute__((weak));
-extern "C" void *__tsan_get_current_fiber() __attribute__((weak));
-extern "C" void *__tsan_create_fiber(unsigned flags) __attribute__((weak));
-extern "C" void __tsan_destroy_fiber(void *fiber) __attribute__((weak));
-extern "C" void __tsan_switch_to_fiber(void *fiber, unsigned flags) __attribute__((weak));
-
+// While the reader does not run: what it keeps process-wide (the
+// toolkit's read state, whether inline requests are held); while it runs:
+// the caller's.
 struct WorldReader::Reading::Fiber {
-  // The reader runs on a stack of its own, reserved (not taken) at this
-  // size: deep enough for the deepest nesting a read accepts.
-  static const size_t STACK_BYTES = size_t(64) << 20;
-  ucontext_t reader, caller;
-  void *stack = nullptr;
-  bool started = false;
-  // While the reader does not run: what it keeps process-wide (the
-  // toolkit's read state, whether inline requests are held); while it
-  // runs: the caller's.
+  SideStack stack;
   SoReadPause toolkit;
   int holding = 0;
   std::chrono::steady_clock::time_point deadline;
-  // For the sanitizers: the stacks switched from and to; ThreadSanitizer's
-  // own record of each side.
-  void *callerFake = nullptr, *readerFake = nullptr;
-  const void *callerBottom = nullptr;
-  size_t callerSize = 0;
-  void *tsanCaller = nullptr, *tsanReader = nullptr;
-
-  Fiber() {
-    if (__tsan_create_fiber != nullptr) tsanReader = __tsan_create_fiber(0);
-  }
-  ~Fiber() {
-    if (tsanReader != nullptr) __tsan_destroy_fiber(tsanReader);
-  }
-  // Tells ThreadSanitizer which side runs from now on (the two follow
-  // each other on one thread: each switch orders them).
-  void tsanSwitch(void *to) {
-    if (to != nullptr) __tsan_switch_to_fiber(to, 0);
-  }
-  // Exchanges what the process keeps for a read with what the other side
-  // keeps.
-  void exchange() {
-    toolkit.exchange();
-    std::swap(holding, WWWInline::holdRequests);
-  }
-  // From the caller into the reader, until it pauses or ends.
-  void enter() {
-    exchange();
-    if (__sanitizer_start_switch_fiber != nullptr) __sanitizer_start_switch_fiber(&callerFake, stack, STACK_BYTES);
-    if (__tsan_get_current_fiber != nullptr) tsanCaller = __tsan_get_current_fiber();
-    tsanSwitch(tsanReader);
-    swapcontext(&caller, &reader);
-    if (__sanitizer_finish_switch_fiber != nullptr) __sanitizer_finish_switch_fiber(callerFake, nullptr, nullptr);
-    exchange();
-  }
-  // In the reader: back to the caller (ending: the reader's stack is done).
-  void leave(bool ending) {
-    if (__sanitizer_start_switch_fiber != nullptr)
-      __sanitizer_start_switch_fiber(ending ? nullptr : &readerFake, callerBottom, callerSize);
-    tsanSwitch(tsanCaller);
-    // Ending, the reader is never resumed: no frame of its stack returns
-    // (ThreadSanitizer would count each return on the caller's side).
-    swapcontext(&reader, &caller);
-    arrived();
-  }
-  // In the reader, on each arrival from the caller.
-  void arrived() {
-    if (__sanitizer_finish_switch_fiber != nullptr)
-      __sanitizer_finish_switch_fiber(readerFake, &callerBottom, &callerSize);
+  explicit Fiber(Reading *reading) : stack(run, reading) { stack.setExchange(exchange, this); }
+  static void exchange(void *fiber) {
+    Fiber *f = static_cast<Fiber *>(fiber);
+    f->toolkit.exchange();
+    std::swap(f->holding, WWWInline::holdRequests);
   }
 };
-
-namespace {
-// The reading a new reader stack starts (makecontext passes no pointer).
-WorldReader::Reading *starting = nullptr;
-}  // namespace
 
 WorldReader::Reading::Reading(const void *b, size_t n, SbBool trust, size_t most, Preparation *prep)
     : bytes(b), size(n), trusted(trust), allowance(most), preparation(prep) {}
 
 WorldReader::Reading::~Reading() {
-  if (fiber != nullptr && fiber->started && !done) {
+  if (fiber != nullptr && fiber->stack.isStarted() && !done) {
     // Stopped: the read fails at its next object and unwinds.
     stopping = TRUE;
     while (!done) step(1 << 30);
   }
-  if (fiber != nullptr && fiber->stack != nullptr) munmap(fiber->stack, Fiber::STACK_BYTES);
   delete fiber;
 }
 
-void WorldReader::Reading::run(Reading *self) {
-  Fiber *f = self->fiber;
-  f->arrived();
-  {
-    SoReadBudget budget(self->allowance);
-    budget.setPause(pause, self);
-    self->outcome = readAndWeigh(self->bytes, self->size, self->trusted, budget, TRUE, TRUE, self->preparation);
-  }
+void WorldReader::Reading::run(void *reading) {
+  Reading *self = static_cast<Reading *>(reading);
+  SoReadBudget budget(self->allowance);
+  budget.setPause(pause, self);
+  self->outcome = readAndWeigh(self->bytes, self->size, self->trusted, budget, TRUE, TRUE, self->preparation);
   self->done = TRUE;
-  f->leave(true);
 }
 
 void WorldReader::Reading::pause(void *data) {
   Reading *self = static_cast<Reading *>(data);
-  if (!self->stopping && std::chrono::steady_clock::now() >= self->fiber->deadline) self->fiber->leave(false);
+  if (!self->stopping && std::chrono::steady_clock::now() >= self->fiber->deadline) self->fiber->stack.pause();
   // Stopped: the read fails at its next object and unwinds.
   if (self->stopping) {
     SoReadBudget *mine = SoReadBudget::swapCurrent(nullptr);
@@ -311,33 +240,17 @@ SbBool WorldReader::Reading::step(int sliceMs) {
     return TRUE;
   }
   if (fiber == nullptr) {
-    fiber = new Fiber;
-    fiber->stack = mmap(nullptr, Fiber::STACK_BYTES, PROT_READ | PROT_WRITE,
-                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK, -1, 0);
-    if (fiber->stack == MAP_FAILED) {
+    fiber = new Fiber(this);
+    if (!fiber->stack.hasStack()) {
       // No stack of its own: read all at once.
-      fiber->stack = nullptr;
+      delete fiber;
+      fiber = nullptr;
       outcome = read(bytes, size, trusted, allowance, TRUE, preparation);
       done = TRUE;
       return TRUE;
     }
-    // A guard below the stack: running past it is a fault, not damage.
-    mprotect(fiber->stack, 4096, PROT_NONE);
-    getcontext(&fiber->reader);
-    fiber->reader.uc_stack.ss_sp = fiber->stack;
-    fiber->reader.uc_stack.ss_size = Fiber::STACK_BYTES;
-    fiber->reader.uc_link = &fiber->caller;
-    starting = this;
-    makecontext(&fiber->reader, reinterpret_cast<void (*)()>(&startReader), 0);
-    fiber->started = true;
   }
   fiber->deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(sliceMs);
-  fiber->enter();
+  fiber->stack.resume();
   return done;
-}
-
-void WorldReader::Reading::startReader() {
-  Reading *self = starting;
-  starting = nullptr;
-  run(self);
 }

@@ -82,8 +82,7 @@ class WorldReader {
 
    private:
     struct Fiber;
-    static void startReader();
-    static void run(Reading *self);
+    static void run(void *reading);
     static void pause(void *self);
     const void *bytes;
     size_t size;

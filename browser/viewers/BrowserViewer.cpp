@@ -12,6 +12,7 @@
 
 #include "RealTime.h"
 #include "RenderBudget.h"
+#include "SideStack.h"
 #include "SbMatrix.h"
 #include "SbViewVolume.h"
 #include "SbXfBox3f.h"
@@ -38,6 +39,8 @@
 #include "SoXt.h"
 #include "SoXtCursors.h"
 #include "SoXtFullViewer.h"
+#include "WWWInline.h"
+#include "WorldBudgets.h"
 #include "SoXtInputFocus.h"
 #include "VrmlSeparator.h"
 #include "WWWAnchor.h"
@@ -128,6 +131,11 @@ void BrowserViewer<Base>::constructCommon(SbBool walk, int pulse, float speed, c
   detail = RenderBudget::FULL_DETAIL;
   undrawable = renderEnded = motionEnded = testing = 0;
   fullDetailStalls = fullDetailGivenUp = fullDetailOwed = wholeShown = 0;
+  finishing = nullptr;
+  finishingShownDetail = RenderBudget::FULL_DETAIL;
+  finishingShare = -1;
+  worldShown = 0;
+  finishingSpent = 0.0;
   lowerDetailSensor = new SoIdleSensor(lowerDetailCB, this);
   fullDetailSensor = new SoIdleSensor(fullDetailCB, this);
   dashboardEnabled = TRUE;
@@ -144,6 +152,7 @@ void BrowserViewer<Base>::constructCommon(SbBool walk, int pulse, float speed, c
 
 template <class Base>
 BrowserViewer<Base>::~BrowserViewer() {
+  stopFinishing();
   if (dashboardSwitch != nullptr) {
     SoLocateHighlightSeparator::removePostOverdrawCB(redrawDashboardCB, this);
     dashboardSwitch->unref();
@@ -248,6 +257,8 @@ void BrowserViewer<Base>::setCursor(Cursor c) {
 
 template <class Base>
 void BrowserViewer<Base>::processEvent(XAnyEvent *event) {
+  // The user acts: the picture being finished gives way.
+  stopFinishing();
   switch (event->type) {
     case LeaveNotify:
       if (mode == pulseMode) {
@@ -741,6 +752,7 @@ template <class Base>
 void BrowserViewer<Base>::setSceneGraph(SoNode *newScene) {
   // The world is measured without the dashboard, which stays the last
   // child of the viewer's root, after the world.
+  stopFinishing();
   showDashboard(FALSE);
   Base::setSceneGraph(newScene);
   if (dashboardSwitch != nullptr && this->viewerRoot->findChild(dashboardSwitch) >= 0) {
@@ -769,7 +781,9 @@ SbBool makeNormalCurrent(V *v) {
 template <class Base>
 void BrowserViewer<Base>::redraw() {
   if (noRedraw) return;
-  // A redraw asked for while one is drawing is dropped.
+  // A redraw asked for while one is drawing is dropped; one asked for
+  // while a picture at rest is finished ends that first.
+  if (finishing != nullptr && SideStack::current() != finishing) stopFinishing();
   if (redrawingNow) return;
   redrawingNow = 1;
   if (renderCountdown > 0) {
@@ -777,6 +791,7 @@ void BrowserViewer<Base>::redraw() {
       redrawingNow = 0;
       return;
     }
+    worldShown = 0;
     detail = RenderBudget::FULL_DETAIL;
     undrawable = 0;
     renderEnded = 0;
@@ -785,9 +800,11 @@ void BrowserViewer<Base>::redraw() {
     for (int i = 0; i < renderCountdown - 1 && !renderEnded; i++) actualRedraw();
     renderCountdown = 0;
     redrawingNow = 0;
-    if (renderEnded)
+    if (renderEnded) {
+      // The world left is not shown under the new one meanwhile.
+      clearToBackground();
       lowerDetail();
-    else
+    } else
       redraw();
     return;
   }
@@ -898,22 +915,14 @@ void BrowserViewer<Base>::presentFrame() {
     if (!renderEnded) {
       SoLocateHighlightSeparator::redrawCurrentHighlight();
       pictureShown();
-    } else if (detail == RenderBudget::FULL_DETAIL && wholeShown && !isInteracting() && this->isDoubleBuffer() &&
-               !fullDetailGivenUp) {
-      // At rest, the whole picture on show stays while the render is
-      // tried again from the loop: it goes on from what this one kept.
-      // Redraws asked for meanwhile count as tries.
-      if (!fullDetailOwed) {
-        fullDetailOwed = 1;
-        startFullDetailTries();
-        RenderBudget::markLastEnded();
-      } else {
-        fullDetailEnded();
-      }
-      if (fullDetailGivenUp)
-        lowerDetail();
-      else
-        scheduleFullDetailTry();
+    } else if (detail == RenderBudget::FULL_DETAIL && !isInteracting() && this->isDoubleBuffer() && worldShown) {
+      // At rest, the picture on show stays while the whole one is
+      // finished over turns from the loop, going on from what this
+      // render kept; a motion that follows draws at the detail shown.
+      detail = finishingShownDetail;
+      fullDetailOwed = 1;
+      fullDetailGivenUp = 0;
+      scheduleFullDetailTry();
     } else {
       lowerDetail();
     }
@@ -942,6 +951,8 @@ void BrowserViewer<Base>::lowerDetail() {
 
 template <class Base>
 void BrowserViewer<Base>::pictureShown() {
+  worldShown = 1;
+  finishingShownDetail = detail;
   wholeShown = !undrawable && detail == RenderBudget::FULL_DETAIL;
   fullDetailOwed = 0;
   RenderBudget::shown(detail, !undrawable);
@@ -952,6 +963,7 @@ template <class Base>
 void BrowserViewer<Base>::startFullDetailTries() {
   fullDetailStalls = 0;
   fullDetailGivenUp = 0;
+  finishingSpent = 0.0;
 }
 
 template <class Base>
@@ -969,9 +981,17 @@ void BrowserViewer<Base>::scheduleFullDetailTry() {
 
 template <class Base>
 void BrowserViewer<Base>::tryFullDetail() {
+  if (finishing != nullptr) {
+    finishSlice();
+    return;
+  }
   if (redrawingNow || fullDetailGivenUp || isInteracting() || renderCountdown > 0) return;
   if (wholeShown && !fullDetailOwed) return;
   if (!this->isVisible() || !makeNormalCurrent(this)) return;
+  if (this->isDoubleBuffer()) {
+    finishSlice();
+    return;
+  }
   redrawingNow = 1;
   const int shownDetail = detail;
   detail = RenderBudget::FULL_DETAIL;
@@ -1010,8 +1030,115 @@ void BrowserViewer<Base>::tryFullDetail() {
 }
 
 template <class Base>
+void BrowserViewer<Base>::finishBody(void *viewer) {
+  BrowserViewer<Base> *v = static_cast<BrowserViewer<Base> *>(viewer);
+  v->Base::redraw();
+}
+
+template <class Base>
+void BrowserViewer<Base>::finishSlice() {
+  if (finishing == nullptr) {
+    finishing = new SideStack(finishBody, this);
+    if (!finishing->hasStack()) {
+      // Without a stack of its own the render would hold the loop to its
+      // end: the world rests at the detail shown.
+      delete finishing;
+      finishing = nullptr;
+      fullDetailGivenUp = 1;
+      return;
+    }
+    finishingShare = -1;
+    // An inline's world waits while the picture is finished: attaching
+    // it would change a group the paused render is inside of.
+    WWWInline::deferAddingDataToScene(TRUE);
+  }
+  if (redrawingNow || isInteracting() || !this->isVisible() || !makeNormalCurrent(this)) return;
+  if (WWWInline::getNumDeferred() > 0) {
+    // An inline's world came: the picture starts again with it.
+    stopFinishing();
+    return;
+  }
+  SoSceneManager *manager = this->getSceneManager();
+  const SbBool redrawOwed = manager != nullptr && manager->isRedrawScheduled();
+  redrawingNow = 1;
+  detail = RenderBudget::FULL_DETAIL;
+  renderEnded = 0;
+  RenderBudget::setFinishing(TRUE);
+  RenderBudget::startSlice();
+  const double sliceStart = RenderBudget::clockSeconds();
+  finishing->resume();
+  finishingSpent += RenderBudget::clockSeconds() - sliceStart;
+  RenderBudget::setFinishing(FALSE);
+  redrawingNow = 0;
+  // What the render changed itself (its clipping planes, the dashboard
+  // around the world) it draws.
+  if (!redrawOwed && manager != nullptr) manager->unscheduleRedraw();
+  if (!finishing->hasEnded() && finishingSpent >= WorldBudgets::kRestingPictureSeconds) {
+    // Past the cap: the picture on show stays, and says why.
+    fullDetailGivenUp = 1;
+    stopFinishing();
+    RenderBudget::drawing(RenderBudget::DRAWING_CAPPED);
+    return;
+  }
+  if (!finishing->hasEnded()) {
+    detail = finishingShownDetail;
+    const int share = static_cast<int>(RenderBudget::getFinishedShare() * 100.0);
+    if (share != finishingShare) {
+      finishingShare = share;
+      RenderBudget::drawing(share / 100.0);
+    }
+    fullDetailSensor->schedule();
+    return;
+  }
+  endFinishing();
+  if (renderEnded) {
+    detail = finishingShownDetail;
+    return;
+  }
+  undrawable = 0;
+  SoLocateHighlightSeparator::redrawCurrentHighlight();
+  pictureShown();
+  updateRealTime();
+}
+
+template <class Base>
+void BrowserViewer<Base>::endFinishing() {
+  delete finishing;
+  finishing = nullptr;
+  finishingShare = -1;
+  RenderBudget::drawing(-1.0);
+  WWWInline::deferAddingDataToScene(FALSE);
+}
+
+template <class Base>
+void BrowserViewer<Base>::stopFinishing() {
+  if (finishing == nullptr || SideStack::current() == finishing) return;
+  if (finishing->isStarted()) {
+    // Resumed only to end: its abort callback answers ABORT at once.
+    const int was = redrawingNow;
+    redrawingNow = 1;
+    makeNormalCurrent(this);
+    RenderBudget::setFinishing(TRUE);
+    RenderBudget::setStopping(TRUE);
+    while (!finishing->hasEnded()) finishing->resume();
+    RenderBudget::setStopping(FALSE);
+    RenderBudget::setFinishing(FALSE);
+    redrawingNow = was;
+  }
+  detail = finishingShownDetail;
+  endFinishing();
+  // Asked for again at rest.
+  if (!wholeShown || fullDetailOwed) scheduleFullDetailTry();
+}
+
+template <class Base>
 void BrowserViewer<Base>::showBackground() {
   pictureShown();
+  clearToBackground();
+}
+
+template <class Base>
+void BrowserViewer<Base>::clearToBackground() {
   if (!this->isVisible() || !makeNormalCurrent(this)) return;
   const SbColor &c = this->getBackgroundColor();
   glClearColor(c[0], c[1], c[2], 0.0f);

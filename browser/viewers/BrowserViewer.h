@@ -23,6 +23,7 @@ class SoSensor;
 class SoSwitch;
 class SoXtViewer;
 class SoXtInputFocus;
+class SideStack;
 
 // What the walk and the examiner viewer have in common, put between each
 // and its toolkit viewer (Base): the interaction modes and how X events
@@ -87,6 +88,12 @@ class BrowserViewer : public Base {
   // it could not be drawn even at the lowest since it last changed.
   int getDetail() const { return detail; }
   int isUndrawable() const { return undrawable; }
+  // Whether a picture at rest is being finished over turns.
+  int isFinishing() const { return finishing != nullptr; }
+  // Ends the picture being finished at rest (its render unwinds; what it
+  // finished stays for the next): called before the world changes in a
+  // way a paused render must not see (its graph replaced or rebuilt).
+  void stopFinishing();
 
  protected:
   template <class... Args>
@@ -220,13 +227,19 @@ class BrowserViewer : public Base {
   // governor's abort callback) and not shown; the world is then drawn at
   // the next lower detail from the event loop. Below the lowest detail the
   // window shows its background (and the dashboard). While the user does
-  // not move, a picture below full detail is followed by renders at full
-  // detail from the event loop, one a turn, shown once one finishes: each
-  // keeps what it finished (render caches, generated normals), so that a
-  // world whose first renders were slow comes back whole. They stop when
-  // two in a row get no further into the world than the one before; a new
-  // world, the end of a motion of the user, and a render at full detail
-  // ended again start them anew.
+  // not move, a picture below full detail (or a whole one out of date) is
+  // followed by the picture at full detail finished over turns: its render
+  // runs on a stack of its own (SideStack) into the back buffer, pausing
+  // every turn of the loop, while the last picture stays on screen, and is
+  // swapped in at its end. A redraw, an event of the window, a new world
+  // or an inline's world attached stops it (the render unwinds; what it
+  // finished, render caches and generated normals, is kept) and it starts
+  // again at rest. A picture that takes longer than a cap to finish is
+  // given up, and the lower one stays (the message line names the cap)
+  // until the world changes or the user moves. A window drawn into
+  // directly has renders at full detail
+  // from the loop instead, one a turn, shown once one finishes; they stop
+  // when two in a row get no further into the world than the one before.
   int detail;
   int undrawable;
   int renderEnded;        // the last render was ended by its abort callback
@@ -242,6 +255,8 @@ class BrowserViewer : public Base {
   // After an ended render: the next lower detail, or the background.
   void lowerDetail();
   void showBackground();
+  // The window cleared to its background (and the dashboard drawn).
+  void clearToBackground();
   SbBool isInteracting();
   // Draws again at the lower detail, from the event loop when no event
   // waits.
@@ -257,6 +272,20 @@ class BrowserViewer : public Base {
   void tryFullDetail();
   // Says what the picture just shown holds.
   void pictureShown();
+  // The picture at rest being finished (NULL: none), and the detail of the
+  // picture on show meanwhile.
+  SideStack *finishing;
+  int finishingShownDetail;
+  int finishingShare;  // the share done last said, in percent
+  int worldShown;      // a picture of the world on display has been shown
+  // The budget's clock spent on finishing the picture at rest since the
+  // tries started (a new world, the end of a motion); past
+  // WorldBudgets::kRestingPictureSeconds the picture shown stays.
+  double finishingSpent;
+  static void finishBody(void *viewer);
+  // One slice of the picture being finished; starts it when none is.
+  void finishSlice();
+  void endFinishing();
   static void motionEndedCB(void *viewer, SoXtViewer *);
 
   // Per viewer class.

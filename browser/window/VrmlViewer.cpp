@@ -8,6 +8,7 @@
 #include "PreferencesDialog.h"
 #include "RenderBudget.h"
 #include "RequestQueue.h"
+#include "WorldBudgets.h"
 #include "WorldFraming.h"
 
 #include <X11/cursorfont.h>
@@ -260,6 +261,9 @@ void VrmlViewer::setWalkViewer(int walk) {
 int VrmlViewer::isHeadlightOn() const { return root->findChild(headlight) >= 0; }
 
 void VrmlViewer::setHeadlightOn(int on) {
+  // The root's children change under a picture being finished: it ends.
+  if (walkViewer != nullptr) walkViewer->stopFinishing();
+  if (examinerViewer != nullptr) examinerViewer->stopFinishing();
   const int at = root->findChild(headlight);
   if (on && at < 0) root->insertChild(headlight, 0);
   if (!on && at >= 0) root->removeChild(at);
@@ -352,14 +356,35 @@ const char *const VrmlViewer::budgetDetailTexts[] = {
     " ", " The world is drawn at lower detail (plainer shapes, no textures): it takes too long to draw whole.",
     " The world is drawn as lines: it takes too long to draw with its faces filled.",
     " The world is drawn as points: it takes too long to draw as lines or faces."};
+const char *const VrmlViewer::drawingText = " Drawing the world whole (%d%% done)...";
+const char *const VrmlViewer::cappedTexts[] = {
+    " ", " The world is drawn at lower detail (plainer shapes, no textures): it takes more than %g s to draw whole.",
+    " The world is drawn as lines: it takes more than %g s to draw whole.",
+    " The world is drawn as points: it takes more than %g s to draw whole.",
+    " The world is not shown: it takes more than %g s to draw whole, and too long to draw even as points."};
 const char *const VrmlViewer::notDrawnText =
-    " The world takes too long to draw, even at the lowest detail: it is not shown.";
+    " The world takes too long to draw while it moves, even at the lowest detail: it is drawn whole at rest.";
 
 namespace {
 // The message line's text at rest: what the picture of the world lacks and
 // why, or nothing.
 const char *restingText(const VrmlViewer &w) {
   if (w.getScene() == nullptr) return " ";
+  if (w.drawingPercent >= 0) {
+    static char drawing[64];
+    snprintf(drawing, sizeof drawing, VrmlViewer::drawingText, w.drawingPercent);
+    return drawing;
+  }
+  if (w.restingCapped) {
+    static char capped[160];
+    const int at = !w.shownDrawn
+                       ? RenderBudget::LOWEST_DETAIL + 1
+                       : (w.shownDetail > RenderBudget::FULL_DETAIL && w.shownDetail <= RenderBudget::LOWEST_DETAIL
+                              ? w.shownDetail
+                              : RenderBudget::FULL_DETAIL);
+    snprintf(capped, sizeof capped, VrmlViewer::cappedTexts[at], WorldBudgets::kRestingPictureSeconds);
+    if (at != RenderBudget::FULL_DETAIL) return capped;
+  }
   if (!w.shownDrawn) return VrmlViewer::notDrawnText;
   if (w.shownDetail > RenderBudget::FULL_DETAIL && w.shownDetail <= RenderBudget::LOWEST_DETAIL)
     return VrmlViewer::budgetDetailTexts[w.shownDetail];

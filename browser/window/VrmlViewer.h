@@ -139,6 +139,14 @@ class VrmlViewer : public SoXtComponent {
   // for full detail and empty), or shows the background for it.
   static const char *const budgetDetailTexts[];
   static const char *const notDrawnText;
+  // While the picture at rest is finished over turns: a printf format of
+  // the share done, in percent.
+  static const char *const drawingText;
+  // At rest, when the picture at full detail was given up past its cap
+  // (WorldBudgets::kRestingPictureSeconds): what is shown instead (index:
+  // the detail; the last, the background), each a printf format of the
+  // cap in seconds.
+  static const char *const cappedTexts[];
 
   // --- hints and camera set-up ---
   // Puts what world's hints say in place (hints: already gathered from
@@ -190,6 +198,11 @@ class VrmlViewer : public SoXtComponent {
   // was drawn): the message line follows at rest.
   int shownDetail = 0;
   int shownDrawn = 1;
+  // How far the picture at rest being finished has got, in percent (-1:
+  // none is).
+  int drawingPercent = -1;
+  // The picture at rest was given up past its cap.
+  int restingCapped = 0;
   // Ticks of 2^14 microseconds from a monotonic clock, wrapping at 2^32
   // (FrameGovernor::ticksToSeconds).
   static uint32_t getTimeTicks();

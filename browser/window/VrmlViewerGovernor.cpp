@@ -15,20 +15,34 @@
 
 #include "RenderBudget.h"
 #include "RequestQueue.h"
+#include "SideStack.h"
+#include "SoCache.h"
+#include "SoCacheElement.h"
 #include "SoGLRenderAction.h"
+#include "SoGLRenderCache.h"
 #include "SoIdleSensor.h"
+#include "SoLongWork.h"
 #include "SoSceneManager.h"
 #include "SoSeparator.h"
+#include "SoPath.h"
+#include "SoState.h"
 #include "SoText2.h"
 #include "SoXt.h"
 #include "SoXtViewer.h"
 #include "VrmlLOD.h"
 #include "VrmlTexture2.h"
 #include "VrmlViewer.h"
+#include "WorldBudgets.h"
 #include "WWWInline.h"
 
 // The callbacks of every render of the world, and what ends one.
 struct VrmlViewer::GovernorCallbacks {
+  // In the picture at rest being finished on its own stack (between its
+  // nodes, or in long work inside one): back to the loop once the slice
+  // has run.
+  static void pauseFinishing();
+  // At a pause: drops the render caches open there for too long.
+  static void dropLongCaches(SoState *state);
   // The abort callback of every render of the world: ends it once its time
   // budget is spent (or, in a timing test, when the user acts).
   static int worldAbortCB(void *window);
@@ -36,6 +50,8 @@ struct VrmlViewer::GovernorCallbacks {
   static void endWorldRender(VrmlViewer *w, SoGLRenderAction *action, SbBool ended);
   // The viewers say what each picture they show holds (RenderBudget).
   static void worldShownCB(void *window, int detail, SbBool drawn);
+  // ... and how far the picture at rest being finished has got.
+  static void worldDrawingCB(void *window, double share);
 };
 
 int VrmlViewer::isMoving = 0;
@@ -52,8 +68,14 @@ int VrmlViewer::displayStats = 0;
 int VrmlViewer::wireframeTestWasAborted = 1;
 
 namespace {
-// The render the world's abort callback belongs to.
+// The render the world's abort callback belongs to, and the length of a
+// path to the world's root in it.
 SoGLRenderAction *timedAction = nullptr;
+int worldDepth = 0;
+// The outermost render cache open at the last pause of a picture being
+// finished, and the budget's clock when it was first seen open.
+const SoCache *recordedCache = nullptr;
+double recordedSince = 0.0;
 // A timing test is running: its renders share one budget, and unless the
 // first frames of a world asked for it, it stops when the user acts.
 int testRunning = 0;
@@ -88,10 +110,24 @@ bool eventWaits() {
 void VrmlViewer::GovernorCallbacks::worldShownCB(void *window, int detail, SbBool drawn) {
   VrmlViewer *w = static_cast<VrmlViewer *>(window);
   const int isDrawn = drawn ? 1 : 0;
-  if (w->shownDetail == detail && w->shownDrawn == isDrawn) return;
+  // A whole picture is no longer one given up.
+  const int capped = detail == RenderBudget::FULL_DETAIL && drawn ? 0 : w->restingCapped;
+  if (w->shownDetail == detail && w->shownDrawn == isDrawn && w->restingCapped == capped) return;
   w->shownDetail = detail;
   w->shownDrawn = isDrawn;
+  w->restingCapped = capped;
   // A fetch under way keeps the line; its end shows the resting text.
+  if (w->requests->getState() == FETCH_IDLE) w->setFetchingState(FETCH_IDLE);
+}
+
+void VrmlViewer::GovernorCallbacks::worldDrawingCB(void *window, double share) {
+  VrmlViewer *w = static_cast<VrmlViewer *>(window);
+  const int percent = share < 0.0 ? -1 : static_cast<int>(share * 100.0);
+  // Given up past the cap, until a picture is finished again.
+  const int capped = share == RenderBudget::DRAWING_CAPPED ? 1 : (share >= 0.0 ? 0 : w->restingCapped);
+  if (w->drawingPercent == percent && w->restingCapped == capped) return;
+  w->drawingPercent = percent;
+  w->restingCapped = capped;
   if (w->requests->getState() == FETCH_IDLE) w->setFetchingState(FETCH_IDLE);
 }
 
@@ -158,15 +194,61 @@ void VrmlViewer::startTimerCB(void *window, SoAction *action) {
   // until a picture of it shows otherwise.
   if (w->governor.renderInFrontCountdown == 3) GovernorCallbacks::worldShownCB(w, RenderBudget::FULL_DETAIL, TRUE);
   RenderBudget::setShownCallback(GovernorCallbacks::worldShownCB, w);
+  RenderBudget::setDrawingCallback(GovernorCallbacks::worldDrawingCB, w);
   SoGLRenderAction *render = static_cast<SoGLRenderAction *>(action);
+  worldDepth = render->getCurPath() != nullptr ? render->getCurPath()->getFullLength() : 0;
   if (!testRunning) RenderBudget::start();
   timedAction = render;
   render->setAbortCallback(GovernorCallbacks::worldAbortCB, w);
+  SoLongWork::setHook(GovernorCallbacks::pauseFinishing);
   RenderBudget::applyDetail(render);
+}
+
+void VrmlViewer::GovernorCallbacks::pauseFinishing() {
+  if (!RenderBudget::isFinishing() || RenderBudget::isStopping() || testRunning || timedAction == nullptr) return;
+  SideStack *side = SideStack::current();
+  if (side == nullptr || !RenderBudget::isSliceOver()) return;
+  RenderBudget::noteFinishedShare(RenderBudget::shareAt(timedAction->getCurPath(), worldDepth));
+  dropLongCaches(timedAction->getState());
+  side->pause();
+}
+
+void VrmlViewer::GovernorCallbacks::dropLongCaches(SoState *state) {
+  // A render cache is called whole, with no place to pause in it: one that
+  // has been recorded for longer than a render's budget would hold the
+  // loop as long each time a picture is finished (and ends every motion
+  // frame it is in). Seen at the pauses, the outermost one open is the
+  // oldest; once it has been open for a budget, its recording ends and it
+  // is dropped (its part is drawn node by node, or cached in smaller
+  // pieces, next time).
+  const SoCacheElement *elt =
+      static_cast<const SoCacheElement *>(state->getConstElement(SoCacheElement::getClassStackIndex()));
+  const SoCache *outermost = nullptr;
+  for (; elt != nullptr && elt->getCache() != nullptr; elt = elt->getNextCacheElement()) outermost = elt->getCache();
+  const double now = RenderBudget::clockSeconds();
+  if (outermost != recordedCache) {
+    recordedCache = outermost;
+    recordedSince = now;
+  } else if (outermost != nullptr && now - recordedSince >= WorldBudgets::kRenderSeconds) {
+    SoGLRenderCache::dropOpenCache(state);
+    recordedCache = nullptr;
+  }
 }
 
 int VrmlViewer::GovernorCallbacks::worldAbortCB(void *window) {
   SoGLRenderAction *action = timedAction;
+  if (RenderBudget::isFinishing() && !testRunning) {
+    // The picture at rest, finished over turns: it pauses once a slice
+    // has run (the loop serves the window meanwhile) and goes on at the
+    // next; no budget ends it, only being stopped.
+    pauseFinishing();
+    if (!RenderBudget::isStopping()) return SoGLRenderAction::CONTINUE;
+    if (action->getWhatAppliedTo() == SoAction::NODE)
+      GovernorCallbacks::endWorldRender(static_cast<VrmlViewer *>(window), action, TRUE);
+    else
+      action->setAbortCallback(nullptr, nullptr);
+    return SoGLRenderAction::ABORT;
+  }
   const SbBool onEvents = testStopsOnEvents && wireTestAbortCB(action) != SoGLRenderAction::CONTINUE;
   // A render that gives way to the user ends for a waiting event.
   const SbBool givesWay = !onEvents && RenderBudget::isGivingWay() && eventWaits();

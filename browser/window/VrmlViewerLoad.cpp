@@ -330,6 +330,9 @@ void VrmlViewer::loadScene(VrmlSeparator *sep, const WorldHints *hints) {
   // Every world has budgets of its own.
   session->forgetWorld();
   WWWInline::clearDeferredDataList();
+  // A picture of the world left being finished ends before its graph goes.
+  if (walkViewer != nullptr) walkViewer->stopFinishing();
+  if (examinerViewer != nullptr) examinerViewer->stopFinishing();
   if (walkViewer != nullptr) walkViewer->stopAnimating();
   if (examinerViewer != nullptr) examinerViewer->stopAnimating();
 

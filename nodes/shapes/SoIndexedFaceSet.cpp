@@ -1,4 +1,5 @@
 #include "SoIndexedFaceSet.h"
+#include "SoLongWork.h"
 
 #include "SoCoordinateElement.h"
 #include "SoGLRenderAction.h"
@@ -85,7 +86,9 @@ void SoIndexedFaceSet::buildFaces(SoState *state, PolyList &faces, SoNormalBundl
   faces.normal.reserve(size_t(n));
   faces.texCoord.reserve(size_t(n));
   int64_t face = 0, counter = 0;
+  uint32_t work = 0;
   for (int pos = 0; pos < n; pos++, face++) {
+    SoLongWork::step(work);
     Poly p{static_cast<int>(faces.coord.size()), 0, true};
     for (; pos < n && idx[pos] >= 0; pos++, counter++, p.count++) {
       int32_t c = idx[pos];

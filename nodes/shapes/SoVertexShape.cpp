@@ -1,4 +1,5 @@
 #include "SoVertexShape.h"
+#include "SoLongWork.h"
 
 #include <GL/gl.h>
 
@@ -279,7 +280,9 @@ void SoVertexShape::generateFaceNormals(SoState *state, SoNormalBundle *bundle, 
   const SoCoordinateElement *ce = SoCoordinateElement::getInstance(state);
   // Every listed vertex gets a normal; a face outside the coordinates is
   // fed as a degenerate polygon, which contributes no direction.
+  uint32_t work = 0;
   for (const Poly &f : faces.polys) {
+    SoLongWork::step(work);
     gen->beginPolygon();
     for (int v = f.first; v < f.first + f.count; v++) {
       if (f.valid)

@@ -3,14 +3,14 @@
 // time, at full detail only, down to some lower detail, or at every
 // detail): a render past its budget is ended and not shown, and the world
 // is drawn again at lower detail from the event loop, after the events
-// that wait; the message line names the detail shown and why. At rest,
-// full detail is tried again from the loop until the tries get no further
-// into the world; a world that cannot be drawn even at the lowest detail
-// shows its background, says so once on the message line and then leaves
-// the window at rest, whatever it changes itself or an expose asks, until
-// the user has moved; the end of a motion and a new world try full detail
-// again. A world whose first renders are slow (they build its caches and
-// normals) but whose later ones fit comes back whole by itself.
+// that wait (below the lowest detail: its background, never the world
+// before); the message line names the detail of a lowered motion frame
+// and why. At rest the picture at full detail is finished over turns (its
+// render runs on a stack of its own and pauses every slice, letting events
+// through, while the picture before stays on show; the message line says
+// it is being drawn) and swapped in; a new world stops it. A world whose
+// first renders are slow (they build its caches and normals) but whose
+// later ones fit comes back whole by itself.
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
@@ -142,23 +142,6 @@ VrmlSeparator *tiledWorld(const SbColor &color, SoNode *last) {
   return world;
 }
 
-// The share of the pixels of the middle fifth of the window (inside the
-// tiles) that are green.
-double greenShare(Window win) {
-  XWindowAttributes a;
-  Display *dpy = SoXt::getDisplay();
-  XGetWindowAttributes(dpy, win, &a);
-  const int w = a.width / 5, h = a.height / 5;
-  XImage *im = XGetImage(dpy, win, a.width / 2 - w / 2, a.height / 2 - h / 2, w, h, AllPlanes, ZPixmap);
-  if (im == nullptr) return 0.0;
-  long green = 0;
-  for (int y = 0; y < h; y++)
-    for (int x = 0; x < w; x++)
-      if ((XGetPixel(im, x, y) & 0xffffff) == 0x00ff00u) green++;
-  XDestroyImage(im);
-  return static_cast<double>(green) / (w * h);
-}
-
 // What each render of a world did: at its start the detail ('F' full, 'L'
 // lower), at its end (when it got there) a dot.
 struct RenderTrace {
@@ -261,7 +244,7 @@ class RenderBudgets : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(RenderBudgets, AWorldTooSlowAtFullDetailIsDrawnLowerFromTheLoopAfterWaitingEvents) {
+TEST_F(RenderBudgets, AWorldTooSlowAtFullDetailIsDrawnLowerFirstThenFinishedAtRest) {
   Burner burner;
   burner.window = win;
   burner.poke = XInternAtom(SoXt::getDisplay(), "GLIMMORA_TEST_POKE", False);
@@ -269,16 +252,20 @@ TEST_F(RenderBudgets, AWorldTooSlowAtFullDetailIsDrawnLowerFromTheLoopAfterWaiti
   w->loadScene(burningWorld(&burner));
   ASSERT_TRUE(pumpUntilIdle());
   // The first of the new world's renders was ended; the event sent during
-  // it was handled before the world was drawn again, at lower detail.
-  // Full detail was tried again from the loop (beside the timing test's
-  // renders), twice ended at the same place, and left; the picture at
-  // lower detail stays, and the message line says what it is.
+  // it was handled before the world was drawn again, at lower detail
+  // (then the timing test's renders). At rest the picture at full detail
+  // was finished over turns, by one render (two when the timing test's
+  // renders stopped the first), and swapped in: the world rests whole and
+  // the message line says nothing.
   EXPECT_EQ(burner.seen.substr(0, 3), "FEL") << burner.seen;
-  EXPECT_EQ(std::count(burner.seen.begin() + 3, burner.seen.end(), 'F'), 2) << burner.seen;
+  const auto finishing = std::count(burner.seen.begin() + 3, burner.seen.end(), 'F');
+  EXPECT_GE(finishing, 1) << burner.seen;
+  EXPECT_LE(finishing, 2) << burner.seen;
   EXPECT_EQ(burner.seen.back(), 'F') << burner.seen;
-  EXPECT_EQ(viewer->getDetail(), RenderBudget::LOW_COMPLEXITY);
-  EXPECT_EQ(middlePixel(win), 0x00ff00u) << "the square, drawn at lower detail";
-  EXPECT_NE(messageLine(w).find("drawn at lower detail"), std::string::npos) << messageLine(w);
+  EXPECT_EQ(viewer->getDetail(), RenderBudget::FULL_DETAIL);
+  EXPECT_FALSE(viewer->isFinishing());
+  EXPECT_EQ(middlePixel(win), 0x00ff00u) << "the square";
+  EXPECT_EQ(messageLine(w), " ");
   // The new world's first frames were accounted for: none is left, and GL
   // draws into the back buffer again.
   EXPECT_EQ(w->getGovernor().renderInFrontCountdown, 0);
@@ -286,23 +273,27 @@ TEST_F(RenderBudgets, AWorldTooSlowAtFullDetailIsDrawnLowerFromTheLoopAfterWaiti
   glGetIntegerv(GL_DRAW_BUFFER, &buffer);
   EXPECT_EQ(buffer, GL_BACK);
 
-  // A redraw draws at the detail reached, and so does a motion; its end
-  // tries full detail again, and the world settles lower once more after
-  // two more tries from the loop.
+  // A redraw at rest is ended by the budget, keeps the whole picture on
+  // show and finishes it over turns.
   burner.seen.clear();
   viewer->render();
-  EXPECT_EQ(burner.seen, "L");
+  EXPECT_EQ(burner.seen, "F");
+  EXPECT_EQ(middlePixel(win), 0x00ff00u);
+  ASSERT_TRUE(pumpUntilIdle());
+  EXPECT_EQ(burner.seen, "FF");
+  EXPECT_EQ(viewer->getDetail(), RenderBudget::FULL_DETAIL);
+
+  // At a motion's end the picture at rest is finished whole again.
   burner.seen.clear();
   move();
   ASSERT_TRUE(pumpUntilIdle());
-  ASSERT_GE(burner.seen.size(), 4u);
-  EXPECT_EQ(burner.seen.find('F'), burner.seen.size() - 4) << burner.seen;
-  EXPECT_EQ(burner.seen.substr(burner.seen.size() - 4), "FLFF") << burner.seen;
-  EXPECT_EQ(viewer->getDetail(), RenderBudget::LOW_COMPLEXITY);
+  EXPECT_EQ(burner.seen.back(), 'F') << burner.seen;
+  EXPECT_EQ(viewer->getDetail(), RenderBudget::FULL_DETAIL);
+  EXPECT_FALSE(viewer->isFinishing());
   XtRemoveEventHandler(viewer->getNormalWidget(), NoEventMask, True, pokeSeen, &burner);
 }
 
-TEST_F(RenderBudgets, AWorldTooSlowAtEveryDetailShowsItsBackgroundSaysSoOnceAndRests) {
+TEST_F(RenderBudgets, AWorldTooSlowAtEveryDetailShowsItsBackgroundFirstThenIsFinishedAtRest) {
   Burner burner;
   burner.burnsUpTo = RenderBudget::LOWEST_DETAIL;
   VrmlSeparator *world = burningWorld(&burner);
@@ -311,31 +302,29 @@ TEST_F(RenderBudgets, AWorldTooSlowAtEveryDetailShowsItsBackgroundSaysSoOnceAndR
   search.apply(world);
   ASSERT_NE(search.getPath(), nullptr);
   SoBaseColor *colour = static_cast<SoBaseColor *>(search.getPath()->getTail());
-  w->loadScene(world);
+  // The world before it, drawn whole: it is not shown under the new one.
+  w->loadScene(glimmora_test::squareWorld(SbColor(1, 1, 1)));
   ASSERT_TRUE(pumpUntilIdle());
-  // Full detail, then each lower one, each ended; then full detail twice
-  // more from the loop, ended at the same place.
-  EXPECT_EQ(burner.seen, "FLLLFF");
-  EXPECT_TRUE(viewer->isUndrawable());
-  EXPECT_EQ(middlePixel(win), 0x000000u) << "the background";
-  const std::string said = messageLine(w);
-  EXPECT_NE(said.find("takes too long to draw"), std::string::npos) << said;
+  ASSERT_EQ(middlePixel(win), 0xffffffu);
+  w->loadScene(world);
+  // Full detail, then each lower one, each ended: the background.
+  ASSERT_TRUE(pumpUntil([&] { return viewer->isUndrawable(); }));
+  EXPECT_EQ(burner.seen, "FLLL");
+  EXPECT_EQ(middlePixel(win), 0x000000u) << "the background, not the world before";
+  // At rest the picture at full detail is finished over turns.
+  ASSERT_TRUE(pumpUntilIdle());
+  EXPECT_EQ(burner.seen, "FLLLF");
+  EXPECT_FALSE(viewer->isUndrawable());
+  EXPECT_EQ(viewer->getDetail(), RenderBudget::FULL_DETAIL);
+  EXPECT_EQ(middlePixel(win), 0x00ff00u);
+  EXPECT_EQ(messageLine(w), " ");
 
-  // At rest: an expose, or a change the world makes, shows the background
-  // again without drawing the world.
+  // A change the world makes is drawn whole at rest too.
   burner.seen.clear();
-  XClearArea(SoXt::getDisplay(), win, 0, 0, 0, 0, True);
   colour->rgb.setValue(1, 0, 0);
   ASSERT_TRUE(pumpUntilIdle());
-  EXPECT_EQ(burner.seen, "");
-  EXPECT_EQ(middlePixel(win), 0x000000u);
-
-  // The user's motion tries again; failing again, it is not said twice.
-  w->setFetchingMessage(" other");
-  move();
-  ASSERT_TRUE(pumpUntilIdle());
-  EXPECT_EQ(burner.seen, "FLLLFF");
-  EXPECT_EQ(messageLine(w), " other");
+  EXPECT_EQ(burner.seen, "FF");
+  EXPECT_EQ(middlePixel(win), 0xff0000u);
 
   // A world that draws in time is drawn whole, and the line is cleared.
   w->loadScene(glimmora_test::squareWorld(SbColor(0, 1, 0)));
@@ -347,53 +336,92 @@ TEST_F(RenderBudgets, AWorldTooSlowAtEveryDetailShowsItsBackgroundSaysSoOnceAndR
 }
 
 // A world of forty small costly parts (each computes for a twentieth of
-// the budget at full detail) whose renders at full detail from the loop
-// post an event to the window at their first part: such a render gives
-// way to the event at once (it was asked for by nobody), instead of
-// running to the end of its budget. Each part drawn notes 'b', or 't' in
-// such a render.
+// the budget at full detail). Each part drawn notes 'b', or 't' in the
+// picture finished at rest; the first such part posts an event to the
+// window.
 void wayBurnCB(void *data, SoAction *action) {
   if (!action->isOfType(SoGLRenderAction::getClassTypeId()) || RenderBudget::getDetail() != RenderBudget::FULL_DETAIL)
     return;
   Burner *b = static_cast<Burner *>(data);
-  b->seen += RenderBudget::isGivingWay() ? 't' : 'b';
-  if (RenderBudget::isGivingWay() && !b->poked) {
+  b->seen += RenderBudget::isFinishing() ? 't' : 'b';
+  if (RenderBudget::isFinishing() && !b->poked && b->window != 0) {
     postPoke(b->window, b->poke);
     b->poked = true;
   }
   computeFor(WorldBudgets::kRenderSeconds / 20);
 }
 
-TEST_F(RenderBudgets, ATryAtFullDetailGivesWayToTheUser) {
+VrmlSeparator *partsWorld(Burner *burner) {
+  VrmlSeparator *world = glimmora_test::squareWorld(SbColor(0, 1, 0));
+  for (int i = 0; i < 40; i++) {
+    SoCallback *cb = new SoCallback;
+    cb->setCallback(wayBurnCB, burner);
+    world->addChild(cb);
+  }
+  return world;
+}
+
+// The picture finished at rest pauses every turn: an event that comes is
+// handled within a slice, and the picture is finished all the same.
+TEST_F(RenderBudgets, ThePictureFinishedAtRestLetsEventsThrough) {
   Burner burner;
   burner.window = win;
   burner.poke = XInternAtom(SoXt::getDisplay(), "GLIMMORA_TEST_POKE", False);
   XtAddEventHandler(viewer->getNormalWidget(), NoEventMask, True, pokeSeen, &burner);
-  VrmlSeparator *world = glimmora_test::squareWorld(SbColor(0, 1, 0));
-  for (int i = 0; i < 40; i++) {
-    SoCallback *cb = new SoCallback;
-    cb->setCallback(wayBurnCB, &burner);
-    world->addChild(cb);
-  }
-  w->loadScene(world);
+  w->loadScene(partsWorld(&burner));
   ASSERT_TRUE(pumpUntilIdle());
   XtRemoveEventHandler(viewer->getNormalWidget(), NoEventMask, True, pokeSeen, &burner);
-  // The first render ran to its budget; the first try gave way after its
-  // first part or the next (the event is looked at every few milliseconds).
+  // The first render ran to its budget; in the picture finished at rest
+  // the event was handled after the slice it came in (a few parts).
   const size_t tried = burner.seen.find('t');
   ASSERT_NE(tried, std::string::npos) << burner.seen;
   EXPECT_GE(tried, 10u) << "the first render, to the end of its budget: " << burner.seen;
   const size_t handled = burner.seen.find('E');
   ASSERT_NE(handled, std::string::npos) << burner.seen;
-  EXPECT_LE(handled - tried, 2u) << burner.seen;
-  EXPECT_EQ(viewer->getDetail(), RenderBudget::LOW_COMPLEXITY);
+  EXPECT_LE(handled - tried, 12u) << burner.seen;
+  EXPECT_EQ(burner.seen.back(), 't') << burner.seen;
+  EXPECT_GE(std::count(burner.seen.begin(), burner.seen.end(), 't'), 40) << burner.seen;
+  EXPECT_EQ(viewer->getDetail(), RenderBudget::FULL_DETAIL);
+  EXPECT_FALSE(viewer->isFinishing());
+  EXPECT_EQ(middlePixel(win), 0x00ff00u);
 }
 
-// A world too slow down to some detail rests at the next one down, and the
-// message line names it and why; at the detail below full, every face of
-// a face set is drawn (its solids are only made coarser). A world drawn
-// whole clears the line.
-TEST_F(RenderBudgets, TheMessageLineNamesTheLowerDetailShown) {
+// While the picture at rest is finished the message line says so, with
+// the share done; then it is cleared.
+TEST_F(RenderBudgets, TheMessageLineSaysThePictureIsBeingFinished) {
+  Burner burner;
+  w->loadScene(partsWorld(&burner));
+  std::string said;
+  ASSERT_TRUE(pumpUntil([&] {
+    said = messageLine(w);
+    return viewer->isFinishing() && said.find("Drawing the world") != std::string::npos;
+  })) << said;
+  EXPECT_NE(said.find("% done"), std::string::npos) << said;
+  ASSERT_TRUE(pumpUntilIdle());
+  EXPECT_FALSE(viewer->isFinishing());
+  EXPECT_EQ(messageLine(w), " ");
+  EXPECT_EQ(viewer->getDetail(), RenderBudget::FULL_DETAIL);
+}
+
+// A picture being finished is stopped cleanly by a new world: the world
+// left goes, the new one is drawn.
+TEST_F(RenderBudgets, ANewWorldStopsThePictureBeingFinished) {
+  Burner burner;
+  w->loadScene(partsWorld(&burner));
+  ASSERT_TRUE(pumpUntil([&] { return viewer->isFinishing(); }));
+  const size_t before = burner.seen.size();
+  w->loadScene(glimmora_test::squareWorld(SbColor(1, 0, 0)));
+  EXPECT_FALSE(viewer->isFinishing());
+  ASSERT_TRUE(pumpUntilIdle());
+  EXPECT_EQ(burner.seen.size(), before) << "no part of the world left is drawn again: " << burner.seen;
+  EXPECT_EQ(middlePixel(win), 0xff0000u);
+  EXPECT_EQ(messageLine(w), " ");
+}
+
+// A world too slow down to some detail is drawn at the next one down while
+// the user moves, and the message line names it and why. At rest the world
+// is finished whole and the line cleared.
+TEST_F(RenderBudgets, TheMessageLineNamesTheLowerDetailOfAMotionFrame) {
   struct Case {
     int burnsUpTo;
     const char *said;
@@ -408,16 +436,17 @@ TEST_F(RenderBudgets, TheMessageLineNamesTheLowerDetailShown) {
     cb->setCallback(burnCB, &burner);
     w->loadScene(tiledWorld(SbColor(0, 1, 0), cb));
     ASSERT_TRUE(pumpUntilIdle());
-    EXPECT_EQ(viewer->getDetail(), c.burnsUpTo + 1);
+    EXPECT_EQ(viewer->getDetail(), RenderBudget::FULL_DETAIL);
+    // A motion, held: its frames are drawn at the detail that fits.
+    glimmora_test::startKeyboardMotion(win);
+    std::string said;
+    EXPECT_TRUE(pumpUntil([&] {
+      said = messageLine(w);
+      return viewer->getDetail() == c.burnsUpTo + 1 && said.find(c.said) != std::string::npos;
+    })) << said;
     EXPECT_FALSE(viewer->isUndrawable());
-    const std::string said = messageLine(w);
-    EXPECT_NE(said.find(c.said), std::string::npos) << said;
     EXPECT_NE(said.find("too long to draw"), std::string::npos) << said;
-    if (c.burnsUpTo == RenderBudget::FULL_DETAIL) {
-      // The 100 tiles of the face set, none left out.
-      EXPECT_GE(greenShare(win), 0.97) << "the tiles, at lower detail";
-    }
-    w->loadScene(glimmora_test::squareWorld(SbColor(0, 1, 0)));
+    glimmora_test::endKeyboardMotion();
     ASSERT_TRUE(pumpUntilIdle());
     EXPECT_EQ(viewer->getDetail(), RenderBudget::FULL_DETAIL);
     EXPECT_EQ(messageLine(w), " ");

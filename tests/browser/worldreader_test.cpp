@@ -5,6 +5,7 @@
 // (or copy) with the same answer and never the program.
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,11 +24,13 @@
 #include "SoCube.h"
 #include "SoInfo.h"
 #include "SceneSize.h"
+#include "SideStack.h"
 #include "SoReadBudget.h"
 #include "VrmlSeparator.h"
 #include "WorldReader.h"
 
 #if defined(GLIMMORA_ASAN)
+#include <sanitizer/asan_interface.h>
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -246,6 +249,81 @@ TEST_F(WorldReaderTest, AReadRunsASliceAtATime) {
 
   WorldReader::Reading dropped(text.data(), text.size(), FALSE, size_t(512) << 20);
   EXPECT_FALSE(dropped.step(0));
+}
+
+// A world read on the reader's own stack leaves nothing of that stack
+// marked in the sanitizer's view: memory mapped next where the stack was
+// (the kernel hands out the same addresses again) is free to use, and so
+// is the program's own stack at the next read. Each read ends with its
+// frames returned, a read dropped halfway too.
+TEST_F(WorldReaderTest, AReadOnItsOwnStackLeavesNoMarksBehind) {
+  const std::string text = repeated("#VRML V1.0 ascii\nDEF Top Separator {\n",
+                                    "Separator { Info { string \"a\" } Cube { } }\n", 4000, "}\n");
+  ASSERT_GT(text.size(), size_t(WorldReader::Reading::DIRECT_BYTES));
+  for (int round = 0; round < 3; round++) {
+    {
+      WorldReader::Reading reading(text.data(), text.size(), FALSE, size_t(512) << 20);
+      if (round == 1) {
+        EXPECT_FALSE(reading.step(0));
+      } else {
+        while (!reading.step(1)) {
+        }
+        ASSERT_NE(reading.result().scene, nullptr);
+        reading.result().scene->unref();
+      }
+    }
+    void *next = mmap(nullptr, SideStack::STACK_BYTES, PROT_READ | PROT_WRITE,
+                      MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    ASSERT_NE(next, MAP_FAILED);
+#if defined(GLIMMORA_ASAN)
+    EXPECT_EQ(__asan_region_is_poisoned(next, SideStack::STACK_BYTES), nullptr);
+#endif
+    // Where the reader's frames were: the top of the stack.
+    const size_t top = size_t(1) << 20;
+    memset(static_cast<char *>(next) + SideStack::STACK_BYTES - top, 1, top);
+    munmap(next, SideStack::STACK_BYTES);
+  }
+}
+
+// Work on a side stack pauses from any depth of its calls and goes on
+// where it stopped; every frame has returned when it ends.
+namespace {
+struct Deep {
+  int pauses = 0;
+  int depthReached = 0;
+  SideStack *stack = nullptr;
+};
+int descend(Deep *d, int depth) {
+  volatile char frame[256];
+  frame[0] = static_cast<char>(depth);
+  if (depth == 200) {
+    d->depthReached = depth;
+    for (int i = 0; i < 3; i++) {
+      d->pauses++;
+      d->stack->pause();
+    }
+    return frame[0];
+  }
+  return descend(d, depth + 1) + frame[0] - static_cast<char>(depth);
+}
+void deepBody(void *data) { descend(static_cast<Deep *>(data), 0); }
+}  // namespace
+
+TEST_F(WorldReaderTest, SideStackWorkPausesDeepAndGoesOn) {
+  Deep d;
+  SideStack stack(deepBody, &d);
+  d.stack = &stack;
+  ASSERT_TRUE(stack.hasStack());
+  EXPECT_EQ(SideStack::current(), nullptr);
+  int slices = 0;
+  while (!stack.hasEnded()) {
+    stack.resume();
+    slices++;
+    EXPECT_EQ(SideStack::current(), nullptr);
+  }
+  EXPECT_EQ(slices, 4);
+  EXPECT_EQ(d.pauses, 3);
+  EXPECT_EQ(d.depthReached, 200);
 }
 
 // A read that runs a slice at a time is charged for what it makes, not for

@@ -1,0 +1,3 @@
+#include "SoLongWork.h"
+
+SoLongWork::Hook *SoLongWork::hook = nullptr;
