@@ -46,6 +46,7 @@
 VrmlViewer *viewer = nullptr;
 SoXtViewer *VrmlViewer::currentViewer = nullptr;
 int VrmlViewer::firstTime = 1;
+int VrmlViewer::displayStats = 0;
 
 VrmlViewer::VrmlViewer(Widget parent, const char *name, SbBool buildInsideParent)
     : SoXtComponent(parent, name, buildInsideParent) {
@@ -113,7 +114,6 @@ void VrmlViewer::constructorCommon(SbBool buildNow) {
   setFetchingState(FETCH_IDLE);
   resetFetchMessageSensor = new SoIdleSensor(resetFetchMessageCB, this);
   messageAlarm = new SoAlarmSensor(doMessageAlarmCB, this);
-  wireframeTestSensor = new SoIdleSensor(doWireframeTest, this);
 }
 
 // The outside browser was asked to show a page.
@@ -156,7 +156,6 @@ VrmlViewer::~VrmlViewer() {
   headlight->unref();
   delete resetFetchMessageSensor;
   delete messageAlarm;
-  delete wireframeTestSensor;
   delete chrome->preferencesDialog;
   if (getWidget() != nullptr) {
     for (Cursor c : {chrome->busyCursor, chrome->anchorCursor})
@@ -360,9 +359,10 @@ namespace {
 // why, or nothing.
 const char *restingText(const VrmlViewer &w) {
   if (w.getScene() == nullptr) return " ";
-  if (!w.shownDrawn) return VrmlViewer::notDrawnText;
-  if (w.shownDetail > RenderBudget::FULL_DETAIL && w.shownDetail <= RenderBudget::LOWEST_DETAIL)
-    return VrmlViewer::budgetDetailTexts[w.shownDetail];
+  const FrameGovernor &shown = w.getGovernor();
+  if (!shown.shownDrawn) return VrmlViewer::notDrawnText;
+  if (shown.shownDetail > RenderBudget::FULL_DETAIL && shown.shownDetail <= RenderBudget::LOWEST_DETAIL)
+    return VrmlViewer::budgetDetailTexts[shown.shownDetail];
   return w.getSession().getCap() < SceneSize::noCap ? VrmlViewer::loweredDetailText : " ";
 }
 }  // namespace
@@ -583,6 +583,12 @@ void VrmlViewer::doMessageAlarmCB(void *window, SoSensor *) {
   VrmlViewer *w = static_cast<VrmlViewer *>(window);
   if (w->requests->getState() == FETCH_REQUESTED) w->setFetchingState(FETCH_IDLE);
 }
+
+void VrmlViewer::showRestingMessage() {
+  if (requests->getState() == FETCH_IDLE) setFetchingState(FETCH_IDLE);
+}
+
+void VrmlViewer::resetFetchMessageSoon() { resetFetchMessageSensor->schedule(); }
 
 void VrmlViewer::resetFetchMessageCB(void *window, SoSensor *) {
   VrmlViewer *w = static_cast<VrmlViewer *>(window);
