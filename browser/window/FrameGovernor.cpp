@@ -265,9 +265,9 @@ void FrameGovernor::runWireframeTest() {
   };
   // One budget for all eight: none starts once it is spent (a render
   // drawn from its caches is not ended by it), and the test is then ended.
-  auto more = [&t] {
-    if (RenderBudget::isSpent()) t.wireframeTestWasAborted = 1;
-    return !t.wireframeTestWasAborted;
+  auto more = [] {
+    if (RenderBudget::isSpent()) timing.wireframeTestWasAborted = 1;
+    return !timing.wireframeTestWasAborted;
   };
   for (int i = 0; i < 4 && more(); i++) renderOnce(false);
   const float normalDur = t.lastFrameDur;
