@@ -1,3 +1,4 @@
 #include "SoLongWork.h"
 
 SoLongWork::Hook *SoLongWork::hook = nullptr;
+void *SoLongWork::hookData = nullptr;

@@ -3,11 +3,57 @@
 
 #include <cstdint>
 
-// What the main window's frame-rate governor keeps for the world on
-// display: what it holds (textures, levels of detail), which way motion
-// is degraded and the wireframe timing test's result. The governor's
-// process-wide frame timing stays with the window (VrmlViewer's statics).
-struct FrameGovernor {
+#include "SbBasic.h"
+
+class SoAction;
+class SoCache;
+class SoGLRenderAction;
+class SoIdleSensor;
+class SoSensor;
+class SoState;
+class VrmlViewer;
+
+// The main window's frame-rate governor: two callback nodes around the
+// world time every GL render; while the user moves, slow worlds are
+// degraded (coarser levels of detail, no textures or wireframe) and
+// arriving inlines are held back until the motion ends. A new world's
+// second frame is drawn straight into the front buffer, and a short timing
+// test decides whether wireframe would move faster. Every render of the
+// world runs under a time budget (RenderBudget): the abort callback set at
+// its start ends it once the budget is spent (the viewer then draws the
+// world at lower detail from the event loop), and the render's end is then
+// accounted for as if it had reached its finishing callback. A picture at
+// rest that no budget could draw whole is finished over turns on a stack of
+// its own (SideStack): the governor pauses it once a slice has run.
+//
+// Each window owns one, which keeps what the world on display holds and
+// how motion is degraded for it; the frame timing is shared by all of them
+// (one GL, one clock).
+class FrameGovernor {
+ public:
+  explicit FrameGovernor(VrmlViewer &window);
+  ~FrameGovernor();
+  FrameGovernor(const FrameGovernor &) = delete;
+  FrameGovernor &operator=(const FrameGovernor &) = delete;
+
+  // The frame timing every window's renders share (the window keeps its
+  // names for them: VrmlViewer::isMoving and its peers).
+  struct Timing {
+    int isMoving = 0;             // a viewer motion is in progress
+    int timesRendered = -1;       // frames since the motion or statistics period began
+    uint32_t statsStartTime = 0;  // ticks: start of the statistics period
+    uint32_t frameStartTime = 0;  // ticks: start of the current render
+    float lastFrameDur = 0.0f;    // seconds the last render took
+    float allowedFrameDur = 0.125f;
+    float stress = 1.0f;  // how much the last frames exceeded the aim
+    float stressMax = 10000.0f;
+    int savedBufferMode = 0;          // the draw buffer the front-buffer frame restores (GL_BACK at first)
+    int canDoWireframeTest = 1;       // a render happened since the last motion ended
+    int wireframeTestWasAborted = 1;  // the last timing test was not completed
+  };
+  static Timing timing;
+
+  // What the world on display holds, and how motion is degraded for it.
   int hasTextures = 0;
   int hasLOD = 0;
   int savedTexturing = 1;
@@ -18,9 +64,78 @@ struct FrameGovernor {
   // Frames left before the one drawn into the front buffer (3 after every
   // world load).
   int renderInFrontCountdown = 0;
+  // What the picture shown holds (RenderBudget's detail, and whether it
+  // was drawn): the window's message line follows at rest.
+  int shownDetail = 0;
+  int shownDrawn = 1;
+  // How far the picture at rest being finished has got, in percent (-1:
+  // none is).
+  int drawingPercent = -1;
+  // The picture at rest was given up past its cap.
+  int restingCapped = 0;
 
+  // At the start and the end of every render of the world (the callback
+  // nodes around it; other actions are passed over).
+  void startRender(SoAction *action);
+  void finishRender(SoAction *action);
+  // At the start and the end of a viewer's motion.
+  void startMotion();
+  void finishMotion();
+  // Asks for the wireframe timing test when the loop is next idle.
+  void scheduleWireframeTest();
+  // Renders the world four times as it is and four times in wireframe;
+  // wireframe counts as faster when it took under wireframeFactor of the
+  // time.
+  void runWireframeTest();
+  // The abort callback of a timing test's render (data: the action): stops
+  // it at the next separator when the user acts.
+  static int wireTestAbortCB(void *action);
+
+  // Ticks of 2^14 microseconds from a monotonic clock, wrapping at 2^32.
+  static uint32_t getTimeTicks();
   // Seconds between two tick values (a tick counts as 1/60 s).
   static float ticksToSeconds(uint32_t from, uint32_t to) { return static_cast<float>((to - from) * 0.016666667); }
+
+ private:
+  // The render's abort callback (data: the governor): ends it once its
+  // time budget is spent (or, in a timing test, when the user acts).
+  static int worldAbortCB(void *governor);
+  // The viewers say what each picture they show holds (RenderBudget).
+  static void worldShownCB(void *governor, int detail, SbBool drawn);
+  // ... and how far the picture at rest being finished has got.
+  static void worldDrawingCB(void *governor, double share);
+  // In the picture at rest being finished on its own stack (between its
+  // nodes, or in long work inside one): back to the loop once the slice
+  // has run.
+  static void pauseFinishingCB(void *governor);
+  void pauseFinishing();
+  // At a pause: drops the render caches open there for too long.
+  void dropLongCaches(SoState *state);
+  static void wireframeTestCB(void *governor, SoSensor *);
+  // What the finishing callback does, also for a render ended early.
+  void endWorldRender(SoGLRenderAction *action, SbBool ended);
+  // Whether an X event waits to be acted on (looked at once every few
+  // milliseconds at most).
+  bool eventWaits();
+  // The shown viewer's render of the world for the timing test.
+  void doTestRender();
+
+  VrmlViewer &window;
+  SoIdleSensor *wireframeTestSensor = nullptr;
+  // The render the abort callback belongs to, and the length of a path to
+  // the world's root in it.
+  SoGLRenderAction *timedAction = nullptr;
+  int worldDepth = 0;
+  // The outermost render cache open at the last pause of a picture being
+  // finished, and the budget's clock when it was first seen open.
+  const SoCache *recordedCache = nullptr;
+  double recordedSince = 0.0;
+  // A timing test is running: its renders share one budget, and unless the
+  // first frames of a world asked for it, it stops when the user acts.
+  int testRunning = 0;
+  int testStopsOnEvents = 0;
+  // The last look for a waiting event (milliseconds of a coarse clock).
+  long lastLook = -1;
 };
 
 #endif

@@ -47,6 +47,7 @@
 VrmlViewer *viewer = nullptr;
 SoXtViewer *VrmlViewer::currentViewer = nullptr;
 int VrmlViewer::firstTime = 1;
+int VrmlViewer::displayStats = 0;
 
 VrmlViewer::VrmlViewer(Widget parent, const char *name, SbBool buildInsideParent)
     : SoXtComponent(parent, name, buildInsideParent) {
@@ -114,7 +115,6 @@ void VrmlViewer::constructorCommon(SbBool buildNow) {
   setFetchingState(FETCH_IDLE);
   resetFetchMessageSensor = new SoIdleSensor(resetFetchMessageCB, this);
   messageAlarm = new SoAlarmSensor(doMessageAlarmCB, this);
-  wireframeTestSensor = new SoIdleSensor(doWireframeTest, this);
 }
 
 // The outside browser was asked to show a page.
@@ -157,7 +157,6 @@ VrmlViewer::~VrmlViewer() {
   headlight->unref();
   delete resetFetchMessageSensor;
   delete messageAlarm;
-  delete wireframeTestSensor;
   delete chrome->preferencesDialog;
   if (getWidget() != nullptr) {
     for (Cursor c : {chrome->busyCursor, chrome->anchorCursor})
@@ -370,24 +369,25 @@ namespace {
 // why, or nothing.
 const char *restingText(const VrmlViewer &w) {
   if (w.getScene() == nullptr) return " ";
-  if (w.drawingPercent >= 0) {
+  const FrameGovernor &shown = w.getGovernor();
+  if (shown.drawingPercent >= 0) {
     static char drawing[64];
-    snprintf(drawing, sizeof drawing, VrmlViewer::drawingText, w.drawingPercent);
+    snprintf(drawing, sizeof drawing, VrmlViewer::drawingText, shown.drawingPercent);
     return drawing;
   }
-  if (w.restingCapped) {
+  if (shown.restingCapped) {
     static char capped[160];
-    const int at = !w.shownDrawn
-                       ? RenderBudget::LOWEST_DETAIL + 1
-                       : (w.shownDetail > RenderBudget::FULL_DETAIL && w.shownDetail <= RenderBudget::LOWEST_DETAIL
-                              ? w.shownDetail
-                              : RenderBudget::FULL_DETAIL);
+    const int at = !shown.shownDrawn ? RenderBudget::LOWEST_DETAIL + 1
+                                     : (shown.shownDetail > RenderBudget::FULL_DETAIL &&
+                                                shown.shownDetail <= RenderBudget::LOWEST_DETAIL
+                                            ? shown.shownDetail
+                                            : RenderBudget::FULL_DETAIL);
     snprintf(capped, sizeof capped, VrmlViewer::cappedTexts[at], WorldBudgets::kRestingPictureSeconds);
     if (at != RenderBudget::FULL_DETAIL) return capped;
   }
-  if (!w.shownDrawn) return VrmlViewer::notDrawnText;
-  if (w.shownDetail > RenderBudget::FULL_DETAIL && w.shownDetail <= RenderBudget::LOWEST_DETAIL)
-    return VrmlViewer::budgetDetailTexts[w.shownDetail];
+  if (!shown.shownDrawn) return VrmlViewer::notDrawnText;
+  if (shown.shownDetail > RenderBudget::FULL_DETAIL && shown.shownDetail <= RenderBudget::LOWEST_DETAIL)
+    return VrmlViewer::budgetDetailTexts[shown.shownDetail];
   return w.getSession().getCap() < SceneSize::noCap ? VrmlViewer::loweredDetailText : " ";
 }
 }  // namespace
@@ -608,6 +608,12 @@ void VrmlViewer::doMessageAlarmCB(void *window, SoSensor *) {
   VrmlViewer *w = static_cast<VrmlViewer *>(window);
   if (w->requests->getState() == FETCH_REQUESTED) w->setFetchingState(FETCH_IDLE);
 }
+
+void VrmlViewer::showRestingMessage() {
+  if (requests->getState() == FETCH_IDLE) setFetchingState(FETCH_IDLE);
+}
+
+void VrmlViewer::resetFetchMessageSoon() { resetFetchMessageSensor->schedule(); }
 
 void VrmlViewer::resetFetchMessageCB(void *window, SoSensor *) {
   VrmlViewer *w = static_cast<VrmlViewer *>(window);

@@ -181,6 +181,11 @@ class VrmlViewer : public SoXtComponent {
   static void doMessageAlarmCB(void *window, SoSensor *sensor);
   static void resetFetchMessageCB(void *window, SoSensor *sensor);
   void setCurrentURLString(const char *url);
+  // At rest, the line follows what the picture shown holds (the governor
+  // tells of a change).
+  void showRestingMessage();
+  // Puts the line back to rest once the loop is idle.
+  void resetFetchMessageSoon();
 
   // --- anchor picking ---
   void enableAnchorPicking(SoNode *graph);
@@ -189,49 +194,37 @@ class VrmlViewer : public SoXtComponent {
   static void enablePicking(SoPath *path);
   void searchForTexLOD(SoNode *graph, WWWInline *inlineNode);
 
-  // --- frame-rate governor ---
+  // --- frame-rate governor (FrameGovernor, the window's own) ---
+  // What the world holds and how motion is degraded for it.
+  const FrameGovernor &getGovernor() const { return governor; }
+  void setTexturing(int on);
+  // Kept for callers: the callbacks the window hands the renders of the
+  // world and the viewers' motion, the timing test's, and the governor's
+  // shared timing (FrameGovernor::timing) under these names.
   static void startTimerCB(void *window, SoAction *action);
   static void finishedTimerCB(void *window, SoAction *action);
   static void startMotionCB(void *window, SoXtViewer *viewer);
   static void finishedMotionCB(void *window, SoXtViewer *viewer);
-  // What the picture shown holds (RenderBudget's detail, and whether it
-  // was drawn): the message line follows at rest.
-  int shownDetail = 0;
-  int shownDrawn = 1;
-  // How far the picture at rest being finished has got, in percent (-1:
-  // none is).
-  int drawingPercent = -1;
-  // The picture at rest was given up past its cap.
-  int restingCapped = 0;
-  // Ticks of 2^14 microseconds from a monotonic clock, wrapping at 2^32
-  // (FrameGovernor::ticksToSeconds).
-  static uint32_t getTimeTicks();
-  void setTexturing(int on);
-  // What the world holds and how motion is degraded for it.
-  const FrameGovernor &getGovernor() const { return governor; }
-
-  static int isMoving;
-  static int timesRendered;
-  static uint32_t statsStartTime;
-  static uint32_t frameStartTime;
-  static float lastFrameDur;
-  static float allowedFrameDur;
-  static float stress;
-  static float stressMax;
-  static int savedBufferMode;
-  static int canDoWireframeTest;
-  static int displayStats;
-
-  // --- wireframe timing test and frames-per-second overlay ---
-  // Renders the world four times as it is and four times in wireframe;
-  // wireframe counts as faster when it took under 0.8 of the time.
   static void doWireframeTest(void *window, SoSensor *sensor);
-  // Stops a test render at the next separator when the user acts.
   static int wireTestAbortCB(void *action);
+  static uint32_t getTimeTicks();
+  static int &isMoving;
+  static int &timesRendered;
+  static uint32_t &statsStartTime;
+  static uint32_t &frameStartTime;
+  static float &lastFrameDur;
+  static float &allowedFrameDur;
+  static float &stress;
+  static float &stressMax;
+  static int &savedBufferMode;
+  static int &canDoWireframeTest;
+  static int &wireframeTestWasAborted;
+
+  // --- frames-per-second overlay (GLIMMORA_STATS) ---
+  static int displayStats;
   // Gives the shown viewer the overlay scene with the frame-rate text.
   void addOverlayScene();
   static void overlayViewportCB(void *data, SoAction *action);
-  static int wireframeTestWasAborted;
   static VrmlSeparator *overlaySceneSep;
   static SoText2 *overlayText;
 
@@ -336,11 +329,10 @@ class VrmlViewer : public SoXtComponent {
  private:
   void constructorCommon(SbBool buildNow);
   Widget buildWidget(Widget parent);
-  // The callbacks of the menus, the toolbar and the renders of the world,
-  // and the helpers of the first two, with their files.
+  // The callbacks of the menus and the toolbar, and their helpers, with
+  // their files.
   struct MenuCallbacks;
   struct ToolbarCallbacks;
-  struct GovernorCallbacks;
   void doMenuItem(int code, Widget item);
   void updateMenu(int menu);
   // The Error boxes of a failed inline and a failed texture: one each
@@ -406,10 +398,8 @@ class VrmlViewer : public SoXtComponent {
   SoIdleSensor *resetFetchMessageSensor = nullptr;
   SoAlarmSensor *messageAlarm = nullptr;  // "Browser contacted..." back to idle after 5 s
 
-  // what the world holds (decides how motion is degraded)
-  FrameGovernor governor;
-  SoIdleSensor *wireframeTestSensor = nullptr;
-  void doTestRender();
+  // the frame-rate governor: what the world holds, how motion is degraded
+  FrameGovernor governor{*this};
 };
 
 // The one main window of the program.

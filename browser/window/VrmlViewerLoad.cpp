@@ -290,7 +290,7 @@ void WindowSessionView::showWorld(VrmlURL *request, bool withHistory) {
   w->resetFetchMessageSensor->schedule();
   if (arrival->hasTextures) w->governor.hasTextures = 1;
   if (arrival->hasLOD) w->governor.hasLOD = 1;
-  if (!w->governor.hasTextures && !w->governor.hasLOD) w->wireframeTestSensor->schedule();
+  if (!w->governor.hasTextures && !w->governor.hasLOD) w->governor.scheduleWireframeTest();
   sep->unref();
 }
 

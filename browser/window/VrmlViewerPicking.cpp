@@ -122,5 +122,5 @@ void VrmlViewer::searchForTexLOD(SoNode *graph, WWWInline *inlineNode) {
           static_cast<VrmlSeparator *>(path->getNode(j))->deleteCacheList();
     }
   }
-  wireframeTestSensor->schedule();
+  governor.scheduleWireframeTest();
 }
