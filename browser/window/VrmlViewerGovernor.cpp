@@ -15,6 +15,7 @@
 
 #include "RenderBudget.h"
 #include "RequestQueue.h"
+#include "WorldSession.h"
 #include "SoGLRenderAction.h"
 #include "SoIdleSensor.h"
 #include "SoSceneManager.h"
@@ -92,7 +93,7 @@ void VrmlViewer::GovernorCallbacks::worldShownCB(void *window, int detail, SbBoo
   w->shownDetail = detail;
   w->shownDrawn = isDrawn;
   // A fetch under way keeps the line; its end shows the resting text.
-  if (w->requests->getState() == FETCH_IDLE) w->setFetchingState(FETCH_IDLE);
+  if (w->session->getFetchingState() == FETCH_IDLE) w->setFetchingState(FETCH_IDLE);
 }
 
 uint32_t VrmlViewer::getTimeTicks() {

@@ -25,7 +25,8 @@
 
 namespace {
 
-// A view that notes what it is told.
+// A view that notes what it is told, and holds the world it shows as the
+// window does.
 class FakeView : public SessionView {
  public:
   struct Error {
@@ -38,36 +39,53 @@ class FakeView : public SessionView {
     if (world != nullptr) world->unref();
     world = w;
   }
-  SoNode *shownWorld() const override { return world; }
   SbViewportRegion viewport() const override { return SbViewportRegion(100, 100); }
-  void fetchState(int state) override { states.push_back(state); }
-  void busy(bool on) override { busyShown.push_back(on); }
-  void status(URL *) override {}
-  bool fetchError(UrlFetchErrorCode code, const char *url, const char *kind) override {
+  void showProgress(const Progress &p) override {
+    states.push_back(p.state);
+    progress.push_back(p);
+  }
+  void showBusy(bool on) override { busyShown.push_back(on); }
+  bool showError(UrlFetchErrorCode code, const char *url, const char *kind) override {
     errors.push_back({code, url != nullptr ? url : "", kind != nullptr ? kind : ""});
     return true;
   }
-  void warning(const char *text) override { warnings.push_back(text); }
-  void showWorld(VrmlURL *request, bool withHistory) override {
-    setWorld(request->scene);
-    log.push_back(std::string("show ") + request->urlString.getString() + (withHistory ? " +history" : ""));
+  void showWarning(const char *text) override { warnings.push_back(text); }
+  bool showElsewhere(const SbString &url, const SbString &camera, SbBool) override {
+    elsewhere.push_back(std::string(url.getString()) + (camera.getLength() > 0 ? "#" : "") + camera.getString());
+    return takesPages;
   }
-  void worldShown(VrmlURL *request, bool, UrlFetchErrorCode code, bool empty) override {
-    log.push_back(std::string("shown ") + request->urlString.getString() + (code == URL_OK ? "" : " failed") +
-                  (empty ? " empty" : ""));
+  void showViewpoint(const SbString &name) override { viewpoints.push_back(name.getString()); }
+  ViewMemento showWorld(const WorldToShow &w) override {
+    const ViewMemento left = w.handOverLeftView && world != nullptr ? view : ViewMemento();
+    setWorld(w.world);
+    shows.push_back(w);
+    if (!w.arrived) return left;
+    log.push_back(std::string("show ") + w.location.getString() + (w.code == URL_OK ? "" : " failed") +
+                  (w.empty ? " empty" : ""));
+    // The view taken back.
+    if (w.backToLeftView && left.taken())
+      view = left;
+    else if (w.camera != nullptr)
+      view = ViewMemento(w.camera, w.cameraIndex);
+    return left;
   }
-  void inlineFilled(WWWInline *node) override { filled.push_back(node); }
-  void inlinesHandedOut(const std::vector<WWWInline *> &nodes) override {
-    handedOut.insert(handedOut.end(), nodes.begin(), nodes.end());
+  void showInlines(const std::vector<WWWInline *> &nodes, bool handedOut) override {
+    std::vector<WWWInline *> &to = handedOut ? handedOutNodes : filled;
+    to.insert(to.end(), nodes.begin(), nodes.end());
   }
-  void textureFilled() override { textures++; }
+  void showTexture() override { textures++; }
 
   SoNode *world = nullptr;
+  // The view the user has (the test sets it as the user would move).
+  ViewMemento view;
+  bool takesPages = true;
   std::vector<int> states;
+  std::vector<Progress> progress;
   std::vector<bool> busyShown;
   std::vector<Error> errors;
-  std::vector<std::string> warnings, log;
-  std::vector<WWWInline *> filled, handedOut;
+  std::vector<std::string> warnings, log, elsewhere, viewpoints;
+  std::vector<WorldToShow> shows;
+  std::vector<WWWInline *> filled, handedOutNodes;
   int textures = 0;
 };
 
@@ -102,17 +120,26 @@ class WorldSessionTest : public ::testing::Test {
     session->getQueue()->transferEnded(request, code);
     runLoop();
   }
-  // A world arrives as a request of the window's would bring it.
+  // A world opened arrives (text: its source, read as its transfer would
+  // read it; not a world: it fails).
   void arrive(const std::string &url, const std::string &text) {
-    VrmlURL *request = new VrmlURL(SbString(url.c_str()));
-    request->setFetchDoneCallback(worldDoneCB, this);
-    session->getQueue()->replaceAll(request);
+    session->open(SbString(url.c_str()), nullptr, nullptr);
+    come(text);
+  }
+  // The world request started last comes: read from text, or failing
+  // with code when it holds no world.
+  void come(const std::string &text, UrlFetchErrorCode code = URL_NOT_VRML) {
+    VrmlURL *request = lastWorld();
+    ASSERT_NE(request, nullptr);
     request->scene = readWorld(text);
     if (request->scene != nullptr) request->scene->ref();
-    end(request, request->scene != nullptr ? URL_OK : URL_NOT_VRML);
+    end(request, request->scene != nullptr ? URL_OK : code);
   }
-  static void worldDoneCB(URL *url, void *test, UrlFetchErrorCode code) {
-    static_cast<WorldSessionTest *>(test)->session->worldFetchDone(static_cast<VrmlURL *>(url), true, code);
+  // The world request started last, while it is queued (NULL: none).
+  VrmlURL *lastWorld() const {
+    const std::vector<URL *> worlds = startedOf(URL::WORLD_URL);
+    if (worlds.empty() || session->getQueue()->getRequests().find(worlds.back()) < 0) return nullptr;
+    return static_cast<VrmlURL *>(worlds.back());
   }
   // An inline of the world on display naming url.
   WWWInline *inlineNamed(const std::string &url) {
@@ -141,13 +168,15 @@ class WorldSessionTest : public ::testing::Test {
 TEST_F(WorldSessionTest, AWorldArrivesAndTheViewIsTold) {
   arrive("file:/w/one.wrl", kCube);
   ASSERT_NE(view.world, nullptr);
-  EXPECT_EQ(view.log, std::vector<std::string>({"show file:/w/one.wrl +history", "shown file:/w/one.wrl"}));
+  EXPECT_EQ(view.log, std::vector<std::string>({"show file:/w/one.wrl"}));
+  EXPECT_EQ(session->getShownWorld(), view.world);
+  EXPECT_EQ(session->getHistory().getNumEntries(), 1) << "an entry of its own";
   EXPECT_TRUE(view.errors.empty());
   EXPECT_EQ(session->getQueue()->getRequests().getLength(), 0) << "its request is done with";
   EXPECT_EQ(view.busyShown, std::vector<bool>({true, false})) << "busy while the world was fetched";
   // A world without nodes is shown, and said to be empty.
   arrive("file:/w/empty.wrl", "#VRML V1.0 ascii\n");
-  EXPECT_EQ(view.log.back(), "shown file:/w/empty.wrl empty");
+  EXPECT_EQ(view.log.back(), "show file:/w/empty.wrl empty");
 }
 
 TEST_F(WorldSessionTest, AWorldThatDidNotComeLeavesTheWorldOnDisplay) {
@@ -160,7 +189,8 @@ TEST_F(WorldSessionTest, AWorldThatDidNotComeLeavesTheWorldOnDisplay) {
   EXPECT_EQ(view.errors[0].url, "file:/w/bad.wrl");
   EXPECT_EQ(view.errors[0].kind, "") << "a world's box";
   EXPECT_EQ(view.states.back(), 0) << "the message line goes idle";
-  EXPECT_EQ(view.log.size(), 2u) << "nothing more was shown";
+  EXPECT_EQ(view.log.size(), 1u) << "nothing more was shown";
+  EXPECT_EQ(session->getHistory().getNumEntries(), 1) << "nor added to the history";
 }
 
 // Failed inlines and textures each report an error of their kind, once for
@@ -243,7 +273,7 @@ TEST_F(WorldSessionTest, TwoInlinesOfOneURLShareOneFetch) {
   EXPECT_TRUE(a->isLoaded());
   EXPECT_TRUE(b->isLoaded()) << "the second is handed what came for the first";
   EXPECT_EQ(view.filled, std::vector<WWWInline *>({a}));
-  EXPECT_EQ(view.handedOut, std::vector<WWWInline *>({b}));
+  EXPECT_EQ(view.handedOutNodes, std::vector<WWWInline *>({b}));
   EXPECT_TRUE(view.errors.empty());
   // A third naming it later gets it too, without a fetch.
   WWWInline *c = inlineNamed("file:/w/same.wrl");
