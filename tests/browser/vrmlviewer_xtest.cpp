@@ -337,53 +337,6 @@ TEST_F(Viewer, InlinesAreFetchedOnceEachAndFragmentsChangeTheView) {
   EXPECT_EQ(window()->getCurrentViewer()->getCamera(), cameras->getChild(2));
 }
 
-TEST_F(Viewer, AnotherDocumentIsFetchedEvenWhenItsNameStartsTheSame) {
-  const std::string w = "#VRML V1.0 ascii\nSeparator { Cube {} }\n";
-  ScriptedHttpServer server({}, tmp.file("log"),
-                            {{"/w.wrl.gz", ScriptedHttpServer::world(w)}, {"/w.wrl", ScriptedHttpServer::world(w)}});
-  struct Case {
-    std::string current, asked, fetched;
-  };
-  const Case cases[] = {
-      {"/w.wrl.gz", "/w.wrl#V", "GET /w.wrl HTTP/1.0"},
-      {"/w.wrl", "/w.wrl?1,2,3", "GET /w.wrl?1,2,3 HTTP/1.0"},
-  };
-  for (const Case &c : cases) {
-    SCOPED_TRACE(c.asked);
-    window()->loadURLData(nullptr, server.url(c.current).c_str());
-    ASSERT_TRUE(pumpUntil(queueEmpty));
-    const size_t before = server.requests().size();
-    window()->fetchURL(SbString(server.url(c.asked).c_str()));
-    ASSERT_TRUE(pumpUntil(queueEmpty));
-    EXPECT_EQ(server.requests().substr(before).find(c.fetched), 0u) << server.requests();
-    takeErrorBoxes();
-  }
-}
-
-TEST_F(Viewer, GoingBackTwiceThenVisitingDropsTheForwardWorlds) {
-  const int start = window()->history().getNumEntries();
-  std::vector<std::string> urls;
-  for (int i = 1; i <= 4; i++) {
-    std::string path = tmp.file("W" + std::to_string(i) + ".wrl");
-    ASSERT_TRUE(glimmora_test::writeFile(path, "#VRML V1.0 ascii\nSeparator { Cube {} }\n"));
-    urls.push_back("file:" + path);
-  }
-  load(tmp.file("W1.wrl"));
-  load(tmp.file("W2.wrl"));
-  load(tmp.file("W3.wrl"));
-  window()->getSession().back();
-  ASSERT_TRUE(pumpUntil(queueEmpty));
-  window()->getSession().back();
-  ASSERT_TRUE(pumpUntil(queueEmpty));
-  EXPECT_STREQ(VRML::currentURL.url.getString(), urls[0].c_str());
-  load(tmp.file("W4.wrl"));
-  const VrmlHistory &h = window()->history();
-  ASSERT_EQ(h.getNumEntries(), start + 2);
-  EXPECT_STREQ(h.getEntry(start)->location.getString(), urls[0].c_str());
-  EXPECT_STREQ(h.getEntry(start + 1)->location.getString(), urls[3].c_str());
-  EXPECT_EQ(h.getCurrentIndex(), start + 1);
-}
-
 TEST_F(Viewer, SaveAsWritesTheDecodedSourceByteForByte) {
   const std::string text = "#VRML V1.0 ascii\n# kept as read\nSeparator {\n  Cube { width 3 }\n}\n";
   const std::string path = tmp.file("w.wrl.gz");
@@ -816,13 +769,13 @@ TEST_F(Viewer, ArrivingTextureClearsTheFetchMessage) {
   EXPECT_EQ(messageLine(), " ");
 }
 
-// A page handed to the outside browser (here no browser takes it) and a
-// failed fetch leave nothing in progress: no stale progress text and no
-// active Stop button once the queue is empty.
+// A failed fetch leaves nothing in progress: no stale progress text and
+// no active Stop button once the queue is empty. (A page for the outside
+// browser: the world session's tests.)
 TEST_F(Viewer, ADroppedRequestLeavesNothingInProgress) {
   VrmlViewer *w = window();
   const std::string missing = "file:" + tmp.file("gone.wrl");
-  for (const std::string &url : {std::string("gopher://127.0.0.1/w.wrl"), missing}) {
+  for (const std::string &url : {missing}) {
     SCOPED_TRACE(url);
     w->fetchURL(SbString(url.c_str()));
     ASSERT_TRUE(pumpUntil(queueEmpty));
