@@ -48,7 +48,10 @@ WorldSession::WorldSession(SessionView &v, std::function<void(URL *request)> tra
   queue = new RequestQueue(
       [this, transfer](URL *request) {
         prepareFetch(request);
-        transfer(request);
+        if (transfer)
+          transfer(request);
+        else
+          request->fetch();
       },
       {[this] { setFetchingState(SessionView::FETCH_IDLE); }, [this](bool busy) { view.showBusy(busy); }});
 }

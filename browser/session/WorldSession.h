@@ -46,8 +46,9 @@ struct WorldHints;
 class WorldSession {
  public:
   // transfer starts the transfer of a request the queue starts, once the
-  // session has readied it (prepareFetch).
-  WorldSession(SessionView &view, std::function<void(URL *request)> transfer);
+  // session has readied it (prepareFetch); none: the request's own fetch
+  // (tests give transfers of their own making).
+  explicit WorldSession(SessionView &view, std::function<void(URL *request)> transfer = nullptr);
   ~WorldSession();
   WorldSession(const WorldSession &) = delete;
   WorldSession &operator=(const WorldSession &) = delete;

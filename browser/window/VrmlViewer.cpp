@@ -81,9 +81,9 @@ void VrmlViewer::constructorCommon(SbBool buildNow) {
   findOutsideBrowser();
   chrome = new VrmlViewerChrome;
 
-  // The world session's requests start through issueFetchRequest; the
-  // window shows what it tells (SessionView).
-  session = new WorldSession(*this, [this](URL *request) { issueFetchRequest(request); });
+  // The world session fetches its requests itself; the window shows what
+  // it tells (SessionView).
+  session = new WorldSession(*this);
   WorldFraming::Target framed;
   framed.viewport = [] {
     return currentViewer != nullptr ? currentViewer->getViewportRegion() : SbViewportRegion(870, 672);

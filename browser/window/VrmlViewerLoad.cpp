@@ -58,7 +58,6 @@ void VrmlViewer::purgeOutstandingURLRequests() { session->getQueue()->purge(); }
 
 void VrmlViewer::fetchAnotherURL() { session->getQueue()->fetchAnother(); }
 
-// Readied by the world session as its queue started it.
 void VrmlViewer::issueFetchRequest(URL *request) { request->fetch(); }
 
 void VrmlViewer::setNewScene(VrmlURL *request, int withHistory, UrlFetchErrorCode code) {

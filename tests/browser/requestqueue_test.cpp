@@ -277,11 +277,12 @@ TEST_F(RequestQueueTest, AWorldsPurposeStaysWithItUntilItIsDone) {
   queue->replaceAll(request("move", URL::WORLD_URL), 2);
   ASSERT_EQ(startedNames(), Names({"move"}));
   EXPECT_TRUE(queue->holds(2));
-  EXPECT_EQ(queue->purposeOf(startedAs("move")), 2);
+  const URL *original = starts.back();
+  EXPECT_EQ(queue->purposeOf(original), 2);
   queue->putFirst(request("anchor", URL::WORLD_URL), 3);
   EXPECT_EQ(queuedNames(), Names({"anchor", "move"}));
   const URL *copy = static_cast<const URL *>(queue->getRequests().get(1));
-  EXPECT_NE(copy, startedAs("move")) << "started afresh as a copy";
+  EXPECT_NE(copy, original) << "started afresh as a copy";
   EXPECT_EQ(queue->purposeOf(copy), 2) << "the copy keeps what it was asked for";
   EXPECT_EQ(queue->purposeOf(static_cast<const URL *>(queue->getRequests().get(0))), 3);
   queue->keepOnly(static_cast<URL *>(queue->getRequests().get(0)));
