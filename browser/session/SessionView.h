@@ -20,7 +20,7 @@ class SessionView {
  public:
   // How the fetches of the session are getting on, as the message line
   // says it.
-  enum FetchingState {
+  enum FetchingState : int {
     FETCH_IDLE = 0,
     FETCH_CONTACTING = 1,
     FETCH_CONNECTED = 2,
@@ -30,7 +30,7 @@ class SessionView {
     FETCH_PREPARING_SCENE = 6
   };
   // What a request fetches, as the message line names it.
-  enum FetchingKind { FETCH_NO_KIND = 0, FETCH_WORLD = 1, FETCH_INLINE = 2, FETCH_TEXTURE = 3 };
+  enum FetchingKind : int { FETCH_NO_KIND = 0, FETCH_WORLD = 1, FETCH_INLINE = 2, FETCH_TEXTURE = 3 };
 
   // One step of the fetches: the state, the kind fetched (none: the line
   // at rest), the bytes come so far (-1: none to show) of total (0: not
