@@ -20,14 +20,15 @@ RequestQueue::~RequestQueue() {
   delete slowAlarm;
 }
 
-void RequestQueue::replaceAll(URL *world) {
+void RequestQueue::replaceAll(URL *world, int purpose) {
   destroyAll();
   requests.append(world);
+  purposes[world] = purpose;
   updateBusyPointer();
   start(world);
 }
 
-void RequestQueue::putFirst(URL *world) {
+void RequestQueue::putFirst(URL *world, int purpose) {
   // A transfer under way ends here; its request starts afresh behind the
   // world, where it stood (the copy has the request's callbacks).
   for (int i = 0; i < requests.getLength(); i++) {
@@ -36,10 +37,16 @@ void RequestQueue::putFirst(URL *world) {
     if (s == started.end()) continue;
     URL *fresh = request->copy();
     started.erase(s);
+    auto p = purposes.find(request);
+    if (p != purposes.end()) {
+      purposes[fresh] = p->second;
+      purposes.erase(p);
+    }
     request->destroy();
     requests[i] = fresh;
   }
   requests.insert(world, 0);
+  purposes[world] = purpose;
   updateBusyPointer();
   fetchAnother();
 }
@@ -66,6 +73,7 @@ void RequestQueue::finish(URL *request, bool ok) {
     destroyAt(i);
   } else {
     started.erase(request);
+    purposes.erase(request);
     request->destroy();
   }
   updateBusyPointer();
@@ -141,6 +149,17 @@ int RequestQueue::drop(int kind, const URL *keep) {
   return dropped;
 }
 
+int RequestQueue::purposeOf(const URL *request) const {
+  auto p = purposes.find(request);
+  return p != purposes.end() ? p->second : 0;
+}
+
+bool RequestQueue::holds(int purpose) const {
+  for (const auto &p : purposes)
+    if (p.second == purpose) return true;
+  return false;
+}
+
 void RequestQueue::transferEnded(URL *request, UrlFetchErrorCode code) {
   auto s = started.find(request);
   if (s == started.end()) return;  // not the queue's (or no longer)
@@ -189,6 +208,7 @@ void RequestQueue::destroyAt(int i) {
   URL *request = at(i);
   requests.remove(i);
   started.erase(request);
+  purposes.erase(request);
   request->destroy();
 }
 

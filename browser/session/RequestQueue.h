@@ -22,9 +22,10 @@ class SoSensor;
 // each result is used as it comes (none depends on another's): a slow
 // one holds back nothing. A transfer still under way after slowAfterMs is
 // set aside (it goes on) and leaves its place to the next request, up to
-// MAX_TRANSFERS transfers at once. The queue also keeps the fetching state
-// the message line shows, and whether the pointer is busy, which it is for
-// as long as a world is being fetched: its owner shows both.
+// MAX_TRANSFERS transfers at once. The queue also knows whether the
+// pointer is busy, which it is for as long as a world is being fetched,
+// and what each world was asked for (its purpose, the owner's own number):
+// its owner shows the one and reads the other.
 class RequestQueue {
  public:
   enum { MAX_IN_FLIGHT = 4, MAX_TRANSFERS = 16 };
@@ -53,11 +54,12 @@ class RequestQueue {
   RequestQueue &operator=(const RequestQueue &) = delete;
 
   // A world replacing everything queued: the queue holds it alone, and it
-  // starts at once.
-  void replaceAll(URL *world);
+  // starts at once. purpose: what it was asked for.
+  void replaceAll(URL *world, int purpose = 0);
   // A world ahead of everything queued. The transfers under way end; each
-  // starts afresh (a copy of its request) behind the world, in its place.
-  void putFirst(URL *world);
+  // starts afresh (a copy of its request, with its purpose) behind the
+  // world, in its place.
+  void putFirst(URL *world, int purpose = 0);
   // An inline or a texture at the end; it starts from the event loop.
   void append(URL *part);
   // Every request but keep is destroyed; keep stays, alone.
@@ -81,12 +83,11 @@ class RequestQueue {
   int drop(int kind, const URL *keep);
 
   const SbPList &getRequests() const { return requests; }
+  // What a world queued was asked for (0 for any other request).
+  int purposeOf(const URL *request) const;
+  // Whether a world asked for purpose is queued.
+  bool holds(int purpose) const;
 
-  // The fetching state (the window's FetchingState) last shown.
-  int getState() const { return state; }
-  void setState(int s) { state = s; }
-  // Something is being fetched, or waits to be: Stop has work to do.
-  bool isActive() const { return state != 0 || requests.getLength() > 0; }
   // A world is being fetched: its request is in the queue.
   bool isBusy() const { return busy; }
 
@@ -120,11 +121,11 @@ class RequestQueue {
   Owner owner;
   SbPList requests;
   std::map<const URL *, Started> started;
+  std::map<const URL *, int> purposes;  // of the worlds queued
   // Starts requests, and hands on results, from the event loop.
   SoIdleSensor *sensor;
   // Wakes the queue when a transfer under way is to be set aside.
   SoAlarmSensor *slowAlarm;
-  int state = 0;
   bool busy = false;
   bool delivering = false;
 };

@@ -1,11 +1,13 @@
-// A world on display with its inlines and textures: what becomes of each
-// fetch's result, the inlines that share one fetch, and the world's budgets.
+// A world's life: how it is asked for, what becomes of each fetch's
+// result, the world on display with its inlines and textures, the inlines
+// that share one fetch, and the world's budgets.
 #include "WorldSession.h"
 
 #include <strings.h>
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "GraphDisposal.h"
 #include "InlineURL.h"
@@ -15,6 +17,7 @@
 #include "SoComplexityElement.h"
 #include "SoIdleSensor.h"
 #include "TextureURL.h"
+#include "VRML.h"
 #include "VrmlSeparator.h"
 #include "VrmlTexture2.h"
 #include "VrmlURL.h"
@@ -22,9 +25,6 @@
 
 namespace {
 WorldSession *sessionOf(void *data) { return static_cast<WorldSession *>(data); }
-
-// The fetch states the session reports (VrmlViewer::FetchingState).
-enum { STATE_IDLE = 0, STATE_TRANSFERRING = 4 };
 
 // The preparation an inline's request made (see prepareFetch), done now
 // when the world came without it (a request made another way).
@@ -48,9 +48,12 @@ WorldSession::WorldSession(SessionView &v, std::function<void(URL *request)> tra
   queue = new RequestQueue(
       [this, transfer](URL *request) {
         prepareFetch(request);
-        transfer(request);
+        if (transfer)
+          transfer(request);
+        else
+          request->fetch();
       },
-      {[this] { view.fetchState(STATE_IDLE); }, [this](bool busy) { view.busy(busy); }});
+      {[this] { setFetchingState(SessionView::FETCH_IDLE); }, [this](bool busy) { view.showBusy(busy); }});
 }
 
 WorldSession::~WorldSession() {
@@ -67,7 +70,182 @@ std::string WorldSession::shareKey(const SbString &url, SbBool namedByServer) {
   return std::string(namedByServer ? "S " : "U ") + url.getString();
 }
 
-void WorldSession::statusCB(URL *url, void *session) { sessionOf(session)->view.status(url); }
+void WorldSession::statusCB(URL *url, void *session) { sessionOf(session)->status(url); }
+
+void WorldSession::status(URL *request) {
+  const long now[4] = {request->fetchState, request->urlKind, request->bytesRead, request->contentLength};
+  if (statusSeen && memcmp(now, lastStatus, sizeof now) == 0) return;
+  statusSeen = true;
+  memcpy(lastStatus, now, sizeof now);
+  FetchingState state;
+  switch (request->fetchState) {
+    case URL::FETCH_STARTED:
+      state = SessionView::FETCH_CONTACTING;
+      break;
+    case URL::FETCH_OPENED:
+      state = SessionView::FETCH_CONNECTED;
+      break;
+    case URL::FETCH_TRANSFERRING:
+      state = SessionView::FETCH_TRANSFERRING;
+      break;
+    case URL::FETCH_FINISHED:
+      state = SessionView::FETCH_DONE;
+      break;
+    default:
+      state = SessionView::FETCH_IDLE;
+      break;
+  }
+  FetchingKind kind = SessionView::FETCH_WORLD;
+  if (request->urlKind == URL::TEXTURE_URL) kind = SessionView::FETCH_TEXTURE;
+  if (request->urlKind == URL::INLINE_URL) kind = SessionView::FETCH_INLINE;
+  setFetchingState(state, kind, state == SessionView::FETCH_TRANSFERRING ? request->bytesRead : -1,
+                   request->contentLength);
+}
+
+void WorldSession::setFetchingState(FetchingState state, FetchingKind kind, long bytes, long total) {
+  fetching = state;
+  SessionView::Progress progress;
+  progress.state = state;
+  progress.kind = kind;
+  progress.bytes = bytes;
+  progress.total = total;
+  progress.active = isActive();
+  progress.detailLowered = cap < SceneSize::noCap;
+  view.showProgress(progress);
+}
+
+bool WorldSession::isActive() const {
+  return fetching != SessionView::FETCH_IDLE || (queue != nullptr && queue->getRequests().getLength() > 0);
+}
+
+// --- how a world is asked for ---------------------------------------------
+
+void WorldSession::open(const SbString &url, const char *fileName, const ViewMemento *left) {
+  if (left != nullptr) keepView(*left);
+  fetchWorld(url, true, fileName);
+}
+
+void WorldSession::fetchWorld(const SbString &url, bool withHistory, const char *fileName) {
+  // The world on display stays, with its location, title and history
+  // position, until the new one arrives.
+  queue->purge();
+  VrmlURL *request = new VrmlURL(url);
+  if (fileName != nullptr) request->fileName = fileName;
+  request->setFetchDoneCallback(worldDoneCB, this);
+  request->setStatusUpdateCallback(statusCB, this);
+  queue->replaceAll(request, withHistory ? ASK_OPEN : ASK_MOVE);
+}
+
+void WorldSession::follow(const SbString &url, SbBool namedByServer) {
+  VrmlURL *request = new VrmlURL(url);
+  request->namedByServer = namedByServer;
+  request->setFetchDoneCallback(worldDoneCB, this);
+  request->setStatusUpdateCallback(statusCB, this);
+
+  // Nothing named (a blank location line or Open Location): nothing to
+  // fetch, and no empty address for the outside WWW browser either.
+  if (request->urlString.getLength() == 0 && request->cameraName.getLength() == 0) {
+    request->destroy();
+    return;
+  }
+
+  // Another view of the world on display: the URL before the '#' must
+  // equal the current world's in full ("w.wrl#V" is not "w.wrl.gz"), and a
+  // query after '?' makes another document.
+  const SbString &current = VRML::currentURL.url;
+  const bool sameDocument = current.getLength() > 0 && request->urlString == current;
+  if (sameDocument) {
+    const SbString name = request->cameraName;
+    request->destroy();
+    view.showViewpoint(name);
+    return;
+  }
+  // The fetches under way end here; they start afresh after this one.
+  queue->putFirst(request, ASK_ANCHOR);
+}
+
+int WorldSession::indexAhead() const { return queue->holds(ASK_MOVE) ? historyTarget : history.getCurrentIndex(); }
+
+void WorldSession::back() {
+  const int from = indexAhead();
+  if (from > 0) goTo(from - 1);
+}
+
+void WorldSession::forward() {
+  const int from = indexAhead();
+  if (from < history.getNumEntries() - 1) goTo(from + 1);
+}
+
+// The view of the world left is kept in its entry when the new world
+// arrives (showArrived), with the view the user has then.
+void WorldSession::goTo(int i) {
+  URLData *entry = i >= 0 && i < history.getNumEntries() ? history.getEntry(i) : nullptr;
+  if (entry == nullptr) return;
+  historyTarget = i;
+  fetchWorld(entry->location, false, nullptr);
+}
+
+void WorldSession::reload() {
+  const SbString url = VRML::currentURL.url;
+  if (url.getLength() == 0) return;
+  historyTarget = history.getCurrentIndex();
+  fetchWorld(url, false, nullptr);
+}
+
+void WorldSession::stop() {
+  // Every transfer under way ends with its request.
+  queue->purge();
+  setFetchingState(SessionView::FETCH_IDLE);
+}
+
+void WorldSession::keepView(const ViewMemento &left) {
+  if (left.taken()) history.setCurrentCamera(left.camera(), left.index());
+}
+
+void WorldSession::worldDoneCB(URL *url, void *session, UrlFetchErrorCode code) {
+  WorldSession *s = sessionOf(session);
+  VrmlURL *request = static_cast<VrmlURL *>(url);
+  switch (s->queue->purposeOf(url)) {
+    case ASK_ANCHOR:
+      s->anchorFetchDone(request, code);
+      break;
+    case ASK_MOVE:
+      s->worldFetchDone(request, false, code);
+      break;
+    default:
+      s->worldFetchDone(request, true, code);
+      break;
+  }
+}
+
+void WorldSession::anchorFetchDone(VrmlURL *request, UrlFetchErrorCode code) {
+  const bool mayHaveScene =
+      code == URL_OK || code == URL_UNREADABLE_DATA || code == URL_UNKNOWN_PROTOCOL || code == URL_NOT_VRML;
+  // A world that came as one but could not be read is an error of its
+  // own, not a document for the outside WWW browser (which would show
+  // the user nothing, or hand the world back).
+  const bool forOutsideBrowser = code == URL_OK || code == URL_UNKNOWN_PROTOCOL || code == URL_NOT_VRML;
+  if (mayHaveScene && request->scene != nullptr) {
+    queue->keepOnly(request);
+    showArrived(request, true, true, code);
+    return;
+  }
+  if (forOutsideBrowser) {
+    // Not a world: the outside WWW browser shows it.
+    if (view.showElsewhere(request->urlString, request->cameraName, request->namedByServer)) {
+      // Nothing left in progress unless the outside browser is still being
+      // asked: the message line and the Stop button say so.
+      queue->finish(request, fetching == SessionView::FETCH_REQUESTED);
+      return;
+    }
+    // Not handed over (no outside browser, it could not be asked, or the
+    // URL may not go there, which is then of no protocol this browser
+    // knows): the user is told why nothing is shown, as for a world that
+    // failed.
+    if (code == URL_OK) code = URL_NOT_VRML;
+  }
+  dropFailedWorld(request, code);
+}
 
 void WorldSession::fetchInline(const SbString &url, WWWInline *node, WWWInlineDataReadyCB *attach) {
   // Each world fills a bounded number of inlines: a world inlining others
@@ -115,7 +293,7 @@ void WorldSession::fetchTexture(const SbString &url, VrmlTexture2 *node) {
 }
 
 void WorldSession::prepareFetch(URL *request) {
-  view.fetchState(STATE_TRANSFERRING);
+  setFetchingState(SessionView::FETCH_TRANSFERRING);
   // An inlined world is read within what its world's memory budget has
   // left (a world on its own within the whole budget). A texture asks for
   // its allowance as it is decoded (textureAllowanceCB).
@@ -134,29 +312,29 @@ void WorldSession::prepareFetch(URL *request) {
 }
 
 void WorldSession::dropFailedWorld(URL *request, UrlFetchErrorCode code) {
-  view.fetchError(code, request->urlString.getString(), nullptr);
+  view.showError(code, request->urlString.getString(), nullptr);
   // Nothing left in progress: the message line and the Stop button say so,
   // instead of the progress of the request just dropped.
-  view.fetchState(STATE_IDLE);
+  setFetchingState(SessionView::FETCH_IDLE);
   queue->finish(request, false);
 }
 
 void WorldSession::showInlineError(UrlFetchErrorCode code, const char *url) {
-  if (!inlineErrorShown && view.fetchError(code, url, "inline")) inlineErrorShown = true;
+  if (!inlineErrorShown && view.showError(code, url, "inline")) inlineErrorShown = true;
 }
 
 void WorldSession::showTextureError(UrlFetchErrorCode code, const char *url) {
-  if (!textureErrorShown && view.fetchError(code, url, "texture")) textureErrorShown = true;
+  if (!textureErrorShown && view.showError(code, url, "texture")) textureErrorShown = true;
 }
 
 void WorldSession::warnOnce(WorldBudget &budget, const char *text) {
   if (budget.warned) return;
   budget.warned = true;
-  view.warning(text);
+  view.showWarning(text);
 }
 
 void WorldSession::worldFetchDone(VrmlURL *request, bool withHistory, UrlFetchErrorCode code) {
-  if (request->scene == nullptr && (!withHistory || view.shownWorld() != nullptr)) {
+  if (request->scene == nullptr && (!withHistory || shown != nullptr)) {
     // A world asked for that did not come (File > Open, a remote request,
     // Back, Forward, Reload, the history list): the world on display stays
     // as it was, with its URL, title and history position, and the error
@@ -164,13 +342,50 @@ void WorldSession::worldFetchDone(VrmlURL *request, bool withHistory, UrlFetchEr
     dropFailedWorld(request, code);
     return;
   }
+  // A history move keeps the view of the world left in its entry; a world
+  // opened kept it as it was asked for.
+  showArrived(request, withHistory, !withHistory, code);
+}
+
+VrmlSeparator *WorldSession::separatorFor(VrmlURL *request, std::unique_ptr<WorldArrival> &own,
+                                          WorldArrival *&arrival) {
+  arrival = nullptr;
+  if (request->scene == nullptr) return nullptr;
+  // Prepared as it was read (prepareFetch), a slice at a time: its unknown
+  // nodes resolved, its names absolute, the way to its anchors pickable,
+  // its hints gathered and its boxes worked out. A world that came another
+  // way is prepared now.
+  arrival = dynamic_cast<WorldArrival *>(request->preparation.get());
+  if (arrival == nullptr || !arrival->prepared) {
+    own.reset(new WorldArrival(WorldArrival::WORLD, request->urlString, view.viewport()));
+    own->prepareNode(request->scene);
+    arrival = own.get();
+  }
+  if (request->scene->isOfType(VrmlSeparator::getClassTypeId())) return static_cast<VrmlSeparator *>(request->scene);
+  VrmlSeparator *sep = new VrmlSeparator;
+  sep->addChild(request->scene);
+  if (arrival->holdsAnchor) sep->pickable = 1;
+  return sep;
+}
+
+void WorldSession::showArrived(VrmlURL *request, bool withHistory, bool handOverLeftView, UrlFetchErrorCode code) {
   inlineErrorShown = false;
   textureErrorShown = false;
   const bool came = request->scene != nullptr;
-  const bool empty = came && request->scene->getNumChildren() == 0;
+  setFetchingState(SessionView::FETCH_PREPARING_SCENE);
+  std::unique_ptr<WorldArrival> own;
+  WorldArrival *arrival = nullptr;
+  VrmlSeparator *sep = separatorFor(request, own, arrival);
+  if (sep != nullptr) sep->ref();
+
+  // Its location becomes the current one.
+  if (request->urlString.getLength() > 0)
+    VRML::setCurrentURLString(request->urlString);
+  else
+    VRML::makeCurrentURLStringEmpty();
+
   // The world on display goes with its budgets and inline fetches.
   forgetWorld();
-  view.showWorld(request, withHistory);
   if (came) {
     // What reading it made, what it was read from and the detail its count
     // found it fits at: the start of the world's budgets.
@@ -178,8 +393,55 @@ void WorldSession::worldFetchDone(VrmlURL *request, bool withHistory, UrlFetchEr
     worldSize.start(request->worldBytes, request->complexityCap);
     setCap(request->complexityCap);
   }
-  view.worldShown(request, withHistory, code, empty);
+
+  // The history: the entry left keeps the view it was left with (handed
+  // over as the world is shown); the world that came has an entry of its
+  // own, or is the one a history move went to (whose view is taken back).
+  URLData *left = history.getCurrentData();
+  SessionView::WorldToShow show;
+  show.world = sep;
+  show.cap = capNode();
+  show.arrived = true;
+  show.location = request->urlString;
+  show.handOverLeftView = handOverLeftView;
+  show.cameraName = request->cameraName;
+  show.code = code;
+  show.empty = came && request->scene->getNumChildren() == 0;
+  if (arrival != nullptr) {
+    show.hints = &arrival->hints;
+    show.holdsAnchor = arrival->holdsAnchor;
+    show.hasTextures = arrival->hasTextures;
+    show.hasLOD = arrival->hasLOD;
+  }
+  if (withHistory) {
+    const bool titled = arrival != nullptr && arrival->hints.title;
+    history.addURL(VRML::currentURL.url, titled ? arrival->hints.titleText : SbString(""));
+  } else {
+    if (historyTarget >= 0 && historyTarget < history.getNumEntries()) history.goTo(historyTarget);
+    URLData *entry = history.getCurrentData();
+    show.backToLeftView = entry == left;
+    if (entry != nullptr) {
+      show.camera = entry->camera;
+      show.cameraIndex = entry->cameraIndex;
+    }
+  }
+  shown = sep;
+  const ViewMemento leftView = view.showWorld(show);
+  if (left != nullptr && leftView.taken()) left->setCameraInfo(leftView.camera(), leftView.index());
+  if (sep != nullptr) sep->unref();
   queue->finish(request, came);
+}
+
+void WorldSession::show(VrmlSeparator *world, const WorldHints *hints) {
+  forgetWorld();
+  if (world != nullptr) world->ref();
+  SessionView::WorldToShow show;
+  show.world = world;
+  show.cap = capNode();
+  show.hints = hints;
+  shown = world;
+  view.showWorld(show);
+  if (world != nullptr) world->unrefNoDelete();
 }
 
 size_t WorldSession::textureAllowanceCB(const TextureURL *asking, void *session) {
@@ -214,7 +476,7 @@ void WorldSession::textureFetchDone(TextureURL *request, UrlFetchErrorCode code)
     request->fitImageToGL();
     request->texture->image.setValue(request->imageSize, request->numComponents, request->imageBytes);
     // The message line and Stop go back to rest once nothing else waits.
-    view.textureFilled();
+    view.showTexture();
   } else if (request->overBudget || decoded) {
     warnOnce(textureBudget, tooManyTextureBytesText);
   } else {
@@ -234,7 +496,7 @@ void WorldSession::inlineFetchDone(InlineURL *request, UrlFetchErrorCode code) {
   SoNode *result = nullptr;
   std::unique_ptr<WorldArrival> own;
   bool holdsInlines = false;
-  SoNode *world = view.shownWorld();
+  SoNode *world = shown;
   if (request->scene != nullptr) {
     // Its unknown nodes resolved, its names absolute, its cameras
     // disarmed (an inlined world's cameras are never viewpoints: each is
@@ -285,7 +547,7 @@ void WorldSession::inlineFetchDone(InlineURL *request, UrlFetchErrorCode code) {
       }
     }
     if (request->inlineCB != nullptr) request->inlineCB(request->inlineNode, result);
-    view.inlineFilled(request->inlineNode);
+    view.showInlines({request->inlineNode}, false);
     result->unref();
   } else {
     showInlineError(code, request->urlString.getString());
@@ -311,7 +573,7 @@ bool WorldSession::handOutInline(WWWInline *node, InlineShare &share, uint64_t &
   // the world would refuse is not made: a copy costs what reading its
   // world did.
   const char *url = node->expandedURL.getString();
-  SoNode *world = view.shownWorld();
+  SoNode *world = shown;
   if (world != nullptr) {
     const SceneSize::Verdict verdict = worldSize.wouldAdmit(world, node, share.data, share.bytes);
     work += worldSize.lastSteps() + 1;
@@ -369,7 +631,7 @@ void WorldSession::dropInlineCopy(bool node) {
 bool WorldSession::giveInlineData(WWWInline *node, SoNode *given, size_t bytes, size_t memoryUsed, uint64_t &work) {
   // Each use counts on its own: together they stay within what a redraw
   // can visit and draw.
-  SoNode *world = view.shownWorld();
+  SoNode *world = shown;
   const SceneSize::Verdict verdict = world != nullptr ? worldSize.admit(world, node, given, bytes) : SceneSize::FITS;
   work += worldSize.lastSteps() + 1;
   if (!SceneSize::accepted(verdict)) {
@@ -412,7 +674,7 @@ void WorldSession::handOut() {
     }
   }
   if (!inlinesToHandOut.empty() || inlineCopy.reading != nullptr) handOutSensor->schedule();
-  if (!filled.empty()) view.inlinesHandedOut(filled);
+  if (!filled.empty()) view.showInlines(filled, true);
   for (WWWInline *node : nodes) node->unref();
   for (WWWInline *node : filled) node->unref();
 }
@@ -461,7 +723,7 @@ void WorldSession::setCap(float c) {
   // Everything the world drew under the cap before is drawn again; the
   // message line says whether its detail is lowered.
   if (capCallback != nullptr) capCallback->startNotify();
-  if (queue != nullptr && queue->getState() == STATE_IDLE) view.fetchState(STATE_IDLE);
+  if (queue != nullptr && fetching == SessionView::FETCH_IDLE) setFetchingState(SessionView::FETCH_IDLE);
 }
 
 const char *WorldSession::fetchErrorText(int code) {

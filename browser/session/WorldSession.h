@@ -13,8 +13,10 @@
 #include "SbString.h"
 #include "SbViewportRegion.h"
 #include "SceneSize.h"
+#include "SessionView.h"
 #include "URL.h"
 #include "WWWInline.h"
+#include "VrmlHistory.h"
 #include "WorldBudgets.h"
 #include "WorldReader.h"
 
@@ -27,59 +29,83 @@ class SoNode;
 class SoSensor;
 class TextureURL;
 class VrmlTexture2;
+class VrmlSeparator;
 class VrmlURL;
+class WorldArrival;
+struct WorldHints;
 
-// What a world session asks of the window that shows its world. The
-// window implements it; tests give a fake one.
-class SessionView {
- public:
-  virtual ~SessionView() = default;
-  // The world on display (NULL: none).
-  virtual SoNode *shownWorld() const = 0;
-  // The viewport a world is prepared for as it is read.
-  virtual SbViewportRegion viewport() const = 0;
-  // The fetch progress the message line shows (VrmlViewer::FetchingState).
-  virtual void fetchState(int state) = 0;
-  // A world is being fetched (the pointer shows it), or none is any more.
-  virtual void busy(bool on) = 0;
-  // How a transfer under way is getting on.
-  virtual void status(URL *request) = 0;
-  // The Error box of a failed fetch of a kind (NULL: a world, else
-  // "inline" or "texture"); false when the code has no text (no box).
-  virtual bool fetchError(UrlFetchErrorCode code, const char *url, const char *kind) = 0;
-  // A Warning box about the world on display.
-  virtual void warning(const char *text) = 0;
-  // A world came (request->scene; NULL: the window is left empty): the
-  // view puts it in place of the world on display.
-  virtual void showWorld(VrmlURL *request, bool withHistory) = 0;
-  // Then, with its budgets set: its history, its camera, its messages
-  // (empty: it holds no nodes).
-  virtual void worldShown(VrmlURL *request, bool withHistory, UrlFetchErrorCode code, bool empty) = 0;
-  // An inline got its world, fetched for it.
-  virtual void inlineFilled(WWWInline *node) = 0;
-  // Inlines got a world fetched for another inline (a pass over the world
-  // for all of them).
-  virtual void inlinesHandedOut(const std::vector<WWWInline *> &nodes) = 0;
-  // A texture's picture is in place.
-  virtual void textureFilled() = 0;
-};
-
-// One world on display and what it brings: the fetch-done handling of the
-// world, its inlines and its textures, the inlines that share one fetch and
-// the hand-out of what came to them, the world's budgets (WorldLimits) and
-// its size count, the cap of its detail, and the request queue every
-// fetch goes through. It knows the window only as a SessionView.
+// A world's whole life, from the ask to the screen: every way a world is
+// asked for (open a URL, follow an anchor, Back, Forward, Go To, Reload,
+// Stop), the requests made for it and its history; then the world on
+// display and what it brings: the fetch-done handling of the world, its
+// inlines and its textures, the inlines that share one fetch and the
+// hand-out of what came to them, the world's budgets (WorldLimits) and its
+// size count, the cap of its detail, the fetching state and the request
+// queue every fetch goes through. It knows the window only as a
+// SessionView, and shows through it.
 class WorldSession {
  public:
   // transfer starts the transfer of a request the queue starts, once the
-  // session has readied it (prepareFetch).
-  WorldSession(SessionView &view, std::function<void(URL *request)> transfer);
+  // session has readied it (prepareFetch); none: the request's own fetch
+  // (tests give transfers of their own making).
+  explicit WorldSession(SessionView &view, std::function<void(URL *request)> transfer = nullptr);
   ~WorldSession();
   WorldSession(const WorldSession &) = delete;
   WorldSession &operator=(const WorldSession &) = delete;
 
-  // The queue every request of the session goes through (the window's
-  // worlds' too).
+  using FetchingState = SessionView::FetchingState;
+  using FetchingKind = SessionView::FetchingKind;
+
+  // --- how a world is asked for ---
+  // A world opened (File > Open, Open Location, the command line, a
+  // remote request): it gets a history entry of its own. fileName: the
+  // file the world is in (NULL: fetched from url). left: the view of the
+  // world on display, kept in its history entry (NULL: not taken).
+  void open(const SbString &url, const char *fileName, const ViewMemento *left);
+  // A world in place of the whole queue: with a history entry of its own
+  // (withHistory), or moving to historyTarget's entry once it comes.
+  void fetchWorld(const SbString &url, bool withHistory, const char *fileName);
+  // An anchor's or a typed URL's request (namedByServer: named by a world
+  // from a server, and the request has its trust): another viewpoint of
+  // the world on display, a world ahead of what is queued, or a page for
+  // the outside WWW browser once it has come.
+  void follow(const SbString &url, SbBool namedByServer);
+  // Back, Forward and the View History list's Go To: the world of
+  // another entry, without adding one; the history moves there when the
+  // world arrives, and not at all when it does not. A move still on its
+  // way counts: Back pressed twice goes back two worlds.
+  void back();
+  void forward();
+  void goTo(int i);
+  // The world on display again, its history entry kept.
+  void reload();
+  // Stop: every request ends and the message line goes to rest.
+  void stop();
+  // The history entry of the world shown, or of the one a history move
+  // under way brings.
+  int indexAhead() const;
+  // The view of the world on display kept in its history entry.
+  void keepView(const ViewMemento &view);
+  // A world given as it is (NULL: none) in place of the one on display,
+  // with its hints when gathered.
+  void show(VrmlSeparator *world, const WorldHints *hints);
+
+  const VrmlHistory &getHistory() const { return history; }
+  // The world on display (NULL: none).
+  VrmlSeparator *getShownWorld() const { return shown; }
+
+  // --- the fetching state ---
+  // Shows the fetching state (and what is fetched, how far).
+  void setFetchingState(FetchingState state, FetchingKind kind = SessionView::FETCH_NO_KIND, long bytes = -1,
+                        long total = 0);
+  FetchingState getFetchingState() const { return fetching; }
+  // Something is being fetched, or waits to be: Stop has work to do.
+  bool isActive() const;
+  // A request's transfer says how it is getting on: the fetching state
+  // follows when anything changed.
+  void status(URL *request);
+
+  // The queue every request of the session goes through.
   RequestQueue *getQueue() const { return queue; }
 
   // What each world may cost; tests may lower it.
@@ -90,8 +116,6 @@ class WorldSession {
   // The first line of the Error box of a failed fetch of code; NULL for
   // a code that shows none.
   static const char *fetchErrorText(int code);
-  // The history entry a world fetched without a new entry moves to.
-  int historyTarget = -1;
 
   // An inline's and a texture's request, appended to the queue (none when
   // the world's budget is spent). Inlines naming the same URL share one
@@ -103,6 +127,7 @@ class WorldSession {
   void prepareFetch(URL *request);
   // What becomes of a request's result.
   void worldFetchDone(VrmlURL *request, bool withHistory, UrlFetchErrorCode code);
+  void anchorFetchDone(VrmlURL *request, UrlFetchErrorCode code);
   void inlineFetchDone(InlineURL *request, UrlFetchErrorCode code);
   void textureFetchDone(TextureURL *request, UrlFetchErrorCode code);
   // A world request that brought no world: its error box, then it is
@@ -155,6 +180,9 @@ class WorldSession {
     size_t left(size_t most) const { return used < most ? most - used : 0; }
   };
 
+  // What a world request was asked for (RequestQueue's purpose).
+  enum WorldAsk { ASK_OPEN = 1, ASK_MOVE = 2, ASK_ANCHOR = 3 };
+  static void worldDoneCB(URL *url, void *session, UrlFetchErrorCode code);
   static void inlineDoneCB(URL *url, void *session, UrlFetchErrorCode code);
   static void textureDoneCB(URL *url, void *session, UrlFetchErrorCode code);
   static void statusCB(URL *url, void *session);
@@ -163,6 +191,13 @@ class WorldSession {
   static void handOutCB(void *session, SoSensor *sensor);
   static std::string shareKey(const SbString &url, SbBool namedByServer);
 
+  // Puts a world that came in place: its budgets, its history entry and
+  // the view of the world left (handOverLeftView: kept in the entry
+  // left), in one show call.
+  void showArrived(VrmlURL *request, bool withHistory, bool handOverLeftView, UrlFetchErrorCode code);
+  // The separator a world that came is shown under (NULL: none), readied
+  // as it was prepared (arrival).
+  VrmlSeparator *separatorFor(VrmlURL *request, std::unique_ptr<WorldArrival> &own, WorldArrival *&arrival);
   // Shows a budget's warning, once for each world.
   void warnOnce(WorldBudget &budget, const char *text);
   void setCap(float c);
@@ -186,6 +221,14 @@ class WorldSession {
 
   SessionView &view;
   RequestQueue *queue = nullptr;
+  VrmlHistory history;
+  // The history entry a world fetched without a new entry moves to.
+  int historyTarget = -1;
+  VrmlSeparator *shown = nullptr;  // not referenced: the view holds it
+  FetchingState fetching = SessionView::FETCH_IDLE;
+  // The last progress a transfer reported (state, kind, bytes, total).
+  bool statusSeen = false;
+  long lastStatus[4] = {0, 0, 0, 0};
   std::map<std::string, InlineShare> inlineShares;
   std::vector<WWWInline *> inlinesToHandOut;  // referenced; for the hand-out sensor
   SoIdleSensor *handOutSensor;

@@ -1,7 +1,6 @@
 // The main window: construction, widget layout, menus, location line,
 // message line and the small switches the menus call.
 #include "VrmlViewer.h"
-#include "WindowSessionView.h"
 #include "WorldSession.h"
 
 #include "OutsideBrowser.h"
@@ -84,11 +83,9 @@ void VrmlViewer::constructorCommon(SbBool buildNow) {
   findOutsideBrowser();
   chrome = new VrmlViewerChrome;
 
-  // The world session's requests start through issueFetchRequest; the
-  // window shows what it tells.
-  sessionView = new WindowSessionView(this);
-  session = new WorldSession(*sessionView, [this](URL *request) { issueFetchRequest(request); });
-  requests = session->getQueue();
+  // The world session fetches its requests itself; the window shows what
+  // it tells (SessionView).
+  session = new WorldSession(*this);
   WorldFraming::Target framed;
   framed.viewport = [] {
     return currentViewer != nullptr ? currentViewer->getViewportRegion() : SbViewportRegion(870, 672);
@@ -130,7 +127,7 @@ void VrmlViewer::findOutsideBrowser() {
 
 SbBool VrmlViewer::fetchHTMLFromBrowser(const SbString &url, const SbString &camera, SbBool namedByServer) {
   if (!outside->fetchHTMLFromBrowser(url, camera, namedByServer)) return FALSE;
-  if (requests->getState() == FETCH_REQUESTED) {
+  if (session->getFetchingState() == FETCH_REQUESTED) {
     messageAlarm->setTimeFromNow(SbTime(5.0));
     messageAlarm->schedule();
   }
@@ -143,9 +140,6 @@ VrmlViewer::~VrmlViewer() {
   // inline fetches.
   delete session;
   session = nullptr;
-  requests = nullptr;
-  delete sessionView;
-  sessionView = nullptr;
   delete framing;
   framing = nullptr;
   delete outside;
@@ -302,11 +296,6 @@ void VrmlViewer::setMotionSpeed(float s) {
   if (examinerViewer != nullptr) examinerViewer->setMotionSpeed(s);
 }
 
-void VrmlViewer::stopLoading() {
-  purgeOutstandingURLRequests();
-  setFetchingState(FETCH_IDLE);
-}
-
 SbBool VrmlViewer::eventCB(void *window, XAnyEvent *event) {
   if (event->type != KeyPress) return FALSE;
   if (XLookupKeysym(reinterpret_cast<XKeyEvent *>(event), 0) != XK_Escape) return FALSE;
@@ -317,12 +306,6 @@ SbBool VrmlViewer::eventCB(void *window, XAnyEvent *event) {
 // --- message line -------------------------------------------------------
 
 namespace {
-
-const char *const fetchingMessages[] = {
-    "Fetching in progress... ", "Attempting host contact...", "Host contacted. Waiting for reply...",
-    "Browser contacted...",     "Transferring data",          "Loading...",
-    "Preparing scene..."};
-const char *const fetchTypeMessages[] = {" ", "World", "Inline", "Texture"};
 
 // The anchor pointer: an arrow with a small chain link, 24 x 24, LSB first.
 const unsigned char anchorCursorBits[] = {
@@ -363,73 +346,6 @@ const char *const VrmlViewer::cappedTexts[] = {
     " The world is not shown: it takes more than %g s to draw whole, and too long to draw even as points."};
 const char *const VrmlViewer::notDrawnText =
     " The world takes too long to draw while it moves, even at the lowest detail: it is drawn whole at rest.";
-
-namespace {
-// The message line's text at rest: what the picture of the world lacks and
-// why, or nothing.
-const char *restingText(const VrmlViewer &w) {
-  if (w.getScene() == nullptr) return " ";
-  const FrameGovernor &shown = w.getGovernor();
-  if (shown.drawingPercent >= 0) {
-    static char drawing[64];
-    snprintf(drawing, sizeof drawing, VrmlViewer::drawingText, shown.drawingPercent);
-    return drawing;
-  }
-  if (shown.restingCapped) {
-    static char capped[160];
-    const int at = !shown.shownDrawn ? RenderBudget::LOWEST_DETAIL + 1
-                                     : (shown.shownDetail > RenderBudget::FULL_DETAIL &&
-                                                shown.shownDetail <= RenderBudget::LOWEST_DETAIL
-                                            ? shown.shownDetail
-                                            : RenderBudget::FULL_DETAIL);
-    snprintf(capped, sizeof capped, VrmlViewer::cappedTexts[at], WorldBudgets::kRestingPictureSeconds);
-    if (at != RenderBudget::FULL_DETAIL) return capped;
-  }
-  if (!shown.shownDrawn) return VrmlViewer::notDrawnText;
-  if (shown.shownDetail > RenderBudget::FULL_DETAIL && shown.shownDetail <= RenderBudget::LOWEST_DETAIL)
-    return VrmlViewer::budgetDetailTexts[shown.shownDetail];
-  return w.getSession().getCap() < SceneSize::noCap ? VrmlViewer::loweredDetailText : " ";
-}
-}  // namespace
-
-void VrmlViewer::setFetchingState(int state, int kind, long bytes, long total) {
-  // At rest, the line says when the world on display is drawn at lower
-  // detail than it asks for, or not drawn.
-  SbString message(state == FETCH_IDLE && kind == FETCH_NO_KIND ? restingText(*this) : " ");
-  requests->setState(state);
-  if (kind != FETCH_NO_KIND) {
-    if (kind >= 0 && kind < 4) {
-      message += fetchTypeMessages[kind];
-      message += ": ";
-    }
-    if (state >= 0 && state <= FETCH_PREPARING_SCENE) message += fetchingMessages[state];
-    if (bytes >= 0) {
-      char buf[64];
-      message += " (";
-      long n = bytes;
-      if (total > 0) {
-        snprintf(buf, sizeof buf, "%ld%% of ", static_cast<long>(bytes * 100.0 / total + 0.5));
-        message += buf;
-        n = total;
-      }
-      if (n > 9999999)
-        snprintf(buf, sizeof buf, "%ldMb)...", static_cast<long>(n / 1000000.0 + 0.5));
-      else if (n > 9999)
-        snprintf(buf, sizeof buf, "%ldKb)...", static_cast<long>(n / 1000.0 + 0.5));
-      else
-        snprintf(buf, sizeof buf, "%ldbytes)...", n);
-      message += buf;
-    }
-  }
-  setFetchingMessage(message.getString());
-  if (requests->isActive()) {
-    enableStopLoadingButton(TRUE);
-    incrementSpinningLogo();
-  } else {
-    enableStopLoadingButton(FALSE);
-    resetSpinningLogo();
-  }
-}
 
 void VrmlViewer::setFetchingMessage(const char *text) {
   fetchingMessage = text != nullptr ? text : " ";
@@ -502,37 +418,6 @@ void VrmlViewer::setTruncatedMessage(Widget label, const char *given) {
   lastMessage = strdup(text);
 }
 
-void VrmlViewer::doURLStatus(URL *request) {
-  const long now[4] = {request->fetchState, request->urlKind, request->bytesRead, request->contentLength};
-  if (statusSeen && memcmp(now, lastStatus, sizeof now) == 0) return;
-  statusSeen = 1;
-  memcpy(lastStatus, now, sizeof now);
-  int state;
-  switch (request->fetchState) {
-    case 1:
-      state = FETCH_CONTACTING;
-      break;
-    case 2:
-      state = FETCH_CONNECTED;
-      break;
-    case 3:
-      state = FETCH_TRANSFERRING;
-      break;
-    case 4:
-      state = FETCH_DONE;
-      break;
-    default:
-      state = FETCH_IDLE;
-      break;
-  }
-  int kind = FETCH_WORLD;
-  if (request->urlKind == URL::TEXTURE_URL) kind = FETCH_TEXTURE;
-  if (request->urlKind == URL::INLINE_URL) kind = FETCH_INLINE;
-  setFetchingState(state, kind, state == FETCH_TRANSFERRING ? request->bytesRead : -1, request->contentLength);
-}
-
-void VrmlViewer::doURLStatusCB(URL *url, void *window) { static_cast<VrmlViewer *>(window)->doURLStatus(url); }
-
 void VrmlViewer::highlightURL(const SbString &url, void *window, WWWAnchor *anchor) {
   VrmlViewer *w = static_cast<VrmlViewer *>(window);
   // While a world is fetched the pointer stays busy (setCursor).
@@ -564,7 +449,7 @@ void VrmlViewer::setCurrentURLString(const char *url) {
 void VrmlViewer::setCursor(int kind) {
   // While a world is being fetched the pointer is busy, over the view and
   // the rest of the main window, whatever else asks.
-  if (requests != nullptr && requests->isBusy()) kind = BUSY_CURSOR;
+  if (worldBusy) kind = BUSY_CURSOR;
   if (kind != NORMAL_CURSOR && kind != ANCHOR_CURSOR && kind != BUSY_CURSOR) return;
   if (currentViewer == nullptr) return;
   Widget shown = currentViewer->getWidget();
@@ -606,11 +491,11 @@ void VrmlViewer::setCursor(int kind) {
 
 void VrmlViewer::doMessageAlarmCB(void *window, SoSensor *) {
   VrmlViewer *w = static_cast<VrmlViewer *>(window);
-  if (w->requests->getState() == FETCH_REQUESTED) w->setFetchingState(FETCH_IDLE);
+  if (w->session->getFetchingState() == FETCH_REQUESTED) w->setFetchingState(FETCH_IDLE);
 }
 
 void VrmlViewer::showRestingMessage() {
-  if (requests->getState() == FETCH_IDLE) setFetchingState(FETCH_IDLE);
+  if (session->getFetchingState() == FETCH_IDLE) setFetchingState(FETCH_IDLE);
 }
 
 void VrmlViewer::resetFetchMessageSoon() { resetFetchMessageSensor->schedule(); }
@@ -618,5 +503,5 @@ void VrmlViewer::resetFetchMessageSoon() { resetFetchMessageSensor->schedule(); 
 void VrmlViewer::resetFetchMessageCB(void *window, SoSensor *) {
   VrmlViewer *w = static_cast<VrmlViewer *>(window);
   w->setCursor(NORMAL_CURSOR);
-  if (w->requests->getRequests().getLength() == 0) w->setFetchingState(FETCH_IDLE);
+  if (w->session->getQueue()->getRequests().getLength() == 0) w->setFetchingState(FETCH_IDLE);
 }

@@ -9,25 +9,23 @@
 
 #include "BrowserViewers.h"
 #include "FrameGovernor.h"
-#include "HistoryMoves.h"
 #include "Preferences.h"
 #include "SbColor.h"
 #include "SbPList.h"
 #include "SbString.h"
+#include "SessionView.h"
 #include "SoXtComponent.h"
 #include "URL.h"
 #include "URLInfo.h"
 #include "VistaPoints.h"
 #include "ViewpointMover.h"
-#include "VrmlHistory.h"
 #include "WWWInline.h"
 #include "WorldHints.h"
 
 class OutsideBrowser;
 class PreferencesDialog;
-class RequestQueue;
+class VrmlHistory;
 class WorldFraming;
-class WindowSessionView;
 class WorldSession;
 class SoAction;
 class SoCallback;
@@ -65,22 +63,14 @@ void MyCreateSimpleErrorDialog(Widget widget, const char *title, const char *kin
 
 // The browser's main window: menus, location line, the walk and examiner
 // viewers around one common root (one of them shown), the message line.
-// It owns the request queue (RequestQueue) through which every world,
-// inline and texture is fetched and decides what becomes of each result;
-// it holds the history, the world's viewpoints and the preferences.
-class VrmlViewer : public SoXtComponent {
+// It shows the world of its world session (WorldSession), which owns the
+// world's whole life: the ways a world is asked for, its requests, their
+// results, its history and the fetching state. The window asks the session
+// for worlds (its menus, toolbar, location line and anchors), and shows
+// what the session tells it (SessionView, in VrmlViewerShow.cpp); it holds
+// the world's viewpoints and the preferences.
+class VrmlViewer : public SoXtComponent, public SessionView {
  public:
-  enum FetchingState {
-    FETCH_IDLE = 0,
-    FETCH_CONTACTING = 1,
-    FETCH_CONNECTED = 2,
-    FETCH_REQUESTED = 3,
-    FETCH_TRANSFERRING = 4,
-    FETCH_DONE = 5,
-    FETCH_PREPARING_SCENE = 6
-  };
-  // What a request fetches, as the message line names it.
-  enum FetchingType { FETCH_NO_KIND = 0, FETCH_WORLD = 1, FETCH_INLINE = 2, FETCH_TEXTURE = 3 };
   // Pointer shapes over the shown viewer.
   enum CursorKind { NORMAL_CURSOR = 0, ANCHOR_CURSOR = 1, BUSY_CURSOR = 2 };
 
@@ -97,15 +87,14 @@ class VrmlViewer : public SoXtComponent {
   void multiplyMotionSpeed(float f);
   void resetMotionSpeed();
   void setMotionSpeed(float s);
-  void stopLoading();
   static SbBool eventCB(void *window, XAnyEvent *event);
 
-  // --- request queue and world loading ---
+  // --- the world session's ways in, kept for callers (VrmlViewerLoad.cpp) ---
+  // Each is one line: the session does the work.
+  using FetchingType = FetchingKind;
+  void stopLoading();
   void loadURLData(const char *fileName, const char *url);
   void fetchRootURL(const SbString &url, int withHistory, const char *fileName);
-  // The done callback of a world fetched without a new history entry (a
-  // history move or a reload).
-  static void rootFetchNoHistoryDoneCB(URL *url, void *window, UrlFetchErrorCode code);
   // An anchor's request (namedByServer: the anchor is in a world from a
   // server, and the request has its trust).
   void fetchURL(const SbString &url, SbBool namedByServer = FALSE);
@@ -126,10 +115,17 @@ class VrmlViewer : public SoXtComponent {
   // "texture").
   bool displayFetchErr(UrlFetchErrorCode code, URL *request, const char *kind = nullptr);
   static void resolveNestedURLs(SoNode *node, const URLInfo &base);
+  void saveCameraInHistory();
+  void reload();
+  void setFetchingState(int state, int kind = FETCH_NO_KIND, long bytes = -1, long total = 0);
+  void doURLStatus(URL *request);
+  // The session's history: the worlds visited, the current one shown.
+  const VrmlHistory &history() const;
+
   // The warning shown when a world arrives that holds no nodes.
   static const char *const emptyWorldText;
-  // The world on display with its inlines and textures, their fetches and
-  // budgets (WorldSession::limits: tests may lower them).
+  // The world on display with its inlines and textures, their fetches,
+  // budgets (WorldSession::limits: tests may lower them) and history.
   WorldSession &getSession() const { return *session; }
   // What the message line says at rest while the world on display is
   // drawn at lower detail than it asks for.
@@ -157,12 +153,7 @@ class VrmlViewer : public SoXtComponent {
   void changeCamera(const SbString &name);
   void updateWindowTitle();
 
-  // --- history ---
-  void saveCameraInHistory();
-  void reload();
-
   // --- message line and location ---
-  void setFetchingState(int state, int kind = FETCH_NO_KIND, long bytes = -1, long total = 0);
   // Shows a document that is not a world (with "#camera" when given) in the
   // outside WWW browser; FALSE when it is not handed over
   // (OutsideBrowser::fetchHTMLFromBrowser).
@@ -172,8 +163,6 @@ class VrmlViewer : public SoXtComponent {
   void setFetchingMessage(const char *text);
   void setURLMessage(const char *text);
   void setTruncatedMessage(Widget label, const char *text);
-  void doURLStatus(URL *request);
-  static void doURLStatusCB(URL *url, void *window);
   static void highlightURL(const SbString &url, void *window, WWWAnchor *anchor);
   // The pointer's shape over the window (the one shown is
   // VrmlViewerChrome::currentCursor).
@@ -315,10 +304,10 @@ class VrmlViewer : public SoXtComponent {
   Preferences preferences;
   // The outside WWW browsers found at construction (documents, bookmarks).
   OutsideBrowser *outside = nullptr;
-  VrmlHistory history;
-  // Back, Forward and the View History list's moves through it.
-  HistoryMoves historyMoves{*this};
   VistaPoints vistaPoints;
+  // The View History dialog's list while it is open (NULL otherwise):
+  // kept up to date as the history moves.
+  Widget historyList = nullptr;
   int fileMode = 0;
 
  protected:
@@ -335,17 +324,24 @@ class VrmlViewer : public SoXtComponent {
   struct ToolbarCallbacks;
   void doMenuItem(int code, Widget item);
   void updateMenu(int menu);
-  // The Error boxes of a failed inline and a failed texture: one each
-  // for a world (WorldSession).
-  void showInlineError(UrlFetchErrorCode code, const char *url);
-  void showTextureError(UrlFetchErrorCode code, URL *request);
 
-  static void rootFetchWithHistoryDoneCB(URL *url, void *window, UrlFetchErrorCode code);
-  static void anchorFetchDoneCB(URL *url, void *window, UrlFetchErrorCode code);
-  static void inlineFetchDoneCB(URL *url, void *window, UrlFetchErrorCode code);
-  static void textureFetchDoneCB(URL *url, void *window, UrlFetchErrorCode code);
-
-  friend class WindowSessionView;
+  // --- what the world session shows (SessionView, VrmlViewerShow.cpp) ---
+  SbViewportRegion viewport() const override;
+  void showProgress(const Progress &progress) override;
+  void showBusy(bool on) override;
+  bool showError(UrlFetchErrorCode code, const char *url, const char *kind) override;
+  void showWarning(const char *text) override;
+  bool showElsewhere(const SbString &url, const SbString &camera, SbBool namedByServer) override;
+  void showViewpoint(const SbString &name) override;
+  ViewMemento showWorld(const WorldToShow &world) override;
+  void showInlines(const std::vector<WWWInline *> &nodes, bool handedOut) override;
+  void showTexture() override;
+  // The view of the world on display, as its history entry keeps it (not
+  // taken when no world is shown).
+  ViewMemento currentView() const;
+  // A new world is put in place of the one on display (NULL: none), under
+  // cap; hints: its hints already gathered (NULL: gathered here).
+  void putWorldInPlace(VrmlSeparator *separator, const WorldHints *hints, SoNode *cap);
 
   // viewers and scene
   WalkViewerClass *walkViewer = nullptr;
@@ -373,10 +369,10 @@ class VrmlViewer : public SoXtComponent {
   // Frames a world without a camera again as its inlines arrive.
   WorldFraming *framing = nullptr;
 
-  // request queue, and the world session whose requests go through it
-  RequestQueue *requests = nullptr;
-  WindowSessionView *sessionView = nullptr;
+  // the world session: the world's life, its requests and its history
   WorldSession *session = nullptr;
+  // A world is being fetched (the pointer is busy).
+  bool worldBusy = false;
 
   // widgets
   Widget form = nullptr;
@@ -393,8 +389,6 @@ class VrmlViewer : public SoXtComponent {
   char *lastMessage = nullptr;
   int urlMessageShown = 0;
   SbString fetchingMessage{" "};
-  int statusSeen = 0;
-  long lastStatus[4] = {0, 0, 0, 0};
   SoIdleSensor *resetFetchMessageSensor = nullptr;
   SoAlarmSensor *messageAlarm = nullptr;  // "Browser contacted..." back to idle after 5 s
 

@@ -26,6 +26,8 @@
 #include "OutsideBrowser.h"
 #include "ReplaceFile.h"
 #include "RequestQueue.h"
+#include "HistoryList.h"
+#include "VrmlHistory.h"
 #include "ShownText.h"
 #include "SoCamera.h"
 #include "SoXt.h"
@@ -173,20 +175,6 @@ void destroyCB(Widget w, XtPointer, XtPointer) {
 
 }  // namespace
 
-// --- history moves ------------------------------------------------------
-
-void VrmlViewer::saveCameraInHistory() {
-  if (currentViewer == nullptr || scene == nullptr) return;
-  history.setCurrentCamera(currentViewer->getCamera(), vistaPoints.getChosenIndex());
-}
-
-void VrmlViewer::reload() {
-  const SbString url = VRML::currentURL.url;
-  if (url.getLength() == 0) return;
-  session->historyTarget = history.getCurrentIndex();
-  fetchRootURL(url, FALSE, nullptr);
-}
-
 // --- file selection and source -------------------------------------------
 
 namespace {
@@ -314,7 +302,7 @@ void VrmlViewer::getLocation() {
   XtVaCreateManagedWidget("sep", xmSeparatorWidgetClass, top, XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget,
                           data->text, XmNtopOffset, 5, XmNbottomAttachment, XmATTACH_FORM, XmNbottomOffset, 5,
                           XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM, nullptr);
-  if (URLData *entry = history.getCurrentData())
+  if (URLData *entry = history().getCurrentData())
     XmTextFieldSetString(data->text, const_cast<char *>(shownText(entry->location.getString()).getString()));
   XtAddCallback(d, XmNokCallback, locationOpenCB, data);
   XtAddCallback(d, XmNcancelCallback, locationClearCB, data);
@@ -420,7 +408,7 @@ void historyGoCB(Widget, XtPointer data, XtPointer) {
   const int p = selectedPosition(d->list);
   if (p < 1) return;
   VrmlViewer *w = d->window;
-  w->historyMoves.goTo(w->history.getNumEntries() - p);
+  w->getSession().goTo(w->history().getNumEntries() - p);
 }
 
 // "Create Bookmark": the selected entry becomes a bookmark of the outside
@@ -429,16 +417,16 @@ void historyBookmarkCB(Widget, XtPointer data, XtPointer) {
   HistoryDialog *d = static_cast<HistoryDialog *>(data);
   const int p = selectedPosition(d->list);
   VrmlViewer *w = d->window;
-  const int i = w->history.getNumEntries() - p;
+  const int i = w->history().getNumEntries() - p;
   if (p < 1 || i < 0) return;
-  URLData *entry = w->history.getEntry(i);
+  URLData *entry = w->history().getEntry(i);
   if (entry == nullptr) return;
   w->outside->sendBrowserRequest(
       OutsideBrowser::addBookmarkCommand(entry->location.getString(), entry->title.getString()).getString());
 }
 void historyFreeCB(Widget, XtPointer data, XtPointer) {
   HistoryDialog *d = static_cast<HistoryDialog *>(data);
-  if (d->window->historyMoves.list == d->list) d->window->historyMoves.list = nullptr;
+  if (d->window->historyList == d->list) d->window->historyList = nullptr;
   delete d;
 }
 }  // namespace
@@ -457,11 +445,11 @@ void VrmlViewer::createHistoryView() {
   n++;
   HistoryDialog *data = new HistoryDialog{this, XmCreateScrolledList(d, const_cast<char *>("history"), args, n)};
   XtManageChild(data->list);
-  history.fillListWidget(data->list);
-  historyMoves.list = data->list;
+  HistoryList::fill(data->list, history());
+  historyList = data->list;
   // Bookmarks go to a remote-controllable outside browser.
   XtSetSensitive(XmMessageBoxGetChild(d, XmDIALOG_CANCEL_BUTTON),
-                 outside->isNetscape && history.getCurrentData() != nullptr ? True : False);
+                 outside->isNetscape && history().getCurrentData() != nullptr ? True : False);
   XtAddCallback(d, XmNokCallback, historyGoCB, data);
   XtAddCallback(d, XmNcancelCallback, historyBookmarkCB, data);
   XtAddCallback(d, XmNhelpCallback, destroyCB, nullptr);

@@ -15,6 +15,8 @@
 
 #include "OutsideBrowser.h"
 #include "RequestQueue.h"
+#include "VrmlHistory.h"
+#include "WorldSession.h"
 #include "ShownText.h"
 #include "SoCamera.h"
 #include "SoIdleSensor.h"
@@ -286,14 +288,14 @@ void VrmlViewer::updateMenu(int menu) {
       setState(items[EXAMINER_VIEWER], !(currentViewer != nullptr && currentViewer == walkViewer));
       break;
     case GO_MENU:
-      setSensitive(items[BACK], history.getCurrentIndex() > 0);
-      setSensitive(items[FORWARD], history.getCurrentIndex() < history.getNumEntries() - 1);
+      setSensitive(items[BACK], history().getCurrentIndex() > 0);
+      setSensitive(items[FORWARD], history().getCurrentIndex() < history().getNumEntries() - 1);
       setSensitive(items[HOME], preferences.homeDocument.getLength() > 0);
-      setSensitive(items[STOP_LOADING], requests->isActive());
-      setSensitive(items[VIEW_HISTORY], history.getNumEntries() > 0);
+      setSensitive(items[STOP_LOADING], session->isActive());
+      setSensitive(items[VIEW_HISTORY], history().getNumEntries() > 0);
       break;
     case BOOKMARKS_MENU:
-      setSensitive(items[ADD_BOOKMARK], outside->isNetscape && history.getCurrentData() != nullptr);
+      setSensitive(items[ADD_BOOKMARK], outside->isNetscape && history().getCurrentData() != nullptr);
       setSensitive(items[VIEW_BOOKMARKS], outside->isNetscape != 0);
       break;
     case HELP_MENU:
@@ -416,9 +418,9 @@ void VrmlViewer::doMenuItem(int code, Widget item) {
     case BACK:
     case FORWARD:
       if (code == BACK)
-        historyMoves.back();
+        session->back();
       else
-        historyMoves.forward();
+        session->forward();
       updateToolbarHistoryAvailability();
       updateMenuHistoryAvailability();
       break;
@@ -426,14 +428,14 @@ void VrmlViewer::doMenuItem(int code, Widget item) {
       if (preferences.homeDocument.getLength() > 0) fetchURL(preferences.homeURL());
       break;
     case STOP_LOADING:
-      if (requests->isActive()) stopLoading();
+      if (session->isActive()) stopLoading();
       break;
     case VIEW_HISTORY:
       fileMode = 20;
       createHistoryView();
       break;
     case ADD_BOOKMARK: {
-      URLData *entry = history.getCurrentData();
+      URLData *entry = history().getCurrentData();
       if (entry == nullptr) break;
       outside->sendBrowserRequest(
           OutsideBrowser::addBookmarkCommand(entry->location.getString(), entry->title.getString()).getString());

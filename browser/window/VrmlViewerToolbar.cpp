@@ -23,6 +23,8 @@
 #include "VRML.h"
 #include "VrmlViewer.h"
 #include "VrmlViewerChrome.h"
+#include "VrmlHistory.h"
+#include "WorldSession.h"
 
 SbString VrmlViewer::LOGO_URL("http://www.quorvex.example.com/");
 SbString VrmlViewer::QVX_LOGO_URL("http://www.korvane.example.com/");
@@ -329,12 +331,12 @@ void VrmlViewer::toolbarPickCB(Widget, XtPointer id, XtPointer) {
   if (w == nullptr) return;
   switch (idOf(id)) {
     case BACK_BUTTON:
-      w->historyMoves.back();
+      w->getSession().back();
       w->updateToolbarHistoryAvailability();
       w->updateMenuHistoryAvailability();
       break;
     case FORWARD_BUTTON:
-      w->historyMoves.forward();
+      w->getSession().forward();
       w->updateToolbarHistoryAvailability();
       w->updateMenuHistoryAvailability();
       break;
@@ -396,8 +398,8 @@ void VrmlViewer::setDescriptionMessage(const char *text) {
 void VrmlViewer::updateToolbarHistoryAvailability() {
   VrmlViewerChrome &c = *chrome;
   if (c.buttons[BACK_BUTTON] == nullptr) return;
-  XtSetSensitive(c.buttons[BACK_BUTTON], history.getCurrentIndex() > 0);
-  XtSetSensitive(c.buttons[FORWARD_BUTTON], history.getCurrentIndex() < history.getNumEntries() - 1);
+  XtSetSensitive(c.buttons[BACK_BUTTON], history().getCurrentIndex() > 0);
+  XtSetSensitive(c.buttons[FORWARD_BUTTON], history().getCurrentIndex() < history().getNumEntries() - 1);
   XtSetSensitive(c.buttons[RELOAD_BUTTON], VRML::currentURL.url.getLength() > 0);
 }
 

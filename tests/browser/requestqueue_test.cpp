@@ -136,7 +136,7 @@ TEST_F(RequestQueueTest, ALastRequestThatFailedEndsFetching) {
   startedAs("i1")->end(URL_CANNOT_OPEN);
   EXPECT_EQ(handedOn, Names({"i0:failed", "i1:failed"}));
   EXPECT_EQ(fetchingOver, 1);
-  EXPECT_FALSE(queue->isActive());
+  EXPECT_EQ(queue->getRequests().getLength(), 0);
 }
 
 TEST_F(RequestQueueTest, InlinesAndTexturesStartFromTheLoopAFewAtATimeInQueueOrder) {
@@ -159,7 +159,6 @@ TEST_F(RequestQueueTest, InlinesAndTexturesStartFromTheLoopAFewAtATimeInQueueOrd
   EXPECT_EQ(handedOn, Names({"p2", "p3", "p0"}));
   EXPECT_EQ(startedNames(), Names({"p0", "p1", "p2", "p3", "p4", "p5", "p6"}));
   EXPECT_EQ(queuedNames(), Names({"p1", "p4", "p5", "p6"}));
-  EXPECT_TRUE(queue->isActive());
 }
 
 TEST_F(RequestQueueTest, ResultsThatEndWhileOneIsHandedOnFollowItInQueueOrder) {
@@ -261,18 +260,36 @@ TEST_F(RequestQueueTest, DropKeepOnlyAndPurgeEndRequestsAndTheirTransfers) {
 
   queue->append(request("i2"));
   queue->replaceAll(request("w", URL::WORLD_URL));
-  queue->setState(3);
-  EXPECT_TRUE(queue->isActive());
   queue->purge();
   EXPECT_EQ(queuedNames(), Names());
   EXPECT_FALSE(queue->isBusy());
   EXPECT_EQ(busyShown, std::vector<bool>({true, false}));
-  EXPECT_TRUE(queue->isActive()) << "the fetching state is its owner's to end";
-  queue->setState(0);
-  EXPECT_FALSE(queue->isActive());
   runLoop();
   EXPECT_EQ(handedOn, Names({"t0"})) << "nothing ended reaches a callback";
   EXPECT_EQ(fetchingOver, 0);
 }
 
 }  // namespace
+
+// What a world was asked for stays with it while it is queued, through the
+// fresh copy a world put ahead of it makes, and goes with it.
+TEST_F(RequestQueueTest, AWorldsPurposeStaysWithItUntilItIsDone) {
+  queue->replaceAll(request("move", URL::WORLD_URL), 2);
+  ASSERT_EQ(startedNames(), Names({"move"}));
+  EXPECT_TRUE(queue->holds(2));
+  const URL *original = starts.back();
+  EXPECT_EQ(queue->purposeOf(original), 2);
+  queue->putFirst(request("anchor", URL::WORLD_URL), 3);
+  EXPECT_EQ(queuedNames(), Names({"anchor", "move"}));
+  const URL *copy = static_cast<const URL *>(queue->getRequests().get(1));
+  EXPECT_NE(copy, original) << "started afresh as a copy";
+  EXPECT_EQ(queue->purposeOf(copy), 2) << "the copy keeps what it was asked for";
+  EXPECT_EQ(queue->purposeOf(static_cast<const URL *>(queue->getRequests().get(0))), 3);
+  queue->keepOnly(static_cast<URL *>(queue->getRequests().get(0)));
+  EXPECT_FALSE(queue->holds(2));
+  EXPECT_TRUE(queue->holds(3));
+  queue->purge();
+  EXPECT_FALSE(queue->holds(3));
+  queue->append(request("i0"));
+  EXPECT_EQ(queue->purposeOf(static_cast<const URL *>(queue->getRequests().get(0))), 0) << "an inline has none";
+}

@@ -331,7 +331,7 @@ TEST_F(HostileWorlds, ASpentTextureBudgetLeavesTheQueueRunning) {
       [] {
         WWWInline *last = static_cast<WWWInline *>(SoNode::getByName("Last"));
         return last != nullptr && last->isLoaded() && queueEmpty() &&
-               window()->getSession().getQueue()->getState() == VrmlViewer::FETCH_IDLE;
+               window()->getSession().getFetchingState() == VrmlViewer::FETCH_IDLE;
       },
       30))
       << server.requests();

@@ -54,6 +54,7 @@
 #include <Xm/TextF.h>
 #include <Xm/MessageB.h>  // after the toolkit headers: its macros clash with them
 #include "DialogTestSupport.h"
+#include "VrmlHistory.h"
 #include "WorldSession.h"
 
 using glimmora_pump::pumpUntil;
@@ -200,7 +201,7 @@ TEST_F(Viewer, FailedWorldsShowTheirErrorBoxAndKeepTheWorldOnDisplay) {
   ASSERT_NE(shown, nullptr);
   const std::string url = VRML::currentURL.url.getString();
   const std::string title = window()->getTitle();
-  const int entries = window()->history.getNumEntries(), current = window()->history.getCurrentIndex();
+  const int entries = window()->history().getNumEntries(), current = window()->history().getCurrentIndex();
   struct Case {
     std::string file, url, text;
   };
@@ -228,9 +229,9 @@ TEST_F(Viewer, FailedWorldsShowTheirErrorBoxAndKeepTheWorldOnDisplay) {
     EXPECT_EQ(window()->getScene(), shown) << "the world on display stays";
     EXPECT_EQ(VRML::currentURL.url.getString(), url);
     EXPECT_EQ(std::string(window()->getTitle()), title);
-    EXPECT_EQ(window()->history.getNumEntries(), entries);
-    EXPECT_EQ(window()->history.getCurrentIndex(), current);
-    EXPECT_EQ(window()->getSession().getQueue()->getState(), VrmlViewer::FETCH_IDLE);
+    EXPECT_EQ(window()->history().getNumEntries(), entries);
+    EXPECT_EQ(window()->history().getCurrentIndex(), current);
+    EXPECT_EQ(window()->getSession().getFetchingState(), VrmlViewer::FETCH_IDLE);
   }
   // The world kept is the one drawn and picked: Reload still reads it.
   window()->reload();
@@ -334,53 +335,6 @@ TEST_F(Viewer, InlinesAreFetchedOnceEachAndFragmentsChangeTheView) {
   EXPECT_EQ(cameras->whichChild.getValue(), 2);
   EXPECT_EQ(window()->vistaPoints.getChosenCamera(), cameras->getChild(2));
   EXPECT_EQ(window()->getCurrentViewer()->getCamera(), cameras->getChild(2));
-}
-
-TEST_F(Viewer, AnotherDocumentIsFetchedEvenWhenItsNameStartsTheSame) {
-  const std::string w = "#VRML V1.0 ascii\nSeparator { Cube {} }\n";
-  ScriptedHttpServer server({}, tmp.file("log"),
-                            {{"/w.wrl.gz", ScriptedHttpServer::world(w)}, {"/w.wrl", ScriptedHttpServer::world(w)}});
-  struct Case {
-    std::string current, asked, fetched;
-  };
-  const Case cases[] = {
-      {"/w.wrl.gz", "/w.wrl#V", "GET /w.wrl HTTP/1.0"},
-      {"/w.wrl", "/w.wrl?1,2,3", "GET /w.wrl?1,2,3 HTTP/1.0"},
-  };
-  for (const Case &c : cases) {
-    SCOPED_TRACE(c.asked);
-    window()->loadURLData(nullptr, server.url(c.current).c_str());
-    ASSERT_TRUE(pumpUntil(queueEmpty));
-    const size_t before = server.requests().size();
-    window()->fetchURL(SbString(server.url(c.asked).c_str()));
-    ASSERT_TRUE(pumpUntil(queueEmpty));
-    EXPECT_EQ(server.requests().substr(before).find(c.fetched), 0u) << server.requests();
-    takeErrorBoxes();
-  }
-}
-
-TEST_F(Viewer, GoingBackTwiceThenVisitingDropsTheForwardWorlds) {
-  const int start = window()->history.getNumEntries();
-  std::vector<std::string> urls;
-  for (int i = 1; i <= 4; i++) {
-    std::string path = tmp.file("W" + std::to_string(i) + ".wrl");
-    ASSERT_TRUE(glimmora_test::writeFile(path, "#VRML V1.0 ascii\nSeparator { Cube {} }\n"));
-    urls.push_back("file:" + path);
-  }
-  load(tmp.file("W1.wrl"));
-  load(tmp.file("W2.wrl"));
-  load(tmp.file("W3.wrl"));
-  window()->historyMoves.back();
-  ASSERT_TRUE(pumpUntil(queueEmpty));
-  window()->historyMoves.back();
-  ASSERT_TRUE(pumpUntil(queueEmpty));
-  EXPECT_STREQ(VRML::currentURL.url.getString(), urls[0].c_str());
-  load(tmp.file("W4.wrl"));
-  VrmlHistory &h = window()->history;
-  ASSERT_EQ(h.getNumEntries(), start + 2);
-  EXPECT_STREQ(h.getEntry(start)->location.getString(), urls[0].c_str());
-  EXPECT_STREQ(h.getEntry(start + 1)->location.getString(), urls[3].c_str());
-  EXPECT_EQ(h.getCurrentIndex(), start + 1);
 }
 
 TEST_F(Viewer, SaveAsWritesTheDecodedSourceByteForByte) {
@@ -509,7 +463,7 @@ TEST_F(Viewer, DialogsShowTheWorldAndTheHistory) {
   int count = 0;
   XmStringTable items = nullptr;
   XtVaGetValues(list, XmNitemCount, &count, XmNitems, &items, nullptr);
-  EXPECT_EQ(count, window()->history.getNumEntries());
+  EXPECT_EQ(count, window()->history().getNumEntries());
   ASSERT_GT(count, 0);
   EXPECT_EQ(textOf(items[0]), "Hall     " + url);  // newest first
   closeAll(views);
@@ -752,7 +706,7 @@ TEST_F(Viewer, MessageLineShowsFetchProgressAndAnchorURLs) {
   for (const Case &c : cases) {
     w->setFetchingState(c.state, c.kind, c.bytes, c.total);
     EXPECT_EQ(messageLine(), c.text);
-    EXPECT_EQ(w->getSession().getQueue()->getState(), c.state);
+    EXPECT_EQ(w->getSession().getFetchingState(), c.state);
   }
 
   // An anchor's URL hides progress until the pointer leaves it.
@@ -810,25 +764,25 @@ TEST_F(Viewer, ArrivingTextureClearsTheFetchMessage) {
     blue->image.getValue(size, nc);
     return nc == 3 && queueEmpty();
   }));
-  pumpUntil([&] { return w->getSession().getQueue()->getState() == VrmlViewer::FETCH_IDLE && messageLine() == " "; });
-  EXPECT_EQ(w->getSession().getQueue()->getState(), VrmlViewer::FETCH_IDLE);
+  pumpUntil([&] { return w->getSession().getFetchingState() == VrmlViewer::FETCH_IDLE && messageLine() == " "; });
+  EXPECT_EQ(w->getSession().getFetchingState(), VrmlViewer::FETCH_IDLE);
   EXPECT_EQ(messageLine(), " ");
 }
 
-// A page handed to the outside browser (here no browser takes it) and a
-// failed fetch leave nothing in progress: no stale progress text and no
-// active Stop button once the queue is empty.
+// A failed fetch leaves nothing in progress: no stale progress text and
+// no active Stop button once the queue is empty. (A page for the outside
+// browser: the world session's tests.)
 TEST_F(Viewer, ADroppedRequestLeavesNothingInProgress) {
   VrmlViewer *w = window();
   const std::string missing = "file:" + tmp.file("gone.wrl");
-  for (const std::string &url : {std::string("gopher://127.0.0.1/w.wrl"), missing}) {
+  for (const std::string &url : {missing}) {
     SCOPED_TRACE(url);
     w->fetchURL(SbString(url.c_str()));
     ASSERT_TRUE(pumpUntil(queueEmpty));
     pumpUntilIdle();
     takeErrorBoxes();
-    if (w->getSession().getQueue()->getState() == VrmlViewer::FETCH_REQUESTED) continue;  // an outside browser took it
-    EXPECT_EQ(w->getSession().getQueue()->getState(), VrmlViewer::FETCH_IDLE);
+    if (w->getSession().getFetchingState() == VrmlViewer::FETCH_REQUESTED) continue;  // an outside browser took it
+    EXPECT_EQ(w->getSession().getFetchingState(), VrmlViewer::FETCH_IDLE);
     EXPECT_EQ(messageLine(), " ");
     Widget stop = w->getChrome().button(VrmlViewer::STOP_BUTTON);
     if (stop != nullptr) {
@@ -1659,7 +1613,7 @@ TEST_F(Viewer, ThePointerShowsBusyWhileAnAnchorsWorldIsFetched) {
   EXPECT_NE(duringFetch, anchor) << "the busy cursor, not the anchor's";
   EXPECT_TRUE(stopDuringFetch) << "Stop can be pressed while fetching";
   // The new world's first frames end the fetching.
-  EXPECT_TRUE(pumpUntil([&] { return w->getSession().getQueue()->getState() == VrmlViewer::FETCH_IDLE; }, 30));
+  EXPECT_TRUE(pumpUntil([&] { return w->getSession().getFetchingState() == VrmlViewer::FETCH_IDLE; }, 30));
   EXPECT_FALSE(XtIsSensitive(stop)) << "and not once the world is in place";
   EXPECT_EQ(w->getChrome().currentCursor, 0u) << "the normal cursor once the world is in place";
   xttest::xdotool({"mousemove", "5", "5"});
@@ -1676,7 +1630,7 @@ TEST_F(Viewer, ATextureArrivingLateEndsTheFetching) {
   ASSERT_TRUE(glimmora_test::writeFile(path, "#VRML V1.0 ascii\nDEF Top Separator { Cube {} }\n"));
   VrmlViewer *w = window();
   load(path);
-  ASSERT_TRUE(pumpUntil([&] { return w->getSession().getQueue()->getState() == VrmlViewer::FETCH_IDLE; }, 30));
+  ASSERT_TRUE(pumpUntil([&] { return w->getSession().getFetchingState() == VrmlViewer::FETCH_IDLE; }, 30));
   Widget stop = w->getChrome().button(VrmlViewer::STOP_BUTTON);
   ASSERT_FALSE(XtIsSensitive(stop));
 
@@ -1686,8 +1640,7 @@ TEST_F(Viewer, ATextureArrivingLateEndsTheFetching) {
   static_cast<VrmlSeparator *>(SoNode::getByName("Top"))->insertChild(late, 0);
   ASSERT_TRUE(pumpUntil([&] { return late->image.isDefault() == FALSE && queueEmpty(); }, 30));
   EXPECT_TRUE(pumpUntil(
-      [&] { return w->getSession().getQueue()->getState() == VrmlViewer::FETCH_IDLE && !XtIsSensitive(stop); }, 30))
-      << "state " << w->getSession().getQueue()->getState() << ", Stop "
-      << (XtIsSensitive(stop) ? "sensitive" : "grey");
+      [&] { return w->getSession().getFetchingState() == VrmlViewer::FETCH_IDLE && !XtIsSensitive(stop); }, 30))
+      << "state " << w->getSession().getFetchingState() << ", Stop " << (XtIsSensitive(stop) ? "sensitive" : "grey");
   w->loadScene(nullptr);
 }

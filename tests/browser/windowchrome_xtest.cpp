@@ -43,6 +43,7 @@
 
 #include <Xm/MessageB.h>  // after the toolkit headers: its macros clash with them
 #include "DialogTestSupport.h"
+#include "VrmlHistory.h"
 #include "WorldSession.h"
 
 using glimmora_pump::pumpUntil;
@@ -194,7 +195,7 @@ TEST_F(Chrome, ToolbarButtonsFollowTheHistoryAndTheFetching) {
   ASSERT_NE(back, nullptr);
 
   load(world("one.wrl"));
-  const int first = w->history.getCurrentIndex();
+  const int first = w->history().getCurrentIndex();
   load(world("two.wrl"));
   EXPECT_TRUE(sensitive(back));
   EXPECT_FALSE(sensitive(forward));
@@ -203,13 +204,13 @@ TEST_F(Chrome, ToolbarButtonsFollowTheHistoryAndTheFetching) {
   // Back through the toolbar: the first world again, Forward now possible.
   clickOn(back);
   ASSERT_TRUE(pumpUntil(queueEmpty));
-  EXPECT_EQ(w->history.getCurrentIndex(), first);
+  EXPECT_EQ(w->history().getCurrentIndex(), first);
   EXPECT_EQ(VRML::currentURL.url.getString(), "file:" + tmp.file("one.wrl"));
   EXPECT_TRUE(sensitive(forward));
   EXPECT_EQ(sensitive(back), first > 0);
   clickOn(forward);
   ASSERT_TRUE(pumpUntil(queueEmpty));
-  EXPECT_EQ(w->history.getCurrentIndex(), first + 1);
+  EXPECT_EQ(w->history().getCurrentIndex(), first + 1);
   EXPECT_FALSE(sensitive(forward));
 
   // Stop is sensitive only while fetching; pointing at it names it, and
@@ -244,7 +245,7 @@ TEST_F(Chrome, ToolbarButtonsFollowTheHistoryAndTheFetching) {
   // nothing); Back greys at the history's first entry.
   pointAt(back);
   for (int i = 0; i < 300 && sensitive(back); i++) {
-    const int at = w->history.getCurrentIndex();
+    const int at = w->history().getCurrentIndex();
     const VrmlSeparator *shown = w->getScene();
     xttest::xdotool({"click", "1"});
     pumpUntil(
@@ -255,13 +256,13 @@ TEST_F(Chrome, ToolbarButtonsFollowTheHistoryAndTheFetching) {
         30);
     if (w->getScene() == shown) {
       EXPECT_EQ(takeErrorTexts().size(), 1u);
-      EXPECT_EQ(w->history.getCurrentIndex(), at) << "a world that is gone moves nothing";
+      EXPECT_EQ(w->history().getCurrentIndex(), at) << "a world that is gone moves nothing";
       break;
     }
-    EXPECT_EQ(w->history.getCurrentIndex(), at - 1);
+    EXPECT_EQ(w->history().getCurrentIndex(), at - 1);
   }
   takeErrorTexts();
-  EXPECT_EQ(sensitive(back), w->history.getCurrentIndex() > 0);
+  EXPECT_EQ(sensitive(back), w->history().getCurrentIndex() > 0);
   EXPECT_TRUE(sensitive(forward));
 }
 
@@ -397,7 +398,7 @@ TEST_F(Chrome, MenusGreyWhatNeedsAWorld) {
   }
   {
     PostedMenu go("Go");
-    EXPECT_EQ(sensitive(w->getChrome().item(BACK)), w->history.getCurrentIndex() > 0);
+    EXPECT_EQ(sensitive(w->getChrome().item(BACK)), w->history().getCurrentIndex() > 0);
     EXPECT_FALSE(sensitive(w->getChrome().item(FORWARD)));
     EXPECT_FALSE(sensitive(w->getChrome().item(STOP_LOADING)));
   }
@@ -694,7 +695,7 @@ TEST_F(ChromeOutside, HistoryCreatesBookmarksAndHelpGoesToTheBrowser) {
   XmListSelectPos(list, 2, False);  // the entry before the newest: a.wrl
   clickOn(create);
   EXPECT_TRUE(outside_test::waitForText(log, "[addBookmark(file:" + a + ",\"A\")]")) << readFile(log);
-  EXPECT_EQ(w->history.getCurrentData()->title.getString(), std::string("B"));  // nothing moved
+  EXPECT_EQ(w->history().getCurrentData()->title.getString(), std::string("B"));  // nothing moved
   XtDestroyWidget(XtParent(dialog));
 
   setenv("GLIMMORAHOME", "/opt/glimmora", 1);
@@ -703,7 +704,7 @@ TEST_F(ChromeOutside, HistoryCreatesBookmarksAndHelpGoesToTheBrowser) {
   unsetenv("GLIMMORAHOME");
   EXPECT_TRUE(outside_test::waitForText(log, "netscape [-remote] [openURL(file:/opt/glimmora/doc/help/help.html)]"))
       << readFile(log);
-  EXPECT_EQ(w->getSession().getQueue()->getState(), VrmlViewer::FETCH_REQUESTED);
+  EXPECT_EQ(w->getSession().getFetchingState(), VrmlViewer::FETCH_REQUESTED);
   EXPECT_TRUE(sensitive(w->getChrome().button(VrmlViewer::STOP_BUTTON)));
   // "Browser contacted..." is over after five seconds. Timed behaviour
   // itself: the loop runs until 3.5 s after the request, and the state is
@@ -711,11 +712,11 @@ TEST_F(ChromeOutside, HistoryCreatesBookmarksAndHelpGoesToTheBrowser) {
   // slow machine may be past them already).
   pumpUntil([&] { return std::chrono::steady_clock::now() >= asked + std::chrono::milliseconds(3500); });
   const bool early = std::chrono::steady_clock::now() < asked + std::chrono::seconds(5);
-  const int at35 = w->getSession().getQueue()->getState();
+  const int at35 = w->getSession().getFetchingState();
   if (early) {
     EXPECT_EQ(at35, VrmlViewer::FETCH_REQUESTED);
   }
-  EXPECT_TRUE(pumpUntil([&] { return w->getSession().getQueue()->getState() == VrmlViewer::FETCH_IDLE; }, 30));
+  EXPECT_TRUE(pumpUntil([&] { return w->getSession().getFetchingState() == VrmlViewer::FETCH_IDLE; }, 30));
   EXPECT_FALSE(sensitive(w->getChrome().button(VrmlViewer::STOP_BUTTON)));
 }
 
@@ -757,7 +758,7 @@ TEST_F(Chrome, PreferencesItemStopsFetchingAndOpensTheDialog) {
   ASSERT_NE(w->getChrome().preferencesDialog, nullptr);
   Widget dialog = w->getChrome().preferencesDialog->getWidget();
   EXPECT_TRUE(XtIsManaged(dialog));
-  EXPECT_EQ(w->getSession().getQueue()->getState(), VrmlViewer::FETCH_IDLE);
+  EXPECT_EQ(w->getSession().getFetchingState(), VrmlViewer::FETCH_IDLE);
   EXPECT_FALSE(sensitive(w->getChrome().button(VrmlViewer::STOP_BUTTON)));
   w->getChrome().preferencesDialog->hide();
   pumpUntilIdle();
@@ -843,11 +844,12 @@ TEST_F(ChromeOutside, OpenLocationShowsPagesOutsideAndUnreadableWorldsAsErrors) 
   struct Case {
     std::string url, error, browser;
   };
+  // (Every kind of result an anchor or a typed URL may have: the world
+  // session's tests.)
   const Case cases[] = {
       {server.url("/page.html#sec"), "", "netscape [-remote] [openURL(" + server.url("/page.html") + "#sec)]"},
       {"file://localhost" + brokenFile, "File had unreadable data, cannot load data.", ""},
       {server.url("/broken.wrl"), "File had unreadable data, cannot load data.", ""},
-      {"file://localhost" + tmp.file("missing.wrl"), "Could not find or open file, cannot transfer data.", ""},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.url);
@@ -858,14 +860,14 @@ TEST_F(ChromeOutside, OpenLocationShowsPagesOutsideAndUnreadableWorldsAsErrors) 
     if (c.error.empty()) {
       EXPECT_TRUE(errors.empty()) << errors.front();
       EXPECT_TRUE(outside_test::waitForText(log, c.browser)) << readFile(log);
-      EXPECT_EQ(w->getSession().getQueue()->getState(), VrmlViewer::FETCH_REQUESTED);
+      EXPECT_EQ(w->getSession().getFetchingState(), VrmlViewer::FETCH_REQUESTED);
     } else {
       ASSERT_EQ(errors.size(), 1u);
       EXPECT_EQ(errors[0], c.error + "\n" + c.url);
       // A hand-off runs "netscape -remote" to its end inside the event
       // that asks for it: with the queue empty, the log is complete.
       EXPECT_EQ(readFile(log), logBefore) << "nothing for the outside browser";
-      EXPECT_EQ(w->getSession().getQueue()->getState(), VrmlViewer::FETCH_IDLE);
+      EXPECT_EQ(w->getSession().getFetchingState(), VrmlViewer::FETCH_IDLE);
     }
     EXPECT_EQ(w->getScene(), shown) << "the world on show stays";
     EXPECT_EQ(VRML::currentURL.url.getString(), startURL);
@@ -973,7 +975,7 @@ TEST_F(ChromeOutside, TypedPathsOpenAsWorldsHere) {
     // asks for it: with the queue empty, the log is complete.
     EXPECT_EQ(readFile(log), logBefore) << "nothing for the outside browser";
     // The new world is made ready on the next turns of the event loop.
-    EXPECT_TRUE(pumpUntil([&] { return w->getSession().getQueue()->getState() == VrmlViewer::FETCH_IDLE; }));
+    EXPECT_TRUE(pumpUntil([&] { return w->getSession().getFetchingState() == VrmlViewer::FETCH_IDLE; }));
   }
 }
 
@@ -1002,7 +1004,7 @@ TEST_F(ChromeOutside, BlankLocationsFetchNothing) {
     EXPECT_EQ(readFile(log), logBefore) << "nothing for the outside browser";
     EXPECT_EQ(w->getScene(), shown);
     EXPECT_EQ(VRML::currentURL.url.getString(), startURL);
-    EXPECT_EQ(w->getSession().getQueue()->getState(), VrmlViewer::FETCH_IDLE);
+    EXPECT_EQ(w->getSession().getFetchingState(), VrmlViewer::FETCH_IDLE);
   }
 }
 
@@ -1119,7 +1121,7 @@ TEST_F(ChromeNoOutside, TypedDocumentsThatAreNoWorldsSayWhy) {
     EXPECT_EQ(errors[0], c.error + "\n" + c.typed);
     EXPECT_EQ(w->getScene(), shown) << "the world on show stays";
     EXPECT_EQ(locationShown(), startURL);
-    EXPECT_EQ(w->getSession().getQueue()->getState(), VrmlViewer::FETCH_IDLE);
+    EXPECT_EQ(w->getSession().getFetchingState(), VrmlViewer::FETCH_IDLE);
   }
 
   // An outside browser that cannot be asked (the address does not fit its
@@ -1173,7 +1175,7 @@ TEST_F(Chrome, HistoryMovesKeepTheWorldUntilTheNextOneComes) {
     ASSERT_TRUE(pumpUntil([&] { return queueEmpty() && w->getTitleHint() == name; }, 30)) << name;
   }
   pumpUntilIdle();
-  const int b = w->history.getCurrentIndex();
+  const int b = w->history().getCurrentIndex();
   auto historyGoTo = [&](int position) {
     w->createHistoryView();
     Widget dialog = nullptr;
@@ -1190,11 +1192,11 @@ TEST_F(Chrome, HistoryMovesKeepTheWorldUntilTheNextOneComes) {
     std::string path;  // the world it fetches
     int entry;         // the history entry it moves to
   };
+  // (Forward and Reload, and every way before its world comes: the world
+  // session's tests.)
   const Way ways[] = {
       {"Back", [&] { clickOn(w->getChrome().button(VrmlViewer::BACK_BUTTON)); }, "/a.wrl", b - 1},
-      {"Forward", [&] { clickOn(w->getChrome().button(VrmlViewer::FORWARD_BUTTON)); }, "/b.wrl", b},
-      {"Reload", [&] { clickOn(w->getChrome().button(VrmlViewer::RELOAD_BUTTON)); }, "/b.wrl", b},
-      {"Go To", [&] { historyGoTo(2); }, "/a.wrl", b - 1},  // position 2: the entry before the newest
+      {"Go To", [&] { historyGoTo(1); }, "/b.wrl", b},  // position 1: the newest entry
   };
   for (const Way &way : ways) {
     SCOPED_TRACE(way.name);
@@ -1202,14 +1204,14 @@ TEST_F(Chrome, HistoryMovesKeepTheWorldUntilTheNextOneComes) {
       SCOPED_TRACE(outcome);
       const VrmlSeparator *scene = w->getScene();
       const std::string title = w->getTitle(), url = VRML::currentURL.url.getString(), location = locationShown();
-      const int entry = w->history.getCurrentIndex();
+      const int entry = w->history().getCurrentIndex();
       auto unchanged = [&](const char *when) {
         SCOPED_TRACE(when);
         EXPECT_EQ(w->getScene(), scene);
         EXPECT_EQ(std::string(w->getTitle()), title);
         EXPECT_EQ(VRML::currentURL.url.getString(), url);
         EXPECT_EQ(locationShown(), location);
-        EXPECT_EQ(w->history.getCurrentIndex(), entry);
+        EXPECT_EQ(w->history().getCurrentIndex(), entry);
       };
       const size_t asked = timesAsked(server, way.path);
       way.ask();
@@ -1229,7 +1231,7 @@ TEST_F(Chrome, HistoryMovesKeepTheWorldUntilTheNextOneComes) {
       } else {
         gate.release('y');
         ASSERT_TRUE(pumpUntil([&] { return queueEmpty() && w->getScene() != scene; }));
-        EXPECT_EQ(w->history.getCurrentIndex(), way.entry);
+        EXPECT_EQ(w->history().getCurrentIndex(), way.entry);
         EXPECT_EQ(VRML::currentURL.url.getString(), server.url(way.path));
         EXPECT_EQ(locationShown(), server.url(way.path));
         EXPECT_EQ(w->getTitleHint().getString(), way.path.substr(1, 1));

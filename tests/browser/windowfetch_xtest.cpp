@@ -280,7 +280,7 @@ TEST_F(WindowFetch, AReplyCutShortSaysSoOnEveryPath) {
       ASSERT_EQ(boxes.size(), 1u);
       EXPECT_EQ(boxes[0].message, cut + "\n" + url);
       EXPECT_EQ(w->getScene(), shown) << "the world on display stays";
-      EXPECT_NE(w->getSession().getQueue()->getState(), VrmlViewer::FETCH_REQUESTED) << "no outside browser is asked";
+      EXPECT_NE(w->getSession().getFetchingState(), VrmlViewer::FETCH_REQUESTED) << "no outside browser is asked";
     }
     {
       SCOPED_TRACE("an inline");

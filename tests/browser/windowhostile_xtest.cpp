@@ -17,7 +17,9 @@
 
 #include "EventPump.h"
 #include "MainWindowTestSupport.h"
+#include "HistoryList.h"
 #include "ShownText.h"
+#include "VrmlHistory.h"
 #include "SoCamera.h"
 #include "SoXtViewer.h"
 #include "BrowserViewers.h"
@@ -207,8 +209,8 @@ TEST_F(HostileText, ControlCharactersReachNoTitleLineListOrBox) {
   const std::string wmName(reinterpret_cast<char *>(name.value), name.nitems);
   XFree(name.value);
   EXPECT_EQ(wmName, "Glimmora: " + shownTitle + " (Walk Viewer)");
-  ASSERT_NE(w->history.getCurrentData(), nullptr);
-  const std::string listed = VrmlHistory::listText(w->history.getCurrentData()).getString();
+  ASSERT_NE(w->history().getCurrentData(), nullptr);
+  const std::string listed = HistoryList::listText(w->history().getCurrentData()).getString();
   EXPECT_EQ(listed.compare(0, shownTitle.size(), shownTitle), 0) << listed;
 
   w->setURLMessage("http://h/\x1b]0;owned\x07\xe2\x80\xae.wrl");

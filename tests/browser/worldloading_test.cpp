@@ -19,6 +19,7 @@
 #include "SoPerspectiveCamera.h"
 #include "SoSwitch.h"
 #include "VistaPoints.h"
+#include "HistoryList.h"
 #include "VrmlHistory.h"
 #include "VrmlViewer.h"
 #include "WWWAnchor.h"
@@ -308,19 +309,19 @@ TEST(WorldLoading, HintsFindTheLaterCamerasThatWouldTakeTheViewOver) {
 TEST(WorldLoading, HistoryDropsForwardEntriesAndIgnoresBadIndices) {
   initBrowserTests();
   VrmlHistory h;
-  h.addURL("W1", "", nullptr);
-  h.addURL("W2", "", nullptr);
-  h.addURL("W3", "", nullptr);
-  h.back(nullptr);
-  h.back(nullptr);
-  h.back(nullptr);  // already at the oldest
+  h.addURL("W1", "");
+  h.addURL("W2", "");
+  h.addURL("W3", "");
+  h.back();
+  h.back();
+  h.back();  // already at the oldest
   EXPECT_EQ(h.getCurrentIndex(), 0);
-  h.addURL("W4", "", nullptr);
+  h.addURL("W4", "");
   ASSERT_EQ(h.getNumEntries(), 2);
   EXPECT_STREQ(h.getEntry(0)->location.getString(), "W1");
   EXPECT_STREQ(h.getEntry(1)->location.getString(), "W4");
   EXPECT_EQ(h.getCurrentIndex(), 1);
-  h.addURL("", "t", nullptr);  // an empty location adds nothing
+  h.addURL("", "t");  // an empty location adds nothing
   EXPECT_EQ(h.getNumEntries(), 2);
 
   EXPECT_EQ(h.getURLData(2), nullptr);
@@ -332,21 +333,21 @@ TEST(WorldLoading, HistoryDropsForwardEntriesAndIgnoresBadIndices) {
   // A long session keeps the newest worlds; the oldest go first.
   VrmlHistory many;
   const int kept = VrmlHistory::MAX_ENTRIES;
-  for (int i = 0; i < kept + 10; i++) many.addURL(("W" + std::to_string(i)).c_str(), "", nullptr);
+  for (int i = 0; i < kept + 10; i++) many.addURL(("W" + std::to_string(i)).c_str(), "");
   ASSERT_EQ(many.getNumEntries(), kept);
   EXPECT_STREQ(many.getEntry(0)->location.getString(), "W10");
   EXPECT_STREQ(many.getEntry(kept - 1)->location.getString(), ("W" + std::to_string(kept + 9)).c_str());
   EXPECT_EQ(many.getCurrentIndex(), kept - 1);
-  many.back(nullptr);
-  many.back(nullptr);
-  many.addURL("New", "", nullptr);  // forward entries dropped, nothing more
+  many.back();
+  many.back();
+  many.addURL("New", "");  // forward entries dropped, nothing more
   EXPECT_EQ(many.getNumEntries(), kept - 1);
   EXPECT_STREQ(many.getCurrentData()->location.getString(), "New");
 
   URLData long1;
   long1.setTitleAndLocation(SbString(std::string(700, 't').c_str()), SbString(std::string(700, 'l').c_str()));
-  SbString text = VrmlHistory::listText(&long1);
-  EXPECT_EQ(text.getLength(), VrmlHistory::LIST_BUFFER - 1);
+  SbString text = HistoryList::listText(&long1);
+  EXPECT_EQ(text.getLength(), HistoryList::LIST_BUFFER - 1);
   EXPECT_EQ(std::string(text.getString()).substr(695, 10), "ttttt     ");
 
   SoPerspectiveCamera *cam = new SoPerspectiveCamera;

@@ -5,11 +5,10 @@
 #include "SbString.h"
 #include "URLData.h"
 
-typedef struct _WidgetRec *Widget;
 class SoCamera;
 
 // The worlds visited in this run, oldest first, with the one on display
-// as the current entry. Each list widget argument may be NULL.
+// as the current entry; each keeps the view it was left with.
 class VrmlHistory {
  public:
   VrmlHistory() = default;
@@ -17,17 +16,15 @@ class VrmlHistory {
   VrmlHistory(const VrmlHistory &) = delete;
   VrmlHistory &operator=(const VrmlHistory &) = delete;
 
-  void back(Widget list);
-  void forward(Widget list);
+  void back();
+  void forward();
   // Makes entry i (inside the history) current.
-  void goTo(int i, Widget list);
+  void goTo(int i);
   // Drops the entries after the current one and appends a new current
   // entry, dropping the oldest beyond MAX_ENTRIES; an empty location adds
   // nothing.
-  void addURL(const SbString &location, const SbString &title, Widget list);
+  void addURL(const SbString &location, const SbString &title);
   void setCurrentCamera(SoCamera *camera, int index);
-  // The list shows the newest entry first ("title     location").
-  void fillListWidget(Widget list);
   // Makes entry i current and returns it; NULL (nothing changed) for an
   // index outside the history.
   URLData *getURLData(int i);
@@ -37,15 +34,10 @@ class VrmlHistory {
   int getCurrentIndex() const { return current; }
   URLData *getEntry(int i) const { return static_cast<URLData *>(entries.get(i)); }
 
-  // The list text of one entry, cut to the list buffer.
-  static SbString listText(const URLData *entry);
-  enum { LIST_BUFFER = 1000 };
   // The most entries kept: a long session's oldest worlds are dropped.
   enum { MAX_ENTRIES = 500 };
 
  private:
-  void selectCurrent(Widget list) const;
-
   SbPList entries;
   int current = -1;
 };
