@@ -175,7 +175,8 @@ void WorldSession::worldFetchDone(VrmlURL *request, bool withHistory, UrlFetchEr
     // What reading it made, what it was read from and the detail its count
     // found it fits at: the start of the world's budgets.
     memoryBudget.used = request->memoryUsed;
-    worldSize.start(request->worldBytes, request->complexityCap);
+    worldSize.start(request->worldBytes, request->complexityCap, request->counted.get());
+    request->counted.reset();
     setCap(request->complexityCap);
   }
   view.worldShown(request, withHistory, code, empty);
