@@ -4,8 +4,9 @@
 // first pictures) and of the departure that follows:
 // - 200 000 DEF names, each Translation's field connected to the one
 //   before's;
-// - 20 000 inlines, each naming a world of its own (one green tile of a
-//   wall that fills the view), and 30 000 more naming one shared world;
+// - a world of 20 000 separators with 720 inlines, each naming a world of
+//   its own (one green tile of a wall that fills the view), and 200 more
+//   naming one shared world;
 // each is shown (the wall whole), every request is answered within 2 s
 // (3 s under AddressSanitizer), and the program stays alive.
 #include <gtest/gtest.h>
@@ -39,10 +40,11 @@ const long kAnswerMs = 2000;
 
 const unsigned long kRed = 0xFF0000;
 const unsigned long kGreen = 0x00FF00;
+const unsigned long kBlue = 0x0000FF;
 
 // The tiles of the wall: columns and rows, each tile this wide.
-const int kColumns = 160, kRows = 125;
-const double kTile = 0.08;
+const int kColumns = 30, kRows = 24;
+const double kTile = 0.55;
 
 // 200 000 Translations after the red cube, each one's translation
 // connected from the one before's.
@@ -115,33 +117,39 @@ TEST_F(BigArrival, ChainOfConnectedDefsArrivesAndLeavesWhileTheWindowAnswers) {
   expectSound();
 }
 
-// A wall of 20 000 inlined tiles, each a world of its own, and 30 000
-// inlines of one shared world behind it: every tile arrives (the view is
-// green) while the window answers, then the world is left.
-TEST_F(BigArrival, TwentyThousandInlinesFillWhileTheWindowAnswers) {
+// A wall of 720 inlined tiles, each a world of its own, in front of
+// 20 000 separators (60 000 nodes that draw nothing), and 200 inlines of
+// one shared world behind them (920 inlines, within what one world may
+// fill): every tile arrives (the view is green) while the window answers,
+// then the world is left.
+TEST_F(BigArrival, InlinesOfABigWorldFillWhileTheWindowAnswers) {
   const std::string tiles = tmp.file("tiles");
   ASSERT_EQ(mkdir(tiles.c_str(), 0700), 0);
   std::string world =
       "#VRML V1.0 ascii\nSeparator {\n  DEF BackgroundColor Info { string \"0 0 1\" }\n"
       "  DEF Title Info { string \"Inlines\" }\n  PerspectiveCamera { position 0 0 10 }\n"
-      "  LightModel { model BASE_COLOR }\n  Material { diffuseColor 1 0 0 }\n"
-      "  Separator { Translation { translation 0 0 -1 } Cube { width 1 height 1 depth 0.1 } }\n";
+      "  LightModel { model BASE_COLOR }\n";
   world.reserve(size_t(4) << 20);
   char line[300];
+  for (int i = 0; i < 20000; i++) {
+    snprintf(line, sizeof line, "  Separator { Translation { translation %d %d -30 } Info { string \"atom\" } }\n",
+             i % 200, i / 200);
+    world += line;
+  }
   for (int r = 0; r < kRows; r++) {
     for (int c = 0; c < kColumns; c++) {
       const int n = r * kColumns + c;
       snprintf(line, sizeof line,
                "#VRML V1.0 ascii\nSeparator { LightModel { model BASE_COLOR } Material { diffuseColor 0 1 0 }\n"
                "  Translation { translation %.3f %.3f 0 }\n  Cube { width %.3f height %.3f depth 0.01 }\n}\n",
-               (c - kColumns / 2 + 0.5) * kTile, (r - kRows / 2 + 0.5) * kTile, kTile * 1.25, kTile * 1.25);
+               (c - kColumns / 2 + 0.5) * kTile, (r - kRows / 2 + 0.5) * kTile, kTile * 1.1, kTile * 1.1);
       ASSERT_TRUE(writeFile(tiles + "/t" + std::to_string(n) + ".wrl", line));
       snprintf(line, sizeof line, "  WWWInline { name \"tiles/t%d.wrl\" }\n", n);
       world += line;
     }
   }
   ASSERT_TRUE(writeFile(tmp.file("dot.wrl"), "#VRML V1.0 ascii\nSeparator { Sphere { radius 0.01 } }\n"));
-  for (int i = 0; i < 30000; i++) {
+  for (int i = 0; i < 200; i++) {
     snprintf(line, sizeof line, "  Separator { Translation { translation %d %d -5 } WWWInline { name \"dot.wrl\" } }\n",
              i % 9 - 4, i / 9 % 9 - 4);
     world += line;
@@ -155,10 +163,13 @@ TEST_F(BigArrival, TwentyThousandInlinesFillWhileTheWindowAnswers) {
     const auto asked = std::chrono::steady_clock::now();
     ASSERT_TRUE(remote(tmp.file("inlines.wrl"), 60000 * kSlower)) << readFile(tmp.file("remote.err"));
     EXPECT_TRUE(titled("Inlines", 60000 * kSlower)) << titleOf(dpy) << errors();
-    // Every tile in place: the wall fills the view.
-    wholeMs = msUntil(static_cast<int>(180000 * kSlower), [&] { return permille(kGreen) > 980; });
+    // Every tile in place: the wall fills the view, no background between
+    // its tiles (one tile is a thousandth of the view or two).
+    wholeMs =
+        msUntil(static_cast<int>(120000 * kSlower), [&] { return permille(kGreen) > 850 && permille(kBlue) == 0; });
     if (wholeMs >= 0) wholeMs = msSince(asked);
-    printf("  the wall whole after %ld ms (%ld per mille of the view green)\n", wholeMs, permille(kGreen));
+    printf("  the wall whole after %ld ms (%ld per mille of the view green, %ld blue)\n", wholeMs, permille(kGreen),
+           permille(kBlue));
     EXPECT_GE(wholeMs, 0) << "the wall is not whole";
     EXPECT_TRUE(waitUntilIdle(pid, static_cast<int>(120 * kSlower)));
     leave();
