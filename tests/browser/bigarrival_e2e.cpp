@@ -7,7 +7,7 @@
 // - a world of 20 000 separators with 720 inlines, each naming a world of
 //   its own (one green tile of a wall that fills the view), and 200 more
 //   naming one shared world;
-// each is shown (the wall whole), every request is answered within 2 s
+// each is shown (the wall whole within 30 s), every request is answered within 2 s
 // (3 s under AddressSanitizer), and the program stays alive.
 #include <gtest/gtest.h>
 
@@ -37,6 +37,9 @@ const long kAnswerMs = 3000;
 const long kSlower = 1;
 const long kAnswerMs = 2000;
 #endif
+
+// How soon the inlined wall is whole once asked for.
+const long kWallWholeMs = 30000 * kSlower;
 
 const unsigned long kRed = 0xFF0000;
 const unsigned long kGreen = 0x00FF00;
@@ -171,6 +174,8 @@ TEST_F(BigArrival, InlinesOfABigWorldFillWhileTheWindowAnswers) {
     printf("  the wall whole after %ld ms (%ld per mille of the view green, %ld blue)\n", wholeMs, permille(kGreen),
            permille(kBlue));
     EXPECT_GE(wholeMs, 0) << "the wall is not whole";
+    // Each inline costs what it brings, not another walk of the world.
+    EXPECT_LE(wholeMs, kWallWholeMs);
     EXPECT_TRUE(waitUntilIdle(pid, static_cast<int>(120 * kSlower)));
     leave();
     longest = watch.longestMs();
