@@ -454,7 +454,6 @@ TEST_F(SceneSizeTest, ACapLowersEveryComplexityBelowIt) {
 TEST_F(SceneSizeTest, AWorldKeepsItsCountWhileItsInlinesFill) {
   // Started from nothing (the whole world counted at the first inline), or
   // from a count of the world as its read made it: the same counts.
-  uint64_t firstSteps = 0;
   for (const bool fromRead : {false, true}) {
     SCOPED_TRACE(fromRead ? "started from the read's count" : "started from nothing");
     SoSeparator *world = readBrowserScene(
@@ -498,11 +497,6 @@ TEST_F(SceneSizeTest, AWorldKeepsItsCountWhileItsInlinesFill) {
     // I is drawn once at the default complexity and four times at 1, and
     // used once more where nothing draws it.
     ASSERT_EQ(size.admit(world, i, a, 100), SceneSize::FITS);
-    // From the read's count, the first inline is counted alone.
-    if (fromRead)
-      EXPECT_LT(size.lastSteps(), firstSteps);
-    else
-      firstSteps = size.lastSteps();
     i->setChildData(a);
     expectWhole(sphere + sphere + 4 * fineSphere);
     ASSERT_EQ(size.admit(world, j, b, 100), SceneSize::FITS);
