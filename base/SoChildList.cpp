@@ -31,8 +31,14 @@ SbBool SoChildList::checkIndex(const char *method, int index, int limit) const {
 }
 
 void SoChildList::removePathAuditor(SoPath *path) {
-  int i = auditors.find(path);
-  if (i >= 0) auditors.remove(i);
+  // Looked for from the end: paths mostly go last made first (a path list
+  // released, a path truncated), and the last one is removed at once.
+  for (int i = auditors.getLength(); i-- > 0;) {
+    if (auditors[i] == path) {
+      auditors.remove(i);
+      return;
+    }
+  }
 }
 
 void SoChildList::append(SoNode *child) {

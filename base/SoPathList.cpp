@@ -6,6 +6,11 @@
 
 void SoPathList::append(SoPath *ptr) { SoBaseList::append(ptr); }
 
+void SoPathList::truncate(int start) {
+  if (start < 0) start = 0;
+  for (int i = getLength(); i-- > start;) SoBaseList::truncate(i);
+}
+
 int SoPathList::findPath(const SoPath &path) const {
   for (int i = 0; i < getLength(); i++) {
     const SoPath *p = (*this)[i];

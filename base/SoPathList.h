@@ -15,6 +15,11 @@ class SoPathList : public SoBaseList {
   ~SoPathList() {}
 
   void append(SoPath *ptr);
+  // Releases the paths from index start on, the last first: each leaves
+  // the path auditors of the child lists it runs through, where the path
+  // made last stands last, so that a list of many paths through one group
+  // (a search of a whole world) goes in steps linear in its length.
+  void truncate(int start);
   SoPathList &operator=(const SoPathList &l) {
     SoBaseList::copy(l);
     return *this;

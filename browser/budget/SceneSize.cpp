@@ -847,6 +847,20 @@ SceneSize::Fit SceneSize::fit(SoNode *root, size_t bytes, float fromCap, const S
   return result;
 }
 
+bool SceneSize::countWorld(SoNode *root, size_t bytes, Counted &counted) {
+  if (root == nullptr) return false;
+  Count count(stepBudget(bytes), nullptr, nullptr);
+  Tally t;
+  std::vector<std::pair<SoNode *, Reach>> found;
+  if (!countWhole(count, root, t, &found)) return false;
+  float cap = noCap;
+  if (!accepted(judge(t, noCap, cap))) return false;
+  counted.tally = t;
+  counted.cap = cap;
+  counted.waiting.swap(found);
+  return true;
+}
+
 namespace {
 // The whole of root at the complexities it asks for; false when the graph
 // loops (or the count would take more steps than any world may).
@@ -886,10 +900,14 @@ void SceneSize::World::forget() {
   steps = 0;
 }
 
-void SceneSize::World::start(size_t worldBytes, float cap) {
+void SceneSize::World::start(size_t worldBytes, float cap, const Counted *counted) {
   forget();
   bytes = worldBytes;
   currentCap = cap;
+  if (counted == nullptr || counted->cap != cap) return;
+  total = counted->tally;
+  remember(counted->waiting);
+  known = true;
 }
 
 void SceneSize::World::remember(const std::vector<std::pair<SoNode *, Reach>> &found) {

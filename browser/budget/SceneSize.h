@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "SoType.h"
@@ -146,6 +147,20 @@ class SceneSize {
     uint32_t depth = 0;  // the levels of the deepest way to it, the inline included
   };
 
+  // A whole world as a count found it, its inlines all waiting for their
+  // worlds: what it stands for and draws, the cap it fits under, and the
+  // inlines that wait with their ways in (not referenced: the world holds
+  // them). A World starts from it instead of counting the whole world
+  // again when the first of its inlines arrives.
+  struct Counted {
+    Tally tally;
+    float cap = noCap;
+    std::vector<std::pair<SoNode *, Reach>> waiting;
+  };
+  // Counts root (of bytes) as fit does from no cap, into counted; false
+  // (counted unchanged) when it does not fit.
+  static bool countWorld(SoNode *root, size_t bytes, Counted &counted);
+
   // The count of a world on display, kept while its inlines fill: a world
   // arriving for an inline is counted alone, under every way to that
   // inline, instead of the whole world again.
@@ -157,8 +172,10 @@ class SceneSize {
     World &operator=(const World &) = delete;
     // Forgets the world (a new one is set).
     void forget();
-    // A new world of bytes, drawn under cap (as its read found).
-    void start(size_t bytes, float cap);
+    // A new world of bytes, drawn under cap (as its read found); with
+    // counted (a count of the world as it is now, at that cap), its count
+    // starts from there.
+    void start(size_t bytes, float cap, const Counted *counted = nullptr);
     // Whether data (of dataBytes), hung under inlineNode of world, keeps
     // the world within both limits, at the cap in place or a lower one
     // (LOWERED: cap() says which); if so it is counted in (the caller

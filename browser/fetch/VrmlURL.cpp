@@ -110,6 +110,7 @@ void VrmlURL::takeReading() {
   scene = read.scene;
   memoryUsed = read.memoryUsed;
   complexityCap = read.complexityCap;
+  counted = read.counted;
   if (scene == nullptr && errorCode == URL_OK) errorCode = read.error;
   endReading();
 }

@@ -38,6 +38,9 @@ class VrmlURL : public URL {
   size_t memoryUsed = 0;
   size_t worldBytes = 0;
   float complexityCap = 1.0f;
+  // The read's count of the world as prepared (WorldReader::Result), or
+  // none.
+  std::shared_ptr<SceneSize::Counted> counted;
   // What the read does to the world once it has taken it (set by whoever
   // runs the request; none: nothing).
   std::unique_ptr<WorldReader::Preparation> preparation;

@@ -167,6 +167,17 @@ WorldReader::Result readAndWeigh(const void *bytes, size_t size, SbBool trusted,
       return result;
     }
     WWWInline::holdRequests = held;
+    // Counted again as prepared, a slice at a time like the rest: the
+    // first of its inlines to arrive is then admitted against this count,
+    // not against a count of the whole world in one turn of the window.
+    if (preparation->countsInlines()) {
+      try {
+        auto counted = std::make_shared<SceneSize::Counted>();
+        if (SceneSize::countWorld(root, size, *counted) && counted->cap == fit.cap) result.counted = counted;
+      } catch (const std::bad_alloc &) {
+        // Counted when its first inline arrives instead.
+      }
+    }
   }
   result.scene = root;
   return result;

@@ -2,6 +2,7 @@
 #define GLIMMORA_WORLDREADER_H
 
 #include <cstddef>
+#include <memory>
 
 #include "SbBasic.h"
 #include "SceneSize.h"
@@ -32,6 +33,9 @@ class WorldReader {
     // The cap of complexity it is drawn under (1: as it asks; lower: its
     // detail lowered to fit the triangle budget).
     float complexityCap = 1.0f;
+    // A count of the world as prepared, when its preparation asks for one
+    // (countsInlines): what the count of its inlines starts from.
+    std::shared_ptr<SceneSize::Counted> counted;
   };
 
   // What is done to a world once it has been read and weighed (and taken),
@@ -44,6 +48,9 @@ class WorldReader {
    public:
     virtual ~Preparation() = default;
     virtual void prepare(VrmlSeparator *world) = 0;
+    // Whether the world, once prepared, is counted again (inside the read)
+    // for the inlines that wait in it to be admitted against.
+    virtual bool countsInlines() const { return false; }
   };
 
   // Reads size bytes at bytes. trusted: the world may open local files

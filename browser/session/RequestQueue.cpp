@@ -1,10 +1,12 @@
 #include "RequestQueue.h"
 
+#include <chrono>
 #include <utility>
 
 #include "SbTime.h"
 #include "SoAlarmSensor.h"
 #include "SoIdleSensor.h"
+#include "WorldBudgets.h"
 
 int RequestQueue::slowAfterMs = 2000;
 
@@ -195,7 +197,17 @@ void RequestQueue::deliver() {
   // is looked at afresh after each.
   if (delivering) return;
   delivering = true;
+  // Handed on for a turn's time at most (at least one result): what a
+  // result sets going (an inlined world counted in, a texture taken) can
+  // take a while, and the rest waits for the next turn of the loop.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(WorldBudgets::turnMs);
+  bool handed = false;
   while (URL *request = deliverable()) {
+    if (handed && std::chrono::steady_clock::now() >= deadline) {
+      sensor->schedule();
+      break;
+    }
+    handed = true;
     const UrlFetchErrorCode code = started[request].code;
     started.erase(request);
     request->setCompletionHook(nullptr, nullptr);

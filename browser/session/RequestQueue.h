@@ -109,7 +109,7 @@ class RequestQueue {
   // transfer has ended, or a world's that stands first. NULL when none.
   URL *deliverable() const;
   // Hands the results that may be used to their callbacks, one after
-  // another.
+  // another, for a turn of the loop at most; the rest from the next.
   void deliver();
   // Destroys the request at index i and takes it out of the queue.
   void destroyAt(int i);

@@ -34,6 +34,8 @@ class WorldArrival : public WorldReader::Preparation {
   WorldArrival(Kind kind, const SbString &url, const SbViewportRegion &region);
 
   void prepare(VrmlSeparator *world) override;
+  // A world of its own that holds inlines.
+  bool countsInlines() const override { return kind == WORLD && hasInlines; }
 
   // The same over node (any node), done now.
   void prepareNode(SoNode *node);

@@ -390,7 +390,8 @@ void WorldSession::showArrived(VrmlURL *request, bool withHistory, bool handOver
     // What reading it made, what it was read from and the detail its count
     // found it fits at: the start of the world's budgets.
     memoryBudget.used = request->memoryUsed;
-    worldSize.start(request->worldBytes, request->complexityCap);
+    worldSize.start(request->worldBytes, request->complexityCap, request->counted.get());
+    request->counted.reset();
     setCap(request->complexityCap);
   }
 

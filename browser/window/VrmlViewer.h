@@ -178,10 +178,13 @@ class VrmlViewer : public SoXtComponent, public SessionView {
 
   // --- anchor picking ---
   void enableAnchorPicking(SoNode *graph);
+  // The same for an inline just filled, from the inline up: the ways to
+  // it and what it brought.
   void enableAnchorPicking(SoNode *graph, WWWInline *inlineNode);
   // Every separator on the path, hidden nodes included, becomes pickable.
   static void enablePicking(SoPath *path);
-  void searchForTexLOD(SoNode *graph, WWWInline *inlineNode);
+  // Notes whether graph has textures or levels of detail.
+  void searchForTexLOD(SoNode *graph);
 
   // --- frame-rate governor (FrameGovernor, the window's own) ---
   // What the world holds and how motion is degraded for it.

@@ -3,6 +3,10 @@
 // marked. The same pass notes whether the world has textures or LODs.
 #include <Xm/Xm.h>
 
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
 #include "SoCallbackAction.h"
 #include "SoPath.h"
 #include "SoIdleSensor.h"
@@ -43,6 +47,47 @@ bool containsFirst(SoNode *graph, SoType type) {
   return search.getPath() != nullptr;
 }
 
+// The nodes on the ways from graph down to node (graph included, node
+// not), hidden children included; none when graph does not reach node.
+// Found from node upwards, through the parents each node knows of, so that
+// it costs what the ways there are, not what the whole graph is.
+std::vector<SoNode *> waysDown(SoNode *graph, SoNode *node) {
+  // Each parent met going up, with the children it was met from.
+  std::unordered_map<SoNode *, std::vector<SoNode *>> below;
+  std::vector<SoNode *> up{node};
+  std::unordered_set<SoNode *> seen{node};
+  while (!up.empty()) {
+    SoNode *n = up.back();
+    up.pop_back();
+    if (n == graph) continue;  // the ways end there
+    const SoAuditorList &auditors = n->getAuditors();
+    for (int i = 0; i < auditors.getLength(); i++) {
+      if (auditors.getType(i) != SoNotRec::PARENT) continue;
+      SoBase *b = static_cast<SoBase *>(auditors.getObject(i));
+      if (!b->isOfType(SoNode::getClassTypeId())) continue;
+      SoNode *parent = static_cast<SoNode *>(b);
+      std::vector<SoNode *> &children = below[parent];
+      if (children.empty() || children.back() != n) children.push_back(n);
+      if (seen.insert(parent).second) up.push_back(parent);
+    }
+  }
+  // Of the nodes met, those graph reaches.
+  std::vector<SoNode *> ways;
+  if (seen.count(graph) == 0) return ways;
+  std::unordered_set<SoNode *> reached{graph};
+  std::vector<SoNode *> down{graph};
+  while (!down.empty()) {
+    SoNode *n = down.back();
+    down.pop_back();
+    ways.push_back(n);
+    auto children = below.find(n);
+    if (children == below.end()) continue;
+    for (SoNode *child : children->second)
+      if (child != node && reached.insert(child).second) down.push_back(child);
+  }
+  return ways;
+}
+
 }  // namespace
 
 void VrmlViewer::enablePicking(SoPath *path) {
@@ -71,22 +116,22 @@ void VrmlViewer::enableAnchorPicking(SoNode *graph) {
   search.setType(WWWAnchor::getClassTypeId());
   searchAll(search, graph);
   enableAnchorPaths(search.getPaths());
-  searchForTexLOD(graph, nullptr);
+  searchForTexLOD(graph);
 }
 
 void VrmlViewer::enableAnchorPicking(SoNode *graph, WWWInline *inlineNode) {
   if (graph == nullptr || inlineNode == nullptr) return;
-  SoSearchAction toInline;
-  toInline.setNode(inlineNode);
-  searchAll(toInline, graph);
-  SoPathList &inlinePaths = toInline.getPaths();
-
-  bool insideAnchor = false;
-  for (int i = 0; i < inlinePaths.getLength() && !insideAnchor; i++) {
-    SoPath *path = inlinePaths[i];
-    for (int j = 0; j < path->getFullLength(); j++)
-      if (path->getNode(j)->isOfType(WWWAnchor::getClassTypeId())) insideAnchor = true;
+  // The ways down to the inline, found from the inline up: one inline after
+  // another never walks the whole world again.
+  const std::vector<SoNode *> ways = waysDown(graph, inlineNode);
+  if (ways.empty()) {
+    // Not (or no longer) in the world shown.
+    searchForTexLOD(graph);
+    return;
   }
+  bool insideAnchor = false;
+  for (SoNode *n : ways)
+    if (n->isOfType(WWWAnchor::getClassTypeId())) insideAnchor = true;
   if (insideAnchor) {
     enablePickingBelow(inlineNode);
   } else {
@@ -95,32 +140,29 @@ void VrmlViewer::enableAnchorPicking(SoNode *graph, WWWInline *inlineNode) {
     searchAll(anchors, inlineNode);
     SoPathList &found = anchors.getPaths();
     if (found.getLength() > 0) {
-      for (int i = 0; i < inlinePaths.getLength(); i++) enablePicking(inlinePaths[i]);
+      for (SoNode *n : ways)
+        if (n->isOfType(VrmlSeparator::getClassTypeId())) static_cast<VrmlSeparator *>(n)->pickable = 1;
       enableAnchorPaths(found);
     }
   }
-  searchForTexLOD(graph, inlineNode);
+  resetFetchMessageSensor->schedule();
+  // The world had no textures or levels of detail before (or they are
+  // known already): only what the inline brought is looked at.
+  if (!governor.hasTextures && containsFirst(inlineNode, VrmlTexture2::getClassTypeId())) governor.hasTextures = 1;
+  if (!governor.hasLOD && containsFirst(inlineNode, VrmlLOD::getClassTypeId())) governor.hasLOD = 1;
+  if (governor.hasTextures || governor.hasLOD) return;
+  // The separators above the inline drop their caches so that the new
+  // children are drawn.
+  for (SoNode *n : ways)
+    if (n->isOfType(VrmlSeparator::getClassTypeId())) static_cast<VrmlSeparator *>(n)->deleteCacheList();
+  wireframeTestSensor->schedule();
 }
 
-void VrmlViewer::searchForTexLOD(SoNode *graph, WWWInline *inlineNode) {
+void VrmlViewer::searchForTexLOD(SoNode *graph) {
   resetFetchMessageSensor->schedule();
   if (graph == nullptr) return;
   if (!governor.hasTextures && containsFirst(graph, VrmlTexture2::getClassTypeId())) governor.hasTextures = 1;
   if (!governor.hasLOD && containsFirst(graph, VrmlLOD::getClassTypeId())) governor.hasLOD = 1;
   if (governor.hasTextures || governor.hasLOD) return;
-  if (inlineNode != nullptr) {
-    // The separators above the inline drop their caches so that the new
-    // children are drawn.
-    SoSearchAction toInline;
-    toInline.setNode(inlineNode);
-    searchAll(toInline, graph);
-    SoPathList &paths = toInline.getPaths();
-    for (int i = 0; i < paths.getLength(); i++) {
-      SoPath *path = paths[i];
-      for (int j = 0; j < path->getFullLength() - 1; j++)
-        if (path->getNode(j)->isOfType(VrmlSeparator::getClassTypeId()))
-          static_cast<VrmlSeparator *>(path->getNode(j))->deleteCacheList();
-    }
-  }
   governor.scheduleWireframeTest();
 }

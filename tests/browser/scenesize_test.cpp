@@ -452,58 +452,70 @@ TEST_F(SceneSizeTest, ACapLowersEveryComplexityBelowIt) {
 // as it then hangs together; a world that would take it past a limit is
 // refused and leaves it as it was.
 TEST_F(SceneSizeTest, AWorldKeepsItsCountWhileItsInlinesFill) {
-  SoSeparator *world = readBrowserScene(
-      "#Tessarin V2.0 ascii\nSeparator { DEF K WWWInline { name \"k.wrl\" } Sphere { }\n"
-      "DEF L WWWInline { name \"l.wrl\" }\n"
-      "DEF I WWWInline { name \"a.wrl\" } Complexity { value 1 } USE I\n"
-      "Array { numElements1 3 USE I } Switch { whichChild -1 USE I } }");
-  ASSERT_NE(world, nullptr);
-  WWWInline *k = static_cast<WWWInline *>(SoNode::getByName("K"));
-  WWWInline *l = static_cast<WWWInline *>(SoNode::getByName("L"));
-  WWWInline *i = static_cast<WWWInline *>(SoNode::getByName("I"));
-  ASSERT_TRUE(k != nullptr && l != nullptr && i != nullptr);
-  SoSeparator *a = readBrowserScene("#VRML V1.0 ascii\nSeparator { Sphere { } DEF J WWWInline { name \"b.wrl\" } }");
-  ASSERT_NE(a, nullptr);
-  WWWInline *j = static_cast<WWWInline *>(SoNode::getByName("J"));
-  SoSeparator *b = readBrowserScene("#VRML V1.0 ascii\nCube { }");
-  ASSERT_NE(b, nullptr);
-  // K's world changes the complexity of what follows K.
-  SoGroup *leaky = new SoGroup;
-  leaky->ref();
-  SoComplexity *fine = new SoComplexity;
-  fine->value = 1.0f;
-  leaky->addChild(fine);
-  SoSeparator *big = readBrowserScene(doubling(20));
-  ASSERT_NE(big, nullptr);
+  // Started from nothing (the whole world counted at the first inline), or
+  // from a count of the world as its read made it: the same counts.
+  for (const bool fromRead : {false, true}) {
+    SCOPED_TRACE(fromRead ? "started from the read's count" : "started from nothing");
+    SoSeparator *world = readBrowserScene(
+        "#Tessarin V2.0 ascii\nSeparator { DEF K WWWInline { name \"k.wrl\" } Sphere { }\n"
+        "DEF L WWWInline { name \"l.wrl\" }\n"
+        "DEF I WWWInline { name \"a.wrl\" } Complexity { value 1 } USE I\n"
+        "Array { numElements1 3 USE I } Switch { whichChild -1 USE I } }");
+    ASSERT_NE(world, nullptr);
+    WWWInline *k = static_cast<WWWInline *>(SoNode::getByName("K"));
+    WWWInline *l = static_cast<WWWInline *>(SoNode::getByName("L"));
+    WWWInline *i = static_cast<WWWInline *>(SoNode::getByName("I"));
+    ASSERT_TRUE(k != nullptr && l != nullptr && i != nullptr);
+    SoSeparator *a = readBrowserScene("#VRML V1.0 ascii\nSeparator { Sphere { } DEF J WWWInline { name \"b.wrl\" } }");
+    ASSERT_NE(a, nullptr);
+    WWWInline *j = static_cast<WWWInline *>(SoNode::getByName("J"));
+    SoSeparator *b = readBrowserScene("#VRML V1.0 ascii\nCube { }");
+    ASSERT_NE(b, nullptr);
+    // K's world changes the complexity of what follows K.
+    SoGroup *leaky = new SoGroup;
+    leaky->ref();
+    SoComplexity *fine = new SoComplexity;
+    fine->value = 1.0f;
+    leaky->addChild(fine);
+    SoSeparator *big = readBrowserScene(doubling(20));
+    ASSERT_NE(big, nullptr);
 
-  SceneSize::World size;
-  auto expectWhole = [&](uint64_t primitives) {
-    EXPECT_EQ(size.tally().instances, SceneSize::countInstances(world, uint64_t(1) << 40));
-    EXPECT_EQ(size.tally().drawnPrimitives(), SceneSize::countPrimitives(world, uint64_t(1) << 40));
-    EXPECT_EQ(size.tally().drawnPrimitives(), primitives);
-  };
-  const uint64_t sphere = 8 * 5 * 5, fineSphere = 8 * 30 * 30, cube = 12, fineCube = 12 * 16 * 16;
-  // I is drawn once at the default complexity and four times at 1, and
-  // used once more where nothing draws it.
-  ASSERT_EQ(size.admit(world, i, a, 100), SceneSize::FITS);
-  i->setChildData(a);
-  expectWhole(sphere + sphere + 4 * fineSphere);
-  ASSERT_EQ(size.admit(world, j, b, 100), SceneSize::FITS);
-  j->setChildData(b);
-  expectWhole(2 * sphere + 4 * fineSphere + cube + 4 * fineCube);
-  ASSERT_EQ(size.admit(world, k, leaky, 100), SceneSize::FITS);
-  k->setChildData(leaky);
-  expectWhole(fineSphere + 5 * fineSphere + 5 * fineCube);
-  const SceneSize::Tally before = size.tally();
-  EXPECT_EQ(size.admit(world, l, big, 1000), SceneSize::TOO_MANY_PRIMITIVES) << "two million cubes";
-  EXPECT_EQ(size.tally().instances, before.instances);
-  EXPECT_EQ(size.tally().drawnPrimitives(), before.drawnPrimitives());
+    SceneSize::World size;
+    if (fromRead) {
+      SceneSize::Counted counted;
+      ASSERT_TRUE(SceneSize::countWorld(world, 100, counted));
+      EXPECT_EQ(counted.cap, SceneSize::noCap);
+      EXPECT_FALSE(counted.waiting.empty()) << "the inlines that wait";
+      size.start(100, counted.cap, &counted);
+    }
+    auto expectWhole = [&](uint64_t primitives) {
+      EXPECT_EQ(size.tally().instances, SceneSize::countInstances(world, uint64_t(1) << 40));
+      EXPECT_EQ(size.tally().drawnPrimitives(), SceneSize::countPrimitives(world, uint64_t(1) << 40));
+      EXPECT_EQ(size.tally().drawnPrimitives(), primitives);
+    };
+    const uint64_t sphere = 8 * 5 * 5, fineSphere = 8 * 30 * 30, cube = 12, fineCube = 12 * 16 * 16;
+    // I is drawn once at the default complexity and four times at 1, and
+    // used once more where nothing draws it.
+    ASSERT_EQ(size.admit(world, i, a, 100), SceneSize::FITS);
+    i->setChildData(a);
+    expectWhole(sphere + sphere + 4 * fineSphere);
+    ASSERT_EQ(size.admit(world, j, b, 100), SceneSize::FITS);
+    j->setChildData(b);
+    expectWhole(2 * sphere + 4 * fineSphere + cube + 4 * fineCube);
+    ASSERT_EQ(size.admit(world, k, leaky, 100), SceneSize::FITS);
+    k->setChildData(leaky);
+    expectWhole(fineSphere + 5 * fineSphere + 5 * fineCube);
+    const SceneSize::Tally before = size.tally();
+    EXPECT_EQ(size.admit(world, l, big, 1000), SceneSize::TOO_MANY_PRIMITIVES) << "two million cubes";
+    EXPECT_EQ(size.tally().instances, before.instances);
+    EXPECT_EQ(size.tally().drawnPrimitives(), before.drawnPrimitives());
 
-  big->unref();
-  leaky->unref();
-  b->unref();
-  a->unref();
-  world->unref();
+    big->unref();
+    leaky->unref();
+    b->unref();
+    a->unref();
+    world->unref();
+  }
 }
 
 // The depth of a world is that of its deepest way down as a traversal
