@@ -155,7 +155,7 @@ void VrmlViewer::enableAnchorPicking(SoNode *graph, WWWInline *inlineNode) {
   // children are drawn.
   for (SoNode *n : ways)
     if (n->isOfType(VrmlSeparator::getClassTypeId())) static_cast<VrmlSeparator *>(n)->deleteCacheList();
-  wireframeTestSensor->schedule();
+  governor.scheduleWireframeTest();
 }
 
 void VrmlViewer::searchForTexLOD(SoNode *graph) {
