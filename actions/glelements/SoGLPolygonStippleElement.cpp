@@ -100,12 +100,19 @@ SbBool SoGLPolygonStippleElement::get(SoState *s) {
 }
 
 void SoGLPolygonStippleElement::setTransparency(SoState *s, float transparency) {
-  SoGLPolygonStippleElement *elt = static_cast<SoGLPolygonStippleElement *>(getElement(s, classStackIndex));
-  if (elt == nullptr) return;
+  if (s == nullptr) return;
   if (std::isnan(transparency)) transparency = 0.0f;
   if (transparency < 0.0f) transparency = 0.0f;
   if (transparency > 1.0f) transparency = 1.0f;
   int i = static_cast<int>(transparency * 64.0);
+  // The pattern GL holds already (each shape of one material asks for it
+  // again): no level of the element is made for it, so that its pop has
+  // no GL state to forget.
+  const SoGLPolygonStippleElement *top =
+      static_cast<const SoGLPolygonStippleElement *>(s->getConstElement(classStackIndex));
+  if (top == nullptr || top->isOverridden() || i == top->currentPattern) return;
+  SoGLPolygonStippleElement *elt = static_cast<SoGLPolygonStippleElement *>(getElement(s, classStackIndex));
+  if (elt == nullptr) return;
   if (i == elt->currentPattern) return;
   if (i == 0) {
     glDisable(GL_POLYGON_STIPPLE);

@@ -72,6 +72,8 @@ GLint __glEvalComputeK(GLenum target);
 // Pickers (glpick.cpp).
 void __glInitPickProcs(__glRenderContext *gc);
 void __glGenericPickAllProcs(__glRenderContext *gc);
+void __glPickAfterCullChange(__glRenderContext *gc);
+void __glPickAfterMaterialChange(__glRenderContext *gc);
 void __glGenericPickSpanProcs(__glRenderContext *gc);
 void __glGenericPickPointProcs(__glRenderContext *gc);
 void __glGenericPickLineProcs(__glRenderContext *gc);

@@ -85,14 +85,18 @@ GLint __glGetRenderXimageHint(void)
     return __glTestExternalHint("X_RENDERING") ? 1 : 2;
 }
 
+// The hint words are read once: the answers below, which the image back
+// end's picker asks after every state change, are kept from the first.
 GLint __glGetSyncXimgAfterPrimHint(void)
 {
-    return (__glTestExternalHint("XSYNC_PRIMS") && __glTestExternalHint("X_RENDERING")) ? 1 : 0;
+    static const GLint answer = (__glTestExternalHint("XSYNC_PRIMS") && __glTestExternalHint("X_RENDERING")) ? 1 : 0;
+    return answer;
 }
 
 GLint __glGetSyncXimgBeforeMakeCurHint(void)
 {
-    return (__glTestExternalHint("XSYNC_MAKECUR") && __glTestExternalHint("X_RENDERING")) ? 1 : 0;
+    static const GLint answer = (__glTestExternalHint("XSYNC_MAKECUR") && __glTestExternalHint("X_RENDERING")) ? 1 : 0;
+    return answer;
 }
 
 GLint __glGetLeoLightHint(GLboolean *flag)

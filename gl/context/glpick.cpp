@@ -128,6 +128,46 @@ void __glGenericPickAllProcs(__glRenderContext *gc)
     }
 }
 
+// Whether the stage pickers are all the core's own: a back end that puts
+// its own in their place may choose from any state, so that a change is
+// then followed by every picker.
+static bool corePickers(const __glRenderContext *gc)
+{
+    const __glProcTable &p = gc->procs;
+    return p.pickAllProcs == __glGenericPickAllProcs && p.pickPointProcs == __glGenericPickPointProcs &&
+           p.pickLineProcs == __glGenericPickLineProcs && p.pickTriangleProcs == __glGenericPickTriangleProcs &&
+           p.pickLightVertexProcs == __glGenericPickLightVertexProcs &&
+           p.pickColorMaterialProcs == __glGenericPickColorMaterialProcs;
+}
+
+// Back-face culling switched on or off: none of the core's pickers reads
+// it (the triangle procedures read it as they draw), only the back end's.
+void __glPickAfterCullChange(__glRenderContext *gc)
+{
+    if (!corePickers(gc)) {
+        __glPickAll(gc);
+        return;
+    }
+    if (gc->procs.pickMethods) {
+        gc->procs.pickMethods(gc);
+    }
+}
+
+// A material changed: of the core's pickers only the lighting's
+// validation reads it (its material caches and the colours kept under
+// its generation), then the back end's.
+void __glPickAfterMaterialChange(__glRenderContext *gc)
+{
+    if (!corePickers(gc)) {
+        __glPickAll(gc);
+        return;
+    }
+    __glValidateLighting(gc);
+    if (gc->procs.pickMethods) {
+        gc->procs.pickMethods(gc);
+    }
+}
+
 void __glGenericPickSpanProcs(__glRenderContext *gc)
 {
     __glProcTable &p = gc->procs;

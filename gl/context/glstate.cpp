@@ -445,7 +445,12 @@ void setCapability(GLenum cap, GLboolean value)
     case X_CLIP_PLANE: callProc(gc->procs.clipPlanesChanged, gc); break;
     default: break;
     }
-    if (!unchanged) {
+    if (unchanged) {
+        return;
+    }
+    if (cap == GL_CULL_FACE) {
+        __glPickAfterCullChange(gc);
+    } else {
         __glPickAll(gc);
     }
 }

@@ -390,7 +390,7 @@ void materialv(GLenum face, GLenum pname, const Params &p)
         store(ls.back);
     }
     if (std::memcmp(&front, &ls.front, sizeof front) != 0 || std::memcmp(&back, &ls.back, sizeof back) != 0) {
-        __glPickAll(gc);
+        __glPickAfterMaterialChange(gc);
     }
     if (gc->state.enables.colorMaterial) {
         __glChangeMaterialColor(gc);

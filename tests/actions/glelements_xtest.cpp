@@ -271,6 +271,41 @@ TEST_F(GLElementTest, SortedTransparencyDrawsFarthestFirstOnce) {
   EXPECT_EQ(stipple.order(), (std::vector<int>{0, 1})) << "screen-door never delays";
 }
 
+// A pattern asked for again at a deeper level changes nothing; one changed
+// there is forgotten at its pop, so that the pattern asked for next is sent.
+TEST_F(GLElementTest, ScreenDoorStippleAcrossLevels) {
+  GLTestWindow w(16, 16);
+  ASSERT_TRUE(w.ok());
+  std::vector<int> enabled;
+  renderWith([&](SoGLRenderAction *, SoState *state, SoNode *) {
+    auto note = [&]() { enabled.push_back(glIsEnabled(GL_POLYGON_STIPPLE) ? 1 : 0); };
+    SoGLPolygonStippleElement::setTransparency(state, 0.5f);
+    note();
+    for (int i = 0; i < 3; i++) {
+      state->push();
+      SoGLPolygonStippleElement::setTransparency(state, 0.5f);
+      note();
+      state->pop();
+    }
+    note();
+    state->push();
+    SoGLPolygonStippleElement::setTransparency(state, 0.0f);
+    note();
+    state->pop();
+    // GL still holds no stipple, but the level below no longer knows it.
+    glEnable(GL_POLYGON_STIPPLE);
+    SoGLPolygonStippleElement::setTransparency(state, 0.0f);
+    note();
+    state->push();
+    SoGLPolygonStippleElement::setTransparency(state, 0.0f);
+    note();
+    state->pop();
+    SoGLPolygonStippleElement::setTransparency(state, 0.0f);
+    note();
+  });
+  EXPECT_EQ(enabled, (std::vector<int>{1, 1, 1, 1, 1, 0, 0, 0, 0}));
+}
+
 TEST_F(GLElementTest, ScreenDoorStipple) {
   GLTestWindow w(64, 64);
   ASSERT_TRUE(w.ok());
