@@ -183,27 +183,9 @@ void SoCylinder::GLRender(SoGLRenderAction *action) {
     bundle.send(0, FALSE);
     float r, h;
     getSize(r, h);
-    int sides, sections;
-    computeRingDivisions(action, r, h, sides, sections);
-    if (sides < 3) sides = 3;
-    if (sections < 1) sections = 1;
-    const KeptKey key{{0x43594c49u, static_cast<unsigned int>(sides), static_cast<unsigned int>(sections), keyBits(r),
-                       keyBits(h), static_cast<unsigned int>(getParts()),
-                       static_cast<unsigned int>((lit ? 1 : 0) | (textures ? 2 : 0)), 0}};
-    const size_t vertices = size_t(sides + 2) * size_t(sections) * 6;
-    struct Make {
-      SoCylinder *node;
-      SoAction *action;
-      StripEmitter &out;
-    } make{this, action, out};
-    if (!drawKept(
-            key, vertices,
-            [](void *m) {
-              Make &made = *static_cast<Make *>(m);
-              made.node->emit(made.action, made.out, nullptr);
-            },
-            &make))
-      emit(action, out, nullptr);
+    drawRingsKept(
+        action, out, 0x43594c49u, r, h, static_cast<unsigned int>(getParts()), lit, textures, 6,
+        [](SoShape *shape, SoAction *a, StripEmitter &o) { static_cast<SoCylinder *>(shape)->emit(a, o, nullptr); });
   }
   if (solid) endSolidShape(action);
 }

@@ -298,6 +298,31 @@ SbBool SoShape::drawKept(const KeptKey &key, size_t vertices, void (*make)(void 
   return TRUE;
 }
 
+void SoShape::drawRingsKept(SoAction *action, StripEmitter &out, unsigned int kind, float r, float h,
+                            unsigned int parts, SbBool lit, SbBool textures, size_t corners,
+                            void (*emitPlain)(SoShape *shape, SoAction *action, StripEmitter &out)) {
+  int sides, sections;
+  computeRingDivisions(action, r, h, sides, sections);
+  if (sides < 3) sides = 3;
+  if (sections < 1) sections = 1;
+  const KeptKey key{{kind, static_cast<unsigned int>(sides), static_cast<unsigned int>(sections), keyBits(r),
+                     keyBits(h), parts, static_cast<unsigned int>((lit ? 1 : 0) | (textures ? 2 : 0)), 0}};
+  struct Make {
+    SoShape *shape;
+    SoAction *action;
+    StripEmitter &out;
+    void (*emit)(SoShape *, SoAction *, StripEmitter &);
+  } make{this, action, out, emitPlain};
+  if (!drawKept(
+          key, size_t(sides + 2) * size_t(sections) * corners,
+          [](void *m) {
+            Make &made = *static_cast<Make *>(m);
+            made.emit(made.shape, made.action, made.out);
+          },
+          &make))
+    emitPlain(this, action, out);
+}
+
 float SoShape::getComplexityValue(SoAction *action) {
   float c = SoComplexityElement::get(action->getState());
   if (!(c > 0.0f)) return 0.0f;  // NaN too

@@ -153,6 +153,14 @@ class SoShape : public SoNode {
     SoPrimitiveVertex *pv;
   };
 
+  // A cone or cylinder of one material, of radius r and half height h:
+  // drawn from the list kept for its kind, rings, size, parts and what it
+  // sends (about `corners` vertices for each side and section), made by
+  // emitPlain, which also sends it as it is where no list can be kept.
+  void drawRingsKept(SoAction *action, StripEmitter &out, unsigned int kind, float r, float h, unsigned int parts,
+                     SbBool lit, SbBool textures, size_t corners,
+                     void (*emitPlain)(SoShape *shape, SoAction *action, StripEmitter &out));
+
  private:
   struct Generation;
   // The generation state of the current nesting level: a triangle
