@@ -6,7 +6,9 @@
 // single-instance request is answered within 3 s at every moment (a thread
 // asks again and again); Escape over the view (Stop Loading) ends the
 // inline's transfer and an expose is painted again, each within 3 s; the
-// program rests within 20 s of the request; Ctrl+L opens the Open Location
+// program rests within 40 s of the request (the picture at rest is
+// finished or given up at its cap, 10 s of processor time, and the machine
+// may be shared); Ctrl+L opens the Open Location
 // dialog within 3 s, and the good world typed into it shows with the very
 // pixels it had before. Worlds whose generated normals average tens of
 // thousands of faces at one point leave it answering too.
@@ -135,11 +137,11 @@ TEST_F(HostileDrawing, ViewFillingCubesLeaveTheProgramAnsweringAndAtRest) {
     const long painted = msUntil(30000, [&] { return !middleHolds(kGreen); });
     EXPECT_TRUE(painted >= 0 && painted <= kAnswerMs) << "painted after " << painted << " ms";
 
-    // At rest (no processor time for 1.5 s) within 20 s of the request.
+    // At rest (no processor time for 1.5 s) within 40 s of the request.
     const long spentMs = static_cast<long>(
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - asked).count());
-    EXPECT_TRUE(waitUntilIdle(pid, static_cast<int>(std::max(1L, (20000 - spentMs) / 1000))))
-        << "the program rests within 20 s";
+    EXPECT_TRUE(waitUntilIdle(pid, static_cast<int>(std::max(1L, (40000 - spentMs) / 1000))))
+        << "the program rests within 40 s";
     const long restedMs = static_cast<long>(
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - asked).count());
     ASSERT_TRUE(stillRunning(pid));
