@@ -83,6 +83,9 @@ void __glFreeListRuns(__glListRuns *runs);
 // thread so far: what a frame's vertex stage transforms (and lights), for
 // benchmarks that weigh it against the positions drawn.
 uint64_t __glListRunRecordsMade(void);
+// The vertex runs that replays in the calling thread have drawn as nothing,
+// every vertex of each being beyond one clip plane.
+uint64_t __glListRunsUnseen(void);
 
 } // extern "C"
 

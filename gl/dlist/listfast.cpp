@@ -29,6 +29,8 @@
 // feedback and selection modes, another primitive already open, points,
 // polygon modes other than fill, or a back end that completes vertices
 // itself.
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <memory>
@@ -76,6 +78,10 @@ struct __glListRuns {
         // Which vertices take the normal, which the texture coordinates,
         // current at glBegin: bit 0 some, bit 1 not all.
         GLuint entryNormals, entryTextures;
+        // The box of its vertices' positions (object coordinates), where
+        // they are all finite.
+        GLfloat low[3], high[3];
+        GLboolean bounded;
     };
     std::vector<Run> runs; // in the order of the records
     std::vector<Vertex> vertices;
@@ -293,6 +299,29 @@ void addPrimitives(GLenum mode, const std::vector<GLuint> &calls, std::vector<GL
     }
 }
 
+// The box of a run's vertices (bounded where it has some, all finite).
+void boundRun(__glListRuns::Run &run, const __glListRuns::Vertex *v, size_t count)
+{
+    run.bounded = GL_FALSE;
+    if (count == 0) {
+        return;
+    }
+    for (int k = 0; k < 3; k++) {
+        run.low[k] = run.high[k] = (&v[0].position.x)[k];
+    }
+    for (size_t i = 0; i < count; i++) {
+        for (int k = 0; k < 3; k++) {
+            const GLfloat c = (&v[i].position.x)[k];
+            if (!(c - c == 0.0f)) {
+                return; // infinite or NaN
+            }
+            run.low[k] = c < run.low[k] ? c : run.low[k];
+            run.high[k] = c > run.high[k] ? c : run.high[k];
+        }
+    }
+    run.bounded = GL_TRUE;
+}
+
 // The entry of the Begin record at pc: a run when the records up to the
 // next End are only normals and vertices of three floats and texture
 // coordinates of two; with it the runs of its kind whose Begin records
@@ -416,6 +445,7 @@ void addRun(__glListRuns *lr, const GLubyte *base, const GLubyte *pc, const GLub
         addPrimitives(span.mode, calls, indices);
     }
     run.indexCount = GLuint(indices.size());
+    boundRun(run, lr->vertices.data() + run.firstVertex, lr->vertices.size() - run.firstVertex);
     scheduleRun(lr, run, indices, per);
     if (!entry) {
         run.lastNormal = GLint(lr->normals.size() / 3);
@@ -440,6 +470,8 @@ void addRun(__glListRuns *lr, const GLubyte *base, const GLubyte *pc, const GLub
 
 // The records the replays of this thread have made (__glListRunRecordsMade).
 thread_local uint64_t recordsMade = 0;
+// The runs of this thread's replays drawn as nothing, unseen (__glListRunsUnseen).
+thread_local uint64_t runsUnseen = 0;
 
 // The records of the distinct vertices of the run being replayed: vertex k
 // in slot k & (kCacheSize - 1) while the run's schedule says so.  One per
@@ -1010,6 +1042,86 @@ template <class Code>
 constexpr const Primitives (*kPrimitives[3])[3] = {kShapePrimitives<Code, kTriangles>, kShapePrimitives<Code, kQuads>,
                                                    kShapePrimitives<Code, kQuadStrips>};
 
+// Whether nothing of a run with a box can reach a pixel: where the
+// modelview-projection matrix puts every corner of its box beyond one clip
+// plane, so that every vertex of the run is beyond it too and the clipper
+// drops every primitive (the margin stands far above what rounding the
+// vertices' transform to single precision can bring one back inside).
+// (Nothing is decided by the depth buffer: the set-up of a triangle that
+// is nearly edge-on in the window can give its fragments depths far
+// nearer than any of its vertices', so that a run behind what is drawn
+// may still show a pixel.)
+bool unseen(const __glRenderContext *gc, const __glListRuns::Run &run)
+{
+    if (!run.bounded) {
+        return false;
+    }
+    const GLfloat *m = gc->transform.modelviewTop->mvp.matrix;
+    // Each row's greatest magnitude of terms over the box, for the margins.
+    double reach[4];
+    for (int r = 0; r < 4; r++) {
+        double a = std::fabs(double(m[12 + r]));
+        for (int k = 0; k < 3; k++) {
+            const double big = std::max(std::fabs(double(run.low[k])), std::fabs(double(run.high[k])));
+            a += std::fabs(double(m[4 * k + r])) * big;
+        }
+        reach[r] = a * 1e-5;
+    }
+    GLuint outside = 0x3F; // the planes every corner is beyond so far
+    for (int c = 0; c < 8 && outside; c++) {
+        const double p[3] = {double((c & 1) ? run.high[0] : run.low[0]), double((c & 2) ? run.high[1] : run.low[1]),
+                             double((c & 4) ? run.high[2] : run.low[2])};
+        double q[4];
+        for (int r = 0; r < 4; r++) {
+            q[r] = double(m[r]) * p[0] + double(m[4 + r]) * p[1] + double(m[8 + r]) * p[2] + double(m[12 + r]);
+        }
+        GLuint beyond = 0;
+        for (int k = 0; k < 3; k++) {
+            const double e = reach[k] + reach[3];
+            beyond |= (q[k] - q[3] > e ? 1u : 0u) << (2 * k);
+            beyond |= (-q[k] - q[3] > e ? 2u : 0u) << (2 * k);
+        }
+        outside &= beyond;
+    }
+    return outside != 0;
+}
+
+// What a run leaves after its primitives: the normal and texture
+// coordinates its last records made current, and its glEnd; the offset at
+// which the list's replay goes on.
+GLuint endRun(__glRenderContext *gc, const __glListRuns &lr, const __glListRuns::Run &run)
+{
+    __glCurrentState &cur = gc->state.current;
+    if (run.lastNormal >= 0) {
+        const GLfloat *n = &lr.normals[size_t(run.lastNormal) * 3];
+        cur.currentNormal.x = n[0];
+        cur.currentNormal.y = n[1];
+        cur.currentNormal.z = n[2];
+        __GL_MARK_DIRTY(gc, __GL_DIRTY_CURRENT, __GL_DIRTY_NORMAL);
+    }
+    if (run.lastTexture >= 0) {
+        const GLfloat *t = &lr.textures[size_t(run.lastTexture) * 2];
+        cur.currentTexture = __glTexCoord{t[0], t[1], 0.0f, 1.0f};
+        __GL_MARK_DIRTY(gc, __GL_DIRTY_TEXTURE, __GL_DIRTY_TEX_CRD);
+    }
+    __glim_End();
+    return run.end;
+}
+
+// What the replay of an unseen run does besides drawing nothing: the
+// state its records would leave.
+GLuint skipRun(__glRenderContext *gc, const __glListRuns &lr, const __glListRuns::Run &run)
+{
+    if (run.memberBegins) {
+        __GL_MARK_DIRTY(gc, __GL_DIRTY_PRIMITIVE, run.memberBegins);
+    }
+    if (run.indexCount > 0) {
+        gc->stippleBit = 0;
+        gc->stippleRepeat = 0;
+    }
+    return endRun(gc, lr, run);
+}
+
 // Replays the run whose Begin record is at `run.begin`; returns the offset
 // at which the list's replay goes on.
 GLuint replayRun(__glRenderContext *gc, const __glListRuns &lr, const __glListRuns::Run &run)
@@ -1024,9 +1136,12 @@ GLuint replayRun(__glRenderContext *gc, const __glListRuns &lr, const __glListRu
         !(cache = vertexCache())) {
         return run.begin + 8; // the records themselves, after the Begin just made
     }
-    __glCurrentState &cur = gc->state.current;
     if (run.anyVertex) {
         __GL_MARK_DIRTY(gc, __GL_DIRTY_CURRENT, __GL_DIRTY_VERTEX);
+    }
+    if (unseen(gc, run)) {
+        runsUnseen++;
+        return skipRun(gc, lr, run);
     }
     recordsMade += run.madeCount;
     // Lighting validates the run's records with what it reads taken once
@@ -1057,20 +1172,7 @@ GLuint replayRun(__glRenderContext *gc, const __glListRuns &lr, const __glListRu
     const GLuint *const steps = lr.schedule.data() + run.firstStep, *const end = steps + run.stepCount;
     const auto &primitives = __glWideStores ? kPrimitives<Wide> : kPrimitives<Baseline>;
     primitives[run.shape - kTriangles][smooth][make](rp, steps, end);
-    if (run.lastNormal >= 0) {
-        const GLfloat *n = &lr.normals[size_t(run.lastNormal) * 3];
-        cur.currentNormal.x = n[0];
-        cur.currentNormal.y = n[1];
-        cur.currentNormal.z = n[2];
-        __GL_MARK_DIRTY(gc, __GL_DIRTY_CURRENT, __GL_DIRTY_NORMAL);
-    }
-    if (run.lastTexture >= 0) {
-        const GLfloat *t = &lr.textures[size_t(run.lastTexture) * 2];
-        cur.currentTexture = __glTexCoord{t[0], t[1], 0.0f, 1.0f};
-        __GL_MARK_DIRTY(gc, __GL_DIRTY_TEXTURE, __GL_DIRTY_TEX_CRD);
-    }
-    __glim_End();
-    return run.end;
+    return endRun(gc, lr, run);
 }
 
 inline GLuint wordAt(const GLubyte *p)
@@ -1090,6 +1192,11 @@ void __glFreeListRuns(__glListRuns *runs)
 uint64_t __glListRunRecordsMade(void)
 {
     return recordsMade;
+}
+
+uint64_t __glListRunsUnseen(void)
+{
+    return runsUnseen;
 }
 
 void __glExecuteList(__glRenderContext *gc, __glDisplayList *list)

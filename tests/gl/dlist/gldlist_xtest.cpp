@@ -974,3 +974,86 @@ TEST(GLDisplayListsInAWindow, KeptListsDrawWhatTheCallsDraw)
     glDeleteLists(5, 1);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
+
+// A run whose every vertex is beyond one side of the view draws nothing
+// and leaves what the calls leave; one partly inside, or inside but behind
+// a wall, is drawn.  Each case draws the wall and then the run by the
+// calls and by a list (twice, the first replay finding its runs), and
+// compares the colour and depth buffers.
+TEST(GLDisplayListsInAWindow, RunsBeyondTheViewDrawNothing)
+{
+    Window64 w;
+    ASSERT_TRUE(w.made);
+    struct Case {
+        const char *name;
+        GLfloat wallRight; // the wall covers x from -2 to this, at z -1.5 in eye coordinates
+        GLfloat shift[3];  // the disc's shift
+        GLenum depthFunc;  // GL_NONE: no depth test
+        bool unseen;
+    };
+    const Case cases[] = {
+        {"beyond the right side", -2.0f, {4.0f, 0.0f, 0.0f}, GL_LESS, true},
+        {"beyond the bottom, no depth test", -2.0f, {0.0f, -4.5f, 0.0f}, GL_NONE, true},
+        {"behind the eye", -2.0f, {0.0f, 0.0f, 6.0f}, GL_LESS, true},
+        {"beyond the far plane", -2.0f, {0.0f, 0.0f, -12.0f}, GL_LESS, true},
+        {"partly beyond the right side", -2.0f, {1.3f, 0.0f, 0.0f}, GL_LESS, false},
+        {"in the view", -2.0f, {0.0f, 0.0f, 0.0f}, GL_LESS, false},
+        {"behind a wall", 2.0f, {0.0f, 0.0f, 0.0f}, GL_LESS, false},
+        {"behind a wall, less or equal", 2.0f, {0.0f, 0.0f, 0.0f}, GL_LEQUAL, false},
+        {"behind a wall, greater", 2.0f, {0.0f, 0.0f, 0.0f}, GL_GREATER, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        litPerspective();
+        glEnable(GL_LIGHTING);
+        glEnable(GL_CULL_FACE);
+        if (c.depthFunc == GL_NONE) {
+            glDisable(GL_DEPTH_TEST);
+        } else {
+            glDepthFunc(c.depthFunc);
+        }
+        auto wall = [&] {
+            glPushMatrix();
+            glLoadIdentity();
+            glDisable(GL_LIGHTING);
+            glColor3f(0.2f, 0.5f, 0.3f);
+            glBegin(GL_QUADS);
+            glVertex3f(-2.0f, -2.0f, -1.5f);
+            glVertex3f(c.wallRight, -2.0f, -1.5f);
+            glVertex3f(c.wallRight, 2.0f, -1.5f);
+            glVertex3f(-2.0f, 2.0f, -1.5f);
+            glEnd();
+            glEnable(GL_LIGHTING);
+            glPopMatrix();
+        };
+        auto disc = [&] {
+            glPushMatrix();
+            glTranslatef(c.shift[0], c.shift[1], c.shift[2]);
+            glScalef(0.3f, 0.3f, 0.3f);
+            fanDisc(4, 16, true);
+            glPopMatrix();
+        };
+        glClearDepth(c.depthFunc == GL_GREATER ? 0.0 : 1.0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        wall();
+        disc();
+        const std::vector<unsigned char> immediate = buffers();
+        glNewList(9, GL_COMPILE);
+        disc();
+        glEndList();
+        for (int replay = 0; replay < 2; replay++) {
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            wall();
+            const uint64_t before = __glListRunsUnseen();
+            glCallList(9);
+            EXPECT_EQ(__glListRunsUnseen() - before, c.unseen ? 1u : 0u);
+            EXPECT_TRUE(buffers() == immediate);
+        }
+        glDeleteLists(9, 1);
+        glDepthFunc(GL_LESS);
+        glClearDepth(1.0);
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_LIGHTING);
+    }
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
