@@ -8,6 +8,7 @@
 // made with a projection that is no longer current.
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include "glcontext.h"
 #include "vertexdone.h"
@@ -364,13 +365,6 @@ void __glMultMatrix(const __glMatrix *a, const __glMatrix *b, __glMatrix *result
     }
 }
 
-// Gauss-Jordan elimination with row pivoting.  A zero pivot stops the
-// elimination and leaves the partly reduced rows in dst.
-//
-// Each quotient is formed in single precision, which gives the same value as
-// dividing in double and rounding.  A row whose factor is 0 is left as it is
-// when the pivot row is finite: subtracting a zero product changes no value
-// (only a -0 element minus a -0 product would become +0, which is done).
 void __glUpdateInverseTranspose(__glRenderContext *gc, __glTransform *mv)
 {
     __glMatrix inverse;
@@ -380,8 +374,76 @@ void __glUpdateInverseTranspose(__glRenderContext *gc, __glTransform *mv)
     mv->inverseStale = GL_FALSE;
 }
 
+// Gauss-Jordan elimination with partial pivoting on the rows of t (the
+// matrix's columns), the same steps applied to d (the identity at first);
+// a zero pivot stops the elimination and leaves the partly reduced rows in
+// dst.  The pivot row is divided by the pivot in single precision (the
+// same value as dividing in double and rounding), then each other row r
+// less the pivot row times f = t[r][i], each element's product and
+// difference in double and rounded to single once.  (Where f is 0 and the
+// pivot row finite an element is itself again but for a zero's sign, which
+// the same difference gives: a -0 less a -0 product becomes +0.)  With
+// SSE2 the four elements of a row are divided side by side, and their
+// differences formed two by two in the lanes of registers: the same
+// operations on the same values.
 void __glInvertMatrix(__glRenderContext *, const __glMatrix *src, __glMatrix *dst)
 {
+#if defined(__SSE2__)
+    __m128 t[4], d[4];
+    for (int r = 0; r < 4; r++) {
+        t[r] = _mm_loadu_ps(src->matrix + 4 * r);
+        alignas(16) GLfloat unit[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        unit[r] = 1.0f;
+        d[r] = _mm_load_ps(unit);
+    }
+    alignas(16) GLfloat column[4];
+    for (int i = 0; i < 4; i++) {
+        // Column i of each row, for the pivot and the factors.
+        for (int r = 0; r < 4; r++) {
+            alignas(16) GLfloat row[4];
+            _mm_store_ps(row, t[r]);
+            column[r] = row[i];
+        }
+        // (Each candidate weighed against the diagonal element: the last
+        // greater than it is taken.)
+        int p = i;
+        for (int j = i + 1; j < 4; j++) {
+            if (std::fabs(column[j]) > std::fabs(column[i])) {
+                p = j;
+            }
+        }
+        if (p != i) {
+            std::swap(t[i], t[p]);
+            std::swap(d[i], d[p]);
+            std::swap(column[i], column[p]);
+        }
+        const GLfloat pivot = column[i];
+        if (pivot == 0.0f) {
+            break;
+        }
+        const __m128 divisor = _mm_set1_ps(pivot);
+        t[i] = _mm_div_ps(t[i], divisor);
+        d[i] = _mm_div_ps(d[i], divisor);
+        const __m128d tLo = _mm_cvtps_pd(t[i]), tHi = _mm_cvtps_pd(_mm_movehl_ps(t[i], t[i]));
+        const __m128d dLo = _mm_cvtps_pd(d[i]), dHi = _mm_cvtps_pd(_mm_movehl_ps(d[i], d[i]));
+        for (int r = 0; r < 4; r++) {
+            if (r == i) {
+                continue;
+            }
+            const __m128d f = _mm_set1_pd(double(column[r]));
+            const auto less = [&](__m128 row, __m128d lo, __m128d hi) {
+                const __m128d a = _mm_sub_pd(_mm_cvtps_pd(row), _mm_mul_pd(lo, f));
+                const __m128d b = _mm_sub_pd(_mm_cvtps_pd(_mm_movehl_ps(row, row)), _mm_mul_pd(hi, f));
+                return _mm_movelh_ps(_mm_cvtpd_ps(a), _mm_cvtpd_ps(b));
+            };
+            t[r] = less(t[r], tLo, tHi);
+            d[r] = less(d[r], dLo, dHi);
+        }
+    }
+    for (int r = 0; r < 4; r++) {
+        _mm_storeu_ps(dst->matrix + 4 * r, d[r]);
+    }
+#else
     GLfloat t[4][4];
     GLfloat d[4][4];
     for (int r = 0; r < 4; r++) {
@@ -411,28 +473,15 @@ void __glInvertMatrix(__glRenderContext *, const __glMatrix *src, __glMatrix *ds
         if (pivot == 0.0f) {
             break;
         }
-        bool finite = true;
         for (int k = 0; k < 4; k++) {
             t[i][k] = t[i][k] / pivot;
             d[i][k] = d[i][k] / pivot;
-            finite = finite && std::isfinite(t[i][k]) && std::isfinite(d[i][k]);
         }
         for (int r = 0; r < 4; r++) {
             if (r == i) {
                 continue;
             }
             double f = t[r][i];
-            if (f == 0.0 && finite) {
-                for (int k = 0; k < 4; k++) {
-                    if (t[r][k] == 0.0f) {
-                        t[r][k] = GLfloat(t[r][k] - t[i][k] * f);
-                    }
-                    if (d[r][k] == 0.0f) {
-                        d[r][k] = GLfloat(d[r][k] - d[i][k] * f);
-                    }
-                }
-                continue;
-            }
             for (int k = 0; k < 4; k++) {
                 t[r][k] = GLfloat(t[r][k] - t[i][k] * f);
                 d[r][k] = GLfloat(d[r][k] - d[i][k] * f);
@@ -444,6 +493,7 @@ void __glInvertMatrix(__glRenderContext *, const __glMatrix *src, __glMatrix *ds
             dst->matrix[4 * r + c] = d[r][c];
         }
     }
+#endif
 }
 
 void __glTransposeMatrix(const __glMatrix *src, __glMatrix *dst)

@@ -353,6 +353,52 @@ TEST_F(GLMatrix, NormalizeAndInvert)
     }
 }
 
+// The inverse is the elimination's to the bit (partial pivoting on the
+// matrix's columns, each difference formed in double and rounded once):
+// a sheared matrix, a turned view whose translation outweighs the
+// diagonal (rows swapped), one with negative zeros and a tiny element, a
+// singular one (the elimination stops), one whose first column has two
+// elements above the diagonal's (the last of them is the pivot, not the
+// greatest), and a projection (negative zeros in the inverse).
+TEST_F(GLMatrix, InverseBitsAreTheEliminations)
+{
+    struct Case {
+        GLfloat m[16];
+        GLuint inverse[16];
+    };
+    const Case cases[] = {
+        {{2, 1, 0, 0, 0, 3, 1, 0, 1, 0, 4, 0, 1, 2, 3, 1},
+         {0x3ef5c28fu, 0xbe23d70bu, 0x3d23d70bu, 0x00000000u, 0x3d23d70bu, 0x3ea3d70bu, 0xbda3d70bu, 0x00000000u,
+          0xbdf5c290u, 0x3d23d70bu, 0x3e75c290u, 0x00000000u, 0xbe4cccccu, 0xbf19999au, 0xbf19999au, 0x3f800000u}},
+        {{0.8253356f, 0.1746644f, -0.5367729f, 0, 0.1746644f, 0.8253356f, 0.5367729f, 0, 0.5367729f, -0.5367729f,
+          0.6506712f, 0, 40.25f, -35.5f, -120.125f, 1},
+         {0x3f53513bu, 0x3e32bb16u, 0x3f097734u, 0x00000000u, 0x3e32bb11u, 0x3f53513du, 0xbf097733u, 0x00000000u,
+          0xbf097734u, 0x3f097734u, 0x3f26a274u, 0x00000000u, 0xc2b710b1u, 0x42ad90b1u, 0x42160fd5u, 0x3f800000u}},
+        {{2, -0.0f, 0, 0, 0, -0.0f, 3, 0, 0, 0.5f, 0, 0, 1e-3f, 2, 3, 1},
+         {0x3f000000u, 0x00000000u, 0x00000000u, 0x00000000u, 0x00000000u, 0x00000000u, 0x40000000u, 0x00000000u,
+          0x00000000u, 0x3eaaaaabu, 0x00000000u, 0x00000000u, 0xba03126fu, 0xbf800000u, 0xc0800000u, 0x3f800000u}},
+        {{1, 2, 3, 4, 2, 4, 6, 8, 0, 1, 0, 0, 0, 0, 1, 1},
+         {0x00000000u, 0x3f000000u, 0xc0000000u, 0xc0400000u, 0x00000000u, 0x00000000u, 0x3f800000u, 0x00000000u,
+          0x00000000u, 0x00000000u, 0x00000000u, 0x3f800000u, 0x3f800000u, 0xbf000000u, 0x00000000u, 0x00000000u}},
+        {{1, 0.25f, -2, 0.5f, 5, 1.5f, 0.75f, -1, 3, -0.5f, 2.5f, 0.125f, 0.5f, 4, -1.25f, 2},
+         {0x3e5e217au, 0x3d9be42au, 0x3e0d9d92u, 0xbccb496au, 0xbea05d44u, 0x3e3104f6u, 0xbe5a83a6u, 0x3e365956u,
+          0xbeae8b7fu, 0xbd19093fu, 0x3e2a8c37u, 0x3d65ef52u, 0x3eb7df2au, 0xbec6b7f2u, 0x3efe1bc6u, 0x3e3d9501u}},
+        {{1.3032253f, 0, 0, 0, 0, 1.7376337f, 0, 0, 0, 0, -1.0020020f, -1, 0, 0, -0.2002002f, 0},
+         {0x3f446f8cu, 0x00000000u, 0x00000000u, 0x00000000u, 0x00000000u, 0x3f1353a9u, 0x00000000u, 0x00000000u,
+          0x80000000u, 0x80000000u, 0x00000000u, 0xc09fd70au, 0x00000000u, 0x00000000u, 0xbf800000u, 0x40a028f6u}},
+    };
+    for (size_t c = 0; c < sizeof(cases) / sizeof(cases[0]); c++) {
+        __glMatrix a, inv;
+        std::memcpy(a.matrix, cases[c].m, sizeof(a.matrix));
+        __glInvertMatrix(gc, &a, &inv);
+        for (int i = 0; i < 16; i++) {
+            GLuint bits;
+            std::memcpy(&bits, &inv.matrix[i], sizeof bits);
+            EXPECT_EQ(bits, cases[c].inverse[i]) << "case " << c << ", element " << i;
+        }
+    }
+}
+
 TEST_F(GLMatrix, Viewport)
 {
     glViewport(10, 20, 100, 50);
