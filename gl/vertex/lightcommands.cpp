@@ -361,35 +361,43 @@ void materialv(GLenum face, GLenum pname, const Params &p)
         }
     }
     __glLightState &ls = gc->state.light;
+    // A material set to what it holds changes nothing the pickers choose
+    // from: they are not run again (objects often send the same ambient,
+    // specular and emissive colours one after another).  Each field is
+    // weighed against what it held as it is stored.
+    bool changed = false;
+    const auto put = [&changed](auto &field, const auto &value) {
+        static_assert(sizeof(field) == sizeof(value), "a field and its value");
+        changed = changed || std::memcmp(&field, &value, sizeof field) != 0;
+        field = value;
+    };
     auto store = [&](__glMaterial &m) {
         switch (pname) {
-        case GL_AMBIENT: m.ambient = scaledColor(gc, p); break;
-        case GL_DIFFUSE: m.diffuse = scaledColor(gc, p); break;
-        case GL_SPECULAR: m.specular = scaledColor(gc, p); break;
-        case GL_EMISSION: m.emissive = scaledColor(gc, p); break;
-        case GL_AMBIENT_AND_DIFFUSE:
-            m.ambient = scaledColor(gc, p);
-            m.diffuse = m.ambient;
+        case GL_AMBIENT: put(m.ambient, scaledColor(gc, p)); break;
+        case GL_DIFFUSE: put(m.diffuse, scaledColor(gc, p)); break;
+        case GL_SPECULAR: put(m.specular, scaledColor(gc, p)); break;
+        case GL_EMISSION: put(m.emissive, scaledColor(gc, p)); break;
+        case GL_AMBIENT_AND_DIFFUSE: {
+            const __glColor c = scaledColor(gc, p);
+            put(m.ambient, c);
+            put(m.diffuse, c);
             break;
-        case GL_SHININESS: m.specularExponent = GLfloat(p.value(0)); break;
+        }
+        case GL_SHININESS: put(m.specularExponent, GLfloat(p.value(0))); break;
         default: // GL_COLOR_INDEXES: given ambient, diffuse, specular
-            m.ambientIndex = GLfloat(p.value(0));
-            m.diffuseIndex = GLfloat(p.value(1));
-            m.specularIndex = GLfloat(p.value(2));
+            put(m.ambientIndex, GLfloat(p.value(0)));
+            put(m.diffuseIndex, GLfloat(p.value(1)));
+            put(m.specularIndex, GLfloat(p.value(2)));
             break;
         }
     };
-    // A material set to what it holds changes nothing the pickers choose
-    // from: they are not run again (objects often send the same ambient,
-    // specular and emissive colours one after another).
-    const __glMaterial front = ls.front, back = ls.back;
     if (namesFront(face)) {
         store(ls.front);
     }
     if (namesBack(face)) {
         store(ls.back);
     }
-    if (std::memcmp(&front, &ls.front, sizeof front) != 0 || std::memcmp(&back, &ls.back, sizeof back) != 0) {
+    if (changed) {
         __glPickAfterMaterialChange(gc);
     }
     if (gc->state.enables.colorMaterial) {
