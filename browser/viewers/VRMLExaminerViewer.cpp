@@ -251,7 +251,9 @@ SbBool VRMLExaminerViewer::setUpMode(int newMode) {
 }
 
 void VRMLExaminerViewer::motionInMode(XMotionEvent *) {
-  if (mode == DOLLY_MODE) updateRealTime();
+  // The pointer's motion steps the loop: a step whose pointer has not
+  // moved changes nothing, draws nothing and asks for no further step.
+  if (mode == DOLLY_MODE || mode == ROTATE_MODE) updateRealTime();
 }
 
 void VRMLExaminerViewer::stepMode(float dt, float dx, float dy) {
@@ -261,14 +263,11 @@ void VRMLExaminerViewer::stepMode(float dt, float dx, float dy) {
     SbRotation r;
     sphereSheet->projectAndGetRotation(p, r);
     r.invert();
+    // The pointer has not moved since the last step: the view stays as
+    // drawn (the next motion steps the loop again).
     if (p != lastProjected) {
       lastProjected = p;
       rotateCamera(r);
-    } else if (camera != nullptr) {
-      // The pointer has not moved since the last step: the camera is set
-      // again so that the loop keeps stepping, but this is no rotation of
-      // the hand and is not recorded for a spin.
-      orbit(r);
     }
   } else if (mode == PAN_MODE) {
     if (currentPart == PAN_PART) {
@@ -295,7 +294,12 @@ void VRMLExaminerViewer::stepMode(float dt, float dx, float dy) {
     // The jump of the locator when an edge push ends is no motion.
     if (wasEdgePushed && !edge) d = 0.0f;
     wasEdgePushed = edge;
-    dollyCamera(-d * speedMultiplier * sceneSize);
+    if (d != 0.0f)
+      dollyCamera(-d * speedMultiplier * sceneSize);
+    else if (topEdge || bottomEdge)
+      // Pushed against the top or bottom edge, the locator moves with time
+      // alone: the loop steps on until it has moved a pixel.
+      updateRealTime();
   } else if (mode == PULSE_MODE) {
     pulseStep(dt);
   } else if (mode == SPIN_MODE) {

@@ -107,7 +107,11 @@ void FrameGovernor::startRender(SoAction *action) {
   t.frameStartTime = getTimeTicks();
 
   if (t.isMoving && t.timesRendered >= 0 && window.preferences.degradeDuringMoves) {
-    const float r = ticksToSeconds(previous, t.frameStartTime) / t.allowedFrameDur;
+    // A hand that pauses with the button held draws nothing meanwhile: the
+    // frame after the pause is timed by the render before it.
+    float frame = ticksToSeconds(previous, t.frameStartTime);
+    if (frame - t.lastFrameDur > t.allowedFrameDur) frame = t.lastFrameDur;
+    const float r = frame / t.allowedFrameDur;
     if (r > 2.0f)
       t.stress *= 2.0f;
     else if (r > 1.0f)

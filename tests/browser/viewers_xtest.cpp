@@ -471,9 +471,9 @@ float turnBetween(const SbRotation &a, const SbRotation &b) {
 }
 
 TEST(ExaminerViewer, AFlickKeepsSpinningAtTheSpeedOfTheHand) {
-  // A hand moves the pointer every 16 ms while the loop steps on its own,
-  // several times between two motions; the last motion and the release
-  // come together, as the server stamps them when the button is let go in
+  // A hand moves the pointer every 16 ms or so; the loop steps at each
+  // motion and rests between two; the last motion and the release come
+  // together, as the server stamps them when the button is let go in
   // mid-motion.
   Shown<Exam> s(kCube4);
   s.place(SbVec3f(0, 0, 10));
@@ -488,20 +488,11 @@ TEST(ExaminerViewer, AFlickKeepsSpinningAtTheSpeedOfTheHand) {
   for (int i = 1; i <= moves; i++) {
     t += 16;
     motion(s.viewer, 100 + 10 * i, 150, Button1Mask | Mod1Mask, t);
-    // Three steps of the loop and 20 ms of its clock: the first step turns
-    // the camera, the others find the pointer where it was.
+    // The step that turns the camera, and 20 ms of the loop's clock until
+    // the next motion.
     const SbTime moved = s.viewer.stepTime();
-    SbTime seen = moved;
-    int steps = 0;
     ASSERT_TRUE(runUntil(
-        [&] {
-          if (s.viewer.stepTime() != seen) {
-            seen = s.viewer.stepTime();
-            steps++;
-          }
-          return steps >= 3 && (seen - moved).getValue() >= 0.02;
-        },
-        30000));
+        [&] { return s.viewer.stepTime() != moved && (SbTime::getTimeOfDay() - moved).getValue() >= 0.02; }, 30000));
     if (i == 1) {
       dragStart = s.viewer.stepTime();
       dragFrom = s.camera()->orientation.getValue();
@@ -539,6 +530,48 @@ TEST(ExaminerViewer, AFlickKeepsSpinningAtTheSpeedOfTheHand) {
   EXPECT_FALSE(s.viewer.isAnimating()) << "a press stops the spin";
   button(s.viewer, ButtonRelease, Button1, 200, 100, Button1Mask);
   EXPECT_EQ(s.viewer.getMode(), VRMLExaminerViewer::IDLE_MODE);
+}
+
+// A drag held still draws nothing more: each step of the pointer draws
+// one frame, and with the button held and the pointer at rest the loop
+// comes to rest (no frame of the same view drawn again and again).
+TEST(ExaminerViewer, AHeldDragDrawsAFramePerStepOfThePointerAndNoneAtRest) {
+  Shown<Exam> s(kCube4);
+  const SbVec2s knob = partCentre(s.viewer, "EXAM_DOLLY_KNOB");
+  struct Case {
+    const char *what;
+    int x, y;
+    unsigned modifiers;
+    int mode;
+    int dx, dy;  // each step of the pointer
+  } cases[] = {{"turned (Alt and button 1)", 100, 150, Mod1Mask, VRMLExaminerViewer::ROTATE_MODE, 12, 0},
+               {"dollied by the knob", knob[0], knob[1], 0, VRMLExaminerViewer::DOLLY_MODE, 0, 4}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    s.place(SbVec3f(0, 0, 10));
+    s.camera()->focalDistance = 10.0f;
+    ASSERT_TRUE(runUntilIdle());
+    button(s.viewer, ButtonPress, Button1, c.x, c.y, c.modifiers);
+    ASSERT_EQ(s.viewer.getMode(), c.mode);
+    EXPECT_TRUE(runUntilIdle()) << "the press alone leaves the loop at rest";
+    for (int i = 1; i <= 3; i++) {
+      const SbVec3f position = s.camera()->position.getValue();
+      const int swaps = swapCount;
+      motion(s.viewer, c.x + c.dx * i, c.y + c.dy * i, Button1Mask | c.modifiers);
+      ASSERT_TRUE(runUntil([&] { return s.camera()->position.getValue() != position && swapCount > swaps; }))
+          << "step " << i << " moves the camera and shows it";
+      EXPECT_TRUE(runUntilIdle()) << "step " << i << ": at rest with the button held";
+      EXPECT_EQ(swapCount - swaps, 1) << "step " << i << " shows one frame";
+    }
+    const SbVec3f rested = s.camera()->position.getValue();
+    const int swaps = swapCount;
+    runFor(100);
+    EXPECT_TRUE(runUntilIdle());
+    EXPECT_EQ(swapCount, swaps) << "nothing is drawn while the pointer rests";
+    EXPECT_EQ(s.camera()->position.getValue(), rested);
+    button(s.viewer, ButtonRelease, Button1, c.x + c.dx * 3, c.y + c.dy * 3, Button1Mask | c.modifiers, fakeTime + 300);
+    EXPECT_EQ(s.viewer.getMode(), VRMLExaminerViewer::IDLE_MODE);
+  }
 }
 
 TEST(ExaminerViewer, PanKeepsTheGrabbedPointUnderThePointerAndTheKnobDollies) {
