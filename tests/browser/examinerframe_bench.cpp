@@ -41,6 +41,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <string>
 
 #include "BenchSupport.h"
@@ -138,10 +140,10 @@ struct Measure {
 
 // Loads text (written to a file) into the main window, shows it in the
 // examiner at the size, and draws `frames` dragged frames of it (at least
-// one), through draw.
+// one), through draw; before them (after the first replays), prepare.
 template <class Draw>
 bool dragged(benchmark::State &state, const std::string &text, int width, int height, long frames, Draw draw,
-             Measure &m) {
+             Measure &m, const std::function<void()> &prepare = nullptr) {
   VrmlViewer *w = glimmora_test::mainWindow();
   static glimmora_test::TempDir dir;
   const std::string path = dir.file("world.wrl");
@@ -165,6 +167,7 @@ bool dragged(benchmark::State &state, const std::string &text, int width, int he
   // The display list is made by the renders of the load; a few frames
   // more for the first replays (not counted).
   for (long k = 0; k < 4; k++) frame(camera, k);
+  if (prepare) prepare();
   const uint64_t records0 = __glListRunRecordsMade();
   const double t0 = glimmora_test::threadSeconds(), w0 = glimmora_test::wallSeconds();
   for (long k = 0; k < frames; k++) draw(camera, k);
@@ -377,6 +380,107 @@ void BM_DraggedExaminerSpaceFillingProtein(benchmark::State &state) { draggedPro
 BENCHMARK(BM_DraggedExaminerSpaceFillingProtein)
     ->Args({640, 480})
     ->Args({1920, 1080})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The space-filling protein dragged by the pointer, as a user drags the
+// examiner: Alt and button 1 pressed in the middle of the view, and before
+// each frame the pointer moves 3 pixels (16 frames to the right, then 16
+// back); the frame is the loop's idle passes that follow, until the loop
+// rests with the button held (the step that turns the camera and draws,
+// and the step after it that finds the pointer where it was). Reported
+// against the frames of the camera turned directly (draggedFrame), in the
+// same run: "to_turned" = the time of a pointer frame over one of those,
+// "passes_per_frame" (idle passes until the loop rests) and
+// "rests_per_frame" (1 when the loop came to rest after every frame, so
+// that one step of the pointer drew one frame) and "turns_per_frame" (1
+// when every step of the pointer turned the camera). The pointer frames are
+// drawn by pointerFrame, for callgrind.
+namespace pointer {
+Time stamp = 1000;
+
+template <class E>
+E event(VRMLExaminerViewer *v, int type, int x, int y, unsigned state) {
+  E ev;
+  memset(&ev, 0, sizeof ev);
+  ev.type = type;
+  ev.display = SoXt::getDisplay();
+  ev.window = v->getNormalWindow();
+  ev.root = DefaultRootWindow(ev.display);
+  ev.x = x;
+  ev.y = y;
+  ev.x_root = x + 300;
+  ev.y_root = y + 300;
+  ev.state = state;
+  ev.time = (stamp += 16);
+  ev.same_screen = True;
+  return ev;
+}
+
+void button(VRMLExaminerViewer *v, int type, int x, int y) {
+  XButtonEvent ev = event<XButtonEvent>(v, type, x, y, type == ButtonPress ? Mod1Mask : Mod1Mask | Button1Mask);
+  ev.button = Button1;
+  XtDispatchEvent(reinterpret_cast<XEvent *>(&ev));
+}
+
+struct Drag {
+  VRMLExaminerViewer *viewer = nullptr;
+  int x = 0, y = 0;
+  long passes = 0, rests = 0, turns = 0;
+};
+}  // namespace pointer
+
+[[gnu::noinline]] void pointerFrame(pointer::Drag &d, long k) {
+  d.x += (k / 16) % 2 == 0 ? 3 : -3;
+  XMotionEvent ev = pointer::event<XMotionEvent>(d.viewer, MotionNotify, d.x, d.y, Mod1Mask | Button1Mask);
+  XtDispatchEvent(reinterpret_cast<XEvent *>(&ev));
+  const SbRotation was = d.viewer->getCamera()->orientation.getValue();
+  SoSensorManager *sensors = SoDB::getSensorManager();
+  for (int pass = 0; pass < 8 && sensors->isDelaySensorPending(); pass++) {
+    sensors->processDelayQueue(TRUE);
+    d.passes++;
+  }
+  if (!sensors->isDelaySensorPending()) d.rests++;
+  if (d.viewer->getCamera()->orientation.getValue() != was) d.turns++;
+  asm volatile("" ::: "memory");
+}
+
+void BM_PointerDraggedExaminerSpaceFillingProtein(benchmark::State &state) {
+  if (!glimmora_test::startBenchServer()) {
+    state.SkipWithError("no X server");
+    return;
+  }
+  const int width = int(state.range(0)), height = int(state.range(1));
+  const std::string text = proteinText(4000, false);
+  Measure turned, dragged_;
+  pointer::Drag d;
+  for (auto _ : state) {
+    const double before = turned.wall + dragged_.wall;
+    if (!dragged(state, text, width, height, 16, draggedFrame, turned)) return;
+    const auto press = [&d, width, height] {
+      d.viewer = glimmora_test::mainWindow()->getExaminerViewer();
+      d.x = width / 2;
+      d.y = height / 2;
+      pointer::button(d.viewer, ButtonPress, d.x, d.y);
+      glimmora_pump::pumpUntilIdle(120);
+    };
+    const bool ok = dragged(
+        state, text, width, height, 16, [&d](SoCamera *, long k) { pointerFrame(d, k); }, dragged_, press);
+    pointer::button(d.viewer, ButtonRelease, d.x, d.y);
+    glimmora_pump::pumpUntilIdle(120);
+    if (!ok) return;
+    state.SetIterationTime(turned.wall + dragged_.wall - before);
+  }
+  const auto rate = [](const Measure &m) { return double(m.frames) / (m.seconds > 0.0 ? m.seconds : 1e-12); };
+  state.counters["frames_per_s"] = rate(dragged_);
+  state.counters["turned_frames_per_s"] = rate(turned);
+  state.counters["to_turned"] = rate(turned) / rate(dragged_);
+  state.counters["passes_per_frame"] = double(d.passes) / double(dragged_.frames);
+  state.counters["rests_per_frame"] = double(d.rests) / double(dragged_.frames);
+  state.counters["turns_per_frame"] = double(d.turns) / double(dragged_.frames);
+}
+BENCHMARK(BM_PointerDraggedExaminerSpaceFillingProtein)
+    ->Args({640, 480})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
