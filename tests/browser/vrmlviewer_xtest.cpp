@@ -26,6 +26,7 @@
 #include "ScriptedHttpServer.h"
 #include "SoBaseColor.h"
 #include "SoCallback.h"
+#include "SoCamera.h"
 #include "SoCube.h"
 #include "SoGLRenderAction.h"
 #include "SoLightModel.h"
@@ -57,6 +58,7 @@
 #include "VrmlHistory.h"
 #include "WorldSession.h"
 
+using glimmora_pump::pumpFor;
 using glimmora_pump::pumpUntil;
 using glimmora_pump::pumpUntilIdle;
 using glimmora_test::endKeyboardMotion;
@@ -914,6 +916,36 @@ TEST_F(Viewer, SlowWorldsAreDegradedDuringMotionOnly) {
   VrmlViewer::lastFrameDur = 0.01f;
   VrmlViewer::startMotionCB(w, w->getCurrentViewer());
   EXPECT_EQ(w->getGovernor().degradeLevel, 0);
+  VrmlViewer::finishedMotionCB(w, w->getCurrentViewer());
+}
+
+// A hand that pauses in a motion draws nothing meanwhile (the viewer draws
+// a step of the pointer, not the same view again): the frame after the
+// pause is no slow frame of a world drawn fast.
+TEST_F(Viewer, APauseOfTheHandInAMotionIsNoSlowFrame) {
+  VrmlViewer *w = window();
+  const std::string path = tmp.file("fast.wrl");
+  ASSERT_TRUE(glimmora_test::writeFile(path, "#VRML V1.0 ascii\nSeparator { Cube {} }\n"));
+  load(path);
+  pumpUntilIdle();
+  ASSERT_TRUE(pumpUntil([&] { return !w->getGovernor().wireframeTestRequested; }, 20));
+  w->preferences.degradeDuringMoves = 1;
+  SoCamera *camera = w->getCurrentViewer()->getCamera();
+  ASSERT_NE(camera, nullptr);
+  const auto step = [&] {
+    const int rendered = VrmlViewer::timesRendered;
+    camera->position = camera->position.getValue() + SbVec3f(0.0f, 0.0f, 0.01f);
+    return pumpUntil([&] { return VrmlViewer::timesRendered != rendered; }, 30);
+  };
+  VrmlViewer::startMotionCB(w, w->getCurrentViewer());
+  ASSERT_TRUE(step());
+  ASSERT_TRUE(step());
+  ASSERT_LT(VrmlViewer::lastFrameDur, VrmlViewer::allowedFrameDur) << "a world drawn fast";
+  // The pause itself is what is tested: four frames' time.
+  pumpFor(static_cast<int>(4000.0f * VrmlViewer::allowedFrameDur));
+  ASSERT_TRUE(step());
+  EXPECT_FLOAT_EQ(VrmlViewer::stress, 1.0f);
+  EXPECT_FLOAT_EQ(VrmlLOD::stressFactor, 1.0f);
   VrmlViewer::finishedMotionCB(w, w->getCurrentViewer());
 }
 
