@@ -730,7 +730,6 @@ void WorldSession::setCap(float c) {
 // The caps the refusals below name.
 static_assert(WorldBudgets::primitives == 2000000, "the refusal names the triangle cap");
 static_assert(WorldBudgets::readBytes == size_t(320) << 20, "the refusal names the memory cap");
-static_assert(WorldBudgets::depth == 2000, "the refusal names the depth cap");
 
 const char *WorldSession::fetchErrorText(int code) {
   switch (code) {
@@ -755,12 +754,12 @@ const char *WorldSession::fetchErrorText(int code) {
     case URL_TOO_MANY_INSTANCES:
       return "The world uses its parts too many times over, cannot load data.";
     case URL_TOO_MANY_TRIANGLES:
-      return "The world has more triangles than can be drawn, even at its lowest detail, cannot load data. "
+      return "The world has more triangles than can be drawn, even at its lowest detail, cannot load data.\n"
              "One picture of a world may hold at most 2 million triangles (lines, points).";
     case URL_TOO_LARGE:
       return "File is too large, cannot load data.";
     case URL_TOO_MUCH_MEMORY:
-      return "File is too large, cannot load data. "
+      return "File is too large, cannot load data.\n"
              "Reading it takes more than the 320 MB of memory one world may use, its inlined worlds included.";
     case URL_TOO_SLOW:
       return "Server sent data too slowly, cannot transfer data.";
@@ -769,8 +768,7 @@ const char *WorldSession::fetchErrorText(int code) {
     case URL_REPLY_CUT:
       return "The server closed the connection before its reply was complete.";
     case URL_TOO_DEEP:
-      return "The world nests its parts too deeply to be drawn, cannot load data. "
-             "A way down a world may take at most 2000 levels.";
+      return "The world nests its parts too deeply to be drawn, cannot load data.";
     case URL_HOST_NOT_FOUND:
       return "Could not find host, cannot transfer data.";
     default:

@@ -155,18 +155,18 @@ TEST_F(WorldReaderTest, AReadStopsAtItsMemoryBudgetAsItCreates) {
 }
 
 // A world refused by one of its caps is told so with the cap and its
-// figure, after the sentence every refusal of its kind begins with.
+// figure, on a line after the sentence every refusal of its kind begins
+// with.
 TEST_F(WorldReaderTest, ARefusalNamesTheCapThatRefusedTheWorld) {
   struct Case {
     UrlFetchErrorCode code;
     const char *first, *cap;
   };
   const Case cases[] = {
-      {URL_TOO_MUCH_MEMORY, "File is too large, cannot load data. ", "320 MB of memory"},
+      {URL_TOO_MUCH_MEMORY, "File is too large, cannot load data.\n", "320 MB of memory"},
       {URL_TOO_MANY_TRIANGLES,
-       "The world has more triangles than can be drawn, even at its lowest detail, cannot load data. ",
+       "The world has more triangles than can be drawn, even at its lowest detail, cannot load data.\n",
        "2 million triangles"},
-      {URL_TOO_DEEP, "The world nests its parts too deeply to be drawn, cannot load data. ", "2000 levels"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.code);
