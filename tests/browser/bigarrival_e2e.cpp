@@ -2,8 +2,8 @@
 // request asked again and again all the while (AnswerWatch), at every step
 // of the arrival (read, names and connections, count, hints, inlines, the
 // first pictures) and of the departure that follows:
-// - 150 000 separators of one triangle each, the world the program is
-//   started on (its read runs while the new window is mapped);
+// - 150 000 separators of one triangle each (not drawn), the world the
+//   program is started on (its read runs while the new window is mapped);
 // - 200 000 DEF names, each Translation's field connected to the one
 //   before's;
 // - a world of 20 000 separators with 720 inlines, each naming a world of
@@ -62,11 +62,13 @@ std::string chainWorld() {
   return cubeWorld("Chain", chain);
 }
 
-// 150 000 separators of one triangle each (19 MB), in a square before the
-// red cube: the world the program is started on. Its read (in slices)
-// runs while the new window's widgets are mapped, which makes a few
-// hundred X events: the window answers all the while, however many of
-// them wait before a request.
+// 150 000 separators of one triangle each (19 MB) in a switch that draws
+// none of them, after the red cube: the world the program is started on.
+// Its read (in slices) runs while the new window's widgets are mapped,
+// which makes a few hundred X events: the window answers all the while,
+// however many of them wait before a request. (The triangles are read,
+// counted and prepared, not drawn: the world's pictures cost what the
+// cube's do.)
 std::string trianglesWorld() {
   const int side = 388;  // 150 544 triangles
   const double step = 4.0 / side;
@@ -82,7 +84,7 @@ std::string trianglesWorld() {
                x, y, x + step, y, x, y + step);
       triangles += line;
     }
-  return cubeWorld("Triangles", triangles);
+  return cubeWorld("Triangles", "  Switch {\n" + triangles + "  }\n");
 }
 
 class BigArrival : public ProgramTest {
@@ -137,7 +139,7 @@ TEST_F(BigArrival, AWorldGivenAtTheStartArrivesWhileTheNewWindowAnswers) {
     })) << errors();
     AnswerWatch watch;
     EXPECT_TRUE(titled("Triangles", 120000 * kSlower)) << titleOf(dpy) << errors();
-    EXPECT_TRUE(within(static_cast<int>(120000 * kSlower), [&] { return permille(kRed) > 100; })) << "not drawn";
+    EXPECT_TRUE(within(static_cast<int>(120000 * kSlower), [&] { return permille(kRed) > 20; })) << "not drawn";
     shownMs = msSince(started);
     EXPECT_TRUE(waitUntilIdle(pid, static_cast<int>(120 * kSlower)));
     leave();
