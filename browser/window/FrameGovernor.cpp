@@ -159,6 +159,7 @@ void FrameGovernor::startRender(SoAction *action) {
   SoGLRenderAction *render = static_cast<SoGLRenderAction *>(action);
   worldDepth = render->getCurPath() != nullptr ? render->getCurPath()->getFullLength() : 0;
   if (!testRunning) RenderBudget::start();
+  renderStartClock = RenderBudget::clockSeconds();
   timedAction = render;
   render->setAbortCallback(worldAbortCB, this);
   SoLongWork::setHook(pauseFinishingCB, this);
@@ -241,6 +242,9 @@ void FrameGovernor::finishRender(SoAction *action) {
 // one ended before the front-buffer frame skips it.
 void FrameGovernor::endWorldRender(SoGLRenderAction *action, SbBool ended) {
   timing.lastFrameDur = ticksToSeconds(timing.frameStartTime, getTimeTicks());
+  // A picture finished over turns is timed with all that ran between its
+  // slices: it says nothing of a render's cost.
+  if (!testRunning && !RenderBudget::isFinishing()) lastRenderCost = RenderBudget::clockSeconds() - renderStartClock;
   action->setAbortCallback(nullptr, nullptr);
   const int step = renderInFrontCountdown;
   if (step <= 0) return;
@@ -326,6 +330,16 @@ void FrameGovernor::runWireframeTest() {
   SoSceneManager *manager = shown != nullptr ? shown->getSceneManager() : nullptr;
   SoGLRenderAction *action = manager != nullptr ? manager->getGLRenderAction() : nullptr;
   if (action == nullptr) return;
+  // Judged from the world's last render (on the budget's clock): when the
+  // four renders as it is would spend the test's budget by themselves,
+  // the test would end at it, having held the loop as long; a render drawn
+  // from its caches, which the budget does not end, for a whole render or
+  // more. The test is not run, and counts as ended by its budget.
+  if (lastRenderCost * 4.0 >= WorldBudgets::kRenderSeconds) {
+    t.wireframeTestWasAborted = 1;
+    wireframeTestRequested = 0;
+    return;
+  }
   // The world's abort callback (set as each render starts) ends a test
   // render when the user acts, unless a world's first frames asked for the
   // test, and when the test's renders together have spent one budget.

@@ -85,7 +85,9 @@ class FrameGovernor {
   void scheduleWireframeTest();
   // Renders the world four times as it is and four times in wireframe;
   // wireframe counts as faster when it took under wireframeFactor of the
-  // time.
+  // time. A world whose last render took a quarter of the test's budget
+  // or more is not rendered: its four renders as it is would spend the
+  // budget, and the test counts as ended by it.
   void runWireframeTest();
   // The abort callback of a timing test's render (data: the action): stops
   // it at the next separator when the user acts.
@@ -136,6 +138,12 @@ class FrameGovernor {
   int testStopsOnEvents = 0;
   // The last look for a waiting event (milliseconds of a coarse clock).
   long lastLook = -1;
+  // The render budget's clock at the start of the render under way, and
+  // what the last render of the world (not a timing test's, nor a picture
+  // finished over turns) took on it: what the timing test's renders are
+  // judged to take.
+  double renderStartClock = 0.0;
+  double lastRenderCost = 0.0;
 };
 
 #endif

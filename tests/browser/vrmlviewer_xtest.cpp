@@ -36,6 +36,7 @@
 #include "SoSwitch.h"
 #include "SoText2.h"
 #include "PreferencesDialog.h"
+#include "RenderBudget.h"
 #include "SoXt.h"
 #include "TestFiles.h"
 #include "VRML.h"
@@ -1447,6 +1448,65 @@ TEST_F(Viewer, TheTimingTestGivesWayToTheUser) {
     EXPECT_EQ(renders, 1);
   }
   w->loadScene(nullptr);
+}
+
+namespace {
+// A render budget clock that each render of the world moves on by what
+// the world's callback node is given (the renders' cost as the budget
+// sees it), and counts the renders.
+double costClockNow = 0.0;
+double costClock() { return costClockNow; }
+struct RenderCost {
+  double seconds;
+  int renders;
+};
+void renderCostCB(void *data, SoAction *action) {
+  if (!action->isOfType(SoGLRenderAction::getClassTypeId())) return;
+  RenderCost *cost = static_cast<RenderCost *>(data);
+  costClockNow += cost->seconds;
+  cost->renders++;
+}
+}  // namespace
+
+// The timing test is not run for a world whose renders each take a
+// quarter of its budget or more: its four renders as it is would spend
+// the budget by themselves (one drawn from its caches would hold the loop
+// for a whole render or more), and it counts as ended by the budget. A
+// cheaper world is timed by all eight renders.
+TEST_F(Viewer, TheTimingTestIsNotRunForAWorldWhoseRendersWouldSpendItsBudget) {
+  VrmlViewer *w = window();
+  RenderBudget::setClock(costClock);
+  struct Case {
+    double seconds;
+    int testRenders, aborted;
+  };
+  const Case cases[] = {{0.1, 0, 1}, {0.07, 0, 1}, {0.02, 8, 0}, {0.001, 8, 0}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.seconds);
+    RenderCost cost{c.seconds, 0};
+    SoCallback *cb = new SoCallback;
+    cb->setCallback(renderCostCB, &cost);
+    w->loadScene(squareWorld(SbColor(0, 1, 0), cb));
+    // The first frames ask for the test, which runs (or not) when idle.
+    ASSERT_TRUE(pumpUntil(
+        [&] { return w->getGovernor().renderInFrontCountdown == 0 && !w->getGovernor().wireframeTestRequested; }, 20));
+    pumpUntilIdle();
+    EXPECT_EQ(VrmlViewer::wireframeTestWasAborted, c.aborted);
+    // Asked for again after a render of the world at rest.
+    SoXtViewer *v = w->getCurrentViewer();
+    xttest::drain();
+    v->render();
+    cost.renders = 0;
+    VrmlViewer::canDoWireframeTest = 1;
+    VrmlViewer::doWireframeTest(w, nullptr);
+    EXPECT_EQ(cost.renders, c.testRenders);
+    EXPECT_EQ(VrmlViewer::wireframeTestWasAborted, c.aborted);
+    if (c.aborted) {
+      EXPECT_EQ(w->getGovernor().wireframeIsFaster, 0);
+    }
+    w->loadScene(nullptr);
+  }
+  RenderBudget::setClock(nullptr);
 }
 
 namespace {
