@@ -1,6 +1,8 @@
 #ifndef GLIMMORA_SOCACHE_H
 #define GLIMMORA_SOCACHE_H
 
+#include <cstdint>
+
 #include "SbBasic.h"
 #include "SbPList.h"
 #include "SoType.h"
@@ -54,8 +56,16 @@ class SoCache {
   // The state whose open caches are being extended; NULL otherwise.
   static SoState *stateGlobal;
 
+  // Whether a stack's element is recorded, one bit per stack index: in
+  // the cache itself for the stacks a program usually has, else on the
+  // heap.
+  enum { kInlineFlagWords = 4 };
+  bool isStackRecorded(int index) const { return (flagWords[index >> 5] >> (index & 31)) & 1u; }
+  void markStackRecorded(int index) { flagWords[index >> 5] |= 1u << (index & 31); }
+
   SbPList elementsUsed;
-  unsigned char *elementsUsedFlags;
+  uint32_t inlineFlags[kInlineFlagWords];
+  uint32_t *flagWords;
   int numFlags;
   SoTypeList overriddenTypes;
   SbBool checkOverrides;

@@ -118,17 +118,29 @@ constexpr size_t headerSize = offsetof(BlockHeader, start);
 
 BlockHeader **freeLists = nullptr;
 int numFreeLists = 0;
+// By class number, as the free lists: whether the state keeps popped
+// instances of the class for later pushes, and the instances kept (linked
+// through their state link).
+unsigned char *reusedAtPush = nullptr;
+SoElement **reusePools = nullptr;
+
+template <class T>
+T *grownArray(T *old, int oldCount, int newCount) {
+  T *grown = static_cast<T *>(calloc(static_cast<size_t>(newCount), sizeof(T)));
+  if (old != nullptr) {
+    memcpy(grown, old, static_cast<size_t>(oldCount) * sizeof(T));
+    free(old);
+  }
+  return grown;
+}
 
 void growFreeLists(int needed) {
   if (needed < numFreeLists) return;
   int n = numFreeLists;
   while (n <= needed) n += 10;
-  BlockHeader **grown = static_cast<BlockHeader **>(calloc(static_cast<size_t>(n), sizeof(BlockHeader *)));
-  if (freeLists != nullptr) {
-    memcpy(grown, freeLists, static_cast<size_t>(numFreeLists) * sizeof(BlockHeader *));
-    free(freeLists);
-  }
-  freeLists = grown;
+  freeLists = grownArray(freeLists, numFreeLists, n);
+  reusedAtPush = grownArray(reusedAtPush, numFreeLists, n);
+  reusePools = grownArray(reusePools, numFreeLists, n);
   numFreeLists = n;
 }
 
@@ -234,6 +246,16 @@ void SoElement::initClass() {
   nextUniqueId = 0;
   nextAllocId = 0;
   growFreeLists(99);
+  // Class numbers are given again from 0: no class is reused at push
+  // until it says so anew.
+  for (int i = 0; i < numFreeLists; i++) {
+    reusedAtPush[i] = 0;
+    while (reusePools[i] != nullptr) {
+      SoElement *kept = reusePools[i];
+      reusePools[i] = kept->nextInState;
+      delete kept;
+    }
+  }
   delete stackToType;
   stackToType = new SoTypeList;
   classTypeId = SoType::createType(SoType::badType(), "Element", nullptr, static_cast<short>(createUniqueId()));
@@ -306,14 +328,40 @@ SoType SoElement::getIdFromStackIndex(int stackIndex) {
   return (*stackToType)[stackIndex];
 }
 
+namespace {
+// Blocks of the free lists are carved from chunks: they go back to their
+// free list, never to the heap, so a chunk is never given back either (the
+// chunks stay linked, each starting with the one made before it).
+constexpr size_t kChunkBytes = size_t(64) << 10;
+constexpr size_t kBlockAlign = alignof(std::max_align_t);
+unsigned char *chunkNext = nullptr;
+unsigned char *chunkEnd = nullptr;
+void *lastChunk = nullptr;
+
+BlockHeader *carveBlock(size_t bytes) {
+  bytes = (bytes + kBlockAlign - 1) & ~(kBlockAlign - 1);
+  if (bytes > kChunkBytes / 8) return static_cast<BlockHeader *>(::operator new(bytes));
+  if (chunkNext == nullptr || size_t(chunkEnd - chunkNext) < bytes) {
+    unsigned char *chunk = static_cast<unsigned char *>(::operator new(kChunkBytes));
+    memcpy(chunk, &lastChunk, sizeof lastChunk);
+    lastChunk = chunk;
+    chunkNext = chunk + kBlockAlign;
+    chunkEnd = chunk + kChunkBytes;
+  }
+  BlockHeader *block = reinterpret_cast<BlockHeader *>(chunkNext);
+  chunkNext += bytes;
+  return block;
+}
+}  // namespace
+
 void *SoElement::operator new(size_t size, SoType type) {
   int list = static_cast<unsigned short>(type.getData());
-  growFreeLists(list);
+  if (list >= numFreeLists) growFreeLists(list);
   BlockHeader *block = freeLists[list];
   if (block != nullptr && block->size >= size) {
     freeLists[list] = block->next;
   } else {
-    block = static_cast<BlockHeader *>(::operator new(headerSize + size));
+    block = carveBlock(headerSize + size);
     block->freeList = list;
     block->size = size;
   }
@@ -341,6 +389,30 @@ void SoElement::operator delete(void *ptr) {
   }
   block->next = freeLists[block->freeList];
   freeLists[block->freeList] = block;
+}
+
+void SoElement::setReusedAtPush(SoType type) {
+  const int id = static_cast<unsigned short>(type.getData());
+  growFreeLists(id);
+  reusedAtPush[id] = 1;
+}
+
+SoElement *SoElement::takeReused(SoType type) {
+  const int id = static_cast<unsigned short>(type.getData());
+  if (id >= numFreeLists) return nullptr;
+  SoElement *elt = reusePools[id];
+  if (elt == nullptr || elt->typeId != type) return nullptr;
+  reusePools[id] = elt->nextInState;
+  return elt;
+}
+
+SbBool SoElement::keepForReuse(SoElement *elt) {
+  const int id = static_cast<unsigned short>(elt->typeId.getData());
+  if (id >= numFreeLists || !reusedAtPush[id]) return FALSE;
+  elt->nextInStack = nullptr;
+  elt->nextInState = reusePools[id];
+  reusePools[id] = elt;
+  return TRUE;
 }
 
 SoElement::SoElement()

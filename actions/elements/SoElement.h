@@ -62,6 +62,12 @@ class SoElement {
   static SoType registerClass(SoType parent, const char *name, SoTypeFactory *factory, SbBool concrete,
                               int &stackIndexOut);
 
+  // Marks the class (not the classes derived from it) as one whose push
+  // sets every member that a new instance would hold otherwise: the state
+  // then keeps the instances it pops for later pushes instead of making
+  // new ones (no construction, no destruction, no allocation).
+  static void setReusedAtPush(SoType type);
+
   // Instances of a registered class recycle their memory through the
   // class's free list; plain new and delete use the heap.
   static void *operator new(size_t size, SoType type);
@@ -92,6 +98,11 @@ class SoElement {
 
  private:
   friend class SoState;
+
+  // A kept instance of the type, or NULL.
+  static SoElement *takeReused(SoType type);
+  // Keeps a popped instance when its class is reused at push.
+  static SbBool keepForReuse(SoElement *elt);
 
   static int nextUniqueId;
   static int nextStackIndex;

@@ -4,7 +4,11 @@
 
 SO_ELEMENT_SOURCE(SoGLShininessElement);
 
-void SoGLShininessElement::initClass() { SO_ELEMENT_INIT_CLASS(SoGLShininessElement, SoShininessElement); }
+void SoGLShininessElement::initClass() {
+  SO_ELEMENT_INIT_CLASS(SoGLShininessElement, SoShininessElement);
+  // Its push sets every member.
+  setReusedAtPush(classTypeId);
+}
 
 SoGLShininessElement::SoGLShininessElement() : pushedState(nullptr), sent(FALSE) {}
 
