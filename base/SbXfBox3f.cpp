@@ -33,7 +33,13 @@ void SbXfBox3f::setTransform(const SbMatrix &m) {
     xformInv = m.inverse();
 }
 
-void SbXfBox3f::transform(const SbMatrix &m) { setTransform(xform * m); }
+void SbXfBox3f::transform(const SbMatrix &m) {
+  // The inverse always is what setTransform makes of the transform (the
+  // identity's is the identity), and a product with the identity is the
+  // other factor: by the identity, nothing changes.
+  if (m.isIdentity()) return;
+  setTransform(xform * m);
+}
 
 SbVec3f SbXfBox3f::getCenter() const {
   SbVec3f c = (min + max) * 0.5f;

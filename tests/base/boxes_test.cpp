@@ -2,6 +2,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 
 #include "SbBox2f.h"
 #include "SbBox2s.h"
@@ -217,4 +218,31 @@ TEST(SbBox2Test, FloatAndShortBoxes) {
   EXPECT_TRUE(s.intersect(SbVec2s(3, 4)));
   EXPECT_TRUE(s.intersect(SbBox2s(3, 4, 9, 9)));
   EXPECT_FALSE(s.intersect(SbBox2s(4, 4, 9, 9)));
+}
+
+// A box transformed by the identity keeps its transform and inverse to the
+// bit, as setting the same transform again makes them (singular, mirroring
+// and general transforms alike).
+TEST(SbXfBox3fTest, TransformByTheIdentityKeepsTransformAndInverse) {
+  SbMatrix general;
+  general.setTransform(SbVec3f(3, -2, 7), SbRotation(SbVec3f(1, 2, 3), 0.7f), SbVec3f(2, 0.5f, 3));
+  SbMatrix mirror;
+  mirror.setScale(SbVec3f(-1, 1, 1));
+  SbMatrix flat;
+  flat.setScale(SbVec3f(1, 0, 1));
+  SbMatrix projective = general;
+  projective[0][3] = 0.25f;
+  for (const SbMatrix &m : {SbMatrix::identity(), general, mirror, flat, projective}) {
+    SbXfBox3f box(SbVec3f(-1, -2, -3), SbVec3f(4, 5, 6));
+    box.setTransform(m);
+    SbXfBox3f same = box;
+    same.transform(SbMatrix::identity());
+    SbXfBox3f again(SbVec3f(-1, -2, -3), SbVec3f(4, 5, 6));
+    again.setTransform(m);
+    again.setTransform(again.getTransform());
+    EXPECT_EQ(memcmp(&same.getTransform().getValue()[0][0], &box.getTransform().getValue()[0][0], sizeof(SbMat)), 0);
+    EXPECT_EQ(memcmp(&same.getInverse().getValue()[0][0], &again.getInverse().getValue()[0][0], sizeof(SbMat)), 0);
+    EXPECT_EQ(memcmp(&same.getInverse().getValue()[0][0], &box.getInverse().getValue()[0][0], sizeof(SbMat)), 0);
+    EXPECT_EQ(same.isSingular(), box.isSingular());
+  }
 }
