@@ -5,8 +5,8 @@
 
 SoState *SoCache::stateGlobal = nullptr;
 
-SoCache::SoCache(SoState *state)
-    : elementsUsed(8),
+SoCache::SoCache(SoState *state, int expectedElements)
+    : elementsUsed(expectedElements),
       inlineFlags(),
       flagWords(inlineFlags),
       numFlags(SoElement::getNumStackIndices()),

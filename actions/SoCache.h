@@ -16,8 +16,9 @@ class SoState;
 // matches. Caches are reference counted.
 class SoCache {
  public:
-  // A cache opened at the state's current depth.
-  explicit SoCache(SoState *state);
+  // A cache opened at the state's current depth, with room for the
+  // number of elements it is expected to record.
+  explicit SoCache(SoState *state, int expectedElements = 8);
 
   // Takes over every dependency of the other cache: with a state being
   // extended (SoCacheElement::addCacheDependency), the elements current
