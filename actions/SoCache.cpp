@@ -58,11 +58,10 @@ SbBool SoCache::isValid(const SoState *state) const {
     if (current == nullptr || !used->matches(current)) return FALSE;
   }
   if (checkOverrides) {
-    SoTypeList now(state->getOverriddenTypes());
-    SoTypeList then(overriddenTypes);
-    if (now.getLength() != then.getLength()) return FALSE;
+    const SoTypeList &now = state->getOverriddenTypes();
+    if (now.getLength() != overriddenTypes.getLength()) return FALSE;
     for (int i = 0; i < now.getLength(); i++)
-      if (now[i] != then[i]) return FALSE;
+      if (now[i] != overriddenTypes[i]) return FALSE;
   }
   return TRUE;
 }

@@ -246,3 +246,47 @@ TEST(SbXfBox3fTest, TransformByTheIdentityKeepsTransformAndInverse) {
     EXPECT_EQ(same.isSingular(), box.isSingular());
   }
 }
+
+// Extending a transformed box by another keeps the candidate of smaller
+// volume, in its own space, to the bit: checked against the two candidates
+// made as whole transformed boxes, over boxes of random sizes, rotations,
+// mirrors and translations.
+TEST(SbXfBox3fTest, ExtendByMatchesTheWholeBoxCandidatesToTheBit) {
+  uint32_t seed = 12345u;
+  auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<float>(seed >> 8) / 16777216.0f;
+  };
+  auto randomBox = [&] {
+    SbVec3f lo(next() * 10 - 5, next() * 10 - 5, next() * 10 - 5);
+    SbXfBox3f box(lo, lo + SbVec3f(next() * 3, next() * 3, next() * 3));
+    SbMatrix m;
+    m.setTransform(SbVec3f(next() * 50 - 25, next() * 50 - 25, next() * 50 - 25),
+                   SbRotation(SbVec3f(next() + 0.1f, next(), next()), next() * 6.0f),
+                   SbVec3f(next() < 0.2f ? -1.0f : 1.0f, 0.5f + next(), 0.5f + next()));
+    if (next() < 0.3f) m.setTranslate(SbVec3f(next() * 9, next() * 9, next() * 9));
+    box.setTransform(m);
+    return box;
+  };
+  for (int i = 0; i < 2000; i++) {
+    const SbXfBox3f first = randomBox(), second = randomBox();
+    SbXfBox3f a = first;
+    SbBox3f otherInFirst(second.getMin(), second.getMax());
+    otherInFirst.transform(second.getTransform() * first.getInverse());
+    a.SbBox3f::extendBy(otherInFirst);
+    SbXfBox3f b = second;
+    SbBox3f firstInOther(first.getMin(), first.getMax());
+    firstInOther.transform(first.getTransform() * second.getInverse());
+    b.SbBox3f::extendBy(firstInOther);
+    const SbXfBox3f &expected = std::fabs(a.getVolume()) <= std::fabs(b.getVolume()) ? a : b;
+
+    SbXfBox3f got = first;
+    got.extendBy(second);
+    ASSERT_EQ(memcmp(&got.getMin()[0], &expected.getMin()[0], sizeof(SbVec3f)), 0) << i;
+    ASSERT_EQ(memcmp(&got.getMax()[0], &expected.getMax()[0], sizeof(SbVec3f)), 0) << i;
+    ASSERT_EQ(memcmp(&got.getTransform().getValue()[0][0], &expected.getTransform().getValue()[0][0], sizeof(SbMat)), 0)
+        << i;
+    ASSERT_EQ(memcmp(&got.getInverse().getValue()[0][0], &expected.getInverse().getValue()[0][0], sizeof(SbMat)), 0)
+        << i;
+  }
+}
