@@ -33,16 +33,18 @@ void SbMatrix::setValue(const SbMat &m) { std::memcpy(matrix, m, sizeof(matrix))
 
 void SbMatrix::getValue(SbMat &m) const { std::memcpy(m, matrix, sizeof(matrix)); }
 
+namespace {
+const SbMat identityValues = {
+    {1.0f, 0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 1.0f}};
+}  // namespace
+
 SbMatrix SbMatrix::identity() {
   SbMatrix m;
-  m.makeIdentity();
+  std::memcpy(m.matrix, identityValues, sizeof(m.matrix));
   return m;
 }
 
-void SbMatrix::makeIdentity() {
-  for (int i = 0; i < 4; i++)
-    for (int j = 0; j < 4; j++) matrix[i][j] = (i == j) ? 1.0f : 0.0f;
-}
+void SbMatrix::makeIdentity() { std::memcpy(matrix, identityValues, sizeof(matrix)); }
 
 SbBool SbMatrix::isIdentity() const {
   const SbMat &m = matrix;

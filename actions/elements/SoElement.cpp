@@ -100,6 +100,8 @@ int SoElement::nextUniqueId = 0;
 int SoElement::nextStackIndex = 0;
 int SoElement::nextAllocId = 0;
 SoTypeList *SoElement::stackToType = nullptr;
+SoElement::ReuseSlot *SoElement::reuseSlots = nullptr;
+int SoElement::numReuseSlots = 0;
 int *SoElement::stackIndexById = nullptr;
 int SoElement::numStackIndexById = 0;
 
@@ -118,12 +120,6 @@ constexpr size_t headerSize = offsetof(BlockHeader, start);
 
 BlockHeader **freeLists = nullptr;
 int numFreeLists = 0;
-// By class number, as the free lists: whether the state keeps popped
-// instances of the class for later pushes, and the instances kept (linked
-// through their state link).
-unsigned char *reusedAtPush = nullptr;
-SoElement **reusePools = nullptr;
-
 template <class T>
 T *grownArray(T *old, int oldCount, int newCount) {
   T *grown = static_cast<T *>(calloc(static_cast<size_t>(newCount), sizeof(T)));
@@ -139,8 +135,6 @@ void growFreeLists(int needed) {
   int n = numFreeLists;
   while (n <= needed) n += 10;
   freeLists = grownArray(freeLists, numFreeLists, n);
-  reusedAtPush = grownArray(reusedAtPush, numFreeLists, n);
-  reusePools = grownArray(reusePools, numFreeLists, n);
   numFreeLists = n;
 }
 
@@ -248,11 +242,11 @@ void SoElement::initClass() {
   growFreeLists(99);
   // Class numbers are given again from 0: no class is reused at push
   // until it says so anew.
-  for (int i = 0; i < numFreeLists; i++) {
-    reusedAtPush[i] = 0;
-    while (reusePools[i] != nullptr) {
-      SoElement *kept = reusePools[i];
-      reusePools[i] = kept->nextInState;
+  for (int i = 0; i < numReuseSlots; i++) {
+    reuseSlots[i].on = FALSE;
+    while (reuseSlots[i].kept != nullptr) {
+      SoElement *kept = reuseSlots[i].kept;
+      reuseSlots[i].kept = kept->nextInState;
       delete kept;
     }
   }
@@ -393,26 +387,13 @@ void SoElement::operator delete(void *ptr) {
 
 void SoElement::setReusedAtPush(SoType type) {
   const int id = static_cast<unsigned short>(type.getData());
-  growFreeLists(id);
-  reusedAtPush[id] = 1;
-}
-
-SoElement *SoElement::takeReused(SoType type) {
-  const int id = static_cast<unsigned short>(type.getData());
-  if (id >= numFreeLists) return nullptr;
-  SoElement *elt = reusePools[id];
-  if (elt == nullptr || elt->typeId != type) return nullptr;
-  reusePools[id] = elt->nextInState;
-  return elt;
-}
-
-SbBool SoElement::keepForReuse(SoElement *elt) {
-  const int id = static_cast<unsigned short>(elt->typeId.getData());
-  if (id >= numFreeLists || !reusedAtPush[id]) return FALSE;
-  elt->nextInStack = nullptr;
-  elt->nextInState = reusePools[id];
-  reusePools[id] = elt;
-  return TRUE;
+  if (id >= numReuseSlots) {
+    int n = numReuseSlots;
+    while (n <= id) n += 32;
+    reuseSlots = grownArray(reuseSlots, numReuseSlots, n);
+    numReuseSlots = n;
+  }
+  reuseSlots[id].on = TRUE;
 }
 
 SoElement::SoElement()

@@ -99,10 +99,33 @@ class SoElement {
  private:
   friend class SoState;
 
+  // By class number: whether the state keeps popped instances of the class
+  // for later pushes, and the instances kept (linked through their state
+  // link).
+  struct ReuseSlot {
+    SoElement *kept;
+    SbBool on;
+  };
+  static ReuseSlot *reuseSlots;
+  static int numReuseSlots;
   // A kept instance of the type, or NULL.
-  static SoElement *takeReused(SoType type);
+  static SoElement *takeReused(SoType type) {
+    const int id = static_cast<unsigned short>(type.getData());
+    if (id >= numReuseSlots) return nullptr;
+    SoElement *elt = reuseSlots[id].kept;
+    if (elt == nullptr || elt->typeId != type) return nullptr;
+    reuseSlots[id].kept = elt->nextInState;
+    return elt;
+  }
   // Keeps a popped instance when its class is reused at push.
-  static SbBool keepForReuse(SoElement *elt);
+  static SbBool keepForReuse(SoElement *elt) {
+    const int id = static_cast<unsigned short>(elt->typeId.getData());
+    if (id >= numReuseSlots || !reuseSlots[id].on) return FALSE;
+    elt->nextInStack = nullptr;
+    elt->nextInState = reuseSlots[id].kept;
+    reuseSlots[id].kept = elt;
+    return TRUE;
+  }
 
   static int nextUniqueId;
   static int nextStackIndex;
