@@ -72,23 +72,24 @@ void SbBox3f::transform(const SbMatrix &m) {
   const double affine = static_cast<double>(m[0][3] * m[0][3]) + static_cast<double>(m[1][3] * m[1][3]) +
                         static_cast<double>(m[2][3] * m[2][3]) + w * w;
   if (affine < 1e-5) {
-    SbVec3f newMin, newMax;
+    // Each bound adds, row by row, the smaller (larger) of the two products
+    // (the second when they are unordered): chosen without branches.
+    const float lo[3] = {min[0], min[1], min[2]}, hi[3] = {max[0], max[1], max[2]};
+    float newMin[3], newMax[3];
     for (int i = 0; i < 3; i++) {
-      newMin[i] = newMax[i] = m[3][i];
+      float l = m[3][i], h = m[3][i];
       for (int j = 0; j < 3; j++) {
-        const float a = m[j][i] * min[j];
-        const float b = m[j][i] * max[j];
-        if (a < b) {
-          newMin[i] += a;
-          newMax[i] += b;
-        } else {
-          newMin[i] += b;
-          newMax[i] += a;
-        }
+        const float a = m[j][i] * lo[j];
+        const float b = m[j][i] * hi[j];
+        const bool less = a < b;
+        l += less ? a : b;
+        h += less ? b : a;
       }
+      newMin[i] = l;
+      newMax[i] = h;
     }
-    min = newMin;
-    max = newMax;
+    min.setValue(newMin[0], newMin[1], newMin[2]);
+    max.setValue(newMax[0], newMax[1], newMax[2]);
     return;
   }
   SbVec3f corners[8];

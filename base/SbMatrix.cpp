@@ -6,6 +6,10 @@
 #include <cstring>
 #include <locale.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "SbLine.h"
 #include "SbRotation.h"
 
@@ -47,10 +51,19 @@ SbMatrix SbMatrix::identity() {
 void SbMatrix::makeIdentity() { std::memcpy(matrix, identityValues, sizeof(matrix)); }
 
 SbBool SbMatrix::isIdentity() const {
+#if defined(__SSE2__)
+  // Four rows at once, compared as floats (so -0 equals 0, a NaN nothing).
+  const __m128 r0 = _mm_cmpeq_ps(_mm_loadu_ps(matrix[0]), _mm_loadu_ps(identityValues[0]));
+  const __m128 r1 = _mm_cmpeq_ps(_mm_loadu_ps(matrix[1]), _mm_loadu_ps(identityValues[1]));
+  const __m128 r2 = _mm_cmpeq_ps(_mm_loadu_ps(matrix[2]), _mm_loadu_ps(identityValues[2]));
+  const __m128 r3 = _mm_cmpeq_ps(_mm_loadu_ps(matrix[3]), _mm_loadu_ps(identityValues[3]));
+  return _mm_movemask_ps(_mm_and_ps(_mm_and_ps(r0, r1), _mm_and_ps(r2, r3))) == 0xF;
+#else
   const SbMat &m = matrix;
   return m[0][0] == 1.0f && m[0][1] == 0.0f && m[0][2] == 0.0f && m[0][3] == 0.0f && m[1][0] == 0.0f &&
          m[1][1] == 1.0f && m[1][2] == 0.0f && m[1][3] == 0.0f && m[2][0] == 0.0f && m[2][1] == 0.0f &&
          m[2][2] == 1.0f && m[2][3] == 0.0f && m[3][0] == 0.0f && m[3][1] == 0.0f && m[3][2] == 0.0f && m[3][3] == 1.0f;
+#endif
 }
 
 void SbMatrix::setRotate(const SbRotation &q) { q.getValue(*this); }

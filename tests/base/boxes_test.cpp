@@ -3,6 +3,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "SbBox2f.h"
 #include "SbBox2s.h"
@@ -288,5 +289,48 @@ TEST(SbXfBox3fTest, ExtendByMatchesTheWholeBoxCandidatesToTheBit) {
         << i;
     ASSERT_EQ(memcmp(&got.getInverse().getValue()[0][0], &expected.getInverse().getValue()[0][0], sizeof(SbMat)), 0)
         << i;
+  }
+}
+
+// A box through an affine matrix: each bound adds up, row by row, the
+// smaller or larger of the two products (the second when they are
+// unordered), to the bit: checked against that rule written out, with
+// mirrors, zeros of both signs, infinities and NaNs among the values.
+TEST(SbBox3fTest, AffineTransformAddsTheOrderedProductsToTheBit) {
+  const float specials[] = {0.0f, -0.0f, 1.0f, -2.5f, 1e30f, INFINITY, -INFINITY, NAN, 3.25f, -7.0f};
+  uint32_t seed = 777u;
+  auto pick = [&seed, &specials] {
+    seed = seed * 1664525u + 1013904223u;
+    if ((seed >> 28) < 3) return specials[(seed >> 8) % 10];
+    return static_cast<float>(static_cast<int>(seed >> 12) % 2000 - 1000) / 37.0f;
+  };
+  for (int n = 0; n < 3000; n++) {
+    SbMatrix m;
+    for (int i = 0; i < 4; i++)
+      for (int j = 0; j < 4; j++) m[i][j] = pick();
+    m[0][3] = m[1][3] = m[2][3] = 0.0f;
+    m[3][3] = 1.0f;
+    SbVec3f lo(pick(), pick(), pick()), hi(pick(), pick(), pick());
+    for (int k = 0; k < 3; k++)
+      if (hi[k] < lo[k]) std::swap(lo[k], hi[k]);
+    SbBox3f box(lo, hi);
+    if (box.isEmpty()) continue;
+    float expectMin[3], expectMax[3];
+    for (int i = 0; i < 3; i++) {
+      expectMin[i] = expectMax[i] = m[3][i];
+      for (int j = 0; j < 3; j++) {
+        const float a = m[j][i] * lo[j], b = m[j][i] * hi[j];
+        if (a < b) {
+          expectMin[i] += a;
+          expectMax[i] += b;
+        } else {
+          expectMin[i] += b;
+          expectMax[i] += a;
+        }
+      }
+    }
+    box.transform(m);
+    ASSERT_EQ(memcmp(&box.getMin()[0], expectMin, sizeof expectMin), 0) << n;
+    ASSERT_EQ(memcmp(&box.getMax()[0], expectMax, sizeof expectMax), 0) << n;
   }
 }

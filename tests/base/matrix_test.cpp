@@ -264,3 +264,22 @@ TEST(SbMatrixTest, SetRotateScaleTranslate) {
   m.multVecMatrix(SbVec3f(1, 1, 1), r);
   EXPECT_TRUE(r == SbVec3f(5, 6, 7));
 }
+
+// The identity is told by comparing values: zeros of either sign count, any
+// other value at any place (a NaN, an infinity, a tiny number) does not.
+TEST(SbMatrixTest, IdentityIsToldByValueAtEveryPlace) {
+  SbMatrix m = SbMatrix::identity();
+  EXPECT_TRUE(m.isIdentity());
+  for (int i = 0; i < 4; i++)
+    for (int j = 0; j < 4; j++)
+      if (i != j) m[i][j] = -0.0f;
+  EXPECT_TRUE(m.isIdentity());
+  const float others[] = {NAN, INFINITY, 1e-30f, -1.0f, 2.0f};
+  for (int i = 0; i < 4; i++)
+    for (int j = 0; j < 4; j++)
+      for (float v : others) {
+        SbMatrix p = SbMatrix::identity();
+        p[i][j] = (i == j && v == -1.0f) ? 0.0f : v;
+        EXPECT_FALSE(p.isIdentity()) << i << " " << j << " " << v;
+      }
+}
