@@ -441,6 +441,16 @@ namespace {
 
 // result = a * b, each value the four products summed from first to fourth.
 inline void product(const SbMat &a, const SbMat &b, SbMat &r) {
+#if defined(__SSE2__)
+  // A row of the product at once: the same products added in the same
+  // order in each column.
+  const __m128 b0 = _mm_loadu_ps(b[0]), b1 = _mm_loadu_ps(b[1]), b2 = _mm_loadu_ps(b[2]), b3 = _mm_loadu_ps(b[3]);
+  for (int i = 0; i < 4; i++) {
+    const __m128 sum01 = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(a[i][0]), b0), _mm_mul_ps(_mm_set1_ps(a[i][1]), b1));
+    const __m128 sum012 = _mm_add_ps(sum01, _mm_mul_ps(_mm_set1_ps(a[i][2]), b2));
+    _mm_storeu_ps(r[i], _mm_add_ps(sum012, _mm_mul_ps(_mm_set1_ps(a[i][3]), b3)));
+  }
+#else
   for (int i = 0; i < 4; i++) {
     const float a0 = a[i][0], a1 = a[i][1], a2 = a[i][2], a3 = a[i][3];
     r[i][0] = a0 * b[0][0] + a1 * b[1][0] + a2 * b[2][0] + a3 * b[3][0];
@@ -448,6 +458,7 @@ inline void product(const SbMat &a, const SbMat &b, SbMat &r) {
     r[i][2] = a0 * b[0][2] + a1 * b[1][2] + a2 * b[2][2] + a3 * b[3][2];
     r[i][3] = a0 * b[0][3] + a1 * b[1][3] + a2 * b[2][3] + a3 * b[3][3];
   }
+#endif
 }
 
 }  // namespace
