@@ -602,3 +602,46 @@ TEST_F(NodeRenderTest, MaterialsOfTheValuesInForceDrawTheirOwnColoursInCaches) {
   }
   root->unref();
 }
+
+// A separator repeating the shininess in force sends none, so its shape
+// takes the one GL holds: after a separator before it drew with another
+// shininess, that must be the one in force again. The right sphere looks
+// the same whatever the left one's shininess, frame after frame (its
+// separator's cache recorded and called).
+TEST_F(NodeRenderTest, ShininessInForceAgainAfterASiblingsOwnIsSent) {
+  GLTestWindow w(64, 64);
+  ASSERT_TRUE(w.ok());
+  auto scene = [](const char *leftShininess) {
+    return std::string(
+               "#VRML V1.0 ascii\n"
+               "Separator { renderCaching OFF OrthographicCamera { position 0 0 5 height 4 }"
+               " DirectionalLight { direction 0 0 -1 }"
+               " Material { diffuseColor 0.2 0.2 0.2 specularColor 1 1 1 shininess 0.1 }"
+               " Separator { Material { diffuseColor 0.2 0.2 0.2 specularColor 1 1 1 shininess ") +
+           leftShininess +
+           " } Translation { translation -1 0 0 } Sphere { radius 0.8 } }"
+           " Separator { Material { diffuseColor 0.2 0.2 0.2 specularColor 1 1 1 shininess 0.1 }"
+           "  Translation { translation 1 0 0 } Sphere { radius 0.8 } } }";
+  };
+  auto rightHalves = [&](const char *leftShininess) {
+    SoSeparator *root = readScene(scene(leftShininess));
+    std::vector<std::vector<unsigned char>> halves;
+    if (root == nullptr) return halves;
+    for (int frame = 0; frame < 3; frame++) {
+      render(w, root);
+      std::vector<unsigned char> all = pixels(w), half;
+      for (int y = 0; y < 64; y++)
+        half.insert(half.end(), all.begin() + (y * 64 + 32) * 3, all.begin() + (y * 64 + 64) * 3);
+      halves.push_back(half);
+    }
+    root->unref();
+    return halves;
+  };
+  const std::vector<std::vector<unsigned char>> same = rightHalves("0.1"), sharp = rightHalves("1");
+  ASSERT_EQ(same.size(), 3u);
+  ASSERT_EQ(sharp.size(), 3u);
+  long lit = 0;
+  for (unsigned char c : same[0]) lit += c > 0;
+  EXPECT_GT(lit, 100) << "the right sphere is drawn";
+  for (int frame = 0; frame < 3; frame++) EXPECT_TRUE(sharp[size_t(frame)] == same[size_t(frame)]) << "frame " << frame;
+}
