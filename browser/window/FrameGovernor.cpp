@@ -29,6 +29,7 @@
 #include "WorldBudgets.h"
 
 FrameGovernor::Timing FrameGovernor::timing{.savedBufferMode = GL_BACK};
+FrameGovernor::TickClock *FrameGovernor::tickClock = nullptr;
 
 namespace {
 // Marks that the queue holds an event for the program to act on: anything
@@ -92,6 +93,7 @@ void FrameGovernor::worldDrawingCB(void *governor, double share) {
 }
 
 uint32_t FrameGovernor::getTimeTicks() {
+  if (tickClock != nullptr) return tickClock();
   timespec now;
   clock_gettime(CLOCK_MONOTONIC, &now);
   const uint64_t micro = static_cast<uint64_t>(now.tv_sec) * 1000000u + static_cast<uint64_t>(now.tv_nsec) / 1000u;
@@ -138,9 +140,13 @@ void FrameGovernor::startRender(SoAction *action) {
   t.timesRendered++;
 
   if (renderInFrontCountdown == 2) {
+    // The frames after this one go back to the viewer's own buffer (the
+    // back one when it is double-buffered), not to whatever the context
+    // was left drawing into: a front buffer left in use would put every
+    // later frame where the next swap hides it.
     GLint buffer = GL_BACK;
     glGetIntegerv(GL_DRAW_BUFFER, &buffer);
-    t.savedBufferMode = buffer;
+    t.savedBufferMode = shown == nullptr || shown->isDoubleBuffer() ? GL_BACK : GL_FRONT;
     if (buffer != GL_FRONT) {
       glFlush();
       glDrawBuffer(GL_FRONT);

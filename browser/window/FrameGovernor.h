@@ -47,7 +47,7 @@ class FrameGovernor {
     float allowedFrameDur = 0.125f;
     float stress = 1.0f;  // how much the last frames exceeded the aim
     float stressMax = 10000.0f;
-    int savedBufferMode = 0;          // the draw buffer the front-buffer frame restores (GL_BACK at first)
+    int savedBufferMode = 0;          // the draw buffer the front-buffer frame restores (the viewer's own)
     int canDoWireframeTest = 1;       // a render happened since the last motion ended
     int wireframeTestWasAborted = 1;  // the last timing test was not completed
   };
@@ -95,6 +95,11 @@ class FrameGovernor {
 
   // Ticks of 2^14 microseconds from a monotonic clock, wrapping at 2^32.
   static uint32_t getTimeTicks();
+  // The clock the frame timing reads, in ticks as getTimeTicks gives them;
+  // NULL (the default) is the monotonic clock. Tests give one they move
+  // themselves, so that how long a render took is what the test says.
+  typedef uint32_t TickClock();
+  static void setTickClock(TickClock *clock) { tickClock = clock; }
   // Seconds between two tick values (a tick counts as 1/60 s).
   static float ticksToSeconds(uint32_t from, uint32_t to) { return static_cast<float>((to - from) * 0.016666667); }
 
@@ -121,6 +126,8 @@ class FrameGovernor {
   bool eventWaits();
   // The shown viewer's render of the world for the timing test.
   void doTestRender();
+
+  static TickClock *tickClock;
 
   VrmlViewer &window;
   SoIdleSensor *wireframeTestSensor = nullptr;

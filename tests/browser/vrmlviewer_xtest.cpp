@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
+#include <GL/glx.h>
 
 #include <signal.h>
 #include <sys/resource.h>
@@ -1113,6 +1114,22 @@ void probeCB(void *data, SoAction *action) {
   p->frames.push_back({buffer, screenPixel(p->win, p->width / 2, p->height / 2), screenPixel(p->win, 2, 2)});
 }
 
+// The render budget's clock stands still while one lives: no render of the
+// test's small worlds is ended by its budget, however loaded the machine.
+double stillBudgetClock() { return 0.0; }
+struct StillBudgetClock {
+  StillBudgetClock() { RenderBudget::setClock(stillBudgetClock); }
+  ~StillBudgetClock() { RenderBudget::setClock(nullptr); }
+};
+
+// The buffer the viewer's context draws into now.
+GLint drawBufferOf(SoXtViewer *v) {
+  glXMakeCurrent(SoXt::getDisplay(), v->getNormalWindow(), v->getNormalContext());
+  GLint buffer = 0;
+  glGetIntegerv(GL_DRAW_BUFFER, &buffer);
+  return buffer;
+}
+
 }  // namespace
 
 // A world whose camera a transformation places (as one CAD program's
@@ -1145,6 +1162,7 @@ TEST_F(Viewer, ACameraUnderAMatrixTransformSeesItsWorld) {
 }
 
 TEST_F(Viewer, ANewWorldsSecondFrameIsBuiltInTheFrontBuffer) {
+  StillBudgetClock still;
   VrmlViewer *w = window();
   w->loadScene(squareWorld(SbColor(0, 0, 1)));
   ASSERT_TRUE(pumpUntil([&] { return w->getGovernor().renderInFrontCountdown == 0; }, 30));
@@ -1181,6 +1199,37 @@ TEST_F(Viewer, ANewWorldsSecondFrameIsBuiltInTheFrontBuffer) {
   GLint after = 0;
   glGetIntegerv(GL_DRAW_BUFFER, &after);
   EXPECT_EQ(after, GL_BACK);
+  w->loadScene(nullptr);
+}
+
+// Whatever left the viewer drawing into the front buffer, a new world's
+// first frames end with its own back buffer in use again: the pictures
+// after them are swapped onto the screen, not drawn where the next swap
+// hides them.
+TEST_F(Viewer, ANewWorldsFirstFramesEndInTheViewersOwnBuffer) {
+  StillBudgetClock still;
+  VrmlViewer *w = window();
+  w->loadScene(squareWorld(SbColor(0, 0, 1)));
+  ASSERT_TRUE(pumpUntil([&] { return w->getGovernor().renderInFrontCountdown == 0; }, 30));
+  pumpUntilIdle();
+  SoXtViewer *v = w->getCurrentViewer();
+  ASSERT_NE(v, nullptr);
+  ASSERT_TRUE(v->isDoubleBuffer());
+  ASSERT_EQ(drawBufferOf(v), GL_BACK);
+  // Left drawing into the front buffer, as if something had left it so.
+  glDrawBuffer(GL_FRONT);
+  w->loadScene(squareWorld(SbColor(1, 0, 0)));
+  ASSERT_TRUE(pumpUntil([&] { return w->getGovernor().renderInFrontCountdown == 0; }, 30));
+  pumpUntilIdle();
+  EXPECT_EQ(drawBufferOf(v), GL_BACK);
+  // A redraw now reaches the screen through a swap.
+  const Window win = v->getNormalWindow();
+  XWindowAttributes attrs;
+  XGetWindowAttributes(SoXt::getDisplay(), win, &attrs);
+  v->render();
+  pumpUntilIdle();
+  EXPECT_EQ(screenPixel(win, attrs.width / 2, attrs.height / 2), 0xff0000u);
+  EXPECT_EQ(drawBufferOf(v), GL_BACK);
   w->loadScene(nullptr);
 }
 
@@ -1282,17 +1331,29 @@ TEST_F(Viewer, FrameRateOverlayCountsFramesWhileMovingAndIsEmptyWhenStill) {
 namespace {
 
 // Makes the renders of a world slow, differently for filled and for
-// wireframe drawing.
+// wireframe drawing, on the frame timing's clock: the governor's clock is
+// one the test moves, and each render moves it on by its time, so that
+// what the timing test finds is what the test says, however loaded the
+// machine is.
 struct Slowdown {
   int filledMs, linesMs;
+};
+
+uint32_t testTicks = 0;
+uint32_t testTickClock() { return testTicks; }
+
+// The frame timing's clock is the test's while one lives.
+struct TestTickClock {
+  TestTickClock() { FrameGovernor::setTickClock(testTickClock); }
+  ~TestTickClock() { FrameGovernor::setTickClock(nullptr); }
 };
 
 void slowdownCB(void *data, SoAction *action) {
   if (!action->isOfType(SoGLRenderAction::getClassTypeId())) return;
   const Slowdown *s = static_cast<const Slowdown *>(data);
   const bool lines = SoDrawStyleElement::get(action->getState()) == SoDrawStyleElement::LINES;
-  // The render is made slow on purpose; nothing is ordered by this pause.
-  usleep(static_cast<useconds_t>(lines ? s->linesMs : s->filledMs) * 1000);  // a slow render on purpose
+  // A tick counts as 1/60 s.
+  testTicks += static_cast<uint32_t>((lines ? s->linesMs : s->filledMs) * 60 / 1000);
 }
 
 // The share of the window's pixels that are not black.
@@ -1315,6 +1376,8 @@ double coloredShare(Window win) {
 TEST_F(Viewer, WireframeIsDrawnDuringMotionOnlyWhenTheTimingTestFoundItFaster) {
   VrmlViewer *w = window();
   w->preferences.degradeDuringMoves = 1;
+  TestTickClock clock;
+  StillBudgetClock still;
   struct Case {
     Slowdown slow;
     int faster;
@@ -1542,6 +1605,7 @@ Faces facesOf(Window win) {
 // moves, the faces are drawn without their texture (the cache made with the
 // texture is not replayed), and once still they are textured again.
 TEST_F(Viewer, ASlowTexturedWorldIsDrawnUntexturedWhileMovingEvenFromARenderCache) {
+  TestTickClock clock;
   // Five textures, so that some arrive after the world's first frames.
   std::string textures;
   for (int i = 1; i <= 5; i++) {
