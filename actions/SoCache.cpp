@@ -5,20 +5,22 @@
 
 SoState *SoCache::stateGlobal = nullptr;
 
-SoCache::SoCache(SoState *state)
-    : elementsUsedFlags(nullptr),
+SoCache::SoCache(SoState *state, int expectedElements)
+    : elementsUsed(expectedElements),
+      inlineFlags(),
+      flagWords(inlineFlags),
       numFlags(SoElement::getNumStackIndices()),
       checkOverrides(TRUE),
       refCount(0),
       invalidated(FALSE),
       depth(state != nullptr ? state->getDepth() : 0) {
-  elementsUsedFlags = new unsigned char[numFlags > 0 ? numFlags : 1]();
+  if (numFlags > 32 * kInlineFlagWords) flagWords = new uint32_t[size_t(numFlags + 31) / 32]();
   if (state != nullptr) overriddenTypes.copy(state->getOverriddenTypes());
 }
 
 SoCache::~SoCache() {
   for (int i = 0; i < elementsUsed.getLength(); i++) delete static_cast<SoElement *>(elementsUsed.get(i));
-  delete[] elementsUsedFlags;
+  if (flagWords != inlineFlags) delete[] flagWords;
 }
 
 void SoCache::destroy(SoState *) { delete this; }
@@ -30,11 +32,11 @@ void SoCache::unref(SoState *state) {
 void SoCache::addElement(const SoElement *elt) {
   if (elt == nullptr || elt->getDepth() >= depth) return;
   int index = elt->getStackIndex();
-  if (index < 0 || index >= numFlags || elementsUsedFlags[index]) return;
+  if (index < 0 || index >= numFlags || isStackRecorded(index)) return;
   SoElement *copy = elt->copyMatchInfo();
   if (copy == nullptr) return;
   copy->setDepth(elt->getDepth());
-  elementsUsedFlags[index] = 1;
+  markStackRecorded(index);
   elementsUsed.append(copy);
 }
 
@@ -56,11 +58,10 @@ SbBool SoCache::isValid(const SoState *state) const {
     if (current == nullptr || !used->matches(current)) return FALSE;
   }
   if (checkOverrides) {
-    SoTypeList now(state->getOverriddenTypes());
-    SoTypeList then(overriddenTypes);
-    if (now.getLength() != then.getLength()) return FALSE;
+    const SoTypeList &now = state->getOverriddenTypes();
+    if (now.getLength() != overriddenTypes.getLength()) return FALSE;
     for (int i = 0; i < now.getLength(); i++)
-      if (now[i] != then[i]) return FALSE;
+      if (now[i] != overriddenTypes[i]) return FALSE;
   }
   return TRUE;
 }

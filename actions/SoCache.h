@@ -1,6 +1,8 @@
 #ifndef GLIMMORA_SOCACHE_H
 #define GLIMMORA_SOCACHE_H
 
+#include <cstdint>
+
 #include "SbBasic.h"
 #include "SbPList.h"
 #include "SoType.h"
@@ -14,8 +16,9 @@ class SoState;
 // matches. Caches are reference counted.
 class SoCache {
  public:
-  // A cache opened at the state's current depth.
-  explicit SoCache(SoState *state);
+  // A cache opened at the state's current depth, with room for the
+  // number of elements it is expected to record.
+  explicit SoCache(SoState *state, int expectedElements = 8);
 
   // Takes over every dependency of the other cache: with a state being
   // extended (SoCacheElement::addCacheDependency), the elements current
@@ -54,8 +57,16 @@ class SoCache {
   // The state whose open caches are being extended; NULL otherwise.
   static SoState *stateGlobal;
 
+  // Whether a stack's element is recorded, one bit per stack index: in
+  // the cache itself for the stacks a program usually has, else on the
+  // heap.
+  enum { kInlineFlagWords = 4 };
+  bool isStackRecorded(int index) const { return (flagWords[index >> 5] >> (index & 31)) & 1u; }
+  void markStackRecorded(int index) { flagWords[index >> 5] |= 1u << (index & 31); }
+
   SbPList elementsUsed;
-  unsigned char *elementsUsedFlags;
+  uint32_t inlineFlags[kInlineFlagWords];
+  uint32_t *flagWords;
   int numFlags;
   SoTypeList overriddenTypes;
   SbBool checkOverrides;

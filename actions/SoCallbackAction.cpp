@@ -47,7 +47,9 @@ SO_ACTION_SOURCE(SoCallbackAction);
 
 void SoCallbackAction::initClass() { SO_ACTION_INIT_CLASS(SoCallbackAction, SoAction); }
 
-SoCallbackAction::SoCallbackAction() : response(CONTINUE) { SO_ACTION_CONSTRUCTOR(SoCallbackAction); }
+SoCallbackAction::SoCallbackAction() : preMatches(), postMatches(), response(CONTINUE) {
+  SO_ACTION_CONSTRUCTOR(SoCallbackAction);
+}
 
 SoCallbackAction::~SoCallbackAction() {
   SbPList *lists[] = {&preCallbacks,      &postCallbacks,        &preTailCallbacks, &postTailCallbacks,
@@ -62,9 +64,11 @@ void SoCallbackAction::addRecord(SbPList &list, SoType type, void *function, voi
 
 void SoCallbackAction::addPreCallback(SoType type, SoCallbackActionCB *cb, void *data) {
   addRecord(preCallbacks, type, reinterpret_cast<void *>(cb), data);
+  for (TypeMatch &m : preMatches) m.key = 0;
 }
 void SoCallbackAction::addPostCallback(SoType type, SoCallbackActionCB *cb, void *data) {
   addRecord(postCallbacks, type, reinterpret_cast<void *>(cb), data);
+  for (TypeMatch &m : postMatches) m.key = 0;
 }
 void SoCallbackAction::addPreTailCallback(SoCallbackActionCB *cb, void *data) {
   addRecord(preTailCallbacks, SoType::badType(), reinterpret_cast<void *>(cb), data);
@@ -87,11 +91,29 @@ void SoCallbackAction::beginTraversal(SoNode *node) {
   traverse(node);
 }
 
-void SoCallbackAction::invokeNodeCallbacks(const SbPList &list, const SbPList &tailList, const SoNode *node) {
+uint32_t SoCallbackAction::matchingRecords(const SbPList &list, TypeMatch *matches, SoType type) {
+  // (A type's key is never 0: the slots start empty.)
+  const uint32_t key = type.getKey();
+  TypeMatch &slot = matches[(key >> 1) % kTypeMatches];
+  if (slot.key == key) return slot.mask;
+  uint32_t mask = 0;
+  const int n = list.getLength() < 32 ? list.getLength() : 32;
+  for (int i = 0; i < n; i++)
+    if (type.isDerivedFrom(static_cast<const Record *>(list.get(i))->type)) mask |= 1u << i;
+  slot.key = key;
+  slot.mask = mask;
+  return mask;
+}
+
+void SoCallbackAction::invokeNodeCallbacks(const SbPList &list, const SbPList &tailList, const SoNode *node,
+                                           TypeMatch *matches) {
   if (response == PRUNE) response = CONTINUE;
+  const int known = list.getLength() < 32 ? list.getLength() : 32;
+  const uint32_t mask = known > 0 ? matchingRecords(list, matches, node->getTypeId()) : 0;
   for (int i = 0; i < list.getLength(); i++) {
     const Record *r = static_cast<const Record *>(list.get(i));
-    if (!node->isOfType(r->type)) continue;
+    // Records added by a callback meanwhile are tested as they come.
+    if (i < known ? !((mask >> i) & 1u) : !node->isOfType(r->type)) continue;
     Response result = reinterpret_cast<SoCallbackActionCB *>(r->function)(r->userData, this, node);
     if (result != CONTINUE) response = result;
     if (result == ABORT) {
@@ -113,11 +135,11 @@ void SoCallbackAction::invokeNodeCallbacks(const SbPList &list, const SbPList &t
 }
 
 void SoCallbackAction::invokePreCallbacks(const SoNode *node) {
-  invokeNodeCallbacks(preCallbacks, preTailCallbacks, node);
+  invokeNodeCallbacks(preCallbacks, preTailCallbacks, node, preMatches);
 }
 
 void SoCallbackAction::invokePostCallbacks(const SoNode *node) {
-  invokeNodeCallbacks(postCallbacks, postTailCallbacks, node);
+  invokeNodeCallbacks(postCallbacks, postTailCallbacks, node, postMatches);
 }
 
 SbBool SoCallbackAction::shouldGeneratePrimitives(const SoNode *shape) const {

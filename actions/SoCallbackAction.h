@@ -1,6 +1,8 @@
 #ifndef GLIMMORA_SOCALLBACKACTION_H
 #define GLIMMORA_SOCALLBACKACTION_H
 
+#include <cstdint>
+
 #include "SbBasic.h"
 #include "SbColor.h"
 #include "SbMatrix.h"
@@ -118,11 +120,20 @@ class SoCallbackAction : public SoAction {
     void *function;
     void *userData;
   };
+  // Which of a list's first 32 records apply to a node type, kept for the
+  // types met last (a traversal meets few types, each many times).
+  struct TypeMatch {
+    uint32_t key;
+    uint32_t mask;
+  };
+  enum { kTypeMatches = 64 };
   static void addRecord(SbPList &list, SoType type, void *function, void *userData);
-  void invokeNodeCallbacks(const SbPList &list, const SbPList &tailList, const SoNode *node);
+  static uint32_t matchingRecords(const SbPList &list, TypeMatch *matches, SoType type);
+  void invokeNodeCallbacks(const SbPList &list, const SbPList &tailList, const SoNode *node, TypeMatch *matches);
 
   SbPList preCallbacks, postCallbacks, preTailCallbacks, postTailCallbacks;
   SbPList triangleCallbacks, lineSegmentCallbacks, pointCallbacks;
+  TypeMatch preMatches[kTypeMatches], postMatches[kTypeMatches];
   Response response;
 };
 

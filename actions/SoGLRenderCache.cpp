@@ -15,7 +15,8 @@ int pointerToIndex(const void *p) { return static_cast<int>(reinterpret_cast<int
 int SoGLRenderCache::maxListBytes = 64 << 20;
 
 SoGLRenderCache::SoGLRenderCache(SoState *state)
-    : SoCache(state), list(0), context(0), listOpen(FALSE), closed(FALSE) {}
+    // A separator's shapes read about a dozen elements set outside it.
+    : SoCache(state, 16), list(0), context(0), listOpen(FALSE), closed(FALSE) {}
 
 SoGLRenderCache::~SoGLRenderCache() {
   // A list still being compiled is ended before anything is freed.

@@ -47,7 +47,8 @@ SoElement *SoState::getElement(int stackIndex, SbBool setOverride) {
   SoElement *elt = stack[stackIndex];
   if (elt == nullptr || elt->overridden) return nullptr;
   if (elt->depth < depth) {
-    SoElement *newer = static_cast<SoElement *>(elt->getTypeId().createInstance());
+    SoElement *newer = SoElement::takeReused(elt->getTypeId());
+    if (newer == nullptr) newer = static_cast<SoElement *>(elt->getTypeId().createInstance());
     newer->depth = depth;
     newer->overridden = FALSE;
     newer->nextInStack = elt;
@@ -86,7 +87,7 @@ void SoState::pop() {
     SoElement *elt = topElement;
     topElement = elt->nextInState;
     stack[elt->stackIndex] = elt->nextInStack;
-    delete elt;
+    if (!SoElement::keepForReuse(elt)) delete elt;
   }
 }
 

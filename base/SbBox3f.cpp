@@ -1,5 +1,9 @@
 #include "SbBox3f.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <cfloat>
 #include <cmath>
 
@@ -72,23 +76,39 @@ void SbBox3f::transform(const SbMatrix &m) {
   const double affine = static_cast<double>(m[0][3] * m[0][3]) + static_cast<double>(m[1][3] * m[1][3]) +
                         static_cast<double>(m[2][3] * m[2][3]) + w * w;
   if (affine < 1e-5) {
-    SbVec3f newMin, newMax;
-    for (int i = 0; i < 3; i++) {
-      newMin[i] = newMax[i] = m[3][i];
-      for (int j = 0; j < 3; j++) {
-        const float a = m[j][i] * min[j];
-        const float b = m[j][i] * max[j];
-        if (a < b) {
-          newMin[i] += a;
-          newMax[i] += b;
-        } else {
-          newMin[i] += b;
-          newMax[i] += a;
-        }
-      }
+    // Each bound adds, row by row, the smaller (larger) of the two products
+    // (the second when they are unordered): the three bounds side by side,
+    // minps(a, b) being a < b ? a : b and maxps(b, a) a < b ? b : a.
+#if defined(__SSE2__)
+    __m128 l = _mm_loadu_ps(m[3]), h = l;
+    for (int j = 0; j < 3; j++) {
+      const __m128 row = _mm_loadu_ps(m[j]);
+      const __m128 a = _mm_mul_ps(row, _mm_set1_ps(min[j]));
+      const __m128 b = _mm_mul_ps(row, _mm_set1_ps(max[j]));
+      l = _mm_add_ps(l, _mm_min_ps(a, b));
+      h = _mm_add_ps(h, _mm_max_ps(b, a));
     }
-    min = newMin;
-    max = newMax;
+    float newMin[4], newMax[4];
+    _mm_storeu_ps(newMin, l);
+    _mm_storeu_ps(newMax, h);
+#else
+    const float lo[3] = {min[0], min[1], min[2]}, hi[3] = {max[0], max[1], max[2]};
+    float newMin[3], newMax[3];
+    for (int i = 0; i < 3; i++) {
+      float l = m[3][i], h = m[3][i];
+      for (int j = 0; j < 3; j++) {
+        const float a = m[j][i] * lo[j];
+        const float b = m[j][i] * hi[j];
+        const bool less = a < b;
+        l += less ? a : b;
+        h += less ? b : a;
+      }
+      newMin[i] = l;
+      newMax[i] = h;
+    }
+#endif
+    min.setValue(newMin[0], newMin[1], newMin[2]);
+    max.setValue(newMax[0], newMax[1], newMax[2]);
     return;
   }
   SbVec3f corners[8];

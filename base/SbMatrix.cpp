@@ -6,6 +6,10 @@
 #include <cstring>
 #include <locale.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "SbLine.h"
 #include "SbRotation.h"
 
@@ -33,22 +37,33 @@ void SbMatrix::setValue(const SbMat &m) { std::memcpy(matrix, m, sizeof(matrix))
 
 void SbMatrix::getValue(SbMat &m) const { std::memcpy(m, matrix, sizeof(matrix)); }
 
+namespace {
+const SbMat identityValues = {
+    {1.0f, 0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 1.0f}};
+}  // namespace
+
 SbMatrix SbMatrix::identity() {
   SbMatrix m;
-  m.makeIdentity();
+  std::memcpy(m.matrix, identityValues, sizeof(m.matrix));
   return m;
 }
 
-void SbMatrix::makeIdentity() {
-  for (int i = 0; i < 4; i++)
-    for (int j = 0; j < 4; j++) matrix[i][j] = (i == j) ? 1.0f : 0.0f;
-}
+void SbMatrix::makeIdentity() { std::memcpy(matrix, identityValues, sizeof(matrix)); }
 
 SbBool SbMatrix::isIdentity() const {
+#if defined(__SSE2__)
+  // Four rows at once, compared as floats (so -0 equals 0, a NaN nothing).
+  const __m128 r0 = _mm_cmpeq_ps(_mm_loadu_ps(matrix[0]), _mm_loadu_ps(identityValues[0]));
+  const __m128 r1 = _mm_cmpeq_ps(_mm_loadu_ps(matrix[1]), _mm_loadu_ps(identityValues[1]));
+  const __m128 r2 = _mm_cmpeq_ps(_mm_loadu_ps(matrix[2]), _mm_loadu_ps(identityValues[2]));
+  const __m128 r3 = _mm_cmpeq_ps(_mm_loadu_ps(matrix[3]), _mm_loadu_ps(identityValues[3]));
+  return _mm_movemask_ps(_mm_and_ps(_mm_and_ps(r0, r1), _mm_and_ps(r2, r3))) == 0xF;
+#else
   const SbMat &m = matrix;
   return m[0][0] == 1.0f && m[0][1] == 0.0f && m[0][2] == 0.0f && m[0][3] == 0.0f && m[1][0] == 0.0f &&
          m[1][1] == 1.0f && m[1][2] == 0.0f && m[1][3] == 0.0f && m[2][0] == 0.0f && m[2][1] == 0.0f &&
          m[2][2] == 1.0f && m[2][3] == 0.0f && m[3][0] == 0.0f && m[3][1] == 0.0f && m[3][2] == 0.0f && m[3][3] == 1.0f;
+#endif
 }
 
 void SbMatrix::setRotate(const SbRotation &q) { q.getValue(*this); }
@@ -426,6 +441,16 @@ namespace {
 
 // result = a * b, each value the four products summed from first to fourth.
 inline void product(const SbMat &a, const SbMat &b, SbMat &r) {
+#if defined(__SSE2__)
+  // A row of the product at once: the same products added in the same
+  // order in each column.
+  const __m128 b0 = _mm_loadu_ps(b[0]), b1 = _mm_loadu_ps(b[1]), b2 = _mm_loadu_ps(b[2]), b3 = _mm_loadu_ps(b[3]);
+  for (int i = 0; i < 4; i++) {
+    const __m128 sum01 = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(a[i][0]), b0), _mm_mul_ps(_mm_set1_ps(a[i][1]), b1));
+    const __m128 sum012 = _mm_add_ps(sum01, _mm_mul_ps(_mm_set1_ps(a[i][2]), b2));
+    _mm_storeu_ps(r[i], _mm_add_ps(sum012, _mm_mul_ps(_mm_set1_ps(a[i][3]), b3)));
+  }
+#else
   for (int i = 0; i < 4; i++) {
     const float a0 = a[i][0], a1 = a[i][1], a2 = a[i][2], a3 = a[i][3];
     r[i][0] = a0 * b[0][0] + a1 * b[1][0] + a2 * b[2][0] + a3 * b[3][0];
@@ -433,6 +458,7 @@ inline void product(const SbMat &a, const SbMat &b, SbMat &r) {
     r[i][2] = a0 * b[0][2] + a1 * b[1][2] + a2 * b[2][2] + a3 * b[3][2];
     r[i][3] = a0 * b[0][3] + a1 * b[1][3] + a2 * b[2][3] + a3 * b[3][3];
   }
+#endif
 }
 
 }  // namespace

@@ -33,7 +33,13 @@ void SbXfBox3f::setTransform(const SbMatrix &m) {
     xformInv = m.inverse();
 }
 
-void SbXfBox3f::transform(const SbMatrix &m) { setTransform(xform * m); }
+void SbXfBox3f::transform(const SbMatrix &m) {
+  // The inverse always is what setTransform makes of the transform (the
+  // identity's is the identity), and a product with the identity is the
+  // other factor: by the identity, nothing changes.
+  if (m.isIdentity()) return;
+  setTransform(xform * m);
+}
 
 SbVec3f SbXfBox3f::getCenter() const {
   SbVec3f c = (min + max) * 0.5f;
@@ -70,21 +76,27 @@ void SbXfBox3f::extendBy(const SbXfBox3f &bb) {
 
   if (!thisSingular && !otherSingular) {
     // Candidate A: in this box's space; candidate B: in the other's.
-    SbXfBox3f a = *this;
+    SbBox3f a(getMin(), getMax());
     SbBox3f otherInThis(bb.getMin(), bb.getMax());
     otherInThis.transform(bb.xform * xformInv);
-    a.SbBox3f::extendBy(otherInThis);
+    a.extendBy(otherInThis);
 
-    SbXfBox3f b = bb;
+    SbBox3f b(bb.getMin(), bb.getMax());
     SbBox3f thisInOther(getMin(), getMax());
     thisInOther.transform(xform * bb.xformInv);
-    b.SbBox3f::extendBy(thisInOther);
+    b.extendBy(thisInOther);
 
-    // Compared by size: a mirroring transform makes getVolume negative.
-    if (std::fabs(a.getVolume()) <= std::fabs(b.getVolume()))
-      *this = a;
-    else
-      *this = b;
+    // Compared by size (as getVolume, in each candidate's space): a
+    // mirroring transform makes the volume negative.
+    const float volumeA = a.isEmpty() ? 0.0f : a.getVolume() * xform.det3();
+    const float volumeB = b.isEmpty() ? 0.0f : b.getVolume() * bb.xform.det3();
+    if (std::fabs(volumeA) <= std::fabs(volumeB)) {
+      setBounds(a.getMin(), a.getMax());
+    } else {
+      xform = bb.xform;
+      xformInv = bb.xformInv;
+      setBounds(b.getMin(), b.getMax());
+    }
   } else if (otherSingular && !thisSingular) {
     SbBox3f other(bb.getMin(), bb.getMax());
     other.transform(bb.xform * xformInv);

@@ -8,24 +8,6 @@
 
 #include "SbDict.h"
 
-// One entry of the type table.
-struct SoType::TypeData {
-  SoType type;
-  SoType parent;
-  SbName name;
-  SoTypeFactory *factory;
-  // Steps from the root: 0 for the bad type, 1 for a type without a
-  // parent, one more than its parent's for every other; -1 when the chain
-  // is not known (a slot not registered, or a parent that was not
-  // registered before the type): derivation then walks the parents.
-  int depth;
-  // The indices of the type's ancestors at depths 1 to ANCESTORS (the
-  // type's own at its depth), so that a type is known to derive from one
-  // of those depths at once.
-  enum { ANCESTORS = 8 };
-  uint16_t ancestor[ANCESTORS + 1];
-};
-
 SoType::TypeData *SoType::typeData = nullptr;
 int SoType::arraySize = 0;
 int SoType::nextIndex = 0;
@@ -110,15 +92,7 @@ SoType SoType::getParent() const {
   return typeData[getIndex()].parent;
 }
 
-SbBool SoType::isDerivedFrom(SoType t) const {
-  const int target = t.getIndex();
-  if (target != 0 && getIndex() != 0) {
-    const TypeData &of = typeData[getIndex()], &want = typeData[target];
-    if ((of.depth | want.depth) >= 0) {
-      if (want.depth > of.depth) return FALSE;
-      if (want.depth <= TypeData::ANCESTORS) return of.ancestor[want.depth] == target;
-    }
-  }
+SbBool SoType::isDerivedFromByParents(SoType t) const {
   SoType cur = *this;
   while (cur.getIndex() != 0) {
     if (cur.getIndex() == t.getIndex()) return TRUE;

@@ -27,7 +27,7 @@ class SoType {
   SbName getName() const;
   SoType getParent() const;
   SbBool isBad() const { return getIndex() == 0; }
-  SbBool isDerivedFrom(SoType t) const;
+  inline SbBool isDerivedFrom(SoType t) const;
   // Appends every public type derived from type; returns how many.
   static int getAllDerivedFrom(SoType type, SoTypeList &list);
   SbBool canCreateInstance() const;
@@ -67,6 +67,8 @@ class SoType {
   int getIndex() const { return static_cast<int>((storage >> 1) & 0x7fff); }
   SbBool isPublic() const { return (storage & 1) != 0; }
 
+  // Derivation found by walking the parents.
+  SbBool isDerivedFromByParents(SoType t) const;
   static void expandTypeData();
   static SbBool lookUp(const SbName &name, int &index);
   // The name as given, then without a leading "So".
@@ -83,6 +85,38 @@ class SoType {
   static SbBool sharedObjectLoading;
   static SbDict *nameDict;
 };
+
+// One entry of the type table.
+struct SoType::TypeData {
+  SoType type;
+  SoType parent;
+  SbName name;
+  SoTypeFactory *factory;
+  // Steps from the root: 0 for the bad type, 1 for a type without a
+  // parent, one more than its parent's for every other; -1 when the chain
+  // is not known (a slot not registered, or a parent that was not
+  // registered before the type): derivation then walks the parents.
+  int depth;
+  // The indices of the type's ancestors at depths 1 to ANCESTORS (the
+  // type's own at its depth), so that a type is known to derive from one
+  // of those depths at once.
+  enum { ANCESTORS = 8 };
+  uint16_t ancestor[ANCESTORS + 1];
+};
+
+// Known at once from the ancestors kept with each type; by the parents
+// otherwise.
+inline SbBool SoType::isDerivedFrom(SoType t) const {
+  const int target = t.getIndex();
+  if (target != 0 && getIndex() != 0) {
+    const TypeData &of = typeData[getIndex()], &want = typeData[target];
+    if ((of.depth | want.depth) >= 0) {
+      if (want.depth > of.depth) return FALSE;
+      if (want.depth <= TypeData::ANCESTORS) return of.ancestor[want.depth] == target;
+    }
+  }
+  return isDerivedFromByParents(t);
+}
 
 // A list of types (each slot holds a type's 32-bit value).
 class SoTypeList : public SbPList {

@@ -4,7 +4,11 @@
 
 SO_ELEMENT_SOURCE(SoBBoxModelMatrixElement);
 
-void SoBBoxModelMatrixElement::initClass() { SO_ELEMENT_INIT_CLASS(SoBBoxModelMatrixElement, SoModelMatrixElement); }
+void SoBBoxModelMatrixElement::initClass() {
+  SO_ELEMENT_INIT_CLASS(SoBBoxModelMatrixElement, SoModelMatrixElement);
+  // Its push sets every member.
+  setReusedAtPush(classTypeId);
+}
 
 SoBBoxModelMatrixElement::SoBBoxModelMatrixElement() : state(nullptr) {}
 

@@ -8,7 +8,11 @@
 SO_ELEMENT_SOURCE(SoCacheElement);
 SbBool SoCacheElement::invalidated = FALSE;
 
-void SoCacheElement::initClass() { SO_ELEMENT_INIT_CLASS(SoCacheElement, SoElement); }
+void SoCacheElement::initClass() {
+  SO_ELEMENT_INIT_CLASS(SoCacheElement, SoElement);
+  // Its push sets every member.
+  setReusedAtPush(classTypeId);
+}
 
 SoCacheElement::SoCacheElement() : cache(nullptr) {}
 

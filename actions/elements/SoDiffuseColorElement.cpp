@@ -2,7 +2,11 @@
 
 SO_ELEMENT_SOURCE(SoDiffuseColorElement);
 
-void SoDiffuseColorElement::initClass() { SO_ELEMENT_INIT_CLASS(SoDiffuseColorElement, SoReplacedElement); }
+void SoDiffuseColorElement::initClass() {
+  SO_ELEMENT_INIT_CLASS(SoDiffuseColorElement, SoReplacedElement);
+  // Its push sets every member.
+  setReusedAtPush(classTypeId);
+}
 
 const SbColor &SoDiffuseColorElement::getDefault() {
   static const SbColor color(0.8f, 0.8f, 0.8f);

@@ -100,6 +100,8 @@ int SoElement::nextUniqueId = 0;
 int SoElement::nextStackIndex = 0;
 int SoElement::nextAllocId = 0;
 SoTypeList *SoElement::stackToType = nullptr;
+SoElement::ReuseSlot *SoElement::reuseSlots = nullptr;
+int SoElement::numReuseSlots = 0;
 int *SoElement::stackIndexById = nullptr;
 int SoElement::numStackIndexById = 0;
 
@@ -118,17 +120,21 @@ constexpr size_t headerSize = offsetof(BlockHeader, start);
 
 BlockHeader **freeLists = nullptr;
 int numFreeLists = 0;
+template <class T>
+T *grownArray(T *old, int oldCount, int newCount) {
+  T *grown = static_cast<T *>(calloc(static_cast<size_t>(newCount), sizeof(T)));
+  if (old != nullptr) {
+    memcpy(grown, old, static_cast<size_t>(oldCount) * sizeof(T));
+    free(old);
+  }
+  return grown;
+}
 
 void growFreeLists(int needed) {
   if (needed < numFreeLists) return;
   int n = numFreeLists;
   while (n <= needed) n += 10;
-  BlockHeader **grown = static_cast<BlockHeader **>(calloc(static_cast<size_t>(n), sizeof(BlockHeader *)));
-  if (freeLists != nullptr) {
-    memcpy(grown, freeLists, static_cast<size_t>(numFreeLists) * sizeof(BlockHeader *));
-    free(freeLists);
-  }
-  freeLists = grown;
+  freeLists = grownArray(freeLists, numFreeLists, n);
   numFreeLists = n;
 }
 
@@ -234,6 +240,16 @@ void SoElement::initClass() {
   nextUniqueId = 0;
   nextAllocId = 0;
   growFreeLists(99);
+  // Class numbers are given again from 0: no class is reused at push
+  // until it says so anew.
+  for (int i = 0; i < numReuseSlots; i++) {
+    reuseSlots[i].on = FALSE;
+    while (reuseSlots[i].kept != nullptr) {
+      SoElement *kept = reuseSlots[i].kept;
+      reuseSlots[i].kept = kept->nextInState;
+      delete kept;
+    }
+  }
   delete stackToType;
   stackToType = new SoTypeList;
   classTypeId = SoType::createType(SoType::badType(), "Element", nullptr, static_cast<short>(createUniqueId()));
@@ -306,14 +322,40 @@ SoType SoElement::getIdFromStackIndex(int stackIndex) {
   return (*stackToType)[stackIndex];
 }
 
+namespace {
+// Blocks of the free lists are carved from chunks: they go back to their
+// free list, never to the heap, so a chunk is never given back either (the
+// chunks stay linked, each starting with the one made before it).
+constexpr size_t kChunkBytes = size_t(64) << 10;
+constexpr size_t kBlockAlign = alignof(std::max_align_t);
+unsigned char *chunkNext = nullptr;
+unsigned char *chunkEnd = nullptr;
+void *lastChunk = nullptr;
+
+BlockHeader *carveBlock(size_t bytes) {
+  bytes = (bytes + kBlockAlign - 1) & ~(kBlockAlign - 1);
+  if (bytes > kChunkBytes / 8) return static_cast<BlockHeader *>(::operator new(bytes));
+  if (chunkNext == nullptr || size_t(chunkEnd - chunkNext) < bytes) {
+    unsigned char *chunk = static_cast<unsigned char *>(::operator new(kChunkBytes));
+    memcpy(chunk, &lastChunk, sizeof lastChunk);
+    lastChunk = chunk;
+    chunkNext = chunk + kBlockAlign;
+    chunkEnd = chunk + kChunkBytes;
+  }
+  BlockHeader *block = reinterpret_cast<BlockHeader *>(chunkNext);
+  chunkNext += bytes;
+  return block;
+}
+}  // namespace
+
 void *SoElement::operator new(size_t size, SoType type) {
   int list = static_cast<unsigned short>(type.getData());
-  growFreeLists(list);
+  if (list >= numFreeLists) growFreeLists(list);
   BlockHeader *block = freeLists[list];
   if (block != nullptr && block->size >= size) {
     freeLists[list] = block->next;
   } else {
-    block = static_cast<BlockHeader *>(::operator new(headerSize + size));
+    block = carveBlock(headerSize + size);
     block->freeList = list;
     block->size = size;
   }
@@ -341,6 +383,17 @@ void SoElement::operator delete(void *ptr) {
   }
   block->next = freeLists[block->freeList];
   freeLists[block->freeList] = block;
+}
+
+void SoElement::setReusedAtPush(SoType type) {
+  const int id = static_cast<unsigned short>(type.getData());
+  if (id >= numReuseSlots) {
+    int n = numReuseSlots;
+    while (n <= id) n += 32;
+    reuseSlots = grownArray(reuseSlots, numReuseSlots, n);
+    numReuseSlots = n;
+  }
+  reuseSlots[id].on = TRUE;
 }
 
 SoElement::SoElement()

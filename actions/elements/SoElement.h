@@ -62,6 +62,12 @@ class SoElement {
   static SoType registerClass(SoType parent, const char *name, SoTypeFactory *factory, SbBool concrete,
                               int &stackIndexOut);
 
+  // Marks the class (not the classes derived from it) as one whose push
+  // sets every member that a new instance would hold otherwise: the state
+  // then keeps the instances it pops for later pushes instead of making
+  // new ones (no construction, no destruction, no allocation).
+  static void setReusedAtPush(SoType type);
+
   // Instances of a registered class recycle their memory through the
   // class's free list; plain new and delete use the heap.
   static void *operator new(size_t size, SoType type);
@@ -92,6 +98,34 @@ class SoElement {
 
  private:
   friend class SoState;
+
+  // By class number: whether the state keeps popped instances of the class
+  // for later pushes, and the instances kept (linked through their state
+  // link).
+  struct ReuseSlot {
+    SoElement *kept;
+    SbBool on;
+  };
+  static ReuseSlot *reuseSlots;
+  static int numReuseSlots;
+  // A kept instance of the type, or NULL.
+  static SoElement *takeReused(SoType type) {
+    const int id = static_cast<unsigned short>(type.getData());
+    if (id >= numReuseSlots) return nullptr;
+    SoElement *elt = reuseSlots[id].kept;
+    if (elt == nullptr || elt->typeId != type) return nullptr;
+    reuseSlots[id].kept = elt->nextInState;
+    return elt;
+  }
+  // Keeps a popped instance when its class is reused at push.
+  static SbBool keepForReuse(SoElement *elt) {
+    const int id = static_cast<unsigned short>(elt->typeId.getData());
+    if (id >= numReuseSlots || !reuseSlots[id].on) return FALSE;
+    elt->nextInStack = nullptr;
+    elt->nextInState = reuseSlots[id].kept;
+    reuseSlots[id].kept = elt;
+    return TRUE;
+  }
 
   static int nextUniqueId;
   static int nextStackIndex;

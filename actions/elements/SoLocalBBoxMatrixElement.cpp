@@ -6,7 +6,11 @@
 
 SO_ELEMENT_SOURCE(SoLocalBBoxMatrixElement);
 
-void SoLocalBBoxMatrixElement::initClass() { SO_ELEMENT_INIT_CLASS(SoLocalBBoxMatrixElement, SoElement); }
+void SoLocalBBoxMatrixElement::initClass() {
+  SO_ELEMENT_INIT_CLASS(SoLocalBBoxMatrixElement, SoElement);
+  // Its push sets every member.
+  setReusedAtPush(classTypeId);
+}
 
 SoLocalBBoxMatrixElement::SoLocalBBoxMatrixElement() {
   localMatrix.makeIdentity();

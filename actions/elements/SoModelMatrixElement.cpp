@@ -4,7 +4,11 @@
 
 SO_ELEMENT_SOURCE(SoModelMatrixElement);
 
-void SoModelMatrixElement::initClass() { SO_ELEMENT_INIT_CLASS(SoModelMatrixElement, SoAccumulatedElement); }
+void SoModelMatrixElement::initClass() {
+  SO_ELEMENT_INIT_CLASS(SoModelMatrixElement, SoAccumulatedElement);
+  // Its push sets every member.
+  setReusedAtPush(classTypeId);
+}
 
 SoModelMatrixElement::SoModelMatrixElement() : flagIsIdentity(TRUE) { modelMatrix.makeIdentity(); }
 

@@ -2,7 +2,11 @@
 
 SO_ELEMENT_SOURCE(SoShapeHintsElement);
 
-void SoShapeHintsElement::initClass() { SO_ELEMENT_INIT_CLASS(SoShapeHintsElement, SoElement); }
+void SoShapeHintsElement::initClass() {
+  SO_ELEMENT_INIT_CLASS(SoShapeHintsElement, SoElement);
+  // Its push sets every member.
+  setReusedAtPush(classTypeId);
+}
 
 SoShapeHintsElement::SoShapeHintsElement()
     : vertexOrdering(UNKNOWN_ORDERING), shapeType(UNKNOWN_SHAPE_TYPE), faceType(CONVEX), filled(TRUE), clipped(FALSE) {}

@@ -7,7 +7,11 @@
 
 SO_ELEMENT_SOURCE(SoCurrentGLMaterialElement);
 
-void SoCurrentGLMaterialElement::initClass() { SO_ELEMENT_INIT_CLASS(SoCurrentGLMaterialElement, SoElement); }
+void SoCurrentGLMaterialElement::initClass() {
+  SO_ELEMENT_INIT_CLASS(SoCurrentGLMaterialElement, SoElement);
+  // Its push sets every member.
+  setReusedAtPush(classTypeId);
+}
 
 SoCurrentGLMaterialElement::SoCurrentGLMaterialElement() { invalidate(); }
 

@@ -4,7 +4,11 @@
 
 SO_ELEMENT_SOURCE(SoGLAmbientColorElement);
 
-void SoGLAmbientColorElement::initClass() { SO_ELEMENT_INIT_CLASS(SoGLAmbientColorElement, SoAmbientColorElement); }
+void SoGLAmbientColorElement::initClass() {
+  SO_ELEMENT_INIT_CLASS(SoGLAmbientColorElement, SoAmbientColorElement);
+  // Its push sets every member.
+  setReusedAtPush(classTypeId);
+}
 
 SoGLAmbientColorElement::SoGLAmbientColorElement() {}
 

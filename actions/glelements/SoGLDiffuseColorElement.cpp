@@ -4,7 +4,11 @@
 
 SO_ELEMENT_SOURCE(SoGLDiffuseColorElement);
 
-void SoGLDiffuseColorElement::initClass() { SO_ELEMENT_INIT_CLASS(SoGLDiffuseColorElement, SoDiffuseColorElement); }
+void SoGLDiffuseColorElement::initClass() {
+  SO_ELEMENT_INIT_CLASS(SoGLDiffuseColorElement, SoDiffuseColorElement);
+  // Its push sets every member.
+  setReusedAtPush(classTypeId);
+}
 
 SoGLDiffuseColorElement::SoGLDiffuseColorElement() {}
 

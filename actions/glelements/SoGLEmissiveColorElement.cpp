@@ -4,7 +4,11 @@
 
 SO_ELEMENT_SOURCE(SoGLEmissiveColorElement);
 
-void SoGLEmissiveColorElement::initClass() { SO_ELEMENT_INIT_CLASS(SoGLEmissiveColorElement, SoEmissiveColorElement); }
+void SoGLEmissiveColorElement::initClass() {
+  SO_ELEMENT_INIT_CLASS(SoGLEmissiveColorElement, SoEmissiveColorElement);
+  // Its push sets every member.
+  setReusedAtPush(classTypeId);
+}
 
 SoGLEmissiveColorElement::SoGLEmissiveColorElement() {}
 

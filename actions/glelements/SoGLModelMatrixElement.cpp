@@ -6,7 +6,11 @@
 
 SO_ELEMENT_SOURCE(SoGLModelMatrixElement);
 
-void SoGLModelMatrixElement::initClass() { SO_ELEMENT_INIT_CLASS(SoGLModelMatrixElement, SoModelMatrixElement); }
+void SoGLModelMatrixElement::initClass() {
+  SO_ELEMENT_INIT_CLASS(SoGLModelMatrixElement, SoModelMatrixElement);
+  // Its push sets every member.
+  setReusedAtPush(classTypeId);
+}
 
 SoGLModelMatrixElement::SoGLModelMatrixElement() : state(nullptr) {}
 

@@ -6,7 +6,11 @@
 
 SO_ELEMENT_SOURCE(SoGLShapeHintsElement);
 
-void SoGLShapeHintsElement::initClass() { SO_ELEMENT_INIT_CLASS(SoGLShapeHintsElement, SoShapeHintsElement); }
+void SoGLShapeHintsElement::initClass() {
+  SO_ELEMENT_INIT_CLASS(SoGLShapeHintsElement, SoShapeHintsElement);
+  // Its push sets every member.
+  setReusedAtPush(classTypeId);
+}
 
 SoGLShapeHintsElement::SoGLShapeHintsElement() : pushedState(nullptr) {}
 

@@ -1,10 +1,16 @@
 #include "SoGLShininessElement.h"
 
+#include "SoCacheElement.h"
+
 #include <GL/gl.h>
 
 SO_ELEMENT_SOURCE(SoGLShininessElement);
 
-void SoGLShininessElement::initClass() { SO_ELEMENT_INIT_CLASS(SoGLShininessElement, SoShininessElement); }
+void SoGLShininessElement::initClass() {
+  SO_ELEMENT_INIT_CLASS(SoGLShininessElement, SoShininessElement);
+  // Its push sets every member.
+  setReusedAtPush(classTypeId);
+}
 
 SoGLShininessElement::SoGLShininessElement() : pushedState(nullptr), sent(FALSE) {}
 
@@ -22,11 +28,15 @@ void SoGLShininessElement::push(SoState *state) {
   pushedState = state;
 }
 
-void SoGLShininessElement::pop(SoState *, const SoElement *prevTopElement) {
+void SoGLShininessElement::pop(SoState *state, const SoElement *prevTopElement) {
+  // A level that sent its own shininess leaves GL holding it; so does a
+  // render cache that recorded one (it makes this pop again, with no
+  // level, after its list ran).
   const SoGLShininessElement *popped = static_cast<const SoGLShininessElement *>(prevTopElement);
-  if (popped != nullptr && popped->sent) {
+  if (popped == nullptr || popped->sent) {
     indexSent = -1;
     sent = TRUE;
+    if (popped != nullptr) SoCacheElement::addViolatorElement(state, this);
   }
   pushedState = nullptr;
 }
@@ -39,7 +49,8 @@ void SoGLShininessElement::setElt(int32_t count, const float *list) {
 void SoGLShininessElement::send(int index) {
   if (pushedState != nullptr && numValues == 1) {
     const SoGLShininessElement *below = static_cast<const SoGLShininessElement *>(getNextInStack());
-    if (below != nullptr && below->numValues == 1 && below->values[0] == values[0]) {
+    // Only while GL still holds the value of the level above.
+    if (below != nullptr && below->numValues == 1 && below->values[0] == values[0] && below->indexSent == 0) {
       if (pushedState->isCacheOpen()) below->captureThis(pushedState);
       return;
     }

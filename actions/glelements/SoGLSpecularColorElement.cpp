@@ -4,7 +4,11 @@
 
 SO_ELEMENT_SOURCE(SoGLSpecularColorElement);
 
-void SoGLSpecularColorElement::initClass() { SO_ELEMENT_INIT_CLASS(SoGLSpecularColorElement, SoSpecularColorElement); }
+void SoGLSpecularColorElement::initClass() {
+  SO_ELEMENT_INIT_CLASS(SoGLSpecularColorElement, SoSpecularColorElement);
+  // Its push sets every member.
+  setReusedAtPush(classTypeId);
+}
 
 SoGLSpecularColorElement::SoGLSpecularColorElement() {}
 

@@ -201,7 +201,7 @@ struct Steps {
   unsigned calls = 0;
   bool take(uint64_t n) {
     taken = add(taken, n);
-    if ((++calls & 1023) == 0) {
+    if ((++calls & 255) == 0) {
       SoReadBudget::mayPause();
       if (SoReadBudget::stopped()) return false;
     }

@@ -33,8 +33,8 @@ enum UrlFetchErrorCode {
   // redraw could visit, or more than its count may take steps for
   // (SceneSize).
   URL_TOO_MANY_INSTANCES = 10,
-  // The data passed the size limit (maxBodyBytes), or reading it would
-  // make more than a world's memory budget (WorldReader).
+  // The data passed the size limit (maxBodyBytes), or memory ran out
+  // while reading it (WorldReader).
   URL_TOO_LARGE = 11,
   URL_TOO_SLOW = 12,          // the reply came too slowly or outlasted the transfer time
   URL_NOTHING_RECEIVED = 13,  // the server closed the connection without sending a byte
@@ -49,7 +49,10 @@ enum UrlFetchErrorCode {
   URL_TOO_DEEP = 16,
   // The server's name was not looked up within the connect time limit
   // (the name service did not answer, or no lookup thread was free).
-  URL_HOST_NOT_FOUND = 17
+  URL_HOST_NOT_FOUND = 17,
+  // Reading the world would make more than its memory budget allows (the
+  // world and its inlined worlds together, WorldBudgets::readBytes).
+  URL_TOO_MUCH_MEMORY = 18
 };
 
 class URL;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -21,6 +22,12 @@
 #include "WorldReader.h"
 
 int VrmlURL::sourceFd = -1;
+
+namespace {
+// The longest the read of a world waits for the X events before its next
+// slice (milliseconds).
+constexpr long kMostEventTurnsMs = 4 * WorldBudgets::turnMs;
+}  // namespace
 
 VrmlURL::VrmlURL(const SbString &url) : URL(url), scene(nullptr), tempFd(-1), firstChunk(TRUE), firstLineLength(0) {
   urlKind = WORLD_URL;
@@ -129,6 +136,7 @@ void VrmlURL::endReading() {
 SbBool VrmlURL::completesLater() {
   if (reading == nullptr) return FALSE;
   // The transfer has ended; the read goes on from the event loop.
+  lastSliceEnd = std::chrono::steady_clock::now();
   readTimer = XtAppAddTimeOut(loopContext(), 0, readSliceCB, this);
   return TRUE;
 }
@@ -136,8 +144,21 @@ SbBool VrmlURL::completesLater() {
 void VrmlURL::readSliceCB(XtPointer data, XtIntervalId *) {
   VrmlURL *v = static_cast<VrmlURL *>(data);
   v->readTimer = 0;
-  if (!v->reading->step(WorldBudgets::turnMs)) {
-    v->readTimer = XtAppAddTimeOut(v->loopContext(), 0, readSliceCB, v);
+  XtAppContext context = v->loopContext();
+  // The loop hands out one X event a turn, and a slice due runs in every
+  // turn: the events that wait (the hundreds a new window's widgets make
+  // as they are mapped, a request of another program) go first, the read
+  // going on once none waits, or a few turns later whatever waits.
+  const auto now = std::chrono::steady_clock::now();
+  if ((XtAppPending(context) & XtIMXEvent) != 0 &&
+      now - v->lastSliceEnd < std::chrono::milliseconds(kMostEventTurnsMs)) {
+    v->readTimer = XtAppAddTimeOut(context, 0, readSliceCB, v);
+    return;
+  }
+  const SbBool ended = v->reading->step(WorldBudgets::turnMs);
+  v->lastSliceEnd = std::chrono::steady_clock::now();
+  if (!ended) {
+    v->readTimer = XtAppAddTimeOut(context, 0, readSliceCB, v);
     return;
   }
   // Read: the world is handed over in a turn of its own.

@@ -1,6 +1,7 @@
 #ifndef GLIMMORA_VRMLURL_H
 #define GLIMMORA_VRMLURL_H
 
+#include <chrono>
 #include <cstddef>
 #include <memory>
 
@@ -80,6 +81,8 @@ class VrmlURL : public URL {
   size_t readMapSize = 0;
   int readFd = -1;
   XtIntervalId readTimer = 0;
+  // When the last slice of the read ended.
+  std::chrono::steady_clock::time_point lastSliceEnd{};
   char firstLine[80];
   int firstLineLength;
 };

@@ -122,9 +122,10 @@ WorldReader::Result readAndWeigh(const void *bytes, size_t size, SbBool trusted,
   const bool spent = budget.isOverAllowance() || budget.isOutOfMemory();
   result.memoryUsed = budget.getCharged();
   if (spent) {
-    // What it made so far goes; the world is refused as too large.
+    // What it made so far goes; the world is refused as too large: past
+    // its memory budget, or as memory ran out.
     if (root != nullptr) letGo(root, sliced);
-    result.error = URL_TOO_LARGE;
+    result.error = budget.isOutOfMemory() ? URL_TOO_LARGE : URL_TOO_MUCH_MEMORY;
     return result;
   }
   if (root == nullptr) {

@@ -21,8 +21,9 @@ class WorldReader {
   struct Result {
     // The world, referenced once for the caller; NULL when it failed.
     VrmlSeparator *scene = nullptr;
-    // Why it failed: URL_UNREADABLE_DATA (no readable scene), URL_TOO_LARGE
-    // (it needs more memory than allowed, or memory ran out),
+    // Why it failed: URL_UNREADABLE_DATA (no readable scene),
+    // URL_TOO_MUCH_MEMORY (it needs more memory than allowed), URL_TOO_LARGE
+    // (memory ran out),
     // URL_TOO_MANY_INSTANCES (it uses its parts too many times over, or its
     // count ran out of steps), URL_TOO_MANY_TRIANGLES (it draws too much
     // even at the lowest detail), URL_TOO_DEEP (a way down it takes more

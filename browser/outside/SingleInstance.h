@@ -48,7 +48,8 @@ class SingleInstance {
   static char *namedPipe;
   // How long a requester waits for the owner (10 s): for its answer once
   // the request is handed over, and, while it waits for the property,
-  // for the owner to take the request before it.
+  // for the owner to take the request before it. Tests set it for the
+  // programs they start with GLIMMORA_TEST_REMOTE_WAIT_MS (milliseconds).
   static int waitMs;
   // How long the owner leaves a request's property without its message
   // before it clears it (1 s).

@@ -30,7 +30,8 @@ class RequestQueue {
  public:
   enum { MAX_IN_FLIGHT = 4, MAX_TRANSFERS = 16 };
   // How long a transfer holds its place before it is set aside (2 s);
-  // tests may lower it.
+  // tests may lower it (in the programs they start, with
+  // GLIMMORA_TEST_SLOW_AFTER_MS, in milliseconds).
   static int slowAfterMs;
 
   // Starts the transfer of a request the queue has taken as started (it

@@ -16,6 +16,7 @@
 #include "SoLevelOfDetail.h"
 #include "SoLight.h"
 #include "SoLightModel.h"
+#include "SoReadBudget.h"
 #include "SoSwitch.h"
 #include "VrmlSeparator.h"
 
@@ -165,6 +166,9 @@ struct HintPass {
   }
 
   static SoCallbackAction::Response groupPreCB(void *data, SoCallbackAction *, const SoNode *node) {
+    // Gathered inside a read that runs in slices, the pass pauses with it
+    // now and then.
+    SoReadBudget::mayPause();
     HintPass *pass = static_cast<HintPass *>(data);
     pass->groups.push_back(const_cast<SoGroup *>(static_cast<const SoGroup *>(node)));
     pass->flags.push_back(0);

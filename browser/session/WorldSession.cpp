@@ -727,6 +727,10 @@ void WorldSession::setCap(float c) {
   if (queue != nullptr && fetching == SessionView::FETCH_IDLE) setFetchingState(SessionView::FETCH_IDLE);
 }
 
+// The caps the refusals below name.
+static_assert(WorldBudgets::primitives == 2000000, "the refusal names the triangle cap");
+static_assert(WorldBudgets::readBytes == size_t(320) << 20, "the refusal names the memory cap");
+
 const char *WorldSession::fetchErrorText(int code) {
   switch (code) {
     case URL_TOO_MANY_PROCESSES:
@@ -750,9 +754,13 @@ const char *WorldSession::fetchErrorText(int code) {
     case URL_TOO_MANY_INSTANCES:
       return "The world uses its parts too many times over, cannot load data.";
     case URL_TOO_MANY_TRIANGLES:
-      return "The world has more triangles than can be drawn, even at its lowest detail, cannot load data.";
+      return "The world has more triangles than can be drawn, even at its lowest detail, cannot load data.\n"
+             "One picture of a world may hold at most 2 million triangles (lines, points).";
     case URL_TOO_LARGE:
       return "File is too large, cannot load data.";
+    case URL_TOO_MUCH_MEMORY:
+      return "File is too large, cannot load data.\n"
+             "Reading it takes more than the 320 MB of memory one world may use, its inlined worlds included.";
     case URL_TOO_SLOW:
       return "Server sent data too slowly, cannot transfer data.";
     case URL_NOTHING_RECEIVED:

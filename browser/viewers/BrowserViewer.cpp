@@ -777,6 +777,8 @@ SbBool makeNormalCurrent(V *v) {
   if (w == nullptr || XtWindow(w) == 0 || v->getNormalContext() == nullptr) return FALSE;
   return glXMakeCurrent(XtDisplay(w), XtWindow(w), v->getNormalContext());
 }
+// Whether X events wait to be handed out by the loop.
+SbBool eventsWait() { return (XtAppPending(SoXt::getAppContext()) & XtIMXEvent) != 0; }
 }  // namespace
 
 template <class Base>
@@ -798,14 +800,28 @@ void BrowserViewer<Base>::redraw() {
     renderEnded = 0;
     wholeShown = fullDetailOwed = 0;
     startFullDetailTries();
-    for (int i = 0; i < renderCountdown - 1 && !renderEnded; i++) actualRedraw();
-    renderCountdown = 0;
+    // The first frames of a world, one after the other; X events that
+    // wait (a request, the user) go first between them, the frames left
+    // following from the loop.
+    SoSceneManager *manager = this->getSceneManager();
+    const int frames = renderCountdown;
+    int drawn = 0;
+    for (; drawn < frames - 1 && !renderEnded && (drawn == 0 || manager == nullptr || !eventsWait()); drawn++)
+      actualRedraw();
     redrawingNow = 0;
+    if (!renderEnded && drawn < frames - 1) {
+      renderCountdown = frames - drawn;
+      manager->scheduleRedraw();
+      return;
+    }
+    renderCountdown = 0;
     if (renderEnded) {
       // The world left is not shown under the new one meanwhile.
       clearToBackground();
       lowerDetail();
-    } else
+    } else if (manager != nullptr && eventsWait())
+      manager->scheduleRedraw();
+    else
       redraw();
     return;
   }

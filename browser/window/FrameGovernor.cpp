@@ -29,6 +29,7 @@
 #include "WorldBudgets.h"
 
 FrameGovernor::Timing FrameGovernor::timing{.savedBufferMode = GL_BACK};
+FrameGovernor::TickClock *FrameGovernor::tickClock = nullptr;
 
 namespace {
 // Marks that the queue holds an event for the program to act on: anything
@@ -92,6 +93,7 @@ void FrameGovernor::worldDrawingCB(void *governor, double share) {
 }
 
 uint32_t FrameGovernor::getTimeTicks() {
+  if (tickClock != nullptr) return tickClock();
   timespec now;
   clock_gettime(CLOCK_MONOTONIC, &now);
   const uint64_t micro = static_cast<uint64_t>(now.tv_sec) * 1000000u + static_cast<uint64_t>(now.tv_nsec) / 1000u;
@@ -142,9 +144,13 @@ void FrameGovernor::startRender(SoAction *action) {
   t.timesRendered++;
 
   if (renderInFrontCountdown == 2) {
+    // The frames after this one go back to the viewer's own buffer (the
+    // back one when it is double-buffered), not to whatever the context
+    // was left drawing into: a front buffer left in use would put every
+    // later frame where the next swap hides it.
     GLint buffer = GL_BACK;
     glGetIntegerv(GL_DRAW_BUFFER, &buffer);
-    t.savedBufferMode = buffer;
+    t.savedBufferMode = shown == nullptr || shown->isDoubleBuffer() ? GL_BACK : GL_FRONT;
     if (buffer != GL_FRONT) {
       glFlush();
       glDrawBuffer(GL_FRONT);
@@ -163,6 +169,7 @@ void FrameGovernor::startRender(SoAction *action) {
   SoGLRenderAction *render = static_cast<SoGLRenderAction *>(action);
   worldDepth = render->getCurPath() != nullptr ? render->getCurPath()->getFullLength() : 0;
   if (!testRunning) RenderBudget::start();
+  renderStartClock = RenderBudget::clockSeconds();
   timedAction = render;
   render->setAbortCallback(worldAbortCB, this);
   SoLongWork::setHook(pauseFinishingCB, this);
@@ -245,6 +252,9 @@ void FrameGovernor::finishRender(SoAction *action) {
 // one ended before the front-buffer frame skips it.
 void FrameGovernor::endWorldRender(SoGLRenderAction *action, SbBool ended) {
   timing.lastFrameDur = ticksToSeconds(timing.frameStartTime, getTimeTicks());
+  // A picture finished over turns is timed with all that ran between its
+  // slices: it says nothing of a render's cost.
+  if (!testRunning && !RenderBudget::isFinishing()) lastRenderCost = RenderBudget::clockSeconds() - renderStartClock;
   action->setAbortCallback(nullptr, nullptr);
   const int step = renderInFrontCountdown;
   if (step <= 0) return;
@@ -330,6 +340,16 @@ void FrameGovernor::runWireframeTest() {
   SoSceneManager *manager = shown != nullptr ? shown->getSceneManager() : nullptr;
   SoGLRenderAction *action = manager != nullptr ? manager->getGLRenderAction() : nullptr;
   if (action == nullptr) return;
+  // Judged from the world's last render (on the budget's clock): when the
+  // four renders as it is would spend the test's budget by themselves,
+  // the test would end at it, having held the loop as long; a render drawn
+  // from its caches, which the budget does not end, for a whole render or
+  // more. The test is not run, and counts as ended by its budget.
+  if (lastRenderCost * 4.0 >= WorldBudgets::kRenderSeconds) {
+    t.wireframeTestWasAborted = 1;
+    wireframeTestRequested = 0;
+    return;
+  }
   // The world's abort callback (set as each render starts) ends a test
   // render when the user acts, unless a world's first frames asked for the
   // test, and when the test's renders together have spent one budget.

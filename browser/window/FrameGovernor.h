@@ -47,7 +47,7 @@ class FrameGovernor {
     float allowedFrameDur = 0.125f;
     float stress = 1.0f;  // how much the last frames exceeded the aim
     float stressMax = 10000.0f;
-    int savedBufferMode = 0;          // the draw buffer the front-buffer frame restores (GL_BACK at first)
+    int savedBufferMode = 0;          // the draw buffer the front-buffer frame restores (the viewer's own)
     int canDoWireframeTest = 1;       // a render happened since the last motion ended
     int wireframeTestWasAborted = 1;  // the last timing test was not completed
   };
@@ -85,7 +85,9 @@ class FrameGovernor {
   void scheduleWireframeTest();
   // Renders the world four times as it is and four times in wireframe;
   // wireframe counts as faster when it took under wireframeFactor of the
-  // time.
+  // time. A world whose last render took a quarter of the test's budget
+  // or more is not rendered: its four renders as it is would spend the
+  // budget, and the test counts as ended by it.
   void runWireframeTest();
   // The abort callback of a timing test's render (data: the action): stops
   // it at the next separator when the user acts.
@@ -93,6 +95,11 @@ class FrameGovernor {
 
   // Ticks of 2^14 microseconds from a monotonic clock, wrapping at 2^32.
   static uint32_t getTimeTicks();
+  // The clock the frame timing reads, in ticks as getTimeTicks gives them;
+  // NULL (the default) is the monotonic clock. Tests give one they move
+  // themselves, so that how long a render took is what the test says.
+  typedef uint32_t TickClock();
+  static void setTickClock(TickClock *clock) { tickClock = clock; }
   // Seconds between two tick values (a tick counts as 1/60 s).
   static float ticksToSeconds(uint32_t from, uint32_t to) { return static_cast<float>((to - from) * 0.016666667); }
 
@@ -120,6 +127,8 @@ class FrameGovernor {
   // The shown viewer's render of the world for the timing test.
   void doTestRender();
 
+  static TickClock *tickClock;
+
   VrmlViewer &window;
   SoIdleSensor *wireframeTestSensor = nullptr;
   // The render the abort callback belongs to, and the length of a path to
@@ -136,6 +145,12 @@ class FrameGovernor {
   int testStopsOnEvents = 0;
   // The last look for a waiting event (milliseconds of a coarse clock).
   long lastLook = -1;
+  // The render budget's clock at the start of the render under way, and
+  // what the last render of the world (not a timing test's, nor a picture
+  // finished over turns) took on it: what the timing test's renders are
+  // judged to take.
+  double renderStartClock = 0.0;
+  double lastRenderCost = 0.0;
 };
 
 #endif

@@ -112,3 +112,50 @@ TEST_F(ElementTest, AccumulatedNodeIdsStaySortedAndUnique) {
   for (int i = 0; i < elt->getNumNodeIds(); i++) ASSERT_EQ(elt->getNodeId(i), expected[size_t(i)]) << i;
   for (SoGroup *n : nodes) n->unref();
 }
+
+// The state keeps the instances it pops of the classes whose push sets
+// every member, and pushes them again: one pushed again holds what a new one
+// would (the level below's values, no trace of its last level).
+TEST_F(ElementTest, AnInstancePushedAgainHoldsWhatANewOneWould) {
+  SoGroup *a = new SoGroup, *b = new SoGroup, *c = new SoGroup;
+  for (SoGroup *n : {a, b, c}) n->ref();
+  const int matrixStack = SoModelMatrixElement::getClassStackIndex();
+  const int diffuseStack = SoDiffuseColorElement::getClassStackIndex();
+  const auto *baseMatrix = static_cast<const SoAccumulatedElement *>(state->getConstElement(matrixStack));
+  const int baseIds = baseMatrix->getNumNodeIds();
+  const SbMatrix baseValue = SoModelMatrixElement::get(state);
+
+  state->push();
+  SoModelMatrixElement::translateBy(state, a, SbVec3f(5, 6, 7));
+  const uint32_t packed[2] = {0xff0000ffu, 0xff00ff00u};
+  SoDiffuseColorElement::setPacked(state, a, 2, packed);
+  const float twoTransparencies[2] = {0.25f, 0.5f};
+  SoTransparencyElement::set(state, a, 2, twoTransparencies);
+  const SoElement *firstMatrix = state->getConstElement(matrixStack);
+  const SoElement *firstDiffuse = state->getConstElement(diffuseStack);
+  state->pop();
+
+  state->push();
+  SoModelMatrixElement::translateBy(state, b, SbVec3f(1, 0, 0));
+  const SbColor red(1, 0, 0);
+  SoDiffuseColorElement::set(state, c, 1, &red);
+  // The popped instances came back.
+  EXPECT_EQ(state->getConstElement(matrixStack), firstMatrix);
+  EXPECT_EQ(state->getConstElement(diffuseStack), firstDiffuse);
+  const auto *matrix = static_cast<const SoAccumulatedElement *>(state->getConstElement(matrixStack));
+  ASSERT_EQ(matrix->getNumNodeIds(), baseIds + 1);
+  EXPECT_EQ(matrix->getNodeId(baseIds), b->getNodeId());
+  SbMatrix expected = baseValue;
+  SoModelMatrixElement::translateMatrix(expected, SbVec3f(1, 0, 0));
+  EXPECT_TRUE(SoModelMatrixElement::get(state) == expected);
+  const SoDiffuseColorElement *diffuse = SoDiffuseColorElement::getInstance(state);
+  EXPECT_FALSE(diffuse->isPacked());
+  EXPECT_EQ(diffuse->getNum(), 1);
+  EXPECT_EQ(diffuse->get(0), red);
+  EXPECT_EQ(diffuse->getNodeId(), c->getNodeId());
+  // Not set at this level: the level below's list, not the popped one's.
+  EXPECT_EQ(SoTransparencyElement::getInstance(state)->getNum(), 1);
+  EXPECT_EQ(SoTransparencyElement::getInstance(state)->get(0), 0.0f);
+  state->pop();
+  for (SoGroup *n : {a, b, c}) n->unref();
+}

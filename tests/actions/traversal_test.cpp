@@ -512,3 +512,92 @@ TEST_F(TraversalTest, NodeIdsOverridesCopiesAndNames) {
   c->unref();
   n->unref();
 }
+
+// The callback action calls, at each node, the callbacks registered for its
+// type or a type it derives from, in the order they were added: with many
+// records (past 32), with many node types met in turn, and with a callback
+// that adds another while the traversal runs (the new one is called from the
+// next node on, and at the node itself when it applies to it).
+TEST_F(TraversalTest, CallbackActionCallsTheCallbacksOfEachNodesTypesInOrder) {
+  SoGroup *root = new SoGroup;
+  root->ref();
+  for (int i = 0; i < 30; i++) {
+    root->addChild(new TestNode);
+    SoGroup *g = new SoGroup;
+    g->addChild(new TestNode);
+    root->addChild(g);
+  }
+  struct Call {
+    int record;
+    SoNode *node;
+    bool operator==(const Call &o) const { return record == o.record && node == o.node; }
+  };
+  struct Log {
+    std::vector<Call> calls;
+    SoCallbackAction *action = nullptr;
+    bool added = false;
+  } log;
+  struct Entry {
+    Log *log;
+    int record;
+  };
+  std::vector<Entry> entries;
+  entries.reserve(50);
+  SoCallbackAction action;
+  log.action = &action;
+  const SoType types[3] = {SoNode::getClassTypeId(), SoGroup::getClassTypeId(), TestNode::getClassTypeId()};
+  std::vector<SoType> recordTypes;
+  auto cb = [](void *data, SoCallbackAction *, const SoNode *node) {
+    Entry *e = static_cast<Entry *>(data);
+    e->log->calls.push_back({e->record, const_cast<SoNode *>(node)});
+    // The 20th group's pre callback adds one for every node.
+    if (e->record == 0 && node->isOfType(SoGroup::getClassTypeId()) && !e->log->added && e->log->calls.size() > 200) {
+      e->log->added = true;
+      static Entry late{nullptr, 99};
+      late.log = e->log;
+      e->log->action->addPreCallback(
+          SoNode::getClassTypeId(),
+          [](void *d, SoCallbackAction *, const SoNode *n) {
+            Entry *l = static_cast<Entry *>(d);
+            l->log->calls.push_back({l->record, const_cast<SoNode *>(n)});
+            return SoCallbackAction::CONTINUE;
+          },
+          &late);
+    }
+    return SoCallbackAction::CONTINUE;
+  };
+  for (int i = 0; i < 40; i++) {
+    entries.push_back({&log, i});
+    recordTypes.push_back(types[(i * 7) % 3]);
+    action.addPreCallback(recordTypes.back(), cb, &entries.back());
+  }
+  action.apply(root);
+  // What the records say, worked out node by node.
+  std::vector<Call> expected;
+  bool late = false;
+  size_t count = 0;
+  std::vector<SoNode *> order{root};
+  for (int i = 0; i < root->getNumChildren(); i++) {
+    order.push_back(root->getChild(i));
+    if (root->getChild(i)->isOfType(SoGroup::getClassTypeId()))
+      order.push_back(static_cast<SoGroup *>(root->getChild(i))->getChild(0));
+  }
+  for (SoNode *n : order) {
+    bool addNow = false;
+    for (int r = 0; r < 40; r++) {
+      if (!n->isOfType(recordTypes[size_t(r)])) continue;
+      expected.push_back({r, n});
+      count++;
+      if (r == 0 && n->isOfType(SoGroup::getClassTypeId()) && !late && count > 200) addNow = true;
+    }
+    if (addNow) late = true;
+    if (late) {
+      expected.push_back({99, n});
+      count++;
+    }
+  }
+  EXPECT_TRUE(log.added);
+  ASSERT_EQ(log.calls.size(), expected.size());
+  EXPECT_TRUE(log.calls == expected);
+  root->unref();
+}

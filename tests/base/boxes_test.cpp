@@ -2,6 +2,8 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstring>
+#include <utility>
 
 #include "SbBox2f.h"
 #include "SbBox2s.h"
@@ -217,4 +219,118 @@ TEST(SbBox2Test, FloatAndShortBoxes) {
   EXPECT_TRUE(s.intersect(SbVec2s(3, 4)));
   EXPECT_TRUE(s.intersect(SbBox2s(3, 4, 9, 9)));
   EXPECT_FALSE(s.intersect(SbBox2s(4, 4, 9, 9)));
+}
+
+// A box transformed by the identity keeps its transform and inverse to the
+// bit, as setting the same transform again makes them (singular, mirroring
+// and general transforms alike).
+TEST(SbXfBox3fTest, TransformByTheIdentityKeepsTransformAndInverse) {
+  SbMatrix general;
+  general.setTransform(SbVec3f(3, -2, 7), SbRotation(SbVec3f(1, 2, 3), 0.7f), SbVec3f(2, 0.5f, 3));
+  SbMatrix mirror;
+  mirror.setScale(SbVec3f(-1, 1, 1));
+  SbMatrix flat;
+  flat.setScale(SbVec3f(1, 0, 1));
+  SbMatrix projective = general;
+  projective[0][3] = 0.25f;
+  for (const SbMatrix &m : {SbMatrix::identity(), general, mirror, flat, projective}) {
+    SbXfBox3f box(SbVec3f(-1, -2, -3), SbVec3f(4, 5, 6));
+    box.setTransform(m);
+    SbXfBox3f same = box;
+    same.transform(SbMatrix::identity());
+    SbXfBox3f again(SbVec3f(-1, -2, -3), SbVec3f(4, 5, 6));
+    again.setTransform(m);
+    again.setTransform(again.getTransform());
+    EXPECT_EQ(memcmp(&same.getTransform().getValue()[0][0], &box.getTransform().getValue()[0][0], sizeof(SbMat)), 0);
+    EXPECT_EQ(memcmp(&same.getInverse().getValue()[0][0], &again.getInverse().getValue()[0][0], sizeof(SbMat)), 0);
+    EXPECT_EQ(memcmp(&same.getInverse().getValue()[0][0], &box.getInverse().getValue()[0][0], sizeof(SbMat)), 0);
+    EXPECT_EQ(same.isSingular(), box.isSingular());
+  }
+}
+
+// Extending a transformed box by another keeps the candidate of smaller
+// volume, in its own space, to the bit: checked against the two candidates
+// made as whole transformed boxes, over boxes of random sizes, rotations,
+// mirrors and translations.
+TEST(SbXfBox3fTest, ExtendByMatchesTheWholeBoxCandidatesToTheBit) {
+  uint32_t seed = 12345u;
+  auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<float>(seed >> 8) / 16777216.0f;
+  };
+  auto randomBox = [&] {
+    SbVec3f lo(next() * 10 - 5, next() * 10 - 5, next() * 10 - 5);
+    SbXfBox3f box(lo, lo + SbVec3f(next() * 3, next() * 3, next() * 3));
+    SbMatrix m;
+    m.setTransform(SbVec3f(next() * 50 - 25, next() * 50 - 25, next() * 50 - 25),
+                   SbRotation(SbVec3f(next() + 0.1f, next(), next()), next() * 6.0f),
+                   SbVec3f(next() < 0.2f ? -1.0f : 1.0f, 0.5f + next(), 0.5f + next()));
+    if (next() < 0.3f) m.setTranslate(SbVec3f(next() * 9, next() * 9, next() * 9));
+    box.setTransform(m);
+    return box;
+  };
+  for (int i = 0; i < 2000; i++) {
+    const SbXfBox3f first = randomBox(), second = randomBox();
+    SbXfBox3f a = first;
+    SbBox3f otherInFirst(second.getMin(), second.getMax());
+    otherInFirst.transform(second.getTransform() * first.getInverse());
+    a.SbBox3f::extendBy(otherInFirst);
+    SbXfBox3f b = second;
+    SbBox3f firstInOther(first.getMin(), first.getMax());
+    firstInOther.transform(first.getTransform() * second.getInverse());
+    b.SbBox3f::extendBy(firstInOther);
+    const SbXfBox3f &expected = std::fabs(a.getVolume()) <= std::fabs(b.getVolume()) ? a : b;
+
+    SbXfBox3f got = first;
+    got.extendBy(second);
+    ASSERT_EQ(memcmp(&got.getMin()[0], &expected.getMin()[0], sizeof(SbVec3f)), 0) << i;
+    ASSERT_EQ(memcmp(&got.getMax()[0], &expected.getMax()[0], sizeof(SbVec3f)), 0) << i;
+    ASSERT_EQ(memcmp(&got.getTransform().getValue()[0][0], &expected.getTransform().getValue()[0][0], sizeof(SbMat)), 0)
+        << i;
+    ASSERT_EQ(memcmp(&got.getInverse().getValue()[0][0], &expected.getInverse().getValue()[0][0], sizeof(SbMat)), 0)
+        << i;
+  }
+}
+
+// A box through an affine matrix: each bound adds up, row by row, the
+// smaller or larger of the two products (the second when they are
+// unordered), to the bit: checked against that rule written out, with
+// mirrors, zeros of both signs, infinities and NaNs among the values.
+TEST(SbBox3fTest, AffineTransformAddsTheOrderedProductsToTheBit) {
+  const float specials[] = {0.0f, -0.0f, 1.0f, -2.5f, 1e30f, INFINITY, -INFINITY, NAN, 3.25f, -7.0f};
+  uint32_t seed = 777u;
+  auto pick = [&seed, &specials] {
+    seed = seed * 1664525u + 1013904223u;
+    if ((seed >> 28) < 3) return specials[(seed >> 8) % 10];
+    return static_cast<float>(static_cast<int>(seed >> 12) % 2000 - 1000) / 37.0f;
+  };
+  for (int n = 0; n < 3000; n++) {
+    SbMatrix m;
+    for (int i = 0; i < 4; i++)
+      for (int j = 0; j < 4; j++) m[i][j] = pick();
+    m[0][3] = m[1][3] = m[2][3] = 0.0f;
+    m[3][3] = 1.0f;
+    SbVec3f lo(pick(), pick(), pick()), hi(pick(), pick(), pick());
+    for (int k = 0; k < 3; k++)
+      if (hi[k] < lo[k]) std::swap(lo[k], hi[k]);
+    SbBox3f box(lo, hi);
+    if (box.isEmpty()) continue;
+    float expectMin[3], expectMax[3];
+    for (int i = 0; i < 3; i++) {
+      expectMin[i] = expectMax[i] = m[3][i];
+      for (int j = 0; j < 3; j++) {
+        const float a = m[j][i] * lo[j], b = m[j][i] * hi[j];
+        if (a < b) {
+          expectMin[i] += a;
+          expectMax[i] += b;
+        } else {
+          expectMin[i] += b;
+          expectMax[i] += a;
+        }
+      }
+    }
+    box.transform(m);
+    ASSERT_EQ(memcmp(&box.getMin()[0], expectMin, sizeof expectMin), 0) << n;
+    ASSERT_EQ(memcmp(&box.getMax()[0], expectMax, sizeof expectMax), 0) << n;
+  }
 }

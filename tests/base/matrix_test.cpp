@@ -264,3 +264,65 @@ TEST(SbMatrixTest, SetRotateScaleTranslate) {
   m.multVecMatrix(SbVec3f(1, 1, 1), r);
   EXPECT_TRUE(r == SbVec3f(5, 6, 7));
 }
+
+// The identity is told by comparing values: zeros of either sign count, any
+// other value at any place (a NaN, an infinity, a tiny number) does not.
+TEST(SbMatrixTest, IdentityIsToldByValueAtEveryPlace) {
+  SbMatrix m = SbMatrix::identity();
+  EXPECT_TRUE(m.isIdentity());
+  for (int i = 0; i < 4; i++)
+    for (int j = 0; j < 4; j++)
+      if (i != j) m[i][j] = -0.0f;
+  EXPECT_TRUE(m.isIdentity());
+  const float others[] = {NAN, INFINITY, 1e-30f, -1.0f, 2.0f};
+  for (int i = 0; i < 4; i++)
+    for (int j = 0; j < 4; j++)
+      for (float v : others) {
+        SbMatrix p = SbMatrix::identity();
+        p[i][j] = (i == j && v == -1.0f) ? 0.0f : v;
+        EXPECT_FALSE(p.isIdentity()) << i << " " << j << " " << v;
+      }
+}
+
+// A product's every value is the four products of its row and column added
+// left to right, to the bit (zeros of both signs, infinities and NaNs
+// among the factors).
+TEST(SbMatrixTest, ProductAddsEachRowAndColumnLeftToRightToTheBit) {
+  const float specials[] = {0.0f, -0.0f, 1.0f, -1.0f, 1e30f, INFINITY, NAN, 0.5f};
+  uint32_t seed = 99u;
+  auto pick = [&seed, &specials] {
+    seed = seed * 1664525u + 1013904223u;
+    if ((seed >> 29) == 0) return specials[(seed >> 8) % 8];
+    return static_cast<float>(static_cast<int>(seed >> 11) % 20001 - 10000) / 997.0f;
+  };
+  for (int n = 0; n < 2000; n++) {
+    SbMatrix a, b;
+    for (int i = 0; i < 4; i++)
+      for (int j = 0; j < 4; j++) {
+        a[i][j] = pick();
+        b[i][j] = pick();
+      }
+    if (a.isIdentity() || b.isIdentity()) continue;
+    float expected[4][4];
+    for (int i = 0; i < 4; i++)
+      for (int j = 0; j < 4; j++) {
+        float sum = a[i][0] * b[0][j];
+        sum = sum + a[i][1] * b[1][j];
+        sum = sum + a[i][2] * b[2][j];
+        expected[i][j] = sum + a[i][3] * b[3][j];
+      }
+    SbMatrix left = b;
+    left.multLeft(a);
+    for (const SbMatrix &r : {a * b, left})
+      for (int i = 0; i < 4; i++)
+        for (int j = 0; j < 4; j++) {
+          // (A NaN is a NaN, whichever of two its bits come from.)
+          if (std::isnan(expected[i][j])) {
+            EXPECT_TRUE(std::isnan(r[i][j])) << n << " " << i << " " << j;
+            continue;
+          }
+          ASSERT_EQ(memcmp(&r[i][j], &expected[i][j], sizeof(float)), 0)
+              << n << " " << i << " " << j << " " << r[i][j] << " " << expected[i][j];
+        }
+  }
+}

@@ -2,6 +2,8 @@
 // request asked again and again all the while (AnswerWatch), at every step
 // of the arrival (read, names and connections, count, hints, inlines, the
 // first pictures) and of the departure that follows:
+// - 150 000 separators of one triangle each (not drawn), the world the
+//   program is started on (its read runs while the new window is mapped);
 // - 200 000 DEF names, each Translation's field connected to the one
 //   before's;
 // - a world of 20 000 separators with 720 inlines, each naming a world of
@@ -60,6 +62,31 @@ std::string chainWorld() {
   return cubeWorld("Chain", chain);
 }
 
+// 150 000 separators of one triangle each (19 MB) in a switch that draws
+// none of them, after the red cube: the world the program is started on.
+// Its read (in slices) runs while the new window's widgets are mapped,
+// which makes a few hundred X events: the window answers all the while,
+// however many of them wait before a request. (The triangles are read,
+// counted and prepared, not drawn: the world's pictures cost what the
+// cube's do.)
+std::string trianglesWorld() {
+  const int side = 388;  // 150 544 triangles
+  const double step = 4.0 / side;
+  std::string triangles;
+  triangles.reserve(size_t(side) * side * 130);
+  char line[200];
+  for (int i = 0; i < side; i++)
+    for (int j = 0; j < side; j++) {
+      const double x = -2 + i * step, y = -2 + j * step;
+      snprintf(line, sizeof line,
+               "  Separator { Coordinate3 { point [ %.4f %.4f 2.1, %.4f %.4f 2.1, %.4f %.4f 2.1 ] } "
+               "IndexedFaceSet { coordIndex [ 0, 1, 2, -1 ] } }\n",
+               x, y, x + step, y, x, y + step);
+      triangles += line;
+    }
+  return cubeWorld("Triangles", "  Switch {\n" + triangles + "  }\n");
+}
+
 class BigArrival : public ProgramTest {
  protected:
   void startOn(const std::string &world) {
@@ -96,6 +123,33 @@ class BigArrival : public ProgramTest {
 };
 
 }  // namespace
+
+// A big world given on the command line arrives while the new window
+// answers: from the moment the program owns its selection (before its
+// window is up) to the world shown, at rest, and left again.
+TEST_F(BigArrival, AWorldGivenAtTheStartArrivesWhileTheNewWindowAnswers) {
+  ASSERT_TRUE(writeFile(tmp.file("triangles.wrl"), trianglesWorld()));
+  ASSERT_TRUE(writeFile(tmp.file("after.wrl"), cubeWorld("After")));
+  long longest = 0, shownMs = -1;
+  {
+    const auto started = std::chrono::steady_clock::now();
+    startOn(tmp.file("triangles.wrl"));
+    ASSERT_TRUE(within(static_cast<int>(60000 * kSlower), [&] {
+      return XGetSelectionOwner(dpy, viewerAtom(dpy)) != None;
+    })) << errors();
+    AnswerWatch watch;
+    EXPECT_TRUE(titled("Triangles", 120000 * kSlower)) << titleOf(dpy) << errors();
+    EXPECT_TRUE(within(static_cast<int>(120000 * kSlower), [&] { return permille(kRed) > 20; })) << "not drawn";
+    shownMs = msSince(started);
+    EXPECT_TRUE(waitUntilIdle(pid, static_cast<int>(120 * kSlower)));
+    leave();
+    longest = watch.longestMs();
+    EXPECT_GT(watch.answered(), 5);
+  }
+  printf("  shown after %ld ms; longest wait for an answer %ld ms\n", shownMs, longest);
+  EXPECT_LE(longest, kAnswerMs) << "the longest wait for an answer";
+  expectSound();
+}
 
 // 200 000 DEFs, each field connected to the one before: read, shown and
 // left again while the window answers.

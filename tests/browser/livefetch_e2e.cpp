@@ -66,9 +66,16 @@ class LiveFetch : public ::testing::Test {
   void TearDown() override { display.close(); }
   // The program on a world file (red cube titled "Start"), shown and at
   // rest; its top window is kept.
-  pid_t startBrowser() {
+  // The program on its start world, with env set in its environment.
+  pid_t startBrowser(const std::vector<std::pair<std::string, std::string>> &env = {}) {
     EXPECT_TRUE(writeFile(tmp.file("start.wrl"), cubeWorld("Start")));
-    pid_t a = programs.start({tmp.file("start.wrl")}, "a.err");
+    Launch l;
+    l.args = {tmp.file("start.wrl")};
+    l.errPath = tmp.file("a.err");
+    l.home = tmp.path();
+    l.env = env;
+    pid_t a = startProgram(l);
+    programs.add(a);
     top = waitForWindow(dpy, "Glimmora: Start", nullptr, a, 60);
     EXPECT_NE(top, static_cast<Window>(None)) << readFile(tmp.file("a.err"));
     EXPECT_TRUE(waitUntilIdle(a, 60));
@@ -197,7 +204,9 @@ TEST_F(LiveFetch, SlowAndStuckTransfersLeaveTheWindowLiveAndStopEndsThem) {
       },
       300, true);
 
-  pid_t a = startBrowser();
+  // A transfer holds its place for 0.5 s before it is set aside (2 s as
+  // installed).
+  pid_t a = startBrowser({{"GLIMMORA_TEST_SLOW_AFTER_MS", "500"}});
   ASSERT_NE(top, static_cast<Window>(None));
 
   // (a) A world at 600 bytes a second: the world on display stays.

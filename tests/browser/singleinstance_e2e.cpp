@@ -285,13 +285,18 @@ TEST_F(SingleInstance, RequesterThatGetsNoAnswerStartsItself) {
   XSync(dpy, False);
 
   const std::string err = tmp.file("r.err");
-  const auto start = std::chrono::steady_clock::now();
-  pid_t r = startProgram(launch({"-remote", tmp.file("w4.wrl")}, "r.err"));
+  // The requester's wait for its answer, made shorter than its 10 s.
+  const int kWaitMs = 3000;
+  Launch l = launch({"-remote", tmp.file("w4.wrl")}, "r.err");
+  l.env.push_back({"GLIMMORA_TEST_REMOTE_WAIT_MS", std::to_string(kWaitMs)});
+  pid_t r = startProgram(l);
   // The request arrives: a ClientMessage naming a private FIFO, and the
   // property holding the file and its URL.
   XEvent ev;
   bool got = within(20000, [&] { return XCheckTypedWindowEvent(dpy, fake, ClientMessage, &ev); });
   ASSERT_TRUE(got);
+  // Seen within a poll (50 ms) of the hand-over, from which the wait counts.
+  const auto handedOver = std::chrono::steady_clock::now();
   const std::string fifo(ev.xclient.data.b, strnlen(ev.xclient.data.b, 20));
   ASSERT_LT(fifo.size(), 20u);
   struct stat st;
@@ -318,7 +323,7 @@ TEST_F(SingleInstance, RequesterThatGetsNoAnswerStartsItself) {
   // No answer: after its wait the requester shows the world itself and has
   // removed its FIFO.
   EXPECT_TRUE(within(30000, [&] { return titleOf(dpy) == "Glimmora: w4.wrl (Walk Viewer)"; })) << readFile(err);
-  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(9));
+  EXPECT_GE(std::chrono::steady_clock::now() - handedOver, std::chrono::milliseconds(kWaitMs - 500));
   EXPECT_NE(lstat(fifo.c_str(), &st), 0);
   EXPECT_NE(lstat(dir.c_str(), &st), 0);
   EXPECT_TRUE(stillRunning(r));

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
+#include <GL/glx.h>
 
 #include <signal.h>
 #include <sys/resource.h>
@@ -37,6 +38,7 @@
 #include "SoSwitch.h"
 #include "SoText2.h"
 #include "PreferencesDialog.h"
+#include "RenderBudget.h"
 #include "SoXt.h"
 #include "TestFiles.h"
 #include "VRML.h"
@@ -1144,6 +1146,22 @@ void probeCB(void *data, SoAction *action) {
   p->frames.push_back({buffer, screenPixel(p->win, p->width / 2, p->height / 2), screenPixel(p->win, 2, 2)});
 }
 
+// The render budget's clock stands still while one lives: no render of the
+// test's small worlds is ended by its budget, however loaded the machine.
+double stillBudgetClock() { return 0.0; }
+struct StillBudgetClock {
+  StillBudgetClock() { RenderBudget::setClock(stillBudgetClock); }
+  ~StillBudgetClock() { RenderBudget::setClock(nullptr); }
+};
+
+// The buffer the viewer's context draws into now.
+GLint drawBufferOf(SoXtViewer *v) {
+  glXMakeCurrent(SoXt::getDisplay(), v->getNormalWindow(), v->getNormalContext());
+  GLint buffer = 0;
+  glGetIntegerv(GL_DRAW_BUFFER, &buffer);
+  return buffer;
+}
+
 }  // namespace
 
 // A world whose camera a transformation places (as one CAD program's
@@ -1176,6 +1194,7 @@ TEST_F(Viewer, ACameraUnderAMatrixTransformSeesItsWorld) {
 }
 
 TEST_F(Viewer, ANewWorldsSecondFrameIsBuiltInTheFrontBuffer) {
+  StillBudgetClock still;
   VrmlViewer *w = window();
   w->loadScene(squareWorld(SbColor(0, 0, 1)));
   ASSERT_TRUE(pumpUntil([&] { return w->getGovernor().renderInFrontCountdown == 0; }, 30));
@@ -1212,6 +1231,37 @@ TEST_F(Viewer, ANewWorldsSecondFrameIsBuiltInTheFrontBuffer) {
   GLint after = 0;
   glGetIntegerv(GL_DRAW_BUFFER, &after);
   EXPECT_EQ(after, GL_BACK);
+  w->loadScene(nullptr);
+}
+
+// Whatever left the viewer drawing into the front buffer, a new world's
+// first frames end with its own back buffer in use again: the pictures
+// after them are swapped onto the screen, not drawn where the next swap
+// hides them.
+TEST_F(Viewer, ANewWorldsFirstFramesEndInTheViewersOwnBuffer) {
+  StillBudgetClock still;
+  VrmlViewer *w = window();
+  w->loadScene(squareWorld(SbColor(0, 0, 1)));
+  ASSERT_TRUE(pumpUntil([&] { return w->getGovernor().renderInFrontCountdown == 0; }, 30));
+  pumpUntilIdle();
+  SoXtViewer *v = w->getCurrentViewer();
+  ASSERT_NE(v, nullptr);
+  ASSERT_TRUE(v->isDoubleBuffer());
+  ASSERT_EQ(drawBufferOf(v), GL_BACK);
+  // Left drawing into the front buffer, as if something had left it so.
+  glDrawBuffer(GL_FRONT);
+  w->loadScene(squareWorld(SbColor(1, 0, 0)));
+  ASSERT_TRUE(pumpUntil([&] { return w->getGovernor().renderInFrontCountdown == 0; }, 30));
+  pumpUntilIdle();
+  EXPECT_EQ(drawBufferOf(v), GL_BACK);
+  // A redraw now reaches the screen through a swap.
+  const Window win = v->getNormalWindow();
+  XWindowAttributes attrs;
+  XGetWindowAttributes(SoXt::getDisplay(), win, &attrs);
+  v->render();
+  pumpUntilIdle();
+  EXPECT_EQ(screenPixel(win, attrs.width / 2, attrs.height / 2), 0xff0000u);
+  EXPECT_EQ(drawBufferOf(v), GL_BACK);
   w->loadScene(nullptr);
 }
 
@@ -1313,17 +1363,29 @@ TEST_F(Viewer, FrameRateOverlayCountsFramesWhileMovingAndIsEmptyWhenStill) {
 namespace {
 
 // Makes the renders of a world slow, differently for filled and for
-// wireframe drawing.
+// wireframe drawing, on the frame timing's clock: the governor's clock is
+// one the test moves, and each render moves it on by its time, so that
+// what the timing test finds is what the test says, however loaded the
+// machine is.
 struct Slowdown {
   int filledMs, linesMs;
+};
+
+uint32_t testTicks = 0;
+uint32_t testTickClock() { return testTicks; }
+
+// The frame timing's clock is the test's while one lives.
+struct TestTickClock {
+  TestTickClock() { FrameGovernor::setTickClock(testTickClock); }
+  ~TestTickClock() { FrameGovernor::setTickClock(nullptr); }
 };
 
 void slowdownCB(void *data, SoAction *action) {
   if (!action->isOfType(SoGLRenderAction::getClassTypeId())) return;
   const Slowdown *s = static_cast<const Slowdown *>(data);
   const bool lines = SoDrawStyleElement::get(action->getState()) == SoDrawStyleElement::LINES;
-  // The render is made slow on purpose; nothing is ordered by this pause.
-  usleep(static_cast<useconds_t>(lines ? s->linesMs : s->filledMs) * 1000);  // a slow render on purpose
+  // A tick counts as 1/60 s.
+  testTicks += static_cast<uint32_t>((lines ? s->linesMs : s->filledMs) * 60 / 1000);
 }
 
 // The share of the window's pixels that are not black.
@@ -1346,6 +1408,8 @@ double coloredShare(Window win) {
 TEST_F(Viewer, WireframeIsDrawnDuringMotionOnlyWhenTheTimingTestFoundItFaster) {
   VrmlViewer *w = window();
   w->preferences.degradeDuringMoves = 1;
+  TestTickClock clock;
+  StillBudgetClock still;
   struct Case {
     Slowdown slow;
     int faster;
@@ -1482,6 +1546,65 @@ TEST_F(Viewer, TheTimingTestGivesWayToTheUser) {
 }
 
 namespace {
+// A render budget clock that each render of the world moves on by what
+// the world's callback node is given (the renders' cost as the budget
+// sees it), and counts the renders.
+double costClockNow = 0.0;
+double costClock() { return costClockNow; }
+struct RenderCost {
+  double seconds;
+  int renders;
+};
+void renderCostCB(void *data, SoAction *action) {
+  if (!action->isOfType(SoGLRenderAction::getClassTypeId())) return;
+  RenderCost *cost = static_cast<RenderCost *>(data);
+  costClockNow += cost->seconds;
+  cost->renders++;
+}
+}  // namespace
+
+// The timing test is not run for a world whose renders each take a
+// quarter of its budget or more: its four renders as it is would spend
+// the budget by themselves (one drawn from its caches would hold the loop
+// for a whole render or more), and it counts as ended by the budget. A
+// cheaper world is timed by all eight renders.
+TEST_F(Viewer, TheTimingTestIsNotRunForAWorldWhoseRendersWouldSpendItsBudget) {
+  VrmlViewer *w = window();
+  RenderBudget::setClock(costClock);
+  struct Case {
+    double seconds;
+    int testRenders, aborted;
+  };
+  const Case cases[] = {{0.1, 0, 1}, {0.07, 0, 1}, {0.02, 8, 0}, {0.001, 8, 0}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.seconds);
+    RenderCost cost{c.seconds, 0};
+    SoCallback *cb = new SoCallback;
+    cb->setCallback(renderCostCB, &cost);
+    w->loadScene(squareWorld(SbColor(0, 1, 0), cb));
+    // The first frames ask for the test, which runs (or not) when idle.
+    ASSERT_TRUE(pumpUntil(
+        [&] { return w->getGovernor().renderInFrontCountdown == 0 && !w->getGovernor().wireframeTestRequested; }, 20));
+    pumpUntilIdle();
+    EXPECT_EQ(VrmlViewer::wireframeTestWasAborted, c.aborted);
+    // Asked for again after a render of the world at rest.
+    SoXtViewer *v = w->getCurrentViewer();
+    xttest::drain();
+    v->render();
+    cost.renders = 0;
+    VrmlViewer::canDoWireframeTest = 1;
+    VrmlViewer::doWireframeTest(w, nullptr);
+    EXPECT_EQ(cost.renders, c.testRenders);
+    EXPECT_EQ(VrmlViewer::wireframeTestWasAborted, c.aborted);
+    if (c.aborted) {
+      EXPECT_EQ(w->getGovernor().wireframeIsFaster, 0);
+    }
+    w->loadScene(nullptr);
+  }
+  RenderBudget::setClock(nullptr);
+}
+
+namespace {
 
 // Pixels in the middle fifth of the window that are red (a textured face)
 // and that are white (the same face untextured).
@@ -1514,6 +1637,7 @@ Faces facesOf(Window win) {
 // moves, the faces are drawn without their texture (the cache made with the
 // texture is not replayed), and once still they are textured again.
 TEST_F(Viewer, ASlowTexturedWorldIsDrawnUntexturedWhileMovingEvenFromARenderCache) {
+  TestTickClock clock;
   // Five textures, so that some arrive after the world's first frames.
   std::string textures;
   for (int i = 1; i <= 5; i++) {

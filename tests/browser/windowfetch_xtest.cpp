@@ -143,8 +143,9 @@ void recordLoad(void *data, const char *file, const char *url) {
   static_cast<Loads *>(data)->push_back({file != nullptr ? file : "", url != nullptr ? url : ""});
 }
 
-// "glimmora -remote arg" with its standard error into errPath.
-pid_t startRequester(const std::string &arg, const std::string &errPath, const std::string &home) {
+// "glimmora -remote arg" with its standard error into errPath; waitMs
+// (when given) is how long it waits for the owner instead of its 10 s.
+pid_t startRequester(const std::string &arg, const std::string &errPath, const std::string &home, int waitMs = 0) {
   glimmora_program::Launch l;
   l.args = {"-remote", arg};
   l.errPath = errPath;
@@ -152,6 +153,7 @@ pid_t startRequester(const std::string &arg, const std::string &errPath, const s
   // It ends by exit with its toolkit in place.
   const char *asan = getenv("ASAN_OPTIONS");
   l.env = {{"ASAN_OPTIONS", std::string(asan != nullptr ? asan : "") + ":detect_leaks=0"}};
+  if (waitMs > 0) l.env.push_back({"GLIMMORA_TEST_REMOTE_WAIT_MS", std::to_string(waitMs)});
   return glimmora_program::startProgram(l);
 }
 
@@ -631,18 +633,22 @@ TEST_F(WindowFetch, APropertyKeptChangingHoldsNoRequesterBack) {
 }
 
 namespace {
-// The owner's work on each request takes 3 s (as the hand-over of a large
-// world may): a duration of the owner's state, not an ordering of the test.
+// How long the requesters below wait for the owner (10 s as installed),
+// and how long the owner's work on each request takes (a third of that,
+// as the hand-over of a large world may): a duration of the owner's state,
+// not an ordering of the test.
+const int kRequesterWaitMs = 3000;
 void slowLoad(void *data, const char *file, const char *url) {
   recordLoad(data, file, url);
-  std::this_thread::sleep_for(std::chrono::seconds(3));
+  std::this_thread::sleep_for(std::chrono::milliseconds(kRequesterWaitMs / 3));
 }
 }  // namespace
 
-// Six requesters at once to an owner that takes 3 s over each request: the
-// last hands its request over some 15 s after the first, having waited
-// behind the others for more than 10 s, and each is answered, its 10 s
-// counted from its own hand-over.
+// Six requesters at once to an owner that takes a third of a requester's
+// wait over each request: the last hands its request over five thirds of
+// that wait after the first, having waited behind the others for more
+// than its wait, and each is answered, its wait counted from its own
+// hand-over.
 TEST_F(WindowFetch, ARequestersTimeCountsFromItsHandOver) {
   Loads loads;
   becomeOwner(slowLoad, &loads);
@@ -660,7 +666,7 @@ TEST_F(WindowFetch, ARequestersTimeCountsFromItsHandOver) {
   const int kRequesters = 6;
   for (int i = 0; i < kRequesters; i++)
     requesters.push_back(startRequester(tmp.file("r" + std::to_string(i) + ".wrl"),
-                                        tmp.file("r" + std::to_string(i) + ".err"), tmp.path()));
+                                        tmp.file("r" + std::to_string(i) + ".err"), tmp.path(), kRequesterWaitMs));
   std::vector<int> statuses(kRequesters, -1);
   EXPECT_TRUE(pumpUntil(
       [&] {

@@ -1,8 +1,8 @@
 // Reading a world within its memory budget: the reader counts what it
 // makes as it makes it and stops at the budget (never after the whole
-// world is in memory), the world is refused as too large and what was made
-// goes; memory that runs out anywhere in reading or copying ends that read
-// (or copy) with the same answer and never the program.
+// world is in memory), the world is refused as needing too much memory and
+// what was made goes; memory that runs out anywhere in reading or copying
+// ends that read (or copy), refused as too large, and never the program.
 #include <gtest/gtest.h>
 
 #include <sys/mman.h>
@@ -28,6 +28,7 @@
 #include "SoReadBudget.h"
 #include "VrmlSeparator.h"
 #include "WorldReader.h"
+#include "WorldSession.h"
 
 #if defined(GLIMMORA_ASAN)
 #include <sanitizer/asan_interface.h>
@@ -107,7 +108,8 @@ std::string repeated(const std::string &header, const std::string &each, int cou
 }
 
 // Worlds that make far more than an allowance of 4 MB: each is refused as
-// too large, having made no more than about the allowance (the reader stops
+// needing too much memory (the refusal that names the memory budget),
+// having made no more than about the allowance (the reader stops
 // at it, not after), and the read, refused, leaves the heap as it was.
 TEST_F(WorldReaderTest, AReadStopsAtItsMemoryBudgetAsItCreates) {
   const size_t allowance = size_t(4) << 20;
@@ -136,7 +138,7 @@ TEST_F(WorldReaderTest, AReadStopsAtItsMemoryBudgetAsItCreates) {
     nodeIdsTaken();
     const WorldReader::Result r = WorldReader::read(c.text.data(), c.text.size(), FALSE, allowance);
     EXPECT_EQ(r.scene, nullptr);
-    EXPECT_EQ(r.error, URL_TOO_LARGE);
+    EXPECT_EQ(r.error, URL_TOO_MUCH_MEMORY);
     // Stopped about where the budget ran out: some 15 000 nodes of 300
     // bytes, far fewer than the world holds.
     EXPECT_LT(nodeIdsTaken(), 40000u);
@@ -150,6 +152,30 @@ TEST_F(WorldReaderTest, AReadStopsAtItsMemoryBudgetAsItCreates) {
   EXPECT_GT(r.memoryUsed, 1000u * 100);
   EXPECT_LT(r.memoryUsed, allowance);
   r.scene->unref();
+}
+
+// A world refused by one of its caps is told so with the cap and its
+// figure, on a line after the sentence every refusal of its kind begins
+// with.
+TEST_F(WorldReaderTest, ARefusalNamesTheCapThatRefusedTheWorld) {
+  struct Case {
+    UrlFetchErrorCode code;
+    const char *first, *cap;
+  };
+  const Case cases[] = {
+      {URL_TOO_MUCH_MEMORY, "File is too large, cannot load data.\n", "320 MB of memory"},
+      {URL_TOO_MANY_TRIANGLES,
+       "The world has more triangles than can be drawn, even at its lowest detail, cannot load data.\n",
+       "2 million triangles"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.code);
+    const std::string text = WorldSession::fetchErrorText(c.code);
+    EXPECT_EQ(text.compare(0, strlen(c.first), c.first), 0) << text;
+    EXPECT_NE(text.find(c.cap), std::string::npos) << text;
+  }
+  // Memory that runs out is no cap: the sentence alone.
+  EXPECT_STREQ(WorldSession::fetchErrorText(URL_TOO_LARGE), "File is too large, cannot load data.");
 }
 
 // A world's memory budget holds for files it reads (File nodes) and

@@ -16,6 +16,7 @@
 #include "SoAnnotation.h"
 #include "SoDrawStyle.h"
 #include "SoInput.h"
+#include "SoMaterial.h"
 #include "SoPackedColor.h"
 #include "SoPickStyle.h"
 #include "SoRayPickAction.h"
@@ -556,4 +557,91 @@ TEST_F(NodeRenderTest, CameraUnderTransformLooksFromItsFrame) {
     EXPECT_EQ(mid.b, 0);
     for (Pixel corner : {at(1, 1), at(62, 1), at(1, 62), at(62, 62)}) EXPECT_EQ(corner.r, 0);
   }
+}
+
+// A material that holds the values in force but one leaves the others as
+// the state has them; drawn in cached separators over several frames, each
+// shape still shows its own material's colours, whatever the shape before
+// left in GL and whichever of the two materials is edited.
+TEST_F(NodeRenderTest, MaterialsOfTheValuesInForceDrawTheirOwnColoursInCaches) {
+  GLTestWindow w(64, 64);
+  ASSERT_TRUE(w.ok());
+  SoSeparator *root = readScene(
+      "#VRML V1.0 ascii\n"
+      "Separator { renderCaching OFF OrthographicCamera { position 0 0 5 height 4 }"
+      " DEF OUTER Material { diffuseColor 0 0 0 ambientColor 0 0 0 emissiveColor 0 0 1 }"
+      " Separator { renderCaching ON Material { diffuseColor 0 0 0 ambientColor 0 0 0 emissiveColor 0 1 0 }"
+      "  Translation { translation -1 0 0 } Sphere { radius 0.5 } }"
+      " Separator { renderCaching ON DEF INNER Material { diffuseColor 0 0 0 ambientColor 0 0 0"
+      "  emissiveColor 0 0 1 } Translation { translation 1 0 0 } Sphere { radius 0.5 } } }");
+  ASSERT_NE(root, nullptr);
+  SoMaterial *outer = static_cast<SoMaterial *>(SoNode::getByName("OUTER"));
+  SoMaterial *inner = static_cast<SoMaterial *>(SoNode::getByName("INNER"));
+  auto near = [](Pixel p, int r, int g, int b) {
+    return std::abs(p.r - r) < 40 && std::abs(p.g - g) < 40 && std::abs(p.b - b) < 40;
+  };
+  struct Step {
+    SoMaterial *edited;
+    SbColor emissive;
+    int right[3];
+  } steps[] = {
+      {nullptr, SbColor(0, 0, 0), {0, 0, 255}}, {outer, SbColor(1, 0, 0), {0, 0, 255}},
+      {inner, SbColor(1, 0, 0), {255, 0, 0}},   {outer, SbColor(1, 1, 0), {255, 0, 0}},
+      {inner, SbColor(1, 1, 0), {255, 255, 0}},
+  };
+  for (const Step &step : steps) {
+    if (step.edited != nullptr) step.edited->emissiveColor.setValue(step.emissive);
+    for (int frame = 0; frame < 3; frame++) {
+      SCOPED_TRACE(testing::Message() << "step " << (&step - steps) << " frame " << frame);
+      render(w, root);
+      Pixel left = pixel(w, 16, 32), right = pixel(w, 48, 32);
+      EXPECT_TRUE(near(left, 0, 255, 0)) << left.r << " " << left.g << " " << left.b;
+      EXPECT_TRUE(near(right, step.right[0], step.right[1], step.right[2]))
+          << right.r << " " << right.g << " " << right.b;
+    }
+  }
+  root->unref();
+}
+
+// A separator repeating the shininess in force sends none, so its shape
+// takes the one GL holds: after a separator before it drew with another
+// shininess, that must be the one in force again. The right sphere looks
+// the same whatever the left one's shininess, frame after frame (its
+// separator's cache recorded and called).
+TEST_F(NodeRenderTest, ShininessInForceAgainAfterASiblingsOwnIsSent) {
+  GLTestWindow w(64, 64);
+  ASSERT_TRUE(w.ok());
+  auto scene = [](const char *leftShininess) {
+    return std::string(
+               "#VRML V1.0 ascii\n"
+               "Separator { renderCaching OFF OrthographicCamera { position 0 0 5 height 4 }"
+               " DirectionalLight { direction 0 0 -1 }"
+               " Material { diffuseColor 0.2 0.2 0.2 specularColor 1 1 1 shininess 0.1 }"
+               " Separator { Material { diffuseColor 0.2 0.2 0.2 specularColor 1 1 1 shininess ") +
+           leftShininess +
+           " } Translation { translation -1 0 0 } Sphere { radius 0.8 } }"
+           " Separator { Material { diffuseColor 0.2 0.2 0.2 specularColor 1 1 1 shininess 0.1 }"
+           "  Translation { translation 1 0 0 } Sphere { radius 0.8 } } }";
+  };
+  auto rightHalves = [&](const char *leftShininess) {
+    SoSeparator *root = readScene(scene(leftShininess));
+    std::vector<std::vector<unsigned char>> halves;
+    if (root == nullptr) return halves;
+    for (int frame = 0; frame < 3; frame++) {
+      render(w, root);
+      std::vector<unsigned char> all = pixels(w), half;
+      for (int y = 0; y < 64; y++)
+        half.insert(half.end(), all.begin() + (y * 64 + 32) * 3, all.begin() + (y * 64 + 64) * 3);
+      halves.push_back(half);
+    }
+    root->unref();
+    return halves;
+  };
+  const std::vector<std::vector<unsigned char>> same = rightHalves("0.1"), sharp = rightHalves("1");
+  ASSERT_EQ(same.size(), 3u);
+  ASSERT_EQ(sharp.size(), 3u);
+  long lit = 0;
+  for (unsigned char c : same[0]) lit += c > 0;
+  EXPECT_GT(lit, 100) << "the right sphere is drawn";
+  for (int frame = 0; frame < 3; frame++) EXPECT_TRUE(sharp[size_t(frame)] == same[size_t(frame)]) << "frame " << frame;
 }
