@@ -60,7 +60,6 @@
 #include "VrmlHistory.h"
 #include "WorldSession.h"
 
-using glimmora_pump::pumpFor;
 using glimmora_pump::pumpUntil;
 using glimmora_pump::pumpUntilIdle;
 using glimmora_test::endKeyboardMotion;
@@ -921,36 +920,6 @@ TEST_F(Viewer, SlowWorldsAreDegradedDuringMotionOnly) {
   VrmlViewer::finishedMotionCB(w, w->getCurrentViewer());
 }
 
-// A hand that pauses in a motion draws nothing meanwhile (the viewer draws
-// a step of the pointer, not the same view again): the frame after the
-// pause is no slow frame of a world drawn fast.
-TEST_F(Viewer, APauseOfTheHandInAMotionIsNoSlowFrame) {
-  VrmlViewer *w = window();
-  const std::string path = tmp.file("fast.wrl");
-  ASSERT_TRUE(glimmora_test::writeFile(path, "#VRML V1.0 ascii\nSeparator { Cube {} }\n"));
-  load(path);
-  pumpUntilIdle();
-  ASSERT_TRUE(pumpUntil([&] { return !w->getGovernor().wireframeTestRequested; }, 20));
-  w->preferences.degradeDuringMoves = 1;
-  SoCamera *camera = w->getCurrentViewer()->getCamera();
-  ASSERT_NE(camera, nullptr);
-  const auto step = [&] {
-    const int rendered = VrmlViewer::timesRendered;
-    camera->position = camera->position.getValue() + SbVec3f(0.0f, 0.0f, 0.01f);
-    return pumpUntil([&] { return VrmlViewer::timesRendered != rendered; }, 30);
-  };
-  VrmlViewer::startMotionCB(w, w->getCurrentViewer());
-  ASSERT_TRUE(step());
-  ASSERT_TRUE(step());
-  ASSERT_LT(VrmlViewer::lastFrameDur, VrmlViewer::allowedFrameDur) << "a world drawn fast";
-  // The pause itself is what is tested: four frames' time.
-  pumpFor(static_cast<int>(4000.0f * VrmlViewer::allowedFrameDur));
-  ASSERT_TRUE(step());
-  EXPECT_FLOAT_EQ(VrmlViewer::stress, 1.0f);
-  EXPECT_FLOAT_EQ(VrmlLOD::stressFactor, 1.0f);
-  VrmlViewer::finishedMotionCB(w, w->getCurrentViewer());
-}
-
 TEST(GovernorClock, DurationsSurviveTheTickCounterWrapping) {
   EXPECT_NEAR(FrameGovernor::ticksToSeconds(0xFFFFFFF0u, 0x0000000Eu), 30 / 60.0, 1e-5);
   EXPECT_NEAR(FrameGovernor::ticksToSeconds(100, 160), 1.0, 1e-5);
@@ -1404,6 +1373,37 @@ double coloredShare(Window win) {
 }
 
 }  // namespace
+
+// A hand that pauses in a motion draws nothing meanwhile (the viewer draws
+// a step of the pointer, not the same view again): the frame after the
+// pause is no slow frame of a world drawn fast.
+TEST_F(Viewer, APauseOfTheHandInAMotionIsNoSlowFrame) {
+  TestTickClock clock;
+  VrmlViewer *w = window();
+  const std::string path = tmp.file("fast.wrl");
+  ASSERT_TRUE(glimmora_test::writeFile(path, "#VRML V1.0 ascii\nSeparator { Cube {} }\n"));
+  load(path);
+  pumpUntilIdle();
+  ASSERT_TRUE(pumpUntil([&] { return !w->getGovernor().wireframeTestRequested; }, 20));
+  w->preferences.degradeDuringMoves = 1;
+  SoCamera *camera = w->getCurrentViewer()->getCamera();
+  ASSERT_NE(camera, nullptr);
+  const auto step = [&] {
+    const int rendered = VrmlViewer::timesRendered;
+    camera->position = camera->position.getValue() + SbVec3f(0.0f, 0.0f, 0.01f);
+    return pumpUntil([&] { return VrmlViewer::timesRendered != rendered; }, 30);
+  };
+  VrmlViewer::startMotionCB(w, w->getCurrentViewer());
+  ASSERT_TRUE(step());
+  ASSERT_TRUE(step());
+  EXPECT_FLOAT_EQ(VrmlViewer::stress, 1.0f);
+  // A second's pause (a tick counts as 1/60 s), then the next step.
+  testTicks += 60;
+  ASSERT_TRUE(step());
+  EXPECT_FLOAT_EQ(VrmlViewer::stress, 1.0f);
+  EXPECT_FLOAT_EQ(VrmlLOD::stressFactor, 1.0f);
+  VrmlViewer::finishedMotionCB(w, w->getCurrentViewer());
+}
 
 TEST_F(Viewer, WireframeIsDrawnDuringMotionOnlyWhenTheTimingTestFoundItFaster) {
   VrmlViewer *w = window();
