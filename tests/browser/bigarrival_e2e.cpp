@@ -62,7 +62,8 @@ std::string chainWorld() {
   return cubeWorld("Chain", chain);
 }
 
-// 150 000 separators of one triangle each (19 MB) in a switch that draws
+// 150 000 separators of one triangle each (19 MB; half of them under
+// AddressSanitizer, whose read of them still takes seconds) in a switch that draws
 // none of them, after the red cube: the world the program is started on.
 // Its read (in slices) runs while the new window's widgets are mapped,
 // which makes a few hundred X events: the window answers all the while,
@@ -70,7 +71,11 @@ std::string chainWorld() {
 // counted and prepared, not drawn: the world's pictures cost what the
 // cube's do.)
 std::string trianglesWorld() {
+#if defined(GLIMMORA_ASAN)
+  const int side = 280;  // 78 400 triangles: its read still takes seconds
+#else
   const int side = 388;  // 150 544 triangles
+#endif
   const double step = 4.0 / side;
   std::string triangles;
   triangles.reserve(size_t(side) * side * 130);
