@@ -21,28 +21,14 @@
 #include <vector>
 
 #include "SoXt.h"
+#include "TestSeam.h"
 
-namespace {
+char *SingleInstance::namedPipe = nullptr;
 // A test seam: GLIMMORA_TEST_REMOTE_WAIT_MS=n (a whole number of
 // milliseconds, 1 to 600000) makes a requester's wait n ms, so that the
 // tests of a requester left waiting take a fraction of the 10 s; anything
 // else leaves it at 10 s.
-int initialWaitMs() {
-  const int usual = 10000;
-  const char *text = getenv("GLIMMORA_TEST_REMOTE_WAIT_MS");
-  if (text == nullptr || *text == '\0') return usual;
-  long ms = 0;
-  for (const char *c = text; *c != '\0'; c++) {
-    if (*c < '0' || *c > '9') return usual;
-    ms = ms * 10 + (*c - '0');
-    if (ms > 600000) return usual;
-  }
-  return ms > 0 ? static_cast<int>(ms) : usual;
-}
-}  // namespace
-
-char *SingleInstance::namedPipe = nullptr;
-int SingleInstance::waitMs = initialWaitMs();
+int SingleInstance::waitMs = TestSeam::milliseconds("GLIMMORA_TEST_REMOTE_WAIT_MS", 10000);
 Widget SingleInstance::hiddenWindow = nullptr;
 SingleInstance::LoadCB *SingleInstance::loadCB = nullptr;
 void *SingleInstance::loadData = nullptr;

@@ -7,28 +7,14 @@
 #include "SbTime.h"
 #include "SoAlarmSensor.h"
 #include "SoIdleSensor.h"
+#include "TestSeam.h"
 #include "WorldBudgets.h"
 
-namespace {
 // A test seam: GLIMMORA_TEST_SLOW_AFTER_MS=n (a whole number of
 // milliseconds, 1 to 600000) makes a transfer hold its place n ms, so that
 // the tests of many slow transfers in a program they start take a fraction
 // of the time; anything else leaves it at 2 s.
-int initialSlowAfterMs() {
-  const int usual = 2000;
-  const char *text = getenv("GLIMMORA_TEST_SLOW_AFTER_MS");
-  if (text == nullptr || *text == '\0') return usual;
-  long ms = 0;
-  for (const char *c = text; *c != '\0'; c++) {
-    if (*c < '0' || *c > '9') return usual;
-    ms = ms * 10 + (*c - '0');
-    if (ms > 600000) return usual;
-  }
-  return ms > 0 ? static_cast<int>(ms) : usual;
-}
-}  // namespace
-
-int RequestQueue::slowAfterMs = initialSlowAfterMs();
+int RequestQueue::slowAfterMs = TestSeam::milliseconds("GLIMMORA_TEST_SLOW_AFTER_MS", 2000);
 
 RequestQueue::RequestQueue(StartFunction start, Owner o)
     : startTransfer(std::move(start)),
