@@ -640,6 +640,8 @@ namespace {
 const int kRequesterWaitMs = 3000;
 void slowLoad(void *data, const char *file, const char *url) {
   recordLoad(data, file, url);
+  // The owner's slow work itself, not a wait for an event: the requesters
+  // count their wait on the real clock, so the work must take real time.
   std::this_thread::sleep_for(std::chrono::milliseconds(kRequesterWaitMs / 3));
 }
 }  // namespace
