@@ -806,8 +806,21 @@ void BrowserViewer<Base>::redraw() {
     SoSceneManager *manager = this->getSceneManager();
     const int frames = renderCountdown;
     int drawn = 0;
-    for (; drawn < frames - 1 && !renderEnded && (drawn == 0 || manager == nullptr || !eventsWait()); drawn++)
+    for (; drawn < frames - 1 && !renderEnded && (drawn == 0 || manager == nullptr || !eventsWait()); drawn++) {
       actualRedraw();
+      const int showFirst = showsFirstRender;
+      showsFirstRender = 0;
+      if (showFirst && !renderEnded && this->isDoubleBuffer()) {
+        // Nothing of a world is on the screen: the whole first render is
+        // the first picture; the frames owed after it are the one shown at
+        // rest (which records the render caches).
+        glXSwapBuffers(SoXt::getDisplay(), this->getNormalWindow());
+        firstRenderShown = 1;
+        pictureShown();
+        drawn = frames - 1;
+        break;
+      }
+    }
     redrawingNow = 0;
     if (!renderEnded && drawn < frames - 1) {
       renderCountdown = frames - drawn;

@@ -83,6 +83,13 @@ class BrowserViewer : public Base {
   // Renders still owed to a newly loaded world: the next redraw renders
   // this many times and shows only the last.
   int renderCountdown;
+  // Set with renderCountdown when no world was on show: the first of those
+  // renders, drawn whole, is shown at once (no picture of a world is left
+  // to keep on the screen while it is drawn out of sight), and
+  // firstRenderShown says so until the window's governor reads it (it then
+  // draws no frame into the front buffer).
+  int showsFirstRender = 0;
+  int firstRenderShown = 0;
 
   // The detail the world is drawn at (RenderBudget's levels), and whether
   // it could not be drawn even at the lowest since it last changed.

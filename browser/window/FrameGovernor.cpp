@@ -143,6 +143,9 @@ void FrameGovernor::startRender(SoAction *action) {
   if (degradeLevel == 1 && shown != nullptr) shown->setDrawStyle(SoXtViewer::MOVE_STYLE, SoXtViewer::STYLE_WIREFRAME);
   t.timesRendered++;
 
+  // A first render the viewer showed at once (no world was on show) is
+  // the new world's first picture: no frame goes into the front buffer.
+  if (renderInFrontCountdown == 2 && takeFirstRenderShown()) renderInFrontCountdown = 1;
   if (renderInFrontCountdown == 2) {
     // The frames after this one go back to the viewer's own buffer (the
     // back one when it is double-buffered), not to whatever the context
@@ -174,6 +177,19 @@ void FrameGovernor::startRender(SoAction *action) {
   render->setAbortCallback(worldAbortCB, this);
   SoLongWork::setHook(pauseFinishingCB, this);
   RenderBudget::applyDetail(render);
+}
+
+bool FrameGovernor::takeFirstRenderShown() {
+  bool shown = false;
+  if (window.getWalkViewer() != nullptr && window.getWalkViewer()->firstRenderShown) {
+    window.getWalkViewer()->firstRenderShown = 0;
+    shown = true;
+  }
+  if (window.getExaminerViewer() != nullptr && window.getExaminerViewer()->firstRenderShown) {
+    window.getExaminerViewer()->firstRenderShown = 0;
+    shown = true;
+  }
+  return shown;
 }
 
 void FrameGovernor::pauseFinishingCB(void *governor) { static_cast<FrameGovernor *>(governor)->pauseFinishing(); }

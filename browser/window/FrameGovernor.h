@@ -17,7 +17,8 @@ class VrmlViewer;
 // world time every GL render; while the user moves, slow worlds are
 // degraded (coarser levels of detail, no textures or wireframe) and
 // arriving inlines are held back until the motion ends. A new world's
-// second frame is drawn straight into the front buffer, and a short timing
+// second frame is drawn straight into the front buffer (unless no world
+// was on show: the viewer then shows the first one whole at once), and a short timing
 // test decides whether wireframe would move faster. Every render of the
 // world runs under a time budget (RenderBudget): the abort callback set at
 // its start ends it once the budget is spent (the viewer then draws the
@@ -119,6 +120,9 @@ class FrameGovernor {
   // At a pause: drops the render caches open there for too long.
   void dropLongCaches(SoState *state);
   static void wireframeTestCB(void *governor, SoSensor *);
+  // Whether a viewer showed a new world's first render itself (the flag
+  // is cleared).
+  bool takeFirstRenderShown();
   // What the finishing callback does, also for a render ended early.
   void endWorldRender(SoGLRenderAction *action, SbBool ended);
   // Whether an X event waits to be acted on (looked at once every few

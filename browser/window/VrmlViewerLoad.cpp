@@ -127,6 +127,8 @@ void VrmlViewer::putWorldInPlace(VrmlSeparator *sep, const WorldHints *hints, So
     examinerViewer->setAutoClippingNoRedraw(FALSE);
   }
   WWWAnchor::turnOffCurrentHighlight();
+  // With no world on show, the first render of this one is shown at once.
+  const int noWorldShown = scene == nullptr ? 1 : 0;
   // The world left goes a slice at a time, from the event loop.
   GraphDisposal::release(scene);
   scene = sep;
@@ -147,8 +149,16 @@ void VrmlViewer::putWorldInPlace(VrmlSeparator *sep, const WorldHints *hints, So
   finish->setCallback(finishedTimerCB, this);
   root->addChild(finish);
 
-  if (walkViewer != nullptr) walkViewer->renderCountdown = governor.renderInFrontCountdown;
-  if (examinerViewer != nullptr) examinerViewer->renderCountdown = governor.renderInFrontCountdown;
+  if (walkViewer != nullptr) {
+    walkViewer->renderCountdown = governor.renderInFrontCountdown;
+    walkViewer->showsFirstRender = noWorldShown;
+    walkViewer->firstRenderShown = 0;
+  }
+  if (examinerViewer != nullptr) {
+    examinerViewer->renderCountdown = governor.renderInFrontCountdown;
+    examinerViewer->showsFirstRender = noWorldShown;
+    examinerViewer->firstRenderShown = 0;
+  }
   if (!autoClipOff) {
     if (walkViewer != nullptr) walkViewer->setAutoClippingNoRedraw(TRUE);
     if (examinerViewer != nullptr) examinerViewer->setAutoClippingNoRedraw(TRUE);

@@ -1203,6 +1203,48 @@ TEST_F(Viewer, ANewWorldsSecondFrameIsBuiltInTheFrontBuffer) {
   w->loadScene(nullptr);
 }
 
+// With no world on show there is nothing to keep on the screen while a new
+// world is drawn out of sight: its first render, drawn whole, is shown at
+// once, and no frame is drawn into the front buffer after it.
+TEST_F(Viewer, ANewWorldsFirstRenderIsShownWhenNoWorldWasOnShow) {
+  StillBudgetClock still;
+  VrmlViewer *w = window();
+  w->loadScene(squareWorld(SbColor(0, 0, 1)));
+  ASSERT_TRUE(pumpUntil([&] { return w->getGovernor().renderInFrontCountdown == 0; }, 30));
+  SoXtViewer *v = w->getCurrentViewer();
+  ASSERT_NE(v, nullptr);
+  ASSERT_TRUE(v->isDoubleBuffer());
+  const Window win = v->getNormalWindow();
+  XWindowAttributes attrs;
+  XGetWindowAttributes(SoXt::getDisplay(), win, &attrs);
+  w->loadScene(nullptr);
+  pumpUntil([&] { return screenPixel(win, attrs.width / 2, attrs.height / 2) == 0x000000u; });
+  pumpUntilIdle();
+  ASSERT_EQ(screenPixel(win, attrs.width / 2, attrs.height / 2), 0x000000u);  // no world on show
+
+  Probe probe;
+  probe.win = win;
+  probe.width = attrs.width;
+  probe.height = attrs.height;
+  SoCallback *cb = new SoCallback;
+  cb->setCallback(probeCB, &probe);
+  w->loadScene(squareWorld(SbColor(1, 0, 0), cb));
+  ASSERT_TRUE(pumpUntil([&] { return w->getGovernor().renderInFrontCountdown == 0; }, 30));
+  ASSERT_GE(probe.frames.size(), 2u);
+  // Frame 1 is drawn in the back buffer, the empty view still shown ...
+  EXPECT_EQ(probe.frames[0].drawBuffer, GL_BACK);
+  EXPECT_EQ(probe.frames[0].centre, 0x000000u);
+  // ... and swapped onto the screen: the next frame finds it there, and is
+  // drawn in the back buffer too.
+  EXPECT_EQ(probe.frames[1].drawBuffer, GL_BACK);
+  EXPECT_EQ(probe.frames[1].centre, 0xff0000u);
+  EXPECT_EQ(probe.frames[1].corner, 0x000000u);
+  pumpUntilIdle();
+  EXPECT_EQ(screenPixel(win, attrs.width / 2, attrs.height / 2), 0xff0000u);
+  EXPECT_EQ(drawBufferOf(v), GL_BACK);
+  w->loadScene(nullptr);
+}
+
 // Whatever left the viewer drawing into the front buffer, a new world's
 // first frames end with its own back buffer in use again: the pictures
 // after them are swapped onto the screen, not drawn where the next swap
