@@ -19,6 +19,7 @@ SoCache::SoCache(SoState *state, int expectedElements)
 }
 
 SoCache::~SoCache() {
+  delete heldViewport;
   for (int i = 0; i < elementsUsed.getLength(); i++) delete static_cast<SoElement *>(elementsUsed.get(i));
   if (flagWords != inlineFlags) delete[] flagWords;
 }
@@ -40,7 +41,27 @@ void SoCache::addElement(const SoElement *elt) {
   elementsUsed.append(copy);
 }
 
+void SoCache::holdViewportDependency(const SoElement *viewport) {
+  if (viewport == nullptr || viewport->getDepth() >= depth) return;
+  if (viewDependent) {
+    addElement(viewport);
+    return;
+  }
+  if (heldViewport != nullptr) return;
+  heldViewport = viewport->copyMatchInfo();
+  if (heldViewport != nullptr) heldViewport->setDepth(viewport->getDepth());
+}
+
+void SoCache::markViewDependent() {
+  viewDependent = TRUE;
+  if (heldViewport == nullptr) return;
+  addElement(heldViewport);
+  delete heldViewport;
+  heldViewport = nullptr;
+}
+
 void SoCache::addCacheDependency(const SoCache *cache) {
+  if (cache->viewDependent) viewDependent = TRUE;
   for (int i = 0; i < cache->elementsUsed.getLength(); i++) {
     const SoElement *used = static_cast<const SoElement *>(cache->elementsUsed.get(i));
     if (stateGlobal != nullptr)

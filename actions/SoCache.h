@@ -41,6 +41,17 @@ class SoCache {
   const SoElement *getInvalidElement(const SoState *state) const;
   void invalidate() { invalidated = TRUE; }
 
+  // A camera in the cache reads the viewport region set outside it (the
+  // element); the view it sets may be read by nothing in the cache, which
+  // then depends neither on the viewport nor on the camera's fields. The
+  // viewport is held until something in the cache reads the view a camera
+  // in it set (markViewDependent): it is then recorded as a dependency.
+  void holdViewportDependency(const SoElement *viewport);
+  void markViewDependent();
+  // Whether something in the cache read the view a camera in it set (or
+  // such a cache it took the dependencies of did).
+  SbBool dependsOnView() const { return viewDependent; }
+
   int getNumElementsUsed() const { return elementsUsed.getLength(); }
   const SoElement *getElementUsed(int i) const { return static_cast<const SoElement *>(elementsUsed.get(i)); }
   int getDepth() const { return depth; }
@@ -73,6 +84,8 @@ class SoCache {
   int refCount;
   SbBool invalidated;
   int depth;
+  SbBool viewDependent = FALSE;
+  SoElement *heldViewport = nullptr;
 };
 
 #endif

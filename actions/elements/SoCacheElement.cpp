@@ -3,7 +3,11 @@
 #include "SoCache.h"
 #include "SoDebugError.h"
 #include "SoGLRenderCache.h"
+#include "SoProjectionMatrixElement.h"
 #include "SoState.h"
+#include "SoViewVolumeElement.h"
+#include "SoViewingMatrixElement.h"
+#include "SoViewportRegionElement.h"
 
 SO_ELEMENT_SOURCE(SoCacheElement);
 SbBool SoCacheElement::invalidated = FALSE;
@@ -50,6 +54,16 @@ SbBool SoCacheElement::anyOpen(SoState *state) {
   return elt != nullptr && elt->cache != nullptr;
 }
 
+namespace {
+// Whether the stack is one of those a camera sets.
+bool isViewStack(int index) {
+  static const int stacks[4] = {SoViewportRegionElement::getClassStackIndex(),
+                                SoViewVolumeElement::getClassStackIndex(), SoViewingMatrixElement::getClassStackIndex(),
+                                SoProjectionMatrixElement::getClassStackIndex()};
+  return index == stacks[0] || index == stacks[1] || index == stacks[2] || index == stacks[3];
+}
+}  // namespace
+
 void SoCacheElement::addElement(SoState *state, const SoElement *used) {
   const SoCacheElement *elt = static_cast<const SoCacheElement *>(state->getConstElement(classStackIndex));
   // Caches opened at the element's depth or further in do not depend on it.
@@ -57,6 +71,16 @@ void SoCacheElement::addElement(SoState *state, const SoElement *used) {
     elt->cache->addElement(used);
     elt = elt->getNextCacheElement();
   }
+  // The caches it was set in: a view a camera in them set is read there.
+  if (elt == nullptr || elt->cache == nullptr || !isViewStack(used->getStackIndex())) return;
+  for (; elt != nullptr && elt->cache != nullptr; elt = elt->getNextCacheElement()) elt->cache->markViewDependent();
+}
+
+void SoCacheElement::cameraReadsViewport(SoState *state, const SoElement *used) {
+  const SoCacheElement *elt = static_cast<const SoCacheElement *>(state->getConstElement(classStackIndex));
+  for (; elt != nullptr && elt->cache != nullptr && elt->getDepth() > used->getDepth();
+       elt = elt->getNextCacheElement())
+    elt->cache->holdViewportDependency(used);
 }
 
 void SoCacheElement::addCacheDependency(SoState *state, SoCache *usedCache) {

@@ -18,8 +18,15 @@ class SoCacheElement : public SoElement {
   SoCacheElement *getNextCacheElement() const { return static_cast<SoCacheElement *>(getNextInStack()); }
   static SbBool anyOpen(SoState *state);
 
-  // Records the element as a dependency of every open cache.
+  // Records the element as a dependency of every open cache it was set
+  // outside of; the caches a camera set it in (the view: viewport,
+  // volume, viewing and projection matrices) are marked as depending on
+  // the view.
   static void addElement(SoState *state, const SoElement *elt);
+  // A camera reads the viewport region (elt) to set the view: every open
+  // cache holds it as a dependency for when something in it reads the
+  // view (SoCache::holdViewportDependency).
+  static void cameraReadsViewport(SoState *state, const SoElement *elt);
   // Every open render cache must make the element send its value again
   // after its list has been called.
   static void addViolatorElement(SoState *state, const SoElement *elt);

@@ -1,5 +1,8 @@
 #include "SoViewportRegionElement.h"
 
+#include "SoCacheElement.h"
+#include "SoState.h"
+
 SO_ELEMENT_SOURCE(SoViewportRegionElement);
 SbViewportRegion *SoViewportRegionElement::emptyViewportRegion = nullptr;
 
@@ -27,6 +30,14 @@ const SbViewportRegion &SoViewportRegionElement::get(SoState *state) {
   const SoViewportRegionElement *elt =
       static_cast<const SoViewportRegionElement *>(getConstElement(state, classStackIndex));
   return elt != nullptr ? elt->viewportRegion : *emptyViewportRegion;
+}
+
+const SbViewportRegion &SoViewportRegionElement::getForView(SoState *state) {
+  const SoViewportRegionElement *elt =
+      static_cast<const SoViewportRegionElement *>(state->getConstElement(classStackIndex));
+  if (elt == nullptr) return *emptyViewportRegion;
+  if (state->isCacheOpen()) SoCacheElement::cameraReadsViewport(state, elt);
+  return elt->viewportRegion;
 }
 
 void SoViewportRegionElement::setElt(const SbViewportRegion &region) { viewportRegion = region; }

@@ -13,6 +13,10 @@ class SoViewportRegionElement : public SoElement {
   static void set(SoState *state, const SbViewportRegion &region);
   // The empty region (a 0 x 0 window) when the state has none.
   static const SbViewportRegion &get(SoState *state);
+  // The same, read by a camera to set the view: the caches open depend on
+  // it only once something in them reads that view
+  // (SoCacheElement::cameraReadsViewport).
+  static const SbViewportRegion &getForView(SoState *state);
 
   SbBool matches(const SoElement *elt) const override;
   SoElement *copyMatchInfo() const override;

@@ -238,7 +238,17 @@ void SoCamera::doAction(SoAction *action) {
 
 void SoCamera::callback(SoCallbackAction *action) { doAction(action); }
 
-void SoCamera::getBoundingBox(SoGetBoundingBoxAction *action) { doAction(action); }
+void SoCamera::getBoundingBox(SoGetBoundingBoxAction *action) {
+  // No box of a shape depends on the view: a separator's box cache depends
+  // on the viewport and on this camera only when something in it reads
+  // the view set here.
+  const SbViewportRegion &vpReg = SoViewportRegionElement::getForView(action->getState());
+  SbViewVolume viewVol;
+  SbBool changeRegion;
+  computeView(vpReg, viewVol, changeRegion);
+  SbViewportRegion region = changeRegion ? getViewportBounds(vpReg) : vpReg;
+  setElements(action, viewVol, changeRegion, region, FALSE, SbVec3f(0.0f, 0.0f, 0.0f));
+}
 
 void SoCamera::rayPick(SoRayPickAction *action) {
   doAction(action);

@@ -3,6 +3,7 @@
 #include "SoBoundingBoxCache.h"
 #include "SoCacheElement.h"
 #include "SoCallbackAction.h"
+#include "SoCamera.h"
 #include "SoCullVolumeElement.h"
 #include "SoGLCacheList.h"
 #include "SoGLRenderAction.h"
@@ -11,6 +12,8 @@
 #include "SoHandleEventAction.h"
 #include "SoLocalBBoxMatrixElement.h"
 #include "SoModelMatrixElement.h"
+#include "SoNotList.h"
+#include "SoNotRec.h"
 #include "SoPath.h"
 #include "SoRayPickAction.h"
 #include "SoSearchAction.h"
@@ -238,8 +241,25 @@ void SoSeparator::rayPick(SoRayPickAction *action) {
   traverseInside(action, code, last);
 }
 
+namespace {
+// Whether the change is one of a camera's own (its fields), come up to
+// the separator through groups alone (no connection from the camera's
+// fields to another node's): it changes no box but what reads the view
+// the camera sets.
+bool cameraChange(const SoNotList *list) {
+  const SoNotRec *first = list->getFirstRec();
+  if (first == nullptr || first->getBase() == nullptr || !first->getBase()->isOfType(SoCamera::getClassTypeId()))
+    return false;
+  for (const SoNotRec *rec = list->getLastRec(); rec != nullptr && rec != first; rec = rec->getPrevious())
+    if (rec->getBase() == nullptr || !rec->getBase()->isOfType(SoGroup::getClassTypeId())) return false;
+  return true;
+}
+}  // namespace
+
 void SoSeparator::notify(SoNotList *list) {
-  if (bboxCache != nullptr) {
+  // A camera moved by a viewer (each frame of a motion, each fitting of
+  // its clipping planes) keeps the box of a world it is in.
+  if (bboxCache != nullptr && (bboxCache->dependsOnView() || !cameraChange(list))) {
     bboxCache->unref();
     bboxCache = nullptr;
   }

@@ -18,6 +18,7 @@
 #include "SoOrthographicCamera.h"
 #include "SoPickStyleElement.h"
 #include "SoRayPickAction.h"
+#include "SoViewVolumeElement.h"
 
 class QuadShape : public SoNode {
  public:
@@ -37,6 +38,9 @@ class QuadShape : public SoNode {
   // Draw in whatever colour and lighting GL holds (what the property
   // nodes before it sent).
   bool glColor = false;
+  // The box is sized by the view (as a screen-aligned text's is): size
+  // times the view volume's height.
+  bool viewSized = false;
   int renders = 0;
   int boxes = 0;
   int picks = 0;
@@ -83,7 +87,8 @@ class QuadShape : public SoNode {
   }
   void getBoundingBox(SoGetBoundingBoxAction *action) override {
     boxes++;
-    action->extendBy(SbBox3f(-size, -size, -size, size, size, size));
+    const float s = viewSized ? size * SoViewVolumeElement::get(action->getState()).getHeight() : size;
+    action->extendBy(SbBox3f(-s, -s, -s, s, s, s));
     action->setCenter(SbVec3f(0.0f, 0.0f, 0.0f), TRUE);
   }
 

@@ -126,6 +126,92 @@ TEST_F(GroupTest, SeparatorKeepsItsTransformationInsideAndCachesItsBox) {
   root->unref();
 }
 
+// A camera in a separator sets the view for what follows it; a change of
+// its fields (a viewer moving it) keeps the separator's box cache unless
+// something in it read that view, and only then does the cache depend on
+// the viewport. A change carried from the camera's fields to another
+// node's always drops it.
+TEST_F(GroupTest, SeparatorBoxCacheOutlivesItsCameraUnlessTheViewIsRead) {
+  enum Kind { PLAIN, VIEW_SIZED, VIEW_SIZED_INNER_FIRST, CONNECTED };
+  struct Case {
+    const char *name;
+    Kind kind;
+    bool keptOnCameraChange, keptOnOtherViewport;
+  } cases[] = {{"shapes only", PLAIN, true, true},
+               {"a box sized by the view", VIEW_SIZED, false, false},
+               {"... in an inner separator cached first", VIEW_SIZED_INNER_FIRST, false, false},
+               {"a translation connected from the camera", CONNECTED, false, true}};
+  struct World {
+    SoSeparator *root, *inner;
+    SoOrthographicCamera *cam;
+    QuadShape *shape;
+  };
+  // The world of a case; a twin without box caches tells what a traversal
+  // finds.
+  auto make = [](Kind kind, bool caching) {
+    World w;
+    w.root = new SoSeparator;
+    w.root->ref();
+    w.inner = new SoSeparator;
+    w.root->addChild(w.inner);
+    w.cam = new SoOrthographicCamera;
+    w.cam->position.setValue(0, 0, 5);
+    w.cam->height.setValue(2.0f);
+    w.inner->addChild(w.cam);
+    if (kind == CONNECTED) {
+      SoTranslation *t = new SoTranslation;
+      t->translation.connectFrom(&w.cam->position);
+      w.inner->addChild(t);
+    }
+    w.shape = new QuadShape;
+    w.shape->viewSized = kind == VIEW_SIZED || kind == VIEW_SIZED_INNER_FIRST;
+    w.inner->addChild(w.shape);
+    if (!caching) {
+      w.root->boundingBoxCaching.setValue(SoSeparator::OFF);
+      w.inner->boundingBoxCaching.setValue(SoSeparator::OFF);
+    }
+    return w;
+  };
+  auto uncached = [](const World &twin, const SbViewportRegion &region) {
+    SoGetBoundingBoxAction fresh(region);
+    fresh.apply(twin.root);
+    return fresh.getBoundingBox();
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    World w = make(c.kind, true), twin = make(c.kind, false);
+    QuadShape *shape = w.shape;
+    const SbViewportRegion square(100, 100), tall(100, 300);
+    SoGetBoundingBoxAction bba(square);
+    if (c.kind == VIEW_SIZED_INNER_FIRST) {
+      bba.apply(w.inner);
+      ASSERT_EQ(shape->boxes, 1);
+      shape->boxes = 0;
+    }
+    bba.apply(w.root);
+    bba.apply(w.root);
+    EXPECT_EQ(shape->boxes, c.kind == VIEW_SIZED_INNER_FIRST ? 0 : 1) << "the second traversal uses the cache";
+    EXPECT_EQ(bba.getBoundingBox(), uncached(twin, square));
+
+    const int before = shape->boxes;
+    for (SoOrthographicCamera *cam : {w.cam, twin.cam}) {
+      cam->position.setValue(0, 1, 5);
+      cam->height.setValue(6.0f);
+    }
+    bba.apply(w.root);
+    EXPECT_EQ(shape->boxes, c.keptOnCameraChange ? before : before + 1);
+    EXPECT_EQ(bba.getBoundingBox(), uncached(twin, square));
+
+    const int then = shape->boxes;
+    SoGetBoundingBoxAction other(tall);
+    other.apply(w.root);
+    EXPECT_EQ(shape->boxes, c.keptOnOtherViewport ? then : then + 1) << "another viewport";
+    EXPECT_EQ(other.getBoundingBox(), uncached(twin, tall));
+    w.root->unref();
+    twin.root->unref();
+  }
+}
+
 TEST_F(GroupTest, SeparatorOffThePathIsSkippedAndNegativeCacheCountMeansNone) {
   SoGroup *root = new SoGroup;
   root->ref();
