@@ -387,14 +387,24 @@ TEST_F(GLMatrix, InverseBitsAreTheEliminations)
          {0x3f446f8cu, 0x00000000u, 0x00000000u, 0x00000000u, 0x00000000u, 0x3f1353a9u, 0x00000000u, 0x00000000u,
           0x80000000u, 0x80000000u, 0x00000000u, 0xc09fd70au, 0x00000000u, 0x00000000u, 0xbf800000u, 0x40a028f6u}},
     };
-    for (size_t c = 0; c < sizeof(cases) / sizeof(cases[0]); c++) {
-        __glMatrix a, inv;
-        std::memcpy(a.matrix, cases[c].m, sizeof(a.matrix));
-        __glInvertMatrix(gc, &a, &inv);
-        for (int i = 0; i < 16; i++) {
-            GLuint bits;
-            std::memcpy(&bits, &inv.matrix[i], sizeof bits);
-            EXPECT_EQ(bits, cases[c].inverse[i]) << "case " << c << ", element " << i;
+    // The code for processors with AVX2 (where this one has it) and the
+    // baseline's alike.
+    const struct Restore {
+        bool wide = __glWideStores;
+        ~Restore() { __glWideStores = wide; }
+    } processor;
+    for (bool wide : {true, false}) {
+        __glWideStores = wide && processor.wide;
+        for (size_t c = 0; c < sizeof(cases) / sizeof(cases[0]); c++) {
+            __glMatrix a, inv;
+            std::memcpy(a.matrix, cases[c].m, sizeof(a.matrix));
+            __glInvertMatrix(gc, &a, &inv);
+            for (int i = 0; i < 16; i++) {
+                GLuint bits;
+                std::memcpy(&bits, &inv.matrix[i], sizeof bits);
+                EXPECT_EQ(bits, cases[c].inverse[i])
+                    << "case " << c << ", element " << i << (__glWideStores ? ", AVX2 code" : ", baseline code");
+            }
         }
     }
 }
