@@ -329,17 +329,27 @@ void lightModelScalar(GLenum pname, const Params &p)
 }
 
 // Whether a send of the colour parameter pname (not both ambient and
-// diffuse) with the floats p to the faces `face` would store what each of
-// them holds already, bit for bit, outside glBegin/glEnd and without a
-// trace: the usual repeated send (objects send the same ambient, specular
-// and emissive colours one after another).  (scaledColor's product of two
+// diffuse) with the floats p, or of the shininess, to the faces `face` would
+// store what each of them holds already, bit for bit, outside glBegin/glEnd
+// and without a trace: the usual repeated send (objects send the same
+// ambient, specular and emissive colours and shininess one after another).  (scaledColor's product of two
 // floats is exact in double, so the float product is the same value.)
 bool holdsAlready(const __glRenderContext *gc, GLenum face, GLenum pname, const Params &p)
 {
-    if (!p.f || __gl_flg_debug || insideBegin(const_cast<__glRenderContext *>(gc))) {
+    if (__gl_flg_debug || insideBegin(const_cast<__glRenderContext *>(gc))) {
         return false;
     }
     const __glMaterial &front = gc->state.light.front, &back = gc->state.light.back;
+    if (pname == GL_SHININESS) {
+        // (What a face holds is always a valid exponent: the same bits are
+        // one too.)
+        const GLfloat e = GLfloat(p.value(0));
+        const auto same = [e](const __glMaterial &m) { return std::memcmp(&m.specularExponent, &e, sizeof e) == 0; };
+        return (!namesFront(face) || same(front)) && (!namesBack(face) || same(back));
+    }
+    if (!p.f) {
+        return false;
+    }
     const __glColor *fields[2];
     switch (pname) {
     case GL_AMBIENT: fields[0] = &front.ambient, fields[1] = &back.ambient; break;

@@ -1734,6 +1734,20 @@ TEST_F(GLLight, MaterialColourSentAgainChangesOnlyWhatASendAlwaysChanges)
     EXPECT_NE(gc->light.generation, afterBack);
     EXPECT_EQ(std::memcmp(&gc->state.light.back.diffuse, &gc->state.light.front.diffuse, sizeof(__glColor)), 0);
 
+    // The shininess sent again, as a float and as an integer; an exponent
+    // out of range is still refused.
+    glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 12.0f);
+    const GLuint shiny = gc->light.generation;
+    glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 12.0f);
+    glMateriali(GL_FRONT, GL_SHININESS, 12);
+    EXPECT_EQ(gc->light.generation, shiny);
+    glMaterialf(GL_FRONT, GL_SHININESS, 130.0f);
+    EXPECT_EQ(glGetError(), GLenum(GL_INVALID_VALUE));
+    EXPECT_EQ(gc->state.light.front.specularExponent, 12.0f);
+    glMateriali(GL_BACK, GL_SHININESS, 20);
+    EXPECT_EQ(gc->state.light.back.specularExponent, 20.0f);
+    EXPECT_NE(gc->light.generation, shiny);
+
     // Tracked by colour material: the current colour, whatever is sent.
     glColorMaterial(GL_FRONT, GL_DIFFUSE);
     glEnable(GL_COLOR_MATERIAL);
