@@ -355,8 +355,33 @@ void __glMakeIdentity(__glMatrix *m)
     }
 }
 
+#if defined(__x86_64__)
+// __glMultMatrix in the code for AVX2 (__glWideStores): the four elements
+// of a row of the result summed side by side in one register, the same
+// products and sums in the same order.
+[[__GL_WIDE_CODE]] static void multMatrixWide(const __glMatrix *a, const __glMatrix *b, __glMatrix *result)
+{
+    const __m256d b0 = _mm256_cvtps_pd(_mm_loadu_ps(b->matrix)), b1 = _mm256_cvtps_pd(_mm_loadu_ps(b->matrix + 4)),
+                  b2 = _mm256_cvtps_pd(_mm_loadu_ps(b->matrix + 8)), b3 = _mm256_cvtps_pd(_mm_loadu_ps(b->matrix + 12));
+    for (int r = 0; r < 4; r++) {
+        const __m256d ar = _mm256_cvtps_pd(_mm_loadu_ps(a->matrix + 4 * r));
+        __m256d sum = _mm256_add_pd(_mm256_mul_pd(_mm256_permute4x64_pd(ar, 0x00), b0),
+                                    _mm256_mul_pd(_mm256_permute4x64_pd(ar, 0x55), b1));
+        sum = _mm256_add_pd(sum, _mm256_mul_pd(_mm256_permute4x64_pd(ar, 0xAA), b2));
+        sum = _mm256_add_pd(sum, _mm256_mul_pd(_mm256_permute4x64_pd(ar, 0xFF), b3));
+        _mm_storeu_ps(result->matrix + 4 * r, _mm256_cvtpd_ps(sum));
+    }
+}
+#endif
+
 void __glMultMatrix(const __glMatrix *a, const __glMatrix *b, __glMatrix *result)
 {
+#if defined(__x86_64__)
+    if (__glWideStores) {
+        multMatrixWide(a, b, result);
+        return;
+    }
+#endif
     GLfloat bm[16];
     for (int i = 0; i < 16; i++) {
         bm[i] = b->matrix[i];
