@@ -45,6 +45,7 @@
 #include "rendertri.h"
 #include "vertexdone.h"
 #include "vertexlit.h"
+#include "widevec.h"
 #include "xform.h"
 
 #if defined(__SSE2__)
@@ -597,6 +598,74 @@ template <bool Plain>
 #endif
 }
 
+#if defined(__x86_64__)
+// What makeVertexWide reads of the state besides MakeState, taken once for
+// a segment: the modelview-projection matrix's columns, and the viewport's
+// scales and centres of x, y and z (then 0), as four doubles each.
+struct WideMake {
+    widevec::Doubles4 column[4];
+    widevec::Doubles4 scale, center;
+
+    [[gnu::always_inline]] explicit WideMake(const MakeState &ms)
+    {
+        for (int k = 0; k < 4; k++) {
+            column[k] = widevec::load(reinterpret_cast<const double *>(&ms.mvp.columns.c[k]));
+        }
+        const vertexdone::WindowTransform &w = ms.window;
+        scale = widevec::Doubles4{w.xScale, w.yScale, w.zScale, 0.0};
+        center = widevec::Doubles4{w.xCenter, w.yCenter, w.zCenter, 0.0};
+    }
+};
+
+// makeVertex<true> in the code for AVX2 (inlined into Wide's makeSegment
+// only): the four sums of the clip coordinates in one register (the same
+// products and sums in the same order: x times column 0 plus y times
+// column 1, plus z times column 2, plus column 3), and the window
+// coordinates' x, y and z side by side (each clip coordinate in double
+// times its scale, times the float 1 / w, plus its centre, rounded to
+// float, as WindowTransform's projective steps form them), with 1 / w as
+// the fourth.  The same values stored.
+[[gnu::always_inline]] inline void makeVertexWide(const MakeState &ms, const WideMake &wm, CachedVertex *cv,
+                                                  const __glCoord &position, const __glCoord &normal,
+                                                  const __glTexCoord &texture)
+{
+    using widevec::Doubles4;
+    __glVertexRecord *v = &cv->record;
+    const Doubles4 p = widevec::widenFrom(&position.x);
+    Doubles4 e = widevec::lane<0>(p) * wm.column[0] + widevec::lane<1>(p) * wm.column[1];
+    e = e + widevec::lane<2>(p) * wm.column[2];
+    e = e + wm.column[3];
+    const __m128 clip = widevec::narrow(e);
+    _mm_storeu_ps(&v->clipCoord.x, clip);
+    v->objectCoord = position;
+    v->validate = ms.validate;
+    v->frontColor = ms.color;
+    v->normal = normal;
+    v->texture = texture;
+    v->color = &v->frontColor;
+    v->edgeFlag = ms.edge;
+    if (!vertexdone::insideFrustum(clip)) [[unlikely]] {
+        const GLuint codes = vertexdone::frustumCodes(v->clipCoord);
+        v->validMask = ms.validMask;
+        v->clipCodes = codes;
+        if (codes) {
+            cv->trouble = codes;
+            return;
+        }
+        // (NaN coordinates: inside every plane, as frustumCodes has it.)
+    }
+    v->clipCodes = 0;
+    v->validMask = ms.validMask | __GL_VX_WINDOW;
+    const GLfloat cw = _mm_cvtss_f32(_mm_shuffle_ps(clip, clip, _MM_SHUFFLE(3, 3, 3, 3)));
+    const GLfloat iw = cw == 0.0f ? 0.0f : 1.0f / cw;
+    const Doubles4 t = widevec::widen(clip) * wm.scale * widevec::broadcast(double(iw)) + wm.center;
+    const __m128 window = __m128(
+        __builtin_shufflevector(widevec::Floats4(widevec::narrow(t)), widevec::Floats4(_mm_set1_ps(iw)), 0, 1, 2, 7));
+    _mm_storeu_ps(&v->windowCoord.x, window);
+    cv->trouble = windowTrouble(window);
+}
+#endif
+
 // The state the run's triangles are drawn with (rendertri::renderTriangle),
 // read once for the run.  Every record it brings up to date is one the run
 // made, with the validator the run's state gives; where that is lighting's,
@@ -937,7 +1006,9 @@ template <GLuint Shape, bool Smooth>
 // Make kVertexTextures or kEntryTextures: the run's records are made the
 // plain way, none takes the normal current at glBegin, and none or every
 // one the texture coordinates current there.
-template <int Make>
+// With Wide (in the code for AVX2), the plain ways make each vertex by
+// makeVertexWide.
+template <int Make, bool Wide = false>
 [[gnu::always_inline]] inline const GLuint *makeSegment(const Replay &rp, char *base, const GLuint *s)
 {
     // What making reads, copied where the records' stores are known not to
@@ -947,6 +1018,17 @@ template <int Make>
     const __glCoord entry = rp.entry;
     const __glTexCoord entryTexture = rp.entryTexture;
     const GLuint *const end = s + 1 + 2 * size_t(s[0]);
+#if defined(__x86_64__)
+    if constexpr (Wide && Make != kGeneral) {
+        const WideMake wm(ms);
+        for (s++; s != end; s += 2) {
+            CachedVertex *cv = recordAt(base, s[0]);
+            const auto &v = *reinterpret_cast<const __glListRuns::Vertex *>(vertices + s[1]);
+            makeVertexWide(ms, wm, cv, v.position, v.normal, Make == kVertexTextures ? v.texture : entryTexture);
+        }
+        return s;
+    }
+#endif
     for (s++; s != end; s += 2) {
         CachedVertex *cv = recordAt(base, s[0]);
         const auto &v = *reinterpret_cast<const __glListRuns::Vertex *>(vertices + s[1]);
@@ -1017,7 +1099,7 @@ struct Wide {
     template <int Make>
     [[__GL_WIDE_CODE, gnu::noinline]] static const GLuint *makeSegment(const Replay &rp, char *base, const GLuint *s)
     {
-        return ::makeSegment<Make>(rp, base, s);
+        return ::makeSegment<Make, true>(rp, base, s);
     }
     template <GLuint Shape, bool Smooth, int Make>
     [[__GL_WIDE_CODE]] static void replayPrimitives(const Replay &rp, const GLuint *s, const GLuint *end)

@@ -4,6 +4,7 @@
 // keeps the current colour in buffer units and feeds it into the tracked
 // material parameter, and the colour and index of glColor and glIndex.
 #include <cfloat>
+#include <cstddef>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +12,10 @@
 #include "glcontext.h"
 #include "lightsteps.h"
 #include "vertexdone.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -323,6 +328,51 @@ void lightModelScalar(GLenum pname, const Params &p)
     lightModelv(pname, p);
 }
 
+// Whether a send of the colour parameter pname (not both ambient and
+// diffuse) with the floats p, or of the shininess, to the faces `face` would
+// store what each of them holds already, bit for bit, outside glBegin/glEnd
+// and without a trace: the usual repeated send (objects send the same
+// ambient, specular and emissive colours and shininess one after another).  (scaledColor's product of two
+// floats is exact in double, so the float product is the same value.)
+bool holdsAlready(const __glRenderContext *gc, GLenum face, GLenum pname, const Params &p)
+{
+    if (__gl_flg_debug || insideBegin(const_cast<__glRenderContext *>(gc))) {
+        return false;
+    }
+    const __glMaterial &front = gc->state.light.front, &back = gc->state.light.back;
+    if (pname == GL_SHININESS) {
+        // (What a face holds is always a valid exponent: the same bits are
+        // one too.)
+        const GLfloat e = GLfloat(p.value(0));
+        const auto same = [e](const __glMaterial &m) { return std::memcmp(&m.specularExponent, &e, sizeof e) == 0; };
+        return (!namesFront(face) || same(front)) && (!namesBack(face) || same(back));
+    }
+    if (!p.f) {
+        return false;
+    }
+    const __glColor *fields[2];
+    switch (pname) {
+    case GL_AMBIENT: fields[0] = &front.ambient, fields[1] = &back.ambient; break;
+    case GL_DIFFUSE: fields[0] = &front.diffuse, fields[1] = &back.diffuse; break;
+    case GL_SPECULAR: fields[0] = &front.specular, fields[1] = &back.specular; break;
+    case GL_EMISSION: fields[0] = &front.emissive, fields[1] = &back.emissive; break;
+    default: return false;
+    }
+#if defined(__SSE2__)
+    static_assert(offsetof(__glColorBuffer, alphaScale) == offsetof(__glColorBuffer, redScale) + 3 * sizeof(GLfloat),
+                  "the four scales follow each other");
+    const __m128i c = _mm_castps_si128(_mm_mul_ps(_mm_loadu_ps(p.f), _mm_loadu_ps(&gc->front.redScale)));
+    const auto same = [c](const __glColor *field) {
+        return _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i *>(&field->r)), c)) ==
+               0xFFFF;
+    };
+#else
+    const __glColor k = scaledColor(gc, p);
+    const auto same = [&k](const __glColor *field) { return std::memcmp(field, &k, sizeof k) == 0; };
+#endif
+    return (!namesFront(face) || same(fields[0])) && (!namesBack(face) || same(fields[1]));
+}
+
 void materialv(GLenum face, GLenum pname, const Params &p)
 {
     // Legal between glBegin and glEnd; without a context there is nothing
@@ -341,6 +391,20 @@ void materialv(GLenum face, GLenum pname, const Params &p)
             __glTrace("FLGCHG_MATRL_BACK_PARAM(?);\n");
         }
         __glSetError(gc, GL_INVALID_ENUM);
+        return;
+    }
+    if (holdsAlready(gc, face, pname, p)) {
+        // What the steps below come to for a colour the material holds
+        // already (nothing stored changes, so nothing is picked again).
+        if (namesFront(face)) {
+            __GL_MARK_DIRTY(gc, __GL_DIRTY_MATERIAL, bits);
+        }
+        if (namesBack(face)) {
+            __GL_MARK_DIRTY(gc, __GL_DIRTY_MATERIAL, GLushort(bits << 5));
+        }
+        if (gc->state.enables.colorMaterial) {
+            __glChangeMaterialColor(gc);
+        }
         return;
     }
     if (namesFront(face)) {

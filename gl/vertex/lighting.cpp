@@ -311,7 +311,11 @@ void __glValidateLighting(__glRenderContext *gc)
         head = &lc;
 
         lc.positionEye = src.positionEye;
-        lc.cosCutoff = GLfloat(std::cos(double(src.spotCutoff) * (double(kPiF) / 180.0)));
+        // (The cosine of the usual cutoff, 180 degrees, made once: the
+        // same value.)
+        static const GLfloat cos180 = GLfloat(std::cos(double(180.0f) * (double(kPiF) / 180.0)));
+        lc.cosCutoff =
+            src.spotCutoff == 180.0f ? cos180 : GLfloat(std::cos(double(src.spotCutoff) * (double(kPiF) / 180.0)));
         lc.isNotSpot = src.spotCutoff == 180.0f ? GL_TRUE : GL_FALSE;
         lc.spotExponent = src.spotExponent;
         lc.constantAttenuation = src.constantAttenuation;

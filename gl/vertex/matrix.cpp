@@ -14,6 +14,10 @@
 #include "vertexdone.h"
 #include "xform.h"
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace {
 
 // ---------------------------------------------------------------------------
@@ -351,8 +355,33 @@ void __glMakeIdentity(__glMatrix *m)
     }
 }
 
+#if defined(__x86_64__)
+// __glMultMatrix in the code for AVX2 (__glWideStores): the four elements
+// of a row of the result summed side by side in one register, the same
+// products and sums in the same order.
+[[__GL_WIDE_CODE]] static void multMatrixWide(const __glMatrix *a, const __glMatrix *b, __glMatrix *result)
+{
+    const __m256d b0 = _mm256_cvtps_pd(_mm_loadu_ps(b->matrix)), b1 = _mm256_cvtps_pd(_mm_loadu_ps(b->matrix + 4)),
+                  b2 = _mm256_cvtps_pd(_mm_loadu_ps(b->matrix + 8)), b3 = _mm256_cvtps_pd(_mm_loadu_ps(b->matrix + 12));
+    for (int r = 0; r < 4; r++) {
+        const __m256d ar = _mm256_cvtps_pd(_mm_loadu_ps(a->matrix + 4 * r));
+        __m256d sum = _mm256_add_pd(_mm256_mul_pd(_mm256_permute4x64_pd(ar, 0x00), b0),
+                                    _mm256_mul_pd(_mm256_permute4x64_pd(ar, 0x55), b1));
+        sum = _mm256_add_pd(sum, _mm256_mul_pd(_mm256_permute4x64_pd(ar, 0xAA), b2));
+        sum = _mm256_add_pd(sum, _mm256_mul_pd(_mm256_permute4x64_pd(ar, 0xFF), b3));
+        _mm_storeu_ps(result->matrix + 4 * r, _mm256_cvtpd_ps(sum));
+    }
+}
+#endif
+
 void __glMultMatrix(const __glMatrix *a, const __glMatrix *b, __glMatrix *result)
 {
+#if defined(__x86_64__)
+    if (__glWideStores) {
+        multMatrixWide(a, b, result);
+        return;
+    }
+#endif
     GLfloat bm[16];
     for (int i = 0; i < 16; i++) {
         bm[i] = b->matrix[i];
@@ -386,8 +415,69 @@ void __glUpdateInverseTranspose(__glRenderContext *gc, __glTransform *mv)
 // SSE2 the four elements of a row are divided side by side, and their
 // differences formed two by two in the lanes of registers: the same
 // operations on the same values.
+#if defined(__x86_64__)
+// __glInvertMatrix's elimination in the code for AVX2 (__glWideStores): the
+// four elements of a row widened, multiplied, subtracted and rounded in one
+// register each step instead of two by two, the same operations on the same
+// values.
+[[__GL_WIDE_CODE]] static void invertMatrixWide(const __glMatrix *src, __glMatrix *dst)
+{
+    __m128 t[4], d[4];
+    for (int r = 0; r < 4; r++) {
+        t[r] = _mm_loadu_ps(src->matrix + 4 * r);
+        alignas(16) GLfloat unit[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        unit[r] = 1.0f;
+        d[r] = _mm_load_ps(unit);
+    }
+    alignas(16) GLfloat column[4];
+    for (int i = 0; i < 4; i++) {
+        for (int r = 0; r < 4; r++) {
+            alignas(16) GLfloat row[4];
+            _mm_store_ps(row, t[r]);
+            column[r] = row[i];
+        }
+        int p = i;
+        for (int j = i + 1; j < 4; j++) {
+            if (std::fabs(column[j]) > std::fabs(column[i])) {
+                p = j;
+            }
+        }
+        if (p != i) {
+            std::swap(t[i], t[p]);
+            std::swap(d[i], d[p]);
+            std::swap(column[i], column[p]);
+        }
+        const GLfloat pivot = column[i];
+        if (pivot == 0.0f) {
+            break;
+        }
+        const __m128 divisor = _mm_set1_ps(pivot);
+        t[i] = _mm_div_ps(t[i], divisor);
+        d[i] = _mm_div_ps(d[i], divisor);
+        const __m256d tw = _mm256_cvtps_pd(t[i]), dw = _mm256_cvtps_pd(d[i]);
+        for (int r = 0; r < 4; r++) {
+            if (r == i) {
+                continue;
+            }
+            const __m256d f = _mm256_set1_pd(double(column[r]));
+            t[r] = _mm256_cvtpd_ps(_mm256_sub_pd(_mm256_cvtps_pd(t[r]), _mm256_mul_pd(tw, f)));
+            d[r] = _mm256_cvtpd_ps(_mm256_sub_pd(_mm256_cvtps_pd(d[r]), _mm256_mul_pd(dw, f)));
+        }
+    }
+    for (int r = 0; r < 4; r++) {
+        _mm_storeu_ps(dst->matrix + 4 * r, d[r]);
+    }
+}
+#endif
+
 void __glInvertMatrix(__glRenderContext *, const __glMatrix *src, __glMatrix *dst)
 {
+#if defined(__x86_64__)
+    if (__glWideStores) {
+        invertMatrixWide(src, dst);
+        return;
+    }
+#endif
 #if defined(__SSE2__)
     __m128 t[4], d[4];
     for (int r = 0; r < 4; r++) {

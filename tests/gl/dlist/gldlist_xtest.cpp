@@ -782,6 +782,31 @@ TEST(GLDisplayListsInAWindow, VertexRunsReplayWhatTheCallsDraw)
              fanDisc(2, 8, true);
          }},
         {"strips of more points than the loop keeps", [] {}, [] { stripSheet(GL_TRIANGLE_STRIP, 40, true); }},
+        // Strips, fans and quad strips under one directional light whose
+        // specular terms take the power (the run validation written out for
+        // it): some points turned from the light, some culled, some with
+        // powers the tables' quick way does not give.
+        {"strips under one directional light", [] { glDisable(GL_LIGHT1); },
+         [] { stripSheet(GL_TRIANGLE_STRIP, 12, true); }},
+        {"fans under one directional light, partly turned from it",
+         [] {
+             glDisable(GL_LIGHT1);
+             glRotatef(75.0f, 0, 1, 0);
+         },
+         [] { fanDisc(5, 24, true); }},
+        {"quad strips under one directional light, culled",
+         [] {
+             glDisable(GL_LIGHT1);
+             glEnable(GL_CULL_FACE);
+             glRotatef(150.0f, 1, 1, 0);
+         },
+         [] { stripSheet(GL_QUAD_STRIP, 10, true, false, -1, 5); }},
+        {"strips under one directional light, a high shininess",
+         [] {
+             glDisable(GL_LIGHT1);
+             glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 128.0f);
+         },
+         [] { stripSheet(GL_TRIANGLE_STRIP, 40, true); }},
         {"runs of every kind in a row", [] {}, mixedRuns},
     };
     // (The processor's setting given back however the test ends.)

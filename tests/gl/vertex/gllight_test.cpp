@@ -1695,6 +1695,69 @@ TEST_F(GLLight, MaterialInsideBeginEndLightsEarlierVerticesWithTheOldMaterial)
     EXPECT_EQ(second.frontColor.r, 255.0f);
 }
 
+// A material colour sent again (the same floats) stores nothing new and is
+// not validated again, but marks its dirty bits and is traced as any send;
+// one that differs on either face it names is stored; under colour
+// material the tracked colour still takes the current colour.
+TEST_F(GLLight, MaterialColourSentAgainChangesOnlyWhatASendAlwaysChanges)
+{
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
+    const GLfloat red[4] = {0.9f, 0.1f, 0.1f, 1.0f}, green[4] = {0.1f, 0.8f, 0.2f, 1.0f};
+    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, red);
+    const __glColor before = litFacingZ();
+    const GLuint generation = gc->light.generation;
+    for (int w = 0; w < __GL_DIRTY_WORDS; w++) {
+        gc->dirty->word[w] = 0;
+    }
+    glMaterialfv(GL_FRONT, GL_DIFFUSE, red);
+    EXPECT_EQ(gc->light.generation, generation);
+    EXPECT_EQ(gc->dirty->word[__GL_DIRTY_MATERIAL], __GL_DIRTY_DIFFUSE);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, red);
+    EXPECT_EQ(gc->light.generation, generation);
+    EXPECT_EQ(gc->dirty->word[__GL_DIRTY_MATERIAL], __GL_DIRTY_DIFFUSE | (__GL_DIRTY_DIFFUSE << 5));
+    const __glColor again = litFacingZ();
+    EXPECT_EQ(std::memcmp(&before, &again, sizeof before), 0);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    // Traced like any other send.
+    EXPECT_NE(traced([] {
+                  const GLfloat same[4] = {0.9f, 0.1f, 0.1f, 1.0f};
+                  glMaterialfv(GL_FRONT, GL_DIFFUSE, same);
+              }),
+              "");
+
+    // The back face differs: stored, and validated again.
+    glMaterialfv(GL_BACK, GL_DIFFUSE, green);
+    const GLuint afterBack = gc->light.generation;
+    EXPECT_NE(afterBack, generation);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, red);
+    EXPECT_NE(gc->light.generation, afterBack);
+    EXPECT_EQ(std::memcmp(&gc->state.light.back.diffuse, &gc->state.light.front.diffuse, sizeof(__glColor)), 0);
+
+    // The shininess sent again, as a float and as an integer; an exponent
+    // out of range is still refused.
+    glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 12.0f);
+    const GLuint shiny = gc->light.generation;
+    glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 12.0f);
+    glMateriali(GL_FRONT, GL_SHININESS, 12);
+    EXPECT_EQ(gc->light.generation, shiny);
+    glMaterialf(GL_FRONT, GL_SHININESS, 130.0f);
+    EXPECT_EQ(glGetError(), GLenum(GL_INVALID_VALUE));
+    EXPECT_EQ(gc->state.light.front.specularExponent, 12.0f);
+    glMateriali(GL_BACK, GL_SHININESS, 20);
+    EXPECT_EQ(gc->state.light.back.specularExponent, 20.0f);
+    EXPECT_NE(gc->light.generation, shiny);
+
+    // Tracked by colour material: the current colour, whatever is sent.
+    glColorMaterial(GL_FRONT, GL_DIFFUSE);
+    glEnable(GL_COLOR_MATERIAL);
+    glColor4f(0.0f, 1.0f, 0.0f, 1.0f);
+    glMaterialfv(GL_FRONT, GL_DIFFUSE, red);
+    glMaterialfv(GL_FRONT, GL_DIFFUSE, red);
+    EXPECT_EQ(gc->state.light.front.diffuse.r, 0.0f);
+    EXPECT_EQ(gc->state.light.front.diffuse.g, 255.0f);
+}
+
 TEST_F(GLLight, TraceTextsAndDirtyBits)
 {
     EXPECT_EQ(traced([] { glShadeModel(GL_FLAT); }), "FLGSET_SHADEMODEL;\n");

@@ -353,6 +353,65 @@ TEST_F(GLMatrix, NormalizeAndInvert)
     }
 }
 
+// Each element of a product is its four products summed in double in
+// order and rounded once, to the bit, in the code for AVX2 and the
+// baseline's alike: random matrices, and ones with zeros of both signs,
+// infinities and huge values (NaNs compared as NaNs), the product written
+// over either factor too.
+TEST_F(GLMatrix, ProductBitsAreTheSumsInOrder)
+{
+    unsigned seed = 12345u;
+    const auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return float(seed >> 8) / float(1u << 24) * 8.0f - 4.0f;
+    };
+    std::vector<std::array<GLfloat, 16>> matrices;
+    for (int k = 0; k < 12; k++) {
+        std::array<GLfloat, 16> m;
+        for (GLfloat &e : m) {
+            e = next();
+        }
+        matrices.push_back(m);
+    }
+    const GLfloat inf = std::numeric_limits<GLfloat>::infinity();
+    matrices.push_back({-0.0f, 0.0f, 1, 0, 0, -0.0f, 0, 1, 1, 0, -0.0f, 0, 2, -3, 0.5f, 1});
+    matrices.push_back({inf, 0, 0, 0, 0, 1, 0, 0, 0, 0, -inf, 0, 1, 2, 3, 1});
+    matrices.push_back({3e38f, -3e38f, 1, 0, 1e-30f, 2, 0, 0, 0, 0, 1, 0, -1, 1e20f, 0, 1});
+    const auto expected = [](const GLfloat *a, const GLfloat *b, int i) {
+        const int r = i / 4, c = i % 4;
+        return GLfloat(double(a[4 * r]) * b[c] + double(a[4 * r + 1]) * b[4 + c] + double(a[4 * r + 2]) * b[8 + c] +
+                       double(a[4 * r + 3]) * b[12 + c]);
+    };
+    const auto same = [](GLfloat x, GLfloat y) {
+        return std::memcmp(&x, &y, sizeof x) == 0 || (std::isnan(x) && std::isnan(y));
+    };
+    const struct Restore {
+        bool wide = __glWideStores;
+        ~Restore() { __glWideStores = wide; }
+    } processor;
+    for (bool wide : {true, false}) {
+        __glWideStores = wide && processor.wide;
+        SCOPED_TRACE(__glWideStores ? "AVX2 code" : "baseline code");
+        for (size_t x = 0; x < matrices.size(); x++) {
+            for (size_t y = 0; y < matrices.size(); y++) {
+                __glMatrix a, b, prod;
+                std::memcpy(a.matrix, matrices[x].data(), sizeof a.matrix);
+                std::memcpy(b.matrix, matrices[y].data(), sizeof b.matrix);
+                __glMultMatrix(&a, &b, &prod);
+                for (int i = 0; i < 16; i++) {
+                    ASSERT_TRUE(same(prod.matrix[i], expected(a.matrix, b.matrix, i)))
+                        << "matrices " << x << " and " << y << ", element " << i;
+                }
+                __glMatrix onA = a, onB = b;
+                __glMultMatrix(&onA, &b, &onA);
+                __glMultMatrix(&a, &onB, &onB);
+                EXPECT_EQ(std::memcmp(onA.matrix, prod.matrix, sizeof prod.matrix), 0);
+                EXPECT_EQ(std::memcmp(onB.matrix, prod.matrix, sizeof prod.matrix), 0);
+            }
+        }
+    }
+}
+
 // The inverse is the elimination's to the bit (partial pivoting on the
 // matrix's columns, each difference formed in double and rounded once):
 // a sheared matrix, a turned view whose translation outweighs the
@@ -387,14 +446,24 @@ TEST_F(GLMatrix, InverseBitsAreTheEliminations)
          {0x3f446f8cu, 0x00000000u, 0x00000000u, 0x00000000u, 0x00000000u, 0x3f1353a9u, 0x00000000u, 0x00000000u,
           0x80000000u, 0x80000000u, 0x00000000u, 0xc09fd70au, 0x00000000u, 0x00000000u, 0xbf800000u, 0x40a028f6u}},
     };
-    for (size_t c = 0; c < sizeof(cases) / sizeof(cases[0]); c++) {
-        __glMatrix a, inv;
-        std::memcpy(a.matrix, cases[c].m, sizeof(a.matrix));
-        __glInvertMatrix(gc, &a, &inv);
-        for (int i = 0; i < 16; i++) {
-            GLuint bits;
-            std::memcpy(&bits, &inv.matrix[i], sizeof bits);
-            EXPECT_EQ(bits, cases[c].inverse[i]) << "case " << c << ", element " << i;
+    // The code for processors with AVX2 (where this one has it) and the
+    // baseline's alike.
+    const struct Restore {
+        bool wide = __glWideStores;
+        ~Restore() { __glWideStores = wide; }
+    } processor;
+    for (bool wide : {true, false}) {
+        __glWideStores = wide && processor.wide;
+        for (size_t c = 0; c < sizeof(cases) / sizeof(cases[0]); c++) {
+            __glMatrix a, inv;
+            std::memcpy(a.matrix, cases[c].m, sizeof(a.matrix));
+            __glInvertMatrix(gc, &a, &inv);
+            for (int i = 0; i < 16; i++) {
+                GLuint bits;
+                std::memcpy(&bits, &inv.matrix[i], sizeof bits);
+                EXPECT_EQ(bits, cases[c].inverse[i])
+                    << "case " << c << ", element " << i << (__glWideStores ? ", AVX2 code" : ", baseline code");
+            }
         }
     }
 }
