@@ -30,6 +30,7 @@
 // polygon modes other than fill, or a back end that completes vertices
 // itself.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -49,6 +50,9 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__)
+#include <immintrin.h>
 #endif
 
 struct __glListRuns {
@@ -472,6 +476,11 @@ void addRun(__glListRuns *lr, const GLubyte *base, const GLubyte *pc, const GLub
 thread_local uint64_t recordsMade = 0;
 // The runs of this thread's replays drawn as nothing, unseen (__glListRunsUnseen).
 thread_local uint64_t runsUnseen = 0;
+// The runs of this thread's replays drawn as nothing, hidden (__glListRunsHidden).
+thread_local uint64_t runsHidden = 0;
+// Whether runs hidden behind what the depth buffer holds are skipped
+// (__glSetListRunOcclusion).
+std::atomic<bool> occlusion{true};
 
 // The records of the distinct vertices of the run being replayed: vertex k
 // in slot k & (kCacheSize - 1) while the run's schedule says so.  One per
@@ -1086,6 +1095,149 @@ bool unseen(const __glRenderContext *gc, const __glListRuns::Run &run)
     return outside != 0;
 }
 
+// Whether every word of the depth buffer's rectangle of width w and height
+// h from `row` (rows `stride` words apart) is below t.
+bool depthsBelow(const GLuint *row, ptrdiff_t stride, GLint w, GLint h, GLuint t)
+{
+    for (GLint y = 0; y < h; y++, row += stride) {
+        GLuint reached = 0;
+        for (GLint x = 0; x < w; x++) {
+            reached |= GLuint(row[x] >= t);
+        }
+        if (reached) {
+            return false;
+        }
+    }
+    return true;
+}
+
+#if defined(__x86_64__)
+// depthsBelow, eight words at a time (a word is at least t where the
+// greater of the two is the word).
+[[__GL_WIDE_CODE]] bool depthsBelowWide(const GLuint *row, ptrdiff_t stride, GLint w, GLint h, GLuint t)
+{
+    const __m256i limit = _mm256_set1_epi32(int(t));
+    for (GLint y = 0; y < h; y++, row += stride) {
+        __m256i reached = _mm256_setzero_si256();
+        GLint x = 0;
+        for (; x + 8 <= w; x += 8) {
+            const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(row + x));
+            reached = _mm256_or_si256(reached, _mm256_cmpeq_epi32(_mm256_max_epu32(d, limit), d));
+        }
+        GLuint rest = 0;
+        for (; x < w; x++) {
+            rest |= GLuint(row[x] >= t);
+        }
+        if (rest || !_mm256_testz_si256(reached, reached)) {
+            return false;
+        }
+    }
+    return true;
+}
+#endif
+
+// The pixels a hidden run's box is read over may be at most this many per
+// triangle (and kHiddenArea more): a run spread over much of the view
+// (a mesh) would pay more for the reading than it is likely to save.
+constexpr double kHiddenAreaPerTriangle = 16.0, kHiddenArea = 256.0;
+// How far below its box's nearest corner a run's fragments may lie, in
+// depth words, besides the rounding of the vertices' transform (at most a
+// few hundred words; the margin below stands far above it): the fill
+// limits a fragment to its triangle's vertices' depths widened by
+// trifill::kDepthSlack, and the depths a span steps to from its first
+// pixel stray from the plane's by a little more.
+constexpr double kHiddenSlack = trifill::kDepthSlack + 1048576.0;
+
+// Whether nothing of a run with a box can pass the depth test: where the
+// state lets a failed depth test discard a fragment with no other effect
+// (depth test GL_LESS or GL_LEQUAL into the context's own 32-bit depth
+// buffer, no stencil test, polygons filled and not antialiased), the box
+// lies inside every clip plane, its window rectangle (a few pixels wider)
+// inside the clip box, and every depth word over that rectangle is nearer
+// than the nearest depth a fragment of the run can have: the least window
+// depth of the box's corners (a depth of the box, with every point of it
+// in front of the eye, is least at a corner) less the margins.  Every
+// fragment of the run would then fail the depth test.
+bool hidden(const __glRenderContext *gc, const __glListRuns::Run &run)
+{
+    if (!run.bounded || !occlusion.load(std::memory_order_relaxed)) {
+        return false;
+    }
+    const __glContextState &st = gc->state;
+    const GLenum func = st.depth.testFunc;
+    const __glDepthBuffer &dfb = gc->depthBuffer;
+    if (!st.enables.depthTest || !gc->modes.haveDepthBuffer || (func != GL_LESS && func != GL_LEQUAL) ||
+        (st.enables.stencilTest && gc->modes.haveStencilBuffer) || st.enables.polygonSmooth ||
+        st.polygon.frontMode != GL_FILL || st.polygon.backMode != GL_FILL || !dfb.header.base ||
+        dfb.pick != __glDepth32Pick || dfb.header.elementSize != 4) {
+        return false;
+    }
+    const __glClipBox &box = gc->clipBox;
+    const double triangles = double(run.indexCount) / (run.shape == kTriangles ? 3.0 : 2.0);
+    const GLfloat *m = gc->transform.modelviewTop->mvp.matrix;
+    // Each row's greatest magnitude of terms over the box, for the margins
+    // (as unseen's).
+    double reach[4];
+    for (int r = 0; r < 4; r++) {
+        double a = std::fabs(double(m[12 + r]));
+        for (int k = 0; k < 3; k++) {
+            const double big = std::max(std::fabs(double(run.low[k])), std::fabs(double(run.high[k])));
+            a += std::fabs(double(m[4 * k + r])) * big;
+        }
+        reach[r] = a * 1e-5;
+    }
+    const __glViewport &vp = st.viewport;
+    double x0 = HUGE_VAL, x1 = -HUGE_VAL, y0 = HUGE_VAL, y1 = -HUGE_VAL, zLow = HUGE_VAL;
+    for (int c = 0; c < 8; c++) {
+        const double p[3] = {double((c & 1) ? run.high[0] : run.low[0]), double((c & 2) ? run.high[1] : run.low[1]),
+                             double((c & 4) ? run.high[2] : run.low[2])};
+        double q[4];
+        for (int r = 0; r < 4; r++) {
+            q[r] = double(m[r]) * p[0] + double(m[4 + r]) * p[1] + double(m[8 + r]) * p[2] + double(m[12 + r]);
+        }
+        // Inside every clip plane, by the margin (NaN fails).
+        for (int k = 0; k < 3; k++) {
+            if (!(std::fabs(q[k]) + reach[k] + reach[3] < q[3])) {
+                return false;
+            }
+        }
+        const double iw = 1.0 / q[3];
+        const double x = q[0] * iw * double(vp.xScale) + double(vp.xCenter);
+        const double y = q[1] * iw * double(vp.yScale) + double(vp.yCenter);
+        // The depth, less what rounding may take from a vertex's: the
+        // margin of z over w's.
+        const double z = q[2] * iw * double(vp.zScale) + double(vp.zCenter);
+        const double dz = (reach[2] + std::fabs(q[2] * iw) * reach[3]) * iw * std::fabs(double(vp.zScale));
+        x0 = std::min(x0, x);
+        x1 = std::max(x1, x);
+        y0 = std::min(y0, y);
+        y1 = std::max(y1, y);
+        zLow = std::min(zLow, z - dz);
+    }
+    zLow -= kHiddenSlack;
+    // Pixels whose centres lie within two pixels of the rectangle.
+    const double left = std::floor(x0) - 2.0, right = std::floor(x1) + 3.0;
+    const double bottom = std::floor(y0) - 2.0, top = std::floor(y1) + 3.0;
+    if (!(left >= double(box.x0) && right <= double(box.x1) && bottom >= double(box.y0) && top <= double(box.y1)) ||
+        !(zLow >= 1.0) || (right - left) * (top - bottom) > kHiddenAreaPerTriangle * triangles + kHiddenArea) {
+        return false;
+    }
+    // LESS passes no fragment at z >= zLow where every word is at most
+    // floor(zLow); LEQUAL none where every word is below it.
+    const double bound = std::floor(zLow) + (func == GL_LESS ? 1.0 : 0.0);
+    const GLuint t = bound >= 4294967295.0 ? 0xFFFFFFFFu : GLuint(bound);
+    const GLint w = GLint(right - left), h = GLint(top - bottom);
+    const ptrdiff_t stride = dfb.header.outerWidth;
+    const GLuint *row = static_cast<const GLuint *>(dfb.header.base) + (ptrdiff_t(bottom) - gc->yOffset) * stride +
+                        (ptrdiff_t(left) - gc->xOffset);
+#if defined(__x86_64__)
+    if (__glWideStores) {
+        return depthsBelowWide(row, stride, w, h, t);
+    }
+#endif
+    return depthsBelow(row, stride, w, h, t);
+}
+
 // What a run leaves after its primitives: the normal and texture
 // coordinates its last records made current, and its glEnd; the offset at
 // which the list's replay goes on.
@@ -1143,6 +1295,10 @@ GLuint replayRun(__glRenderContext *gc, const __glListRuns &lr, const __glListRu
         runsUnseen++;
         return skipRun(gc, lr, run);
     }
+    if (hidden(gc, run)) {
+        runsHidden++;
+        return skipRun(gc, lr, run);
+    }
     recordsMade += run.madeCount;
     // Lighting validates the run's records with what it reads taken once
     // for the run, where they are lit.
@@ -1197,6 +1353,16 @@ uint64_t __glListRunRecordsMade(void)
 uint64_t __glListRunsUnseen(void)
 {
     return runsUnseen;
+}
+
+uint64_t __glListRunsHidden(void)
+{
+    return runsHidden;
+}
+
+void __glSetListRunOcclusion(GLboolean on)
+{
+    occlusion.store(on != GL_FALSE, std::memory_order_relaxed);
 }
 
 void __glExecuteList(__glRenderContext *gc, __glDisplayList *list)

@@ -99,12 +99,12 @@ namespace kept {
     return last > first;
 }
 
-// trifill::depthValue(double(z) + off * dzdx) of the low lanes (the high
-// lanes are not used).
-[[gnu::always_inline]] inline GLuint depthAt(int64_t z, __m128d off, __m128d dzdx)
+// trifill::depthValueWithin(double(z) + off * dzdx, the triangle's bounds
+// low and high) of the low lanes (the high lanes are not used).
+[[gnu::always_inline]] inline GLuint depthAt(int64_t z, __m128d off, __m128d dzdx, __m128d low, __m128d high)
 {
     const __m128d v = _mm_add_sd(_mm_cvtsi64_sd(off, z), _mm_mul_sd(off, dzdx));
-    return GLuint(_mm_cvttsd_si64(_mm_min_sd(_mm_max_sd(v, _mm_setzero_pd()), _mm_set_sd(4294967295.0))));
+    return GLuint(_mm_cvttsd_si64(_mm_min_sd(_mm_max_sd(v, low), high)));
 }
 
 // An edge at its first scanline: trifill::fixedX and trifill::fixedStep
@@ -242,6 +242,7 @@ template <bool Wide>
 struct Halves {
     Edge longEdge, lower, upper;
     Depth longZ, lowerZ, upperZ;
+    __m128d zLow, zHigh; // the fragments' depth bounds (trifill::depthBounds)
     Colour longC, lowerC, upperC;
     // The fixed x and steps of the long edge (low lane) and the lower
     // half's, when the lower half has rows.
@@ -436,7 +437,7 @@ template <bool Store, GLenum F, bool Write, bool Alpha, bool Wide>
             int64_t first, last;
             __m128d off;
             if (rowSpan(edges, limits.x0, limits.x1, first, last, off)) {
-                GLuint zz = depthAt(z, off, dzdxD);
+                GLuint zz = depthAt(z, off, dzdxD, h.zLow, h.zHigh);
                 // The row's depth words from y, pixel k counting up to 0
                 // at the span's end.
                 const GLuint *const eEnd = reinterpret_cast<const GLuint *>(depthRow) + last;
@@ -706,6 +707,13 @@ template <class M, GLenum F, bool Write, bool Alpha, bool Lazy, bool Wide>
             h.lowerZ = first;
             h.upperZ = Depth{_mm_cvttsd_si64(_mm_unpackhi_pd(z, z)), _mm_cvttsd_si64(_mm_unpackhi_pd(dz, dz))};
         }
+    }
+    {
+        const trifill::DepthBounds b =
+            trifill::depthBounds(_mm_cvtss_f32(_mm_movehl_ps(wP, wP)), _mm_cvtss_f32(_mm_movehl_ps(wQ, wQ)),
+                                 _mm_cvtss_f32(_mm_movehl_ps(wR, wR)));
+        h.zLow = _mm_set_sd(b.low);
+        h.zHigh = _mm_set_sd(b.high);
     }
     const KeptCursor &cur = keptCursor(gc);
 
