@@ -1096,10 +1096,20 @@ bool unseen(const __glRenderContext *gc, const __glListRuns::Run &run)
 }
 
 // Whether every word of the depth buffer's rectangle of width w and height
-// h from `row` (rows `stride` words apart) is below t.
-bool depthsBelow(const GLuint *row, ptrdiff_t stride, GLint w, GLint h, GLuint t)
+// h from `row` (rows `stride` words apart) is below t.  The rows are read
+// from the middle out: a run in front of what is drawn is most likely seen
+// there (the nearest part of a round thing), and the reading stops at the
+// first word that is not below.
+inline const GLuint *middleOut(const GLuint *row, ptrdiff_t stride, GLint h, GLint i)
 {
-    for (GLint y = 0; y < h; y++, row += stride) {
+    const GLint half = (i + 1) / 2;
+    return row + ptrdiff_t(h / 2 + ((i & 1) ? half : -half)) * stride;
+}
+
+bool depthsBelow(const GLuint *rows, ptrdiff_t stride, GLint w, GLint h, GLuint t)
+{
+    for (GLint i = 0; i < h; i++) {
+        const GLuint *row = middleOut(rows, stride, h, i);
         GLuint reached = 0;
         for (GLint x = 0; x < w; x++) {
             reached |= GLuint(row[x] >= t);
@@ -1113,22 +1123,26 @@ bool depthsBelow(const GLuint *row, ptrdiff_t stride, GLint w, GLint h, GLuint t
 
 #if defined(__x86_64__)
 // depthsBelow, eight words at a time (a word is at least t where the
-// greater of the two is the word).
-[[__GL_WIDE_CODE]] bool depthsBelowWide(const GLuint *row, ptrdiff_t stride, GLint w, GLint h, GLuint t)
+// greater of the two is the word), the last of a row's words masked.
+[[__GL_WIDE_CODE]] bool depthsBelowWide(const GLuint *rows, ptrdiff_t stride, GLint w, GLint h, GLuint t)
 {
+    static constexpr int32_t kLanes[16] = {-1, -1, -1, -1, -1, -1, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0};
     const __m256i limit = _mm256_set1_epi32(int(t));
-    for (GLint y = 0; y < h; y++, row += stride) {
+    const GLint whole = w & ~7;
+    const __m256i last = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(kLanes + 8 - (w & 7)));
+    for (GLint i = 0; i < h; i++) {
+        const GLuint *row = middleOut(rows, stride, h, i);
         __m256i reached = _mm256_setzero_si256();
-        GLint x = 0;
-        for (; x + 8 <= w; x += 8) {
+        for (GLint x = 0; x < whole; x += 8) {
             const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(row + x));
             reached = _mm256_or_si256(reached, _mm256_cmpeq_epi32(_mm256_max_epu32(d, limit), d));
         }
-        GLuint rest = 0;
-        for (; x < w; x++) {
-            rest |= GLuint(row[x] >= t);
+        if (whole < w) {
+            // (Masked lanes read as 0, below any t the test is made with.)
+            const __m256i d = _mm256_maskload_epi32(reinterpret_cast<const int *>(row + whole), last);
+            reached = _mm256_or_si256(reached, _mm256_cmpeq_epi32(_mm256_max_epu32(d, limit), d));
         }
-        if (rest || !_mm256_testz_si256(reached, reached)) {
+        if (!_mm256_testz_si256(reached, reached)) {
             return false;
         }
     }
@@ -1152,8 +1166,8 @@ constexpr double kHiddenSlack = trifill::kDepthSlack + 1048576.0;
 // state lets a failed depth test discard a fragment with no other effect
 // (depth test GL_LESS or GL_LEQUAL into the context's own 32-bit depth
 // buffer, no stencil test, polygons filled and not antialiased), the box
-// lies inside every clip plane, its window rectangle (a few pixels wider)
-// inside the clip box, and every depth word over that rectangle is nearer
+// lies inside every clip plane, its window rectangle (the pixels whose
+// centres it may cover) inside the clip box, and every depth word over that rectangle is nearer
 // than the nearest depth a fragment of the run can have: the least window
 // depth of the box's corners (a depth of the box, with every point of it
 // in front of the eye, is least at a corner) less the margins.  Every
@@ -1201,23 +1215,27 @@ bool hidden(const __glRenderContext *gc, const __glListRuns::Run &run)
                 return false;
             }
         }
+        // The window coordinates, each widened by what rounding may move a
+        // vertex's (the margin of the coordinate over w's, and a 64th of a
+        // pixel for the window transform in single precision and the fixed
+        // point of the edges).
         const double iw = 1.0 / q[3];
-        const double x = q[0] * iw * double(vp.xScale) + double(vp.xCenter);
-        const double y = q[1] * iw * double(vp.yScale) + double(vp.yCenter);
-        // The depth, less what rounding may take from a vertex's: the
-        // margin of z over w's.
+        const auto margin = [&](int k, GLfloat scale) {
+            return (reach[k] + std::fabs(q[k] * iw) * reach[3]) * iw * std::fabs(double(scale));
+        };
+        const double x = q[0] * iw * double(vp.xScale) + double(vp.xCenter), dx = margin(0, vp.xScale) + 1.0 / 64.0;
+        const double y = q[1] * iw * double(vp.yScale) + double(vp.yCenter), dy = margin(1, vp.yScale) + 1.0 / 64.0;
         const double z = q[2] * iw * double(vp.zScale) + double(vp.zCenter);
-        const double dz = (reach[2] + std::fabs(q[2] * iw) * reach[3]) * iw * std::fabs(double(vp.zScale));
-        x0 = std::min(x0, x);
-        x1 = std::max(x1, x);
-        y0 = std::min(y0, y);
-        y1 = std::max(y1, y);
-        zLow = std::min(zLow, z - dz);
+        x0 = std::min(x0, x - dx);
+        x1 = std::max(x1, x + dx);
+        y0 = std::min(y0, y - dy);
+        y1 = std::max(y1, y + dy);
+        zLow = std::min(zLow, z - margin(2, vp.zScale));
     }
     zLow -= kHiddenSlack;
-    // Pixels whose centres lie within two pixels of the rectangle.
-    const double left = std::floor(x0) - 2.0, right = std::floor(x1) + 3.0;
-    const double bottom = std::floor(y0) - 2.0, top = std::floor(y1) + 3.0;
+    // The pixels whose centres (x + 0.5, y + 0.5) lie in the rectangle.
+    const double left = std::floor(x0 - 0.5), right = std::floor(x1 - 0.5) + 1.0;
+    const double bottom = std::floor(y0 - 0.5), top = std::floor(y1 - 0.5) + 1.0;
     if (!(left >= double(box.x0) && right <= double(box.x1) && bottom >= double(box.y0) && top <= double(box.y1)) ||
         !(zLow >= 1.0) || (right - left) * (top - bottom) > kHiddenAreaPerTriangle * triangles + kHiddenArea) {
         return false;
