@@ -709,11 +709,19 @@ template <class M, GLenum F, bool Write, bool Alpha, bool Lazy, bool Wide>
         }
     }
     {
-        const trifill::DepthBounds b =
-            trifill::depthBounds(_mm_cvtss_f32(_mm_movehl_ps(wP, wP)), _mm_cvtss_f32(_mm_movehl_ps(wQ, wQ)),
-                                 _mm_cvtss_f32(_mm_movehl_ps(wR, wR)));
-        h.zLow = _mm_set_sd(b.low);
-        h.zHigh = _mm_set_sd(b.high);
+        // trifill::depthBounds, in the z lanes: the least and the greatest
+        // z side by side in double, widened by the slack and limited to the
+        // words.  Where a z is NaN or infinite (never so for vertices
+        // inside the clip volume) both bounds are NaN (the sum's 0 is then
+        // NaN): the NaN bound passes through maxsd and minsd, and its
+        // conversion gives the word 0, as depthValue gives for NaN.
+        const __m128 sum = _mm_add_ps(_mm_add_ps(wP, wQ), wR), zero = _mm_sub_ps(sum, sum);
+        const __m128 lowest = _mm_min_ps(_mm_min_ps(wP, wQ), wR), highest = _mm_max_ps(_mm_max_ps(wP, wQ), wR);
+        __m128d b = _mm_cvtps_pd(
+            _mm_add_ps(_mm_unpackhi_ps(lowest, highest), _mm_shuffle_ps(zero, zero, _MM_SHUFFLE(2, 2, 2, 2))));
+        b = _mm_add_pd(b, _mm_setr_pd(-trifill::kDepthSlack, trifill::kDepthSlack));
+        h.zLow = _mm_max_sd(_mm_setzero_pd(), b);
+        h.zHigh = _mm_min_sd(_mm_set_sd(4294967295.0), _mm_unpackhi_pd(b, b));
     }
     const KeptCursor &cur = keptCursor(gc);
 
