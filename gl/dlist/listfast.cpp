@@ -86,6 +86,9 @@ struct __glListRuns {
         // they are all finite.
         GLfloat low[3], high[3];
         GLboolean bounded;
+        // A ball holding every vertex (object coordinates), where bounded:
+        // about the box's centre.
+        double centre[3], radius;
     };
     std::vector<Run> runs; // in the order of the records
     std::vector<Vertex> vertices;
@@ -324,6 +327,20 @@ void boundRun(__glListRuns::Run &run, const __glListRuns::Vertex *v, size_t coun
         }
     }
     run.bounded = GL_TRUE;
+    double far = 0.0;
+    for (int k = 0; k < 3; k++) {
+        run.centre[k] = (double(run.low[k]) + double(run.high[k])) * 0.5;
+    }
+    for (size_t i = 0; i < count; i++) {
+        double d = 0.0;
+        for (int k = 0; k < 3; k++) {
+            const double e = double((&v[i].position.x)[k]) - run.centre[k];
+            d += e * e;
+        }
+        far = std::max(far, d);
+    }
+    // (Rounded up well beyond the rounding of the sums and the root.)
+    run.radius = std::sqrt(far) * (1.0 + 1e-9);
 }
 
 // The entry of the Begin record at pc: a run when the records up to the
@@ -1095,23 +1112,72 @@ bool unseen(const __glRenderContext *gc, const __glListRuns::Run &run)
     return outside != 0;
 }
 
-// Whether every word of the depth buffer's rectangle of width w and height
-// h from `row` (rows `stride` words apart) is below t.  The rows are read
-// from the middle out: a run in front of what is drawn is most likely seen
-// there (the nearest part of a round thing), and the reading stops at the
-// first word that is not below.
-inline const GLuint *middleOut(const GLuint *row, ptrdiff_t stride, GLint h, GLint i)
+// The pixels of each row of a rectangle of the depth buffer that a run
+// may reach: the whole row, or, where the run's ball is known to project
+// as a ball does through a perspective projection, the pixels whose
+// centres lie where the rays through them pass within the ball's radius
+// of its centre (in eye coordinates).
+struct RowSpans {
+    GLint w;              // the rectangle's width
+    bool round;           // the ball's rows (else the whole rows)
+    double cx, cy, cz, k; // the ball's centre, its squared distance less its squared radius
+    double a;             // the quadratic's first coefficient: cy^2 + cz^2 - radius^2
+    double v0, dv;        // the ray's y / -z at the rectangle's first row's centres, and its step
+    double ux, uc;        // pixel x = u * ux + uc (u the ray's x / -z), from the rectangle's left
+
+    // The pixels x0 .. x1 - 1 (from the rectangle's left) of row y of the
+    // rectangle: false where there are none.
+    [[gnu::always_inline]] bool span(GLint y, GLint &x0, GLint &x1) const
+    {
+        if (!round) {
+            x0 = 0;
+            x1 = w;
+            return true;
+        }
+        const double v = v0 + double(y) * dv, g = cy * v - cz;
+        const double b = -2.0 * cx * g, c = k * (v * v + 1.0) - g * g;
+        const double d = b * b - 4.0 * a * c;
+        if (!(d >= 0.0)) {
+            return false;
+        }
+        const double root = std::sqrt(d), u0 = (-b - root) / (2.0 * a), u1 = (-b + root) / (2.0 * a);
+        double p0 = u0 * ux + uc, p1 = u1 * ux + uc;
+        if (p0 > p1) {
+            std::swap(p0, p1);
+        }
+        // The pixels whose centres (x + 0.5) lie in p0 .. p1.
+        const double first = std::max(std::ceil(p0 - 0.5), 0.0), last = std::min(std::floor(p1 - 0.5) + 1.0, double(w));
+        if (!(first < last)) {
+            return false;
+        }
+        x0 = GLint(first);
+        x1 = GLint(last);
+        return true;
+    }
+};
+
+// Whether every word of the depth buffer over the spans of a rectangle of
+// height h from `rows` (rows `stride` words apart) is below t.  The rows are
+// read from the middle out: a run in front of what is drawn is most likely
+// seen there (the nearest part of a round thing), and the reading stops at
+// the first word that is not below.
+inline GLint middleOut(GLint h, GLint i)
 {
     const GLint half = (i + 1) / 2;
-    return row + ptrdiff_t(h / 2 + ((i & 1) ? half : -half)) * stride;
+    return h / 2 + ((i & 1) ? half : -half);
 }
 
-bool depthsBelow(const GLuint *rows, ptrdiff_t stride, GLint w, GLint h, GLuint t)
+bool depthsBelow(const GLuint *rows, ptrdiff_t stride, const RowSpans &spans, GLint h, GLuint t)
 {
     for (GLint i = 0; i < h; i++) {
-        const GLuint *row = middleOut(rows, stride, h, i);
+        const GLint y = middleOut(h, i);
+        GLint x0, x1;
+        if (!spans.span(y, x0, x1)) {
+            continue;
+        }
+        const GLuint *row = rows + ptrdiff_t(y) * stride;
         GLuint reached = 0;
-        for (GLint x = 0; x < w; x++) {
+        for (GLint x = x0; x < x1; x++) {
             reached |= GLuint(row[x] >= t);
         }
         if (reached) {
@@ -1123,15 +1189,19 @@ bool depthsBelow(const GLuint *rows, ptrdiff_t stride, GLint w, GLint h, GLuint 
 
 #if defined(__x86_64__)
 // depthsBelow, eight words at a time (a word is at least t where the
-// greater of the two is the word), the last of a row's words masked.
-[[__GL_WIDE_CODE]] bool depthsBelowWide(const GLuint *rows, ptrdiff_t stride, GLint w, GLint h, GLuint t)
+// greater of the two is the word), the last of a span's words masked.
+[[__GL_WIDE_CODE]] bool depthsBelowWide(const GLuint *rows, ptrdiff_t stride, const RowSpans &spans, GLint h, GLuint t)
 {
     static constexpr int32_t kLanes[16] = {-1, -1, -1, -1, -1, -1, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0};
     const __m256i limit = _mm256_set1_epi32(int(t));
-    const GLint whole = w & ~7;
-    const __m256i last = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(kLanes + 8 - (w & 7)));
     for (GLint i = 0; i < h; i++) {
-        const GLuint *row = middleOut(rows, stride, h, i);
+        const GLint y = middleOut(h, i);
+        GLint x0, x1;
+        if (!spans.span(y, x0, x1)) {
+            continue;
+        }
+        const GLuint *row = rows + ptrdiff_t(y) * stride + x0;
+        const GLint w = x1 - x0, whole = w & ~7;
         __m256i reached = _mm256_setzero_si256();
         for (GLint x = 0; x < whole; x += 8) {
             const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(row + x));
@@ -1139,6 +1209,7 @@ bool depthsBelow(const GLuint *rows, ptrdiff_t stride, GLint w, GLint h, GLuint 
         }
         if (whole < w) {
             // (Masked lanes read as 0, below any t the test is made with.)
+            const __m256i last = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(kLanes + 8 - (w & 7)));
             const __m256i d = _mm256_maskload_epi32(reinterpret_cast<const int *>(row + whole), last);
             reached = _mm256_or_si256(reached, _mm256_cmpeq_epi32(_mm256_max_epu32(d, limit), d));
         }
@@ -1149,6 +1220,75 @@ bool depthsBelow(const GLuint *rows, ptrdiff_t stride, GLint w, GLint h, GLuint 
     return true;
 }
 #endif
+
+// Sets `spans` to the ball's rows where the modelview matrix keeps
+// lengths in proportion (a turn, a move and a uniform scale) and the
+// projection is a perspective one (glFrustum's form), the ball lies in
+// front of the eye, and a rectangle's rows are few enough to be worth it;
+// leaves the whole rows otherwise.  `margin` (pixels) is how far rounding
+// may move a vertex in the window: the ball is widened so that its rays
+// take that in (a ball's outline seen from the eye widens by at least the
+// angle its radius grows by over its distance, and a ray's y / -z and
+// x / -z move by at least the angle it turns by).
+void roundSpans(const __glRenderContext *gc, const __glListRuns::Run &run, double left, double bottom, double margin,
+                RowSpans &spans)
+{
+    const GLfloat *m = gc->transform.modelviewTop->matrix.matrix;
+    const GLfloat *p = gc->transform.projectionTop->matrix.matrix;
+    // glFrustum's form: x' = p0 x + p8 z, y' = p5 y + p9 z, w' = -z.
+    if (p[1] != 0.0f || p[2] != 0.0f || p[3] != 0.0f || p[4] != 0.0f || p[6] != 0.0f || p[7] != 0.0f ||
+        p[11] != -1.0f || p[12] != 0.0f || p[13] != 0.0f || p[15] != 0.0f || m[3] != 0.0f || m[7] != 0.0f ||
+        m[11] != 0.0f || m[15] != 1.0f) {
+        return;
+    }
+    // The columns' lengths alike and the columns square to each other,
+    // to a millionth.
+    double len[3], dot[3];
+    for (int c = 0; c < 3; c++) {
+        len[c] = 0.0;
+        for (int r = 0; r < 3; r++) {
+            len[c] += double(m[4 * c + r]) * double(m[4 * c + r]);
+        }
+    }
+    for (int c = 0; c < 3; c++) {
+        const int e = (c + 1) % 3;
+        dot[c] = 0.0;
+        for (int r = 0; r < 3; r++) {
+            dot[c] += double(m[4 * c + r]) * double(m[4 * e + r]);
+        }
+    }
+    const double big = std::max({len[0], len[1], len[2]}), small = std::min({len[0], len[1], len[2]});
+    if (!(small > 0.0) || big - small > 1e-6 * big || std::fabs(dot[0]) > 1e-6 * big ||
+        std::fabs(dot[1]) > 1e-6 * big || std::fabs(dot[2]) > 1e-6 * big) {
+        return;
+    }
+    double c[3];
+    for (int r = 0; r < 3; r++) {
+        c[r] = double(m[r]) * run.centre[0] + double(m[4 + r]) * run.centre[1] + double(m[8 + r]) * run.centre[2] +
+               double(m[12 + r]);
+    }
+    const __glViewport &vp = gc->state.viewport;
+    const double gainX = std::fabs(double(p[0]) * double(vp.xScale)),
+                 gainY = std::fabs(double(p[5]) * double(vp.yScale));
+    const double distance = std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
+    const double radius = run.radius * std::sqrt(big) * (1.0 + 1e-5) + margin * distance / std::min(gainX, gainY);
+    if (!(c[2] + radius < 0.0) || !(gainX > 0.0) || !(gainY > 0.0)) {
+        return;
+    }
+    spans.round = true;
+    spans.cx = c[0];
+    spans.cy = c[1];
+    spans.cz = c[2];
+    spans.k = distance * distance - radius * radius;
+    spans.a = c[1] * c[1] + c[2] * c[2] - radius * radius;
+    // Row y's centres: window y = bottom + y + 0.5; y / -z = (yn + p9) / p5.
+    const double yn0 = (bottom + 0.5 - double(vp.yCenter)) / double(vp.yScale);
+    spans.v0 = (yn0 + double(p[9])) / double(p[5]);
+    spans.dv = 1.0 / (double(vp.yScale) * double(p[5]));
+    // Window x = ((u p0 - p8) xScale + xCenter), less the rectangle's left.
+    spans.ux = double(p[0]) * double(vp.xScale);
+    spans.uc = -double(p[8]) * double(vp.xScale) + double(vp.xCenter) - left;
+}
 
 // The pixels a hidden run's box is read over may be at most this many per
 // triangle (and kHiddenArea more): a run spread over much of the view
@@ -1201,7 +1341,7 @@ bool hidden(const __glRenderContext *gc, const __glListRuns::Run &run)
         reach[r] = a * 1e-5;
     }
     const __glViewport &vp = st.viewport;
-    double x0 = HUGE_VAL, x1 = -HUGE_VAL, y0 = HUGE_VAL, y1 = -HUGE_VAL, zLow = HUGE_VAL;
+    double x0 = HUGE_VAL, x1 = -HUGE_VAL, y0 = HUGE_VAL, y1 = -HUGE_VAL, zLow = HUGE_VAL, moved = 0.0;
     for (int c = 0; c < 8; c++) {
         const double p[3] = {double((c & 1) ? run.high[0] : run.low[0]), double((c & 2) ? run.high[1] : run.low[1]),
                              double((c & 4) ? run.high[2] : run.low[2])};
@@ -1231,6 +1371,7 @@ bool hidden(const __glRenderContext *gc, const __glListRuns::Run &run)
         y0 = std::min(y0, y - dy);
         y1 = std::max(y1, y + dy);
         zLow = std::min(zLow, z - margin(2, vp.zScale));
+        moved = std::max({moved, dx, dy});
     }
     zLow -= kHiddenSlack;
     // The pixels whose centres (x + 0.5, y + 0.5) lie in the rectangle.
@@ -1248,12 +1389,17 @@ bool hidden(const __glRenderContext *gc, const __glListRuns::Run &run)
     const ptrdiff_t stride = dfb.header.outerWidth;
     const GLuint *row = static_cast<const GLuint *>(dfb.header.base) + (ptrdiff_t(bottom) - gc->yOffset) * stride +
                         (ptrdiff_t(left) - gc->xOffset);
+    RowSpans spans{};
+    spans.w = w;
+    if (w > 4 && h > 4) {
+        roundSpans(gc, run, left, bottom, moved, spans);
+    }
 #if defined(__x86_64__)
     if (__glWideStores) {
-        return depthsBelowWide(row, stride, w, h, t);
+        return depthsBelowWide(row, stride, spans, h, t);
     }
 #endif
-    return depthsBelow(row, stride, w, h, t);
+    return depthsBelow(row, stride, spans, h, t);
 }
 
 // What a run leaves after its primitives: the normal and texture
