@@ -1329,6 +1329,31 @@ bool hidden(const __glRenderContext *gc, const __glListRuns::Run &run)
     const __glClipBox &box = gc->clipBox;
     const double triangles = double(run.indexCount) / (run.shape == kTriangles ? 3.0 : 2.0);
     const GLfloat *m = gc->transform.modelviewTop->mvp.matrix;
+    const __glViewport &vp = st.viewport;
+    const ptrdiff_t stride = dfb.header.outerWidth;
+    const GLuint *const words = static_cast<const GLuint *>(dfb.header.base);
+    {
+        // A look at one word first, the cheaper for the runs in sight: a
+        // word at the box's centre that is not nearer than the centre
+        // (which is not nearer than the nearest corner) lets the run be
+        // seen there.
+        double q[4];
+        for (int r = 0; r < 4; r++) {
+            q[r] = double(m[r]) * run.centre[0] + double(m[4 + r]) * run.centre[1] + double(m[8 + r]) * run.centre[2] +
+                   double(m[12 + r]);
+        }
+        if (!(q[3] > 0.0)) {
+            return false;
+        }
+        const double iw = 1.0 / q[3];
+        const double x = std::floor(q[0] * iw * double(vp.xScale) + double(vp.xCenter));
+        const double y = std::floor(q[1] * iw * double(vp.yScale) + double(vp.yCenter));
+        const double z = q[2] * iw * double(vp.zScale) + double(vp.zCenter);
+        if (x >= double(box.x0) && x < double(box.x1) && y >= double(box.y0) && y < double(box.y1) &&
+            double(words[(ptrdiff_t(y) - gc->yOffset) * stride + (ptrdiff_t(x) - gc->xOffset)]) >= z) {
+            return false;
+        }
+    }
     // Each row's greatest magnitude of terms over the box, for the margins
     // (as unseen's).
     double reach[4];
@@ -1340,7 +1365,6 @@ bool hidden(const __glRenderContext *gc, const __glListRuns::Run &run)
         }
         reach[r] = a * 1e-5;
     }
-    const __glViewport &vp = st.viewport;
     double x0 = HUGE_VAL, x1 = -HUGE_VAL, y0 = HUGE_VAL, y1 = -HUGE_VAL, zLow = HUGE_VAL, moved = 0.0;
     for (int c = 0; c < 8; c++) {
         const double p[3] = {double((c & 1) ? run.high[0] : run.low[0]), double((c & 2) ? run.high[1] : run.low[1]),
@@ -1386,9 +1410,7 @@ bool hidden(const __glRenderContext *gc, const __glListRuns::Run &run)
     const double bound = std::floor(zLow) + (func == GL_LESS ? 1.0 : 0.0);
     const GLuint t = bound >= 4294967295.0 ? 0xFFFFFFFFu : GLuint(bound);
     const GLint w = GLint(right - left), h = GLint(top - bottom);
-    const ptrdiff_t stride = dfb.header.outerWidth;
-    const GLuint *row = static_cast<const GLuint *>(dfb.header.base) + (ptrdiff_t(bottom) - gc->yOffset) * stride +
-                        (ptrdiff_t(left) - gc->xOffset);
+    const GLuint *row = words + (ptrdiff_t(bottom) - gc->yOffset) * stride + (ptrdiff_t(left) - gc->xOffset);
     RowSpans spans{};
     spans.w = w;
     if (w > 4 && h > 4) {
