@@ -418,6 +418,12 @@ template <bool Store, GLenum F, bool Write, bool Alpha, bool Wide>
     } limits{box.x0, box.x1, dz};
     asm("" : : "r"(&limits) : "memory");
     const GLuint zStep = GLuint(dzdx);
+    // The depths a span may end at (trifill::spanWithin): the whole words
+    // zFirst .. zFirst + zSpread (with NaN bounds none, zFirst then the
+    // conversion's INT64_MIN).
+    const int64_t zLowWord = _mm_cvttsd_si64(h.zLow);
+    const uint64_t zFirst = uint64_t(zLowWord) + uint64_t(double(zLowWord) < _mm_cvtsd_f64(h.zLow));
+    const uint64_t zSpread = uint64_t(_mm_cvttsd_si64(h.zHigh)) - zFirst;
     // The pixel walk's values and steps, without the alpha plane with a
     // 0 (as in the span store).
     const __m128 keep = Alpha ? _mm_castsi128_ps(_mm_set1_epi32(-1)) : _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
@@ -438,6 +444,12 @@ template <bool Store, GLenum F, bool Write, bool Alpha, bool Wide>
             __m128d off;
             if (rowSpan(edges, limits.x0, limits.x1, first, last, off)) {
                 GLuint zz = depthAt(z, off, dzdxD, h.zLow, h.zHigh);
+                // A span whose last depth would leave the bounds keeps its
+                // first (trifill::spanWithin).
+                GLuint step = zStep;
+                if (uint64_t(int64_t(zz) + int64_t(dzdx) * (last - first - 1)) - zFirst > zSpread) [[unlikely]] {
+                    step = 0;
+                }
                 // The row's depth words from y, pixel k counting up to 0
                 // at the span's end.
                 const GLuint *const eEnd = reinterpret_cast<const GLuint *>(depthRow) + last;
@@ -445,7 +457,7 @@ template <bool Store, GLenum F, bool Write, bool Alpha, bool Wide>
                 // Pixels that fail the test before the first that passes.
                 if (!__glDepthPasses<F>(zz, eEnd[k])) [[unlikely]] {
                     do {
-                        zz += zStep;
+                        zz += step;
                         if (++k == 0) {
                             goto next;
                         }
@@ -488,7 +500,7 @@ template <bool Store, GLenum F, bool Write, bool Alpha, bool Wide>
                         if (__glDepthPasses<F>(zz, dEnd[k])) {
                             storeKept<Write, Alpha, Wide>(dEnd, pEnd, aEnd, k, zz, c);
                         }
-                        zz += zStep;
+                        zz += step;
                         c.step();
                     } while (++k != 0);
                     *rows->dirty = 1;

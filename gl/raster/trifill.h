@@ -148,6 +148,18 @@ inline GLuint depthValueWithin(double z, const DepthBounds &b)
 #endif
 }
 
+// Whether a span of w pixels whose first depth is z (within the bounds b)
+// and whose depths step by dzdx ends within them: so it does wherever the
+// plane is the triangle's to the precision of the set-up, and then every
+// depth of the span is within them.  A span of a triangle whose gradient
+// the set-up could not find (one nearly edge-on) may leave them: it is
+// drawn at its first depth throughout.
+inline bool spanWithin(GLuint z, GLint dzdx, int64_t w, const DepthBounds &b)
+{
+    const double last = double(int64_t(z) + int64_t(dzdx) * (w - 1));
+    return last >= b.low && last <= b.high;
+}
+
 // The largest integer not above v (|v| far below 2^63): the conversion
 // truncates toward zero, one too high for a negative fraction.
 inline int64_t floorInt64(double v)
@@ -371,7 +383,14 @@ template <class M, class Spans>
             if (m.fog) {
                 frag.fog = GLfloat(double(e.v[kFog]) + off * d[kFog]);
             }
-            spans(frag, GLint(last - first));
+            if (m.depth && !spanWithin(frag.z, sh->dzdx, last - first, e.zBounds)) [[unlikely]] {
+                const GLint step = sh->dzdx;
+                sh->dzdx = 0;
+                spans(frag, GLint(last - first));
+                sh->dzdx = step;
+            } else {
+                spans(frag, GLint(last - first));
+            }
         }
         advanceLeft(m, e, 1);
         fr += stepRight;
