@@ -413,17 +413,17 @@ template <bool Store, GLenum F, bool Write, bool Alpha, bool Wide>
     // edge's depth step, at each row (their address given out, so that the
     // stores may alias them, as far as the optimizer knows): three values
     // less for the row loop to keep in registers or in its own spill slots.
-    struct {
-        int64_t x0, x1, dz;
-    } limits{box.x0, box.x1, dz};
-    asm("" : : "r"(&limits) : "memory");
-    const GLuint zStep = GLuint(dzdx);
-    // The depths a span may end at (trifill::spanWithin): the whole words
-    // zFirst .. zFirst + zSpread (with NaN bounds none, zFirst then the
-    // conversion's INT64_MIN).
+    // With them the depths a span may end at (trifill::spanWithin): the
+    // whole words zFirst .. zFirst + zSpread (with NaN bounds none, zFirst
+    // then the conversion's INT64_MIN), and the pixels' depth step.
     const int64_t zLowWord = _mm_cvttsd_si64(h.zLow);
     const uint64_t zFirst = uint64_t(zLowWord) + uint64_t(double(zLowWord) < _mm_cvtsd_f64(h.zLow));
-    const uint64_t zSpread = uint64_t(_mm_cvttsd_si64(h.zHigh)) - zFirst;
+    struct {
+        int64_t x0, x1, dz, dzdx;
+        uint64_t zFirst, zSpread;
+    } limits{box.x0, box.x1, dz, dzdx, zFirst, uint64_t(_mm_cvttsd_si64(h.zHigh)) - zFirst};
+    asm("" : : "r"(&limits) : "memory");
+    const GLuint zStep = GLuint(dzdx);
     // The pixel walk's values and steps, without the alpha plane with a
     // 0 (as in the span store).
     const __m128 keep = Alpha ? _mm_castsi128_ps(_mm_set1_epi32(-1)) : _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
@@ -447,7 +447,8 @@ template <bool Store, GLenum F, bool Write, bool Alpha, bool Wide>
                 // A span whose last depth would leave the bounds keeps its
                 // first (trifill::spanWithin).
                 GLuint step = zStep;
-                if (uint64_t(int64_t(zz) + int64_t(dzdx) * (last - first - 1)) - zFirst > zSpread) [[unlikely]] {
+                if (uint64_t(int64_t(zz) + limits.dzdx * (last - first - 1)) - limits.zFirst > limits.zSpread)
+                    [[unlikely]] {
                     step = 0;
                 }
                 // The row's depth words from y, pixel k counting up to 0
