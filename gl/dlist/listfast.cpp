@@ -24,6 +24,12 @@
 // culling) done here with the state read once for the run and goes
 // straight to the primitive's fused fill.
 //
+// A run that nothing of can reach a pixel is not drawn at all (its state
+// left as its records leave it): one wholly beyond a clip plane (unseen),
+// or one whose every pixel already holds a depth nearer than any fragment
+// of it can have (hidden; the triangle fills keep a triangle's fragments'
+// depths within its vertices', trifill::depthBounds).
+//
 // The run is replayed through the general records whenever the state at
 // its glBegin is not the plain one this loop stands in for: tracing, the
 // feedback and selection modes, another primitive already open, points,
@@ -1073,10 +1079,7 @@ constexpr const Primitives (*kPrimitives[3])[3] = {kShapePrimitives<Code, kTrian
 // plane, so that every vertex of the run is beyond it too and the clipper
 // drops every primitive (the margin stands far above what rounding the
 // vertices' transform to single precision can bring one back inside).
-// (Nothing is decided by the depth buffer: the set-up of a triangle that
-// is nearly edge-on in the window can give its fragments depths far
-// nearer than any of its vertices', so that a run behind what is drawn
-// may still show a pixel.)
+// (What the depth buffer already hides is found by `hidden`.)
 bool unseen(const __glRenderContext *gc, const __glListRuns::Run &run)
 {
     if (!run.bounded) {
