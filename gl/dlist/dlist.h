@@ -86,6 +86,12 @@ uint64_t __glListRunRecordsMade(void);
 // The vertex runs that replays in the calling thread have drawn as nothing,
 // every vertex of each being beyond one clip plane.
 uint64_t __glListRunsUnseen(void);
+// The vertex runs that replays in the calling thread have drawn as nothing,
+// every pixel they could reach holding a depth nearer than any of theirs.
+uint64_t __glListRunsHidden(void);
+// Whether replays skip runs hidden so (they do unless turned off: for
+// tests that compare what is drawn either way).
+void __glSetListRunOcclusion(GLboolean on);
 
 } // extern "C"
 

@@ -24,12 +24,19 @@
 // culling) done here with the state read once for the run and goes
 // straight to the primitive's fused fill.
 //
+// A run that nothing of can reach a pixel is not drawn at all (its state
+// left as its records leave it): one wholly beyond a clip plane (unseen),
+// or one whose every pixel already holds a depth nearer than any fragment
+// of it can have (hidden; the triangle fills keep a triangle's fragments'
+// depths within its vertices', trifill::depthBounds).
+//
 // The run is replayed through the general records whenever the state at
 // its glBegin is not the plain one this loop stands in for: tracing, the
 // feedback and selection modes, another primitive already open, points,
 // polygon modes other than fill, or a back end that completes vertices
 // itself.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -50,6 +57,9 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__)
+#include <immintrin.h>
 #endif
 
 struct __glListRuns {
@@ -83,6 +93,9 @@ struct __glListRuns {
         // they are all finite.
         GLfloat low[3], high[3];
         GLboolean bounded;
+        // A ball holding every vertex (object coordinates), where bounded:
+        // about the box's centre.
+        double centre[3], radius;
     };
     std::vector<Run> runs; // in the order of the records
     std::vector<Vertex> vertices;
@@ -321,6 +334,20 @@ void boundRun(__glListRuns::Run &run, const __glListRuns::Vertex *v, size_t coun
         }
     }
     run.bounded = GL_TRUE;
+    double far = 0.0;
+    for (int k = 0; k < 3; k++) {
+        run.centre[k] = (double(run.low[k]) + double(run.high[k])) * 0.5;
+    }
+    for (size_t i = 0; i < count; i++) {
+        double d = 0.0;
+        for (int k = 0; k < 3; k++) {
+            const double e = double((&v[i].position.x)[k]) - run.centre[k];
+            d += e * e;
+        }
+        far = std::max(far, d);
+    }
+    // (Rounded up well beyond the rounding of the sums and the root.)
+    run.radius = std::sqrt(far) * (1.0 + 1e-9);
 }
 
 // The entry of the Begin record at pc: a run when the records up to the
@@ -473,6 +500,11 @@ void addRun(__glListRuns *lr, const GLubyte *base, const GLubyte *pc, const GLub
 thread_local uint64_t recordsMade = 0;
 // The runs of this thread's replays drawn as nothing, unseen (__glListRunsUnseen).
 thread_local uint64_t runsUnseen = 0;
+// The runs of this thread's replays drawn as nothing, hidden (__glListRunsHidden).
+thread_local uint64_t runsHidden = 0;
+// Whether runs hidden behind what the depth buffer holds are skipped
+// (__glSetListRunOcclusion).
+std::atomic<bool> occlusion{true};
 
 // The records of the distinct vertices of the run being replayed: vertex k
 // in slot k & (kCacheSize - 1) while the run's schedule says so.  One per
@@ -1129,10 +1161,7 @@ constexpr const Primitives (*kPrimitives[3])[3] = {kShapePrimitives<Code, kTrian
 // plane, so that every vertex of the run is beyond it too and the clipper
 // drops every primitive (the margin stands far above what rounding the
 // vertices' transform to single precision can bring one back inside).
-// (Nothing is decided by the depth buffer: the set-up of a triangle that
-// is nearly edge-on in the window can give its fragments depths far
-// nearer than any of its vertices', so that a run behind what is drawn
-// may still show a pixel.)
+// (What the depth buffer already hides is found by `hidden`.)
 bool unseen(const __glRenderContext *gc, const __glListRuns::Run &run)
 {
     if (!run.bounded) {
@@ -1166,6 +1195,318 @@ bool unseen(const __glRenderContext *gc, const __glListRuns::Run &run)
         outside &= beyond;
     }
     return outside != 0;
+}
+
+// The pixels of each row of a rectangle of the depth buffer that a run
+// may reach: the whole row, or, where the run's ball is known to project
+// as a ball does through a perspective projection, the pixels whose
+// centres lie where the rays through them pass within the ball's radius
+// of its centre (in eye coordinates).
+struct RowSpans {
+    GLint w;              // the rectangle's width
+    bool round;           // the ball's rows (else the whole rows)
+    double cx, cy, cz, k; // the ball's centre, its squared distance less its squared radius
+    double a;             // the quadratic's first coefficient: cy^2 + cz^2 - radius^2
+    double v0, dv;        // the ray's y / -z at the rectangle's first row's centres, and its step
+    double ux, uc;        // pixel x = u * ux + uc (u the ray's x / -z), from the rectangle's left
+
+    // The pixels x0 .. x1 - 1 (from the rectangle's left) of row y of the
+    // rectangle: false where there are none.
+    [[gnu::always_inline]] bool span(GLint y, GLint &x0, GLint &x1) const
+    {
+        if (!round) {
+            x0 = 0;
+            x1 = w;
+            return true;
+        }
+        const double v = v0 + double(y) * dv, g = cy * v - cz;
+        const double b = -2.0 * cx * g, c = k * (v * v + 1.0) - g * g;
+        const double d = b * b - 4.0 * a * c;
+        if (!(d >= 0.0)) {
+            return false;
+        }
+        const double root = std::sqrt(d), u0 = (-b - root) / (2.0 * a), u1 = (-b + root) / (2.0 * a);
+        double p0 = u0 * ux + uc, p1 = u1 * ux + uc;
+        if (p0 > p1) {
+            std::swap(p0, p1);
+        }
+        // The pixels whose centres (x + 0.5) lie in p0 .. p1.
+        const double first = std::max(std::ceil(p0 - 0.5), 0.0), last = std::min(std::floor(p1 - 0.5) + 1.0, double(w));
+        if (!(first < last)) {
+            return false;
+        }
+        x0 = GLint(first);
+        x1 = GLint(last);
+        return true;
+    }
+};
+
+// Whether every word of the depth buffer over the spans of a rectangle of
+// height h from `rows` (rows `stride` words apart) is below t.  The rows are
+// read from the middle out: a run in front of what is drawn is most likely
+// seen there (the nearest part of a round thing), and the reading stops at
+// the first word that is not below.
+inline GLint middleOut(GLint h, GLint i)
+{
+    const GLint half = (i + 1) / 2;
+    return h / 2 + ((i & 1) ? half : -half);
+}
+
+bool depthsBelow(const GLuint *rows, ptrdiff_t stride, const RowSpans &spans, GLint h, GLuint t)
+{
+    for (GLint i = 0; i < h; i++) {
+        const GLint y = middleOut(h, i);
+        GLint x0, x1;
+        if (!spans.span(y, x0, x1)) {
+            continue;
+        }
+        const GLuint *row = rows + ptrdiff_t(y) * stride;
+        GLuint reached = 0;
+        for (GLint x = x0; x < x1; x++) {
+            reached |= GLuint(row[x] >= t);
+        }
+        if (reached) {
+            return false;
+        }
+    }
+    return true;
+}
+
+#if defined(__x86_64__)
+// depthsBelow, eight words at a time (a word is at least t where the
+// greater of the two is the word), the last of a span's words masked.
+[[__GL_WIDE_CODE]] bool depthsBelowWide(const GLuint *rows, ptrdiff_t stride, const RowSpans &spans, GLint h, GLuint t)
+{
+    static constexpr int32_t kLanes[16] = {-1, -1, -1, -1, -1, -1, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0};
+    const __m256i limit = _mm256_set1_epi32(int(t));
+    for (GLint i = 0; i < h; i++) {
+        const GLint y = middleOut(h, i);
+        GLint x0, x1;
+        if (!spans.span(y, x0, x1)) {
+            continue;
+        }
+        const GLuint *row = rows + ptrdiff_t(y) * stride + x0;
+        const GLint w = x1 - x0, whole = w & ~7;
+        __m256i reached = _mm256_setzero_si256();
+        for (GLint x = 0; x < whole; x += 8) {
+            const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(row + x));
+            reached = _mm256_or_si256(reached, _mm256_cmpeq_epi32(_mm256_max_epu32(d, limit), d));
+        }
+        if (whole < w) {
+            // (Masked lanes read as 0, below any t the test is made with.)
+            const __m256i last = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(kLanes + 8 - (w & 7)));
+            const __m256i d = _mm256_maskload_epi32(reinterpret_cast<const int *>(row + whole), last);
+            reached = _mm256_or_si256(reached, _mm256_cmpeq_epi32(_mm256_max_epu32(d, limit), d));
+        }
+        if (!_mm256_testz_si256(reached, reached)) {
+            return false;
+        }
+    }
+    return true;
+}
+#endif
+
+// Sets `spans` to the ball's rows where the modelview matrix keeps
+// lengths in proportion (a turn, a move and a uniform scale) and the
+// projection is a perspective one (glFrustum's form), the ball lies in
+// front of the eye, and a rectangle's rows are few enough to be worth it;
+// leaves the whole rows otherwise.  `margin` (pixels) is how far rounding
+// may move a vertex in the window: the ball is widened so that its rays
+// take that in (a ball's outline seen from the eye widens by at least the
+// angle its radius grows by over its distance, and a ray's y / -z and
+// x / -z move by at least the angle it turns by).
+void roundSpans(const __glRenderContext *gc, const __glListRuns::Run &run, double left, double bottom, double margin,
+                RowSpans &spans)
+{
+    const GLfloat *m = gc->transform.modelviewTop->matrix.matrix;
+    const GLfloat *p = gc->transform.projectionTop->matrix.matrix;
+    // glFrustum's form: x' = p0 x + p8 z, y' = p5 y + p9 z, w' = -z.
+    if (p[1] != 0.0f || p[2] != 0.0f || p[3] != 0.0f || p[4] != 0.0f || p[6] != 0.0f || p[7] != 0.0f ||
+        p[11] != -1.0f || p[12] != 0.0f || p[13] != 0.0f || p[15] != 0.0f || m[3] != 0.0f || m[7] != 0.0f ||
+        m[11] != 0.0f || m[15] != 1.0f) {
+        return;
+    }
+    // The columns' lengths alike and the columns square to each other,
+    // to a millionth.
+    double len[3], dot[3];
+    for (int c = 0; c < 3; c++) {
+        len[c] = 0.0;
+        for (int r = 0; r < 3; r++) {
+            len[c] += double(m[4 * c + r]) * double(m[4 * c + r]);
+        }
+    }
+    for (int c = 0; c < 3; c++) {
+        const int e = (c + 1) % 3;
+        dot[c] = 0.0;
+        for (int r = 0; r < 3; r++) {
+            dot[c] += double(m[4 * c + r]) * double(m[4 * e + r]);
+        }
+    }
+    const double big = std::max({len[0], len[1], len[2]}), small = std::min({len[0], len[1], len[2]});
+    if (!(small > 0.0) || big - small > 1e-6 * big || std::fabs(dot[0]) > 1e-6 * big ||
+        std::fabs(dot[1]) > 1e-6 * big || std::fabs(dot[2]) > 1e-6 * big) {
+        return;
+    }
+    double c[3];
+    for (int r = 0; r < 3; r++) {
+        c[r] = double(m[r]) * run.centre[0] + double(m[4 + r]) * run.centre[1] + double(m[8 + r]) * run.centre[2] +
+               double(m[12 + r]);
+    }
+    const __glViewport &vp = gc->state.viewport;
+    const double gainX = std::fabs(double(p[0]) * double(vp.xScale)),
+                 gainY = std::fabs(double(p[5]) * double(vp.yScale));
+    const double distance = std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
+    const double radius = run.radius * std::sqrt(big) * (1.0 + 1e-5) + margin * distance / std::min(gainX, gainY);
+    if (!(c[2] + radius < 0.0) || !(gainX > 0.0) || !(gainY > 0.0)) {
+        return;
+    }
+    spans.round = true;
+    spans.cx = c[0];
+    spans.cy = c[1];
+    spans.cz = c[2];
+    spans.k = distance * distance - radius * radius;
+    spans.a = c[1] * c[1] + c[2] * c[2] - radius * radius;
+    // Row y's centres: window y = bottom + y + 0.5; y / -z = (yn + p9) / p5.
+    const double yn0 = (bottom + 0.5 - double(vp.yCenter)) / double(vp.yScale);
+    spans.v0 = (yn0 + double(p[9])) / double(p[5]);
+    spans.dv = 1.0 / (double(vp.yScale) * double(p[5]));
+    // Window x = ((u p0 - p8) xScale + xCenter), less the rectangle's left.
+    spans.ux = double(p[0]) * double(vp.xScale);
+    spans.uc = -double(p[8]) * double(vp.xScale) + double(vp.xCenter) - left;
+}
+
+// The pixels a hidden run's box is read over may be at most this many per
+// triangle (and kHiddenArea more): a run spread over much of the view
+// (a mesh) would pay more for the reading than it is likely to save.
+constexpr double kHiddenAreaPerTriangle = 16.0, kHiddenArea = 256.0;
+// How far below its box's nearest corner a run's fragments may lie, in
+// depth words, besides the rounding of the vertices' transform (at most a
+// few hundred words; the margin below stands far above it): the fill
+// limits a fragment to its triangle's vertices' depths widened by
+// trifill::kDepthSlack, and the depths a span steps to from its first
+// pixel stray from the plane's by a little more.
+constexpr double kHiddenSlack = trifill::kDepthSlack + 1048576.0;
+
+// Whether nothing of a run with a box can pass the depth test: where the
+// state lets a failed depth test discard a fragment with no other effect
+// (depth test GL_LESS or GL_LEQUAL into the context's own 32-bit depth
+// buffer, no stencil test, polygons filled and not antialiased), the box
+// lies inside every clip plane, its window rectangle (the pixels whose
+// centres it may cover) inside the clip box, and every depth word over that rectangle is nearer
+// than the nearest depth a fragment of the run can have: the least window
+// depth of the box's corners (a depth of the box, with every point of it
+// in front of the eye, is least at a corner) less the margins.  Every
+// fragment of the run would then fail the depth test.
+bool hidden(const __glRenderContext *gc, const __glListRuns::Run &run)
+{
+    if (!run.bounded || !occlusion.load(std::memory_order_relaxed)) {
+        return false;
+    }
+    const __glContextState &st = gc->state;
+    const GLenum func = st.depth.testFunc;
+    const __glDepthBuffer &dfb = gc->depthBuffer;
+    if (!st.enables.depthTest || !gc->modes.haveDepthBuffer || (func != GL_LESS && func != GL_LEQUAL) ||
+        (st.enables.stencilTest && gc->modes.haveStencilBuffer) || st.enables.polygonSmooth ||
+        st.polygon.frontMode != GL_FILL || st.polygon.backMode != GL_FILL || !dfb.header.base ||
+        dfb.pick != __glDepth32Pick || dfb.header.elementSize != 4) {
+        return false;
+    }
+    const __glClipBox &box = gc->clipBox;
+    const double triangles = double(run.indexCount) / (run.shape == kTriangles ? 3.0 : 2.0);
+    const GLfloat *m = gc->transform.modelviewTop->mvp.matrix;
+    const __glViewport &vp = st.viewport;
+    const ptrdiff_t stride = dfb.header.outerWidth;
+    const GLuint *const words = static_cast<const GLuint *>(dfb.header.base);
+    {
+        // A look at one word first, the cheaper for the runs in sight: a
+        // word at the box's centre that is not nearer than the centre
+        // (which is not nearer than the nearest corner) lets the run be
+        // seen there.
+        double q[4];
+        for (int r = 0; r < 4; r++) {
+            q[r] = double(m[r]) * run.centre[0] + double(m[4 + r]) * run.centre[1] + double(m[8 + r]) * run.centre[2] +
+                   double(m[12 + r]);
+        }
+        if (!(q[3] > 0.0)) {
+            return false;
+        }
+        const double iw = 1.0 / q[3];
+        const double x = std::floor(q[0] * iw * double(vp.xScale) + double(vp.xCenter));
+        const double y = std::floor(q[1] * iw * double(vp.yScale) + double(vp.yCenter));
+        const double z = q[2] * iw * double(vp.zScale) + double(vp.zCenter);
+        if (x >= double(box.x0) && x < double(box.x1) && y >= double(box.y0) && y < double(box.y1) &&
+            double(words[(ptrdiff_t(y) - gc->yOffset) * stride + (ptrdiff_t(x) - gc->xOffset)]) >= z) {
+            return false;
+        }
+    }
+    // Each row's greatest magnitude of terms over the box, for the margins
+    // (as unseen's).
+    double reach[4];
+    for (int r = 0; r < 4; r++) {
+        double a = std::fabs(double(m[12 + r]));
+        for (int k = 0; k < 3; k++) {
+            const double big = std::max(std::fabs(double(run.low[k])), std::fabs(double(run.high[k])));
+            a += std::fabs(double(m[4 * k + r])) * big;
+        }
+        reach[r] = a * 1e-5;
+    }
+    double x0 = HUGE_VAL, x1 = -HUGE_VAL, y0 = HUGE_VAL, y1 = -HUGE_VAL, zLow = HUGE_VAL, moved = 0.0;
+    for (int c = 0; c < 8; c++) {
+        const double p[3] = {double((c & 1) ? run.high[0] : run.low[0]), double((c & 2) ? run.high[1] : run.low[1]),
+                             double((c & 4) ? run.high[2] : run.low[2])};
+        double q[4];
+        for (int r = 0; r < 4; r++) {
+            q[r] = double(m[r]) * p[0] + double(m[4 + r]) * p[1] + double(m[8 + r]) * p[2] + double(m[12 + r]);
+        }
+        // Inside every clip plane, by the margin (NaN fails).
+        for (int k = 0; k < 3; k++) {
+            if (!(std::fabs(q[k]) + reach[k] + reach[3] < q[3])) {
+                return false;
+            }
+        }
+        // The window coordinates, each widened by what rounding may move a
+        // vertex's (the margin of the coordinate over w's, and a 64th of a
+        // pixel for the window transform in single precision and the fixed
+        // point of the edges).
+        const double iw = 1.0 / q[3];
+        const auto margin = [&](int k, GLfloat scale) {
+            return (reach[k] + std::fabs(q[k] * iw) * reach[3]) * iw * std::fabs(double(scale));
+        };
+        const double x = q[0] * iw * double(vp.xScale) + double(vp.xCenter), dx = margin(0, vp.xScale) + 1.0 / 64.0;
+        const double y = q[1] * iw * double(vp.yScale) + double(vp.yCenter), dy = margin(1, vp.yScale) + 1.0 / 64.0;
+        const double z = q[2] * iw * double(vp.zScale) + double(vp.zCenter);
+        x0 = std::min(x0, x - dx);
+        x1 = std::max(x1, x + dx);
+        y0 = std::min(y0, y - dy);
+        y1 = std::max(y1, y + dy);
+        zLow = std::min(zLow, z - margin(2, vp.zScale));
+        moved = std::max({moved, dx, dy});
+    }
+    zLow -= kHiddenSlack;
+    // The pixels whose centres (x + 0.5, y + 0.5) lie in the rectangle.
+    const double left = std::floor(x0 - 0.5), right = std::floor(x1 - 0.5) + 1.0;
+    const double bottom = std::floor(y0 - 0.5), top = std::floor(y1 - 0.5) + 1.0;
+    if (!(left >= double(box.x0) && right <= double(box.x1) && bottom >= double(box.y0) && top <= double(box.y1)) ||
+        !(zLow >= 1.0) || (right - left) * (top - bottom) > kHiddenAreaPerTriangle * triangles + kHiddenArea) {
+        return false;
+    }
+    // LESS passes no fragment at z >= zLow where every word is at most
+    // floor(zLow); LEQUAL none where every word is below it.
+    const double bound = std::floor(zLow) + (func == GL_LESS ? 1.0 : 0.0);
+    const GLuint t = bound >= 4294967295.0 ? 0xFFFFFFFFu : GLuint(bound);
+    const GLint w = GLint(right - left), h = GLint(top - bottom);
+    const GLuint *row = words + (ptrdiff_t(bottom) - gc->yOffset) * stride + (ptrdiff_t(left) - gc->xOffset);
+    RowSpans spans{};
+    spans.w = w;
+    if (w > 4 && h > 4) {
+        roundSpans(gc, run, left, bottom, moved, spans);
+    }
+#if defined(__x86_64__)
+    if (__glWideStores) {
+        return depthsBelowWide(row, stride, spans, h, t);
+    }
+#endif
+    return depthsBelow(row, stride, spans, h, t);
 }
 
 // What a run leaves after its primitives: the normal and texture
@@ -1225,6 +1566,10 @@ GLuint replayRun(__glRenderContext *gc, const __glListRuns &lr, const __glListRu
         runsUnseen++;
         return skipRun(gc, lr, run);
     }
+    if (hidden(gc, run)) {
+        runsHidden++;
+        return skipRun(gc, lr, run);
+    }
     recordsMade += run.madeCount;
     // Lighting validates the run's records with what it reads taken once
     // for the run, where they are lit.
@@ -1279,6 +1624,16 @@ uint64_t __glListRunRecordsMade(void)
 uint64_t __glListRunsUnseen(void)
 {
     return runsUnseen;
+}
+
+uint64_t __glListRunsHidden(void)
+{
+    return runsHidden;
+}
+
+void __glSetListRunOcclusion(GLboolean on)
+{
+    occlusion.store(on != GL_FALSE, std::memory_order_relaxed);
 }
 
 void __glExecuteList(__glRenderContext *gc, __glDisplayList *list)

@@ -99,12 +99,12 @@ namespace kept {
     return last > first;
 }
 
-// trifill::depthValue(double(z) + off * dzdx) of the low lanes (the high
-// lanes are not used).
-[[gnu::always_inline]] inline GLuint depthAt(int64_t z, __m128d off, __m128d dzdx)
+// trifill::depthValueWithin(double(z) + off * dzdx, the triangle's bounds
+// low and high) of the low lanes (the high lanes are not used).
+[[gnu::always_inline]] inline GLuint depthAt(int64_t z, __m128d off, __m128d dzdx, __m128d low, __m128d high)
 {
     const __m128d v = _mm_add_sd(_mm_cvtsi64_sd(off, z), _mm_mul_sd(off, dzdx));
-    return GLuint(_mm_cvttsd_si64(_mm_min_sd(_mm_max_sd(v, _mm_setzero_pd()), _mm_set_sd(4294967295.0))));
+    return GLuint(_mm_cvttsd_si64(_mm_min_sd(_mm_max_sd(v, low), high)));
 }
 
 // An edge at its first scanline: trifill::fixedX and trifill::fixedStep
@@ -242,6 +242,7 @@ template <bool Wide>
 struct Halves {
     Edge longEdge, lower, upper;
     Depth longZ, lowerZ, upperZ;
+    __m128d zLow, zHigh; // the fragments' depth bounds (trifill::depthBounds)
     Colour longC, lowerC, upperC;
     // The fixed x and steps of the long edge (low lane) and the lower
     // half's, when the lower half has rows.
@@ -412,9 +413,15 @@ template <bool Store, GLenum F, bool Write, bool Alpha, bool Wide>
     // edge's depth step, at each row (their address given out, so that the
     // stores may alias them, as far as the optimizer knows): three values
     // less for the row loop to keep in registers or in its own spill slots.
+    // With them the depths a span may end at (trifill::spanWithin): the
+    // whole words zFirst .. zFirst + zSpread (with NaN bounds none, zFirst
+    // then the conversion's INT64_MIN), and the pixels' depth step.
+    const int64_t zLowWord = _mm_cvttsd_si64(h.zLow);
+    const uint64_t zFirst = uint64_t(zLowWord) + uint64_t(double(zLowWord) < _mm_cvtsd_f64(h.zLow));
     struct {
-        int64_t x0, x1, dz;
-    } limits{box.x0, box.x1, dz};
+        int64_t x0, x1, dz, dzdx;
+        uint64_t zFirst, zSpread;
+    } limits{box.x0, box.x1, dz, dzdx, zFirst, uint64_t(_mm_cvttsd_si64(h.zHigh)) - zFirst};
     asm("" : : "r"(&limits) : "memory");
     const GLuint zStep = GLuint(dzdx);
     // The pixel walk's values and steps, without the alpha plane with a
@@ -436,7 +443,14 @@ template <bool Store, GLenum F, bool Write, bool Alpha, bool Wide>
             int64_t first, last;
             __m128d off;
             if (rowSpan(edges, limits.x0, limits.x1, first, last, off)) {
-                GLuint zz = depthAt(z, off, dzdxD);
+                GLuint zz = depthAt(z, off, dzdxD, h.zLow, h.zHigh);
+                // A span whose last depth would leave the bounds keeps its
+                // first (trifill::spanWithin).
+                GLuint step = zStep;
+                if (uint64_t(int64_t(zz) + limits.dzdx * (last - first - 1)) - limits.zFirst > limits.zSpread)
+                    [[unlikely]] {
+                    step = 0;
+                }
                 // The row's depth words from y, pixel k counting up to 0
                 // at the span's end.
                 const GLuint *const eEnd = reinterpret_cast<const GLuint *>(depthRow) + last;
@@ -444,7 +458,7 @@ template <bool Store, GLenum F, bool Write, bool Alpha, bool Wide>
                 // Pixels that fail the test before the first that passes.
                 if (!__glDepthPasses<F>(zz, eEnd[k])) [[unlikely]] {
                     do {
-                        zz += zStep;
+                        zz += step;
                         if (++k == 0) {
                             goto next;
                         }
@@ -487,7 +501,7 @@ template <bool Store, GLenum F, bool Write, bool Alpha, bool Wide>
                         if (__glDepthPasses<F>(zz, dEnd[k])) {
                             storeKept<Write, Alpha, Wide>(dEnd, pEnd, aEnd, k, zz, c);
                         }
-                        zz += zStep;
+                        zz += step;
                         c.step();
                     } while (++k != 0);
                     *rows->dirty = 1;
@@ -706,6 +720,21 @@ template <class M, GLenum F, bool Write, bool Alpha, bool Lazy, bool Wide>
             h.lowerZ = first;
             h.upperZ = Depth{_mm_cvttsd_si64(_mm_unpackhi_pd(z, z)), _mm_cvttsd_si64(_mm_unpackhi_pd(dz, dz))};
         }
+    }
+    {
+        // trifill::depthBounds, in the z lanes: the least and the greatest
+        // z side by side in double, widened by the slack and limited to the
+        // words.  Where a z is NaN or infinite (never so for vertices
+        // inside the clip volume) both bounds are NaN (the sum's 0 is then
+        // NaN): the NaN bound passes through maxsd and minsd, and its
+        // conversion gives the word 0, as depthValue gives for NaN.
+        const __m128 sum = _mm_add_ps(_mm_add_ps(wP, wQ), wR), zero = _mm_sub_ps(sum, sum);
+        const __m128 lowest = _mm_min_ps(_mm_min_ps(wP, wQ), wR), highest = _mm_max_ps(_mm_max_ps(wP, wQ), wR);
+        __m128d b = _mm_cvtps_pd(
+            _mm_add_ps(_mm_unpackhi_ps(lowest, highest), _mm_shuffle_ps(zero, zero, _MM_SHUFFLE(2, 2, 2, 2))));
+        b = _mm_add_pd(b, _mm_setr_pd(-trifill::kDepthSlack, trifill::kDepthSlack));
+        h.zLow = _mm_max_sd(_mm_setzero_pd(), b);
+        h.zHigh = _mm_min_sd(_mm_set_sd(4294967295.0), _mm_unpackhi_pd(b, b));
     }
     const KeptCursor &cur = keptCursor(gc);
 

@@ -102,6 +102,64 @@ inline GLuint depthValue(double z)
 #endif
 }
 
+// How far a fragment's depth may lie beyond its triangle's vertices' own:
+// far more than the plane's value at a pixel centre inside the triangle
+// (or on its edges, to the fixed point's precision) strays from them by
+// rounding, far less than a visible depth.  Beyond it lie only the values a
+// nearly edge-on triangle's plane takes some way outside the triangle,
+// where its gradient is huge and a pixel centre just beyond an edge as the
+// fixed point walks it can get any depth (0 or the farthest, limited):
+// such a triangle must not put a speck far nearer or farther than itself.
+constexpr double kDepthSlack = 65536.0;
+
+// The depths the fragments of a triangle whose vertices have the window z
+// a, b and c are limited to: [low, high] within the buffer's words (the
+// whole range where a z is NaN or infinite).
+struct DepthBounds {
+    double low, high;
+};
+inline DepthBounds depthBounds(GLfloat a, GLfloat b, GLfloat c)
+{
+    const GLfloat sum = a + b + c;
+    if (!(sum - sum == 0.0f)) {
+        return DepthBounds{0.0, 4294967295.0};
+    }
+    const GLfloat ab = b < a ? b : a, AB = b > a ? b : a;
+    const double low = double(c < ab ? c : ab) - kDepthSlack;
+    const double high = double(c > AB ? c : AB) + kDepthSlack;
+    return DepthBounds{low > 0.0 ? low : 0.0, high < 4294967295.0 ? high : 4294967295.0};
+}
+
+// depthValue of z within a triangle's bounds b: the low bound for NaN and
+// values up to it, the high bound for values from it up.
+inline GLuint depthValueWithin(double z, const DepthBounds &b)
+{
+#if defined(__SSE2__) || defined(__x86_64__)
+    const __m128d x = _mm_min_sd(_mm_max_sd(_mm_set_sd(z), _mm_set_sd(b.low)), _mm_set_sd(b.high));
+    return GLuint(_mm_cvttsd_si64(x));
+#else
+    if (!(z > b.low)) {
+        return GLuint(b.low);
+    }
+    if (z >= b.high) {
+        return GLuint(b.high);
+    }
+    return GLuint(z);
+#endif
+}
+
+// Whether a span of w pixels whose first depth is z (within the bounds b)
+// and whose depths step by dzdx ends within them: so it does wherever the
+// plane is the triangle's to the precision of the set-up, and then every
+// depth of the span is within them.  A span of a triangle whose gradient
+// the set-up could not find (one nearly edge-on) may leave them: it is
+// drawn at its first depth throughout.
+inline bool spanWithin(GLuint z, GLint dzdx, int64_t w, const DepthBounds &b)
+{
+    const double last = double(int64_t(z) + int64_t(dzdx) * (w - 1));
+    return last >= b.low && last <= b.high;
+}
+
 // The largest integer not above v (|v| far below 2^63): the conversion
 // truncates toward zero, one too high for a negative fraction.
 inline int64_t floorInt64(double v)
@@ -186,6 +244,7 @@ struct LeftEdge {
     int64_t fx, step;
     GLfloat v[kValues], dv[kValues];
     int64_t z, dz;
+    DepthBounds zBounds; // the triangle's (depthBounds)
 };
 
 template <class M>
@@ -314,7 +373,7 @@ template <class M, class Spans>
                 }
             }
             if (m.depth) {
-                frag.z = depthValue(double(e.z) + off * dzdx);
+                frag.z = depthValueWithin(double(e.z) + off * dzdx, e.zBounds);
             }
             if (m.texture) {
                 frag.s = GLfloat(double(e.v[kS]) + off * d[kS]);
@@ -324,7 +383,14 @@ template <class M, class Spans>
             if (m.fog) {
                 frag.fog = GLfloat(double(e.v[kFog]) + off * d[kFog]);
             }
-            spans(frag, GLint(last - first));
+            if (m.depth && !spanWithin(frag.z, sh->dzdx, last - first, e.zBounds)) [[unlikely]] {
+                const GLint step = sh->dzdx;
+                sh->dzdx = 0;
+                spans(frag, GLint(last - first));
+                sh->dzdx = step;
+            } else {
+                spans(frag, GLint(last - first));
+            }
         }
         advanceLeft(m, e, 1);
         fr += stepRight;
@@ -448,6 +514,9 @@ inline void fill(__glRenderContext *gc, __glVertexRecord *P, __glVertexRecord *Q
     int64_t stepLong = fixedStep(dxdyPR);
 
     LeftEdge left;
+    if (m.depth) {
+        left.zBounds = depthBounds(zP, zQ, R->windowCoord.z);
+    }
     if (ccw) {
         left.fx = fxLong;
         left.step = stepLong;

@@ -6,6 +6,7 @@
 #include "dlist.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -1081,4 +1082,241 @@ TEST(GLDisplayListsInAWindow, RunsBeyondTheViewDrawNothing)
         glDisable(GL_LIGHTING);
     }
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+namespace {
+
+// Small lit discs, each a run of its own (a triangle fan with a normal
+// and texture coordinates at every point), at the given places in the
+// coordinates litPerspective sets up.
+void discsAt(const std::vector<std::array<GLfloat, 3>> &places)
+{
+    for (const auto &at : places) {
+        glPushMatrix();
+        glTranslatef(at[0], at[1], at[2]);
+        glScalef(0.2f, 0.2f, 0.2f);
+        glBegin(GL_TRIANGLE_FAN);
+        glNormal3f(0.0f, 0.0f, 1.0f);
+        glTexCoord2f(0.5f, 0.5f);
+        glVertex3f(0.0f, 0.0f, 0.2f);
+        for (int i = 0; i <= 40; i++) {
+            const float a = 6.2831853f * float(i) / 40.0f;
+            glNormal3f(std::cos(a), std::sin(a), 0.5f + at[0]);
+            glTexCoord2f(0.5f + 0.5f * std::cos(a), 0.5f + 0.5f * std::sin(a));
+            glVertex3f(1.3f * std::cos(a), 1.1f * std::sin(a), 0.2f * std::cos(3.0f * a));
+        }
+        glEnd();
+        glPopMatrix();
+    }
+}
+
+// A wall at z -1.5 in eye coordinates (nearer than the discs) from x -2 to
+// `right`, unlit.
+void wallTo(GLfloat right)
+{
+    glPushMatrix();
+    glLoadIdentity();
+    glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT);
+    glDisable(GL_LIGHTING);
+    glColor3f(0.2f, 0.5f, 0.3f);
+    glBegin(GL_QUADS);
+    glVertex3f(-2.0f, -2.0f, -1.5f);
+    glVertex3f(right, -2.0f, -1.5f);
+    glVertex3f(right, 2.0f, -1.5f);
+    glVertex3f(-2.0f, 2.0f, -1.5f);
+    glEnd();
+    glPopAttrib();
+    glPopMatrix();
+}
+
+// What a scene draws after the discs with the state they leave: a lit
+// triangle in front of the wall taking the current normal (no normal of
+// its own), and its colour and depth.
+void afterDiscs()
+{
+    glPushMatrix();
+    glLoadIdentity();
+    glBegin(GL_TRIANGLES);
+    glVertex3f(-0.3f, -0.3f, -1.2f);
+    glVertex3f(0.3f, -0.25f, -1.2f);
+    glVertex3f(0.0f, 0.3f, -1.25f);
+    glEnd();
+    glPopMatrix();
+}
+
+// The colour and depth buffers, the current normal and texture
+// coordinates after `scene`.
+struct Drawn {
+    std::vector<unsigned char> buffers;
+    GLfloat normal[3], texture[4];
+    bool operator==(const Drawn &o) const
+    {
+        return buffers == o.buffers && std::memcmp(normal, o.normal, sizeof(normal)) == 0 &&
+               std::memcmp(texture, o.texture, sizeof(texture)) == 0;
+    }
+};
+template <class Scene>
+Drawn drawnBy(Scene scene)
+{
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glNormal3f(0.1f, 0.2f, 0.9f);
+    glTexCoord2f(0.4f, 0.3f);
+    scene();
+    Drawn d;
+    d.buffers = buffers();
+    glGetFloatv(GL_CURRENT_NORMAL, d.normal);
+    glGetFloatv(GL_CURRENT_TEXTURE_COORDS, d.texture);
+    afterDiscs();
+    const std::vector<unsigned char> after = buffers();
+    d.buffers.insert(d.buffers.end(), after.begin(), after.end());
+    return d;
+}
+
+// Compares a scene of a wall and discs drawn by the calls with the same
+// scene replayed from a list, with runs hidden behind what the depth
+// buffer holds skipped and not skipped (the replay compiled for AVX2 and
+// for the baseline), and counts the runs skipped.
+struct OcclusionCase {
+    const char *name;
+    GLfloat wallRight; // the wall covers x from -2 to this
+    bool wallFirst;    // the wall drawn before the discs (else after)
+    GLenum depthFunc;  // GL_NONE: no depth test
+    bool stencil;      // a stencil test that passes every fragment
+    std::vector<std::array<GLfloat, 3>> discs;
+    uint64_t hidden; // the runs a replay skips
+};
+
+void checkOcclusion(const OcclusionCase &c)
+{
+    SCOPED_TRACE(c.name);
+    const struct Restore {
+        bool wide = __glWideStores;
+        ~Restore()
+        {
+            __glWideStores = wide;
+            __glSetListRunOcclusion(GL_TRUE);
+        }
+    } processor;
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    litPerspective();
+    glEnable(GL_LIGHTING);
+    glEnable(GL_CULL_FACE);
+    if (c.depthFunc == GL_NONE) {
+        glDisable(GL_DEPTH_TEST);
+    } else {
+        glDepthFunc(c.depthFunc);
+    }
+    if (c.stencil) {
+        glEnable(GL_STENCIL_TEST);
+        glStencilFunc(GL_ALWAYS, 1, 0xFF);
+        glStencilOp(GL_KEEP, GL_INCR, GL_INCR);
+    }
+    glClearDepth(c.depthFunc == GL_GREATER ? 0.0 : 1.0);
+    const auto scene = [&](auto discs) {
+        if (c.wallFirst) {
+            wallTo(c.wallRight);
+        }
+        discs();
+        if (!c.wallFirst) {
+            wallTo(c.wallRight);
+        }
+    };
+    const Drawn immediate = drawnBy([&] { scene([&] { discsAt(c.discs); }); });
+    size_t drawn = 0;
+    for (size_t i = 0; i < size_t(64) * 64 * 4; i++) {
+        drawn += immediate.buffers[i] != 0;
+    }
+    EXPECT_GT(drawn, 1000u);
+    glNewList(8, GL_COMPILE);
+    discsAt(c.discs);
+    glEndList();
+    for (bool wide : {true, false}) {
+        __glWideStores = wide && processor.wide;
+        SCOPED_TRACE(__glWideStores ? "AVX2 code" : "baseline code");
+        for (bool skip : {true, false}) {
+            SCOPED_TRACE(skip ? "hidden runs skipped" : "every run replayed");
+            __glSetListRunOcclusion(skip ? GL_TRUE : GL_FALSE);
+            for (int replay = 0; replay < 2; replay++) {
+                const uint64_t before = __glListRunsHidden();
+                const Drawn replayed = drawnBy([&] { scene([] { glCallList(8); }); });
+                EXPECT_EQ(__glListRunsHidden() - before, skip ? c.hidden : 0u);
+                EXPECT_TRUE(replayed == immediate);
+            }
+        }
+    }
+    glDeleteLists(8, 1);
+    glPopAttrib();
+    glClearDepth(1.0);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+const std::vector<std::array<GLfloat, 3>> kSixDiscs = {{-0.8f, -0.5f, 0.0f}, {0.0f, -0.5f, 0.0f}, {0.8f, -0.5f, 0.0f},
+                                                       {-0.8f, 0.5f, 0.0f},  {0.0f, 0.5f, 0.0f},  {0.8f, 0.5f, 0.0f}};
+
+} // namespace
+
+// A run of a list whose every pixel already holds a nearer depth than any
+// of its fragments can have is skipped: the colour and depth buffers, and
+// the current normal and texture coordinates it leaves (seen by what is
+// drawn next), are those of the calls.  Runs partly in front of what is
+// drawn, drawn before it, crossing the view's edge, or drawn under a
+// depth test that may pass farther fragments (or none) are replayed.
+TEST(GLDisplayListsInAWindow, RunsHiddenBehindWhatIsDrawnAreSkipped)
+{
+    Window64 w;
+    ASSERT_TRUE(w.made);
+    std::vector<std::array<GLfloat, 3>> crossing = kSixDiscs;
+    crossing.push_back({1.45f, 0.0f, 0.0f}); // partly beyond the right side
+    const OcclusionCase cases[] = {
+        {"behind a wall", 2.0f, true, GL_LESS, false, kSixDiscs, 6},
+        {"behind a wall, less or equal", 2.0f, true, GL_LEQUAL, false, kSixDiscs, 6},
+        {"half behind a wall", 0.0f, true, GL_LESS, false, kSixDiscs, 2},
+        {"half behind a wall, less or equal", 0.0f, true, GL_LEQUAL, false, kSixDiscs, 2},
+        {"crossing the view's edge", 2.0f, true, GL_LESS, false, crossing, 6},
+        {"poking through a wall", 2.0f, true, GL_LESS, false, {{0.0f, 0.0f, 1.5f}}, 0},
+        {"poking through a wall, less or equal", 2.0f, true, GL_LEQUAL, false, {{0.0f, 0.0f, 1.5f}}, 0},
+        {"just behind a wall", 2.0f, true, GL_LESS, false, {{0.0f, 0.0f, 1.3f}, {0.0f, 0.0f, 1.5f}}, 1},
+        {"behind a wall but for a sliver", 0.52f, true, GL_LESS, false, {{0.8f, -0.2f, 0.0f}}, 0},
+        {"behind a wall but for a sliver, less or equal", 0.52f, true, GL_LEQUAL, false, {{0.8f, -0.2f, 0.0f}}, 0},
+        {"behind a wall, a sliver beyond it", 0.7f, true, GL_LESS, false, {{0.8f, -0.2f, 0.0f}}, 1},
+        {"the wall drawn after", 2.0f, false, GL_LESS, false, kSixDiscs, 0},
+        {"behind a wall, greater", 2.0f, true, GL_GREATER, false, kSixDiscs, 0},
+        {"behind a wall, no depth test", 2.0f, true, GL_NONE, false, kSixDiscs, 0},
+    };
+    for (const OcclusionCase &c : cases) {
+        checkOcclusion(c);
+    }
+}
+
+// With a stencil buffer, a stencil test counts the fragments that fail the
+// depth test: no run is skipped under it (and without it, hidden runs are).
+TEST(GLDisplayListsInAWindow, RunsBehindWhatIsDrawnAreReplayedUnderAStencilTest)
+{
+    Display *dpy = XOpenDisplay(nullptr);
+    ASSERT_NE(dpy, nullptr);
+    int attrs[] = {GLX_RGBA, GLX_DOUBLEBUFFER, GLX_DEPTH_SIZE, 1, GLX_STENCIL_SIZE, 1, None};
+    XVisualInfo *vi = glXChooseVisual(dpy, 0, attrs);
+    ASSERT_NE(vi, nullptr);
+    XSetWindowAttributes wa{};
+    wa.colormap = XCreateColormap(dpy, RootWindow(dpy, vi->screen), vi->visual, AllocNone);
+    wa.override_redirect = True;
+    const Window win = XCreateWindow(dpy, RootWindow(dpy, vi->screen), 300, 300, 64, 64, 0, vi->depth, InputOutput,
+                                     vi->visual, CWColormap | CWOverrideRedirect, &wa);
+    XMapWindow(dpy, win);
+    XSync(dpy, False);
+    GLXContext ctx = glXCreateContext(dpy, vi, nullptr, False);
+    XFree(vi);
+    ASSERT_TRUE(glXMakeCurrent(dpy, win, ctx));
+    glViewport(0, 0, 64, 64);
+    GLint stencilBits = 0;
+    glGetIntegerv(GL_STENCIL_BITS, &stencilBits);
+    EXPECT_GT(stencilBits, 0);
+    checkOcclusion({"stencil test", 2.0f, true, GL_LESS, true, kSixDiscs, 0});
+    checkOcclusion({"no stencil test", 2.0f, true, GL_LESS, false, kSixDiscs, 6});
+    glXMakeCurrent(dpy, 0, nullptr);
+    glXDestroyContext(dpy, ctx);
+    XDestroyWindow(dpy, win);
+    XSync(dpy, False);
+    __glDDXValidateDrawables();
+    XCloseDisplay(dpy);
 }
