@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "SoArray.h"
@@ -21,6 +20,7 @@
 #include "SoIndexedShape.h"
 #include "SoLevelOfDetail.h"
 #include "SoLineSet.h"
+#include "NodeTable.h"
 #include "SoMultipleCopy.h"
 #include "SoNode.h"
 #include "SoNurbsSurface.h"
@@ -588,10 +588,9 @@ class Count {
   bool leaf(const SoNode *n, const Complexity &c, Part &p);
   // The part of a group already known at c, or NULL.
   const Part *knownGroup(const SoNode *n, const Complexity &c) {
-    auto free = freeGroups.find(n);
-    if (free != freeGroups.end()) {
-      free->second.out = c;
-      return &free->second;
+    if (Part *free = freeGroups.find(n)) {
+      free->out = c;
+      return free;
     }
     auto at = known.find(keyOf(n, c));
     return at != known.end() ? &at->second.part : nullptr;
@@ -610,8 +609,8 @@ class Count {
   }
 
   Graph g;
-  std::unordered_map<const SoNode *, Plain> leaves;
-  std::unordered_map<const SoNode *, Part> freeGroups;
+  NodeTable<Plain> leaves;
+  NodeTable<Part> freeGroups;
   std::unordered_map<Key, Entry, KeyHash> known;
   // Groups in known in the order their parts were known: every group after
   // all below it (the elements of an unordered map stay where they are).
@@ -642,8 +641,8 @@ bool Count::leaf(const SoNode *n, const Complexity &c, Part &p) {
     p.waits = true;
     return true;
   }
-  auto at = leaves.find(n);
-  if (at == leaves.end()) {
+  const Plain *at = leaves.find(n);
+  if (at == nullptr) {
     Plain plain;
     uint64_t looked = 0;
     plain.primitives = plainPrimitives(n, plain.rest, looked);
@@ -654,8 +653,8 @@ bool Count::leaf(const SoNode *n, const Complexity &c, Part &p) {
       mostCoordinates = std::max<uint64_t>(mostCoordinates, static_cast<const SoCoordinate4 *>(n)->point.getNum());
     at = leaves.emplace(n, plain).first;
   }
-  p.primitives = at->second.primitives;
-  p.rest = at->second.rest;
+  p.primitives = at->primitives;
+  p.rest = at->rest;
   p.free = true;
   return true;
 }
@@ -668,9 +667,9 @@ bool Count::measure(SoNode *root, const Complexity &c, Part &result) {
   }
   // Depth first without recursion (worlds nest deeply).
   std::vector<Frame> stack;
-  std::unordered_set<const SoNode *> open;
+  NodeTable<char> open;
   stack.push_back(Frame{Cursor(g, root, c), Part(), true});
-  open.insert(root);
+  open.emplace(root, 1);
   if (!steps.take(1)) return false;
   for (;;) {
     Frame &f = stack.back();
@@ -687,7 +686,7 @@ bool Count::measure(SoNode *root, const Complexity &c, Part &result) {
         take(f, *known);
       } else {
         // A node below itself: no traversal of it would ever end.
-        if (!open.insert(child).second) return false;
+        if (!open.emplace(child, 1).second) return false;
         if (!steps.take(1)) return false;
         stack.push_back(Frame{Cursor(g, child, enter), Part(), true});
       }
@@ -735,9 +734,8 @@ bool Count::spread(const std::vector<Seed> &seeds, std::vector<std::pair<SoNode 
         found.push_back({n, Reach{c, paths, drawnPaths, depth}});
       return nullptr;
     }
-    auto free = freeGroups.find(n);
-    if (free != freeGroups.end()) {
-      for (int k = 0; k < kSolids; k++) drawn.addSolid(k, c, mul(drawnPaths, free->second.solids[size_t(k)]));
+    if (const Part *free = freeGroups.find(n)) {
+      for (int k = 0; k < kSolids; k++) drawn.addSolid(k, c, mul(drawnPaths, free->solids[size_t(k)]));
       return nullptr;
     }
     auto at = known.find(keyOf(n, c));
