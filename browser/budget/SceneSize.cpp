@@ -170,10 +170,12 @@ TypeInfo classify(const SoNode *n) {
   return t;
 }
 
-const TypeInfo &infoOf(const SoNode *n) {
-  // Indexed by the type's place in the type table (bits 1..15 of its key).
-  static std::vector<TypeInfo> table(size_t(1) << 15);
-  TypeInfo &t = table[(n->getTypeId().getKey() >> 1) & 0x7fff];
+// What each type is to the count, indexed by the type's place in the
+// type table (bits 1..15 of its key); worked out the first time it is met.
+TypeInfo typeInfos[size_t(1) << 15];
+
+inline const TypeInfo &infoOf(const SoNode *n) {
+  TypeInfo &t = typeInfos[(n->getTypeId().getKey() >> 1) & 0x7fff];
   if (t.kind == Kind::Unknown) t = classify(n);
   return t;
 }

@@ -41,10 +41,11 @@ enum Kinds : unsigned char {
   CAMERA = 128,
 };
 
-unsigned kindsOf(const SoNode *node) {
-  // Indexed by the type's place in the type table (bits 1..15 of its key).
-  static std::vector<unsigned char> table(size_t(1) << 15);
-  unsigned char &k = table[(node->getTypeId().getKey() >> 1) & 0x7fff];
+// Indexed by the type's place in the type table (bits 1..15 of its key).
+unsigned char typeKinds[size_t(1) << 15];
+
+inline unsigned kindsOf(const SoNode *node) {
+  unsigned char &k = typeKinds[(node->getTypeId().getKey() >> 1) & 0x7fff];
   if (k == 0) {
     unsigned kinds = KNOWN;
     if (node->isOfType(WWWInline::getClassTypeId()))
@@ -77,8 +78,9 @@ class Walk {
     struct Frame {
       SoNode *node;
       int next;
-      char below;    // Below
-      bool tracked;  // in met
+      unsigned kinds;  // kindsOf(node)
+      char below;      // Below
+      bool tracked;    // in met
     };
     std::vector<Frame> stack;
     // The nodes that may be met again, and what is at or below each (known
@@ -86,15 +88,17 @@ class Walk {
     // references its children) is met once: it is not noted.
     NodeTable<char> met;
     met[root] = 0;
-    visit(root);
-    stack.push_back({root, 0, belowOf(root), true});
+    const unsigned rootKinds = kindsOf(root);
+    visit(root, rootKinds);
+    stack.push_back({root, 0, rootKinds, belowOf(rootKinds), true});
     while (!stack.empty()) {
       Frame &f = stack.back();
       SoChildList *children = f.node->getChildren();
       if (children != nullptr && f.next < children->getLength()) {
         const int at = f.next++;
         SoNode *child = (*children)[at];
-        if (disarm && (kindsOf(child) & CAMERA) != 0 && f.node->isOfType(SoGroup::getClassTypeId()))
+        const unsigned kinds = kindsOf(child);
+        if (disarm && (kinds & CAMERA) != 0 && f.node->isOfType(SoGroup::getClassTypeId()))
           cameras.emplace_back(static_cast<SoGroup *>(f.node), at);
         const bool shared = child == root || child->getRefCount() != 1;
         if (shared) {
@@ -104,13 +108,13 @@ class Walk {
             continue;
           }
         }
-        visit(child);
-        stack.push_back({child, 0, belowOf(child), shared});
+        visit(child, kinds);
+        stack.push_back({child, 0, kinds, belowOf(kinds), shared});
         continue;
       }
       const char below = f.below;
       if (f.tracked) met[f.node] = below;
-      if ((kindsOf(f.node) & SEPARATOR) != 0) {
+      if ((f.kinds & SEPARATOR) != 0) {
         // The way to an anchor lets picks through.
         if ((below & ANCHOR_BELOW) != 0) static_cast<VrmlSeparator *>(f.node)->pickable = 1;
         if ((below & HINT_BELOW) != 0) hinted.emplace(f.node, 1);
@@ -134,15 +138,13 @@ class Walk {
   NodeTable<char> hinted;
 
  private:
-  static char belowOf(const SoNode *n) {
-    const unsigned kinds = kindsOf(n);
+  static char belowOf(unsigned kinds) {
     return static_cast<char>(((kinds & ANCHOR) != 0 ? 1 : 0) | ((kinds & HINT) != 0 ? 2 : 0));
   }
 
   // A node met for the first time: names made absolute, kinds noted.
-  void visit(SoNode *node) {
+  void visit(SoNode *node, unsigned kinds) {
     if ((++count & 15) == 0) SoReadBudget::mayPause();
-    const unsigned kinds = kindsOf(node);
     if ((kinds & INLINE) != 0) {
       WWWInline *n = static_cast<WWWInline *>(node);
       VRML::expandURLString(base, n->name.getValue(), n->expandedURL);
