@@ -369,8 +369,10 @@ struct Graph {
     const int k = c != nullptr ? c->getLength() : 0;
     return n == extraParent && extraChild != nullptr ? k + 1 : k;
   }
-  SoNode *childAt(const SoNode *n, int i) const {
-    const SoChildList *c = waits(n) ? nullptr : n->getChildren();
+  // The children of n as the count sees them: the list (or nullptr) and
+  // its length, extraChild after them.
+  const SoChildList *childrenOf(const SoNode *n) const { return waits(n) ? nullptr : n->getChildren(); }
+  SoNode *childAt(const SoChildList *c, int i) const {
     const int k = c != nullptr ? c->getLength() : 0;
     return i < k ? (*c)[i] : extraChild;
   }
@@ -380,6 +382,7 @@ struct Graph {
 // Walks the children of one group entered at a complexity, passing it on.
 struct Cursor {
   SoNode *node;
+  const SoChildList *list;  // its children (Graph::childrenOf)
   Complexity in, at, joined;
   Flow flow;
   int only = -1;  // the one child drawn (a switch's choice), or -1
@@ -387,7 +390,7 @@ struct Cursor {
   bool lastDrawn = false;
 
   Cursor(const Graph &g, SoNode *n, Complexity c)
-      : node(n), in(c), at(c), joined(c), flow(infoOf(n).flow), count(g.numChildren(n)) {
+      : node(n), list(g.childrenOf(n)), in(c), at(c), joined(c), flow(infoOf(n).flow), count(g.numChildren(n)) {
     if (infoOf(n).isSwitch) {
       const int32_t which = static_cast<const SoSwitch *>(n)->whichChild.getValue();
       if (which == SoSwitch::SO_SWITCH_INHERIT)
@@ -403,7 +406,7 @@ struct Cursor {
   bool step(const Graph &g, SoNode *&child, Complexity &enter, bool &drawn) {
     while (next < count) {
       const int i = next++;
-      child = g.childAt(node, i);
+      child = g.childAt(list, i);
       if (child == nullptr) continue;
       drawn = lastDrawn = flow != Flow::None && (only < 0 || only == i);
       enter = flow == Flow::OneOf ? in : at;

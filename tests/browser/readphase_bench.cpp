@@ -42,8 +42,7 @@ const std::string &worldText() {
 double browserRead(const std::string &text) {
   const auto t0 = std::chrono::steady_clock::now();
   WorldArrival arrival(WorldArrival::WORLD, SbString("file:/tmp/world.wrl"), SbViewportRegion(640, 480));
-  const WorldReader::Result read =
-      WorldReader::read(text.data(), text.size(), FALSE, size_t(1) << 30, TRUE, &arrival);
+  const WorldReader::Result read = WorldReader::read(text.data(), text.size(), FALSE, size_t(1) << 30, TRUE, &arrival);
   const auto t1 = std::chrono::steady_clock::now();
   if (read.scene == nullptr) return 0;
   read.scene->unref();
