@@ -646,20 +646,24 @@ bool Count::leaf(const SoNode *n, const Complexity &c, Part &p) {
     p.waits = true;
     return true;
   }
-  const Plain *at = leaves.find(n);
-  if (at == nullptr) {
+  // Worked out the first time the leaf is met.
+  const std::pair<Plain *, bool> noted = leaves.emplace(n, Plain());
+  if (noted.second) {
     Plain plain;
     uint64_t looked = 0;
     plain.primitives = plainPrimitives(n, plain.rest, looked);
-    if (!steps.take(1 + looked)) return false;
+    if (!steps.take(1 + looked)) {
+      leaves.erase(n);
+      return false;
+    }
     if (kind == Kind::Coordinate3)
       mostCoordinates = std::max<uint64_t>(mostCoordinates, static_cast<const SoCoordinate3 *>(n)->point.getNum());
     else if (kind == Kind::Coordinate4)
       mostCoordinates = std::max<uint64_t>(mostCoordinates, static_cast<const SoCoordinate4 *>(n)->point.getNum());
-    at = leaves.emplace(n, plain).first;
+    *noted.first = plain;
   }
-  p.primitives = at->primitives;
-  p.rest = at->rest;
+  p.primitives = noted.first->primitives;
+  p.rest = noted.first->rest;
   p.free = true;
   return true;
 }
