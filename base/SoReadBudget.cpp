@@ -30,14 +30,6 @@ SoReadBudget::~SoReadBudget() {
   if (current == this) current = outer;
 }
 
-SbBool SoReadBudget::spent() const {
-  for (const SoReadBudget *b = this; b != nullptr; b = b->outer)
-    if (b->overAllowance || b->outOfMemory) return TRUE;
-  return FALSE;
-}
-
-void SoReadBudget::settle() { charged = settled + sinceMark > 0 ? static_cast<size_t>(settled + sinceMark) : 0; }
-
 void SoReadBudget::measure() {
   const size_t now = heapInUse();
   // Since the heap was last measured while the budget stayed in place,

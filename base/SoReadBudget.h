@@ -119,4 +119,13 @@ class SoReadBudget {
   static SoReadBudget *current;
 };
 
+// Asked before every object a read makes: here, to be inlined.
+inline SbBool SoReadBudget::spent() const {
+  for (const SoReadBudget *b = this; b != nullptr; b = b->outer)
+    if (b->overAllowance || b->outOfMemory) return TRUE;
+  return FALSE;
+}
+
+inline void SoReadBudget::settle() { charged = settled + sinceMark > 0 ? static_cast<size_t>(settled + sinceMark) : 0; }
+
 #endif

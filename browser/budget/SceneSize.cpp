@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "SoArray.h"
@@ -21,6 +20,7 @@
 #include "SoIndexedShape.h"
 #include "SoLevelOfDetail.h"
 #include "SoLineSet.h"
+#include "NodeTable.h"
 #include "SoMultipleCopy.h"
 #include "SoNode.h"
 #include "SoNurbsSurface.h"
@@ -170,10 +170,12 @@ TypeInfo classify(const SoNode *n) {
   return t;
 }
 
-const TypeInfo &infoOf(const SoNode *n) {
-  // Indexed by the type's place in the type table (bits 1..15 of its key).
-  static std::vector<TypeInfo> table(size_t(1) << 15);
-  TypeInfo &t = table[(n->getTypeId().getKey() >> 1) & 0x7fff];
+// What each type is to the count, indexed by the type's place in the
+// type table (bits 1..15 of its key); worked out the first time it is met.
+TypeInfo typeInfos[size_t(1) << 15];
+
+inline const TypeInfo &infoOf(const SoNode *n) {
+  TypeInfo &t = typeInfos[(n->getTypeId().getKey() >> 1) & 0x7fff];
   if (t.kind == Kind::Unknown) t = classify(n);
   return t;
 }
@@ -367,8 +369,10 @@ struct Graph {
     const int k = c != nullptr ? c->getLength() : 0;
     return n == extraParent && extraChild != nullptr ? k + 1 : k;
   }
-  SoNode *childAt(const SoNode *n, int i) const {
-    const SoChildList *c = waits(n) ? nullptr : n->getChildren();
+  // The children of n as the count sees them: the list (or nullptr) and
+  // its length, extraChild after them.
+  const SoChildList *childrenOf(const SoNode *n) const { return waits(n) ? nullptr : n->getChildren(); }
+  SoNode *childAt(const SoChildList *c, int i) const {
     const int k = c != nullptr ? c->getLength() : 0;
     return i < k ? (*c)[i] : extraChild;
   }
@@ -378,6 +382,7 @@ struct Graph {
 // Walks the children of one group entered at a complexity, passing it on.
 struct Cursor {
   SoNode *node;
+  const SoChildList *list;  // its children (Graph::childrenOf)
   Complexity in, at, joined;
   Flow flow;
   int only = -1;  // the one child drawn (a switch's choice), or -1
@@ -385,7 +390,7 @@ struct Cursor {
   bool lastDrawn = false;
 
   Cursor(const Graph &g, SoNode *n, Complexity c)
-      : node(n), in(c), at(c), joined(c), flow(infoOf(n).flow), count(g.numChildren(n)) {
+      : node(n), list(g.childrenOf(n)), in(c), at(c), joined(c), flow(infoOf(n).flow), count(g.numChildren(n)) {
     if (infoOf(n).isSwitch) {
       const int32_t which = static_cast<const SoSwitch *>(n)->whichChild.getValue();
       if (which == SoSwitch::SO_SWITCH_INHERIT)
@@ -401,7 +406,7 @@ struct Cursor {
   bool step(const Graph &g, SoNode *&child, Complexity &enter, bool &drawn) {
     while (next < count) {
       const int i = next++;
-      child = g.childAt(node, i);
+      child = g.childAt(list, i);
       if (child == nullptr) continue;
       drawn = lastDrawn = flow != Flow::None && (only < 0 || only == i);
       enter = flow == Flow::OneOf ? in : at;
@@ -588,10 +593,9 @@ class Count {
   bool leaf(const SoNode *n, const Complexity &c, Part &p);
   // The part of a group already known at c, or NULL.
   const Part *knownGroup(const SoNode *n, const Complexity &c) {
-    auto free = freeGroups.find(n);
-    if (free != freeGroups.end()) {
-      free->second.out = c;
-      return &free->second;
+    if (Part *free = freeGroups.find(n)) {
+      free->out = c;
+      return free;
     }
     auto at = known.find(keyOf(n, c));
     return at != known.end() ? &at->second.part : nullptr;
@@ -610,8 +614,8 @@ class Count {
   }
 
   Graph g;
-  std::unordered_map<const SoNode *, Plain> leaves;
-  std::unordered_map<const SoNode *, Part> freeGroups;
+  NodeTable<Plain> leaves;
+  NodeTable<Part> freeGroups;
   std::unordered_map<Key, Entry, KeyHash> known;
   // Groups in known in the order their parts were known: every group after
   // all below it (the elements of an unordered map stay where they are).
@@ -642,20 +646,24 @@ bool Count::leaf(const SoNode *n, const Complexity &c, Part &p) {
     p.waits = true;
     return true;
   }
-  auto at = leaves.find(n);
-  if (at == leaves.end()) {
+  // Worked out the first time the leaf is met.
+  const std::pair<Plain *, bool> noted = leaves.emplace(n, Plain());
+  if (noted.second) {
     Plain plain;
     uint64_t looked = 0;
     plain.primitives = plainPrimitives(n, plain.rest, looked);
-    if (!steps.take(1 + looked)) return false;
+    if (!steps.take(1 + looked)) {
+      leaves.erase(n);
+      return false;
+    }
     if (kind == Kind::Coordinate3)
       mostCoordinates = std::max<uint64_t>(mostCoordinates, static_cast<const SoCoordinate3 *>(n)->point.getNum());
     else if (kind == Kind::Coordinate4)
       mostCoordinates = std::max<uint64_t>(mostCoordinates, static_cast<const SoCoordinate4 *>(n)->point.getNum());
-    at = leaves.emplace(n, plain).first;
+    *noted.first = plain;
   }
-  p.primitives = at->second.primitives;
-  p.rest = at->second.rest;
+  p.primitives = noted.first->primitives;
+  p.rest = noted.first->rest;
   p.free = true;
   return true;
 }
@@ -668,9 +676,9 @@ bool Count::measure(SoNode *root, const Complexity &c, Part &result) {
   }
   // Depth first without recursion (worlds nest deeply).
   std::vector<Frame> stack;
-  std::unordered_set<const SoNode *> open;
+  NodeTable<char> open;
   stack.push_back(Frame{Cursor(g, root, c), Part(), true});
-  open.insert(root);
+  open.emplace(root, 1);
   if (!steps.take(1)) return false;
   for (;;) {
     Frame &f = stack.back();
@@ -687,7 +695,7 @@ bool Count::measure(SoNode *root, const Complexity &c, Part &result) {
         take(f, *known);
       } else {
         // A node below itself: no traversal of it would ever end.
-        if (!open.insert(child).second) return false;
+        if (!open.emplace(child, 1).second) return false;
         if (!steps.take(1)) return false;
         stack.push_back(Frame{Cursor(g, child, enter), Part(), true});
       }
@@ -735,9 +743,8 @@ bool Count::spread(const std::vector<Seed> &seeds, std::vector<std::pair<SoNode 
         found.push_back({n, Reach{c, paths, drawnPaths, depth}});
       return nullptr;
     }
-    auto free = freeGroups.find(n);
-    if (free != freeGroups.end()) {
-      for (int k = 0; k < kSolids; k++) drawn.addSolid(k, c, mul(drawnPaths, free->second.solids[size_t(k)]));
+    if (const Part *free = freeGroups.find(n)) {
+      for (int k = 0; k < kSolids; k++) drawn.addSolid(k, c, mul(drawnPaths, free->solids[size_t(k)]));
       return nullptr;
     }
     auto at = known.find(keyOf(n, c));

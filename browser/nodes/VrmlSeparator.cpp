@@ -1,6 +1,7 @@
 #include "VrmlSeparator.h"
 
 #include "SoBoundingBoxCache.h"
+#include "SoCallbackAction.h"
 #include "SoCacheElement.h"
 #include "SoCullVolumeElement.h"
 #include "SoEmissiveColorElement.h"
@@ -120,6 +121,8 @@ SbBool VrmlSeparator::cullTest(SoGLRenderAction *action) {
 
 void VrmlSeparator::callback(SoCallbackAction *action) {
   SoReadBudget::mayPause();
+  // Pruned by a callback before it: its children are passed over.
+  if (action->getCurrentResponse() == SoCallbackAction::PRUNE) return;
   SoSeparator::callback(action);
 }
 

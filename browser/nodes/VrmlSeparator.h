@@ -32,6 +32,8 @@ class VrmlSeparator : public SoSeparator {
   // large world takes many turns, none long (SoReadBudget::mayPause; any
   // other traversal does not pause).
   void getBoundingBox(SoGetBoundingBoxAction *action) override;
+  // A callback pass whose callbacks before it answered PRUNE passes its
+  // children over.
   void callback(SoCallbackAction *action) override;
   void rayPick(SoRayPickAction *action) override;
   SbBool cullTest(SoGLRenderAction *action) override;

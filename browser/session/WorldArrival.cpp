@@ -2,7 +2,6 @@
 
 #include <strings.h>
 
-#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -13,6 +12,7 @@
 #include "SoGroup.h"
 #include "SoInfo.h"
 #include "SoReadBudget.h"
+#include "NodeTable.h"
 #include "VRML.h"
 #include "VrmlLOD.h"
 #include "VrmlSeparator.h"
@@ -29,53 +29,100 @@ bool servedBase(const URLInfo &base) {
   return base.url.getLength() > 0 && strncasecmp(base.url.getString(), "file:", 5) != 0;
 }
 
+// What the walk asks of a node, by its type (worked out once per type).
+enum Kinds : unsigned char {
+  KNOWN = 1,
+  INLINE = 2,
+  ANCHOR = 4,
+  TEXTURE = 8,
+  LOD = 16,
+  HINT = 32,       // WorldHints::isHintNode
+  SEPARATOR = 64,  // a browser separator
+  CAMERA = 128,
+};
+
+// Indexed by the type's place in the type table (bits 1..15 of its key).
+unsigned char typeKinds[size_t(1) << 15];
+
+inline unsigned kindsOf(const SoNode *node) {
+  unsigned char &k = typeKinds[(node->getTypeId().getKey() >> 1) & 0x7fff];
+  if (k == 0) {
+    unsigned kinds = KNOWN;
+    if (node->isOfType(WWWInline::getClassTypeId()))
+      kinds |= INLINE;
+    else if (node->isOfType(WWWAnchor::getClassTypeId()))
+      kinds |= ANCHOR;
+    else if (node->isOfType(VrmlTexture2::getClassTypeId()))
+      kinds |= TEXTURE;
+    else if (node->isOfType(VrmlLOD::getClassTypeId()))
+      kinds |= LOD;
+    if (WorldHints::isHintNode(node)) kinds |= HINT;
+    if (node->isOfType(VrmlSeparator::getClassTypeId())) kinds |= SEPARATOR;
+    if (node->isOfType(SoCamera::getClassTypeId())) kinds |= CAMERA;
+    k = static_cast<unsigned char>(kinds);
+  }
+  return k;
+}
+
 // One pass over the distinct nodes of a graph, hidden children included,
 // depth first without recursion. A read that runs in slices pauses within
-// it now and then.
+// it now and then. It notes the browser separators with a hint node at or
+// below them (for WorldHints::collect).
 class Walk {
  public:
   Walk(const URLInfo &b, bool disarmCameras) : base(b), served(servedBase(b)), disarm(disarmCameras) {}
 
   void run(SoNode *root) {
+    // What is at or below a node.
+    enum Below : char { ANCHOR_BELOW = 1, HINT_BELOW = 2 };
     struct Frame {
       SoNode *node;
       int next;
-      bool holds;  // an anchor at or below it
+      unsigned kinds;  // kindsOf(node)
+      char below;      // Below
+      bool tracked;    // in met
     };
     std::vector<Frame> stack;
-    // The nodes met, and whether an anchor is at or below each (known once
-    // it has been left).
-    std::unordered_map<SoNode *, bool> met;
-    met[root] = false;
-    visit(root);
-    stack.push_back({root, 0, isAnchor(root)});
+    // The nodes that may be met again, and what is at or below each (known
+    // once it has been left). A node only one child list holds (each list
+    // references its children) is met once: it is not noted.
+    NodeTable<char> met;
+    met[root] = 0;
+    const unsigned rootKinds = kindsOf(root);
+    visit(root, rootKinds);
+    stack.push_back({root, 0, rootKinds, belowOf(rootKinds), true});
     while (!stack.empty()) {
       Frame &f = stack.back();
       SoChildList *children = f.node->getChildren();
       if (children != nullptr && f.next < children->getLength()) {
         const int at = f.next++;
         SoNode *child = (*children)[at];
-        if (disarm && child->isOfType(SoCamera::getClassTypeId()) && f.node->isOfType(SoGroup::getClassTypeId()))
+        const unsigned kinds = kindsOf(child);
+        if (disarm && (kinds & CAMERA) != 0 && f.node->isOfType(SoGroup::getClassTypeId()))
           cameras.emplace_back(static_cast<SoGroup *>(f.node), at);
-        auto seen = met.find(child);
-        if (seen != met.end()) {
-          f.holds = f.holds || seen->second;
-          continue;
+        const bool shared = child == root || child->getRefCount() != 1;
+        if (shared) {
+          const auto noted = met.emplace(child, 0);
+          if (!noted.second) {
+            f.below |= *noted.first;
+            continue;
+          }
         }
-        met.emplace(child, false);
-        visit(child);
-        stack.push_back({child, 0, isAnchor(child)});
+        visit(child, kinds);
+        stack.push_back({child, 0, kinds, belowOf(kinds), shared});
         continue;
       }
-      const bool holds = f.holds;
-      met[f.node] = holds;
-      // The way to an anchor lets picks through.
-      if (holds && f.node->isOfType(VrmlSeparator::getClassTypeId()))
-        static_cast<VrmlSeparator *>(f.node)->pickable = 1;
+      const char below = f.below;
+      if (f.tracked) met[f.node] = below;
+      if ((f.kinds & SEPARATOR) != 0) {
+        // The way to an anchor lets picks through.
+        if ((below & ANCHOR_BELOW) != 0) static_cast<VrmlSeparator *>(f.node)->pickable = 1;
+        if ((below & HINT_BELOW) != 0) hinted.emplace(f.node, 1);
+      }
       stack.pop_back();
-      if (!stack.empty()) stack.back().holds = stack.back().holds || holds;
+      if (!stack.empty()) stack.back().below |= below;
     }
-    anchorsFound = met[root];
+    anchorsFound = (met[root] & ANCHOR_BELOW) != 0;
     for (SoNode *anchor : anchors) markInside(anchor);
     // Last first: a replacement never moves a camera still to come.
     for (size_t i = cameras.size(); i-- > 0;) {
@@ -87,29 +134,33 @@ class Walk {
   }
 
   bool anchorsFound = false, textures = false, lods = false, inlines = false;
+  // The browser separators with a hint node at or below them.
+  NodeTable<char> hinted;
 
  private:
-  static bool isAnchor(const SoNode *n) { return n->isOfType(WWWAnchor::getClassTypeId()); }
+  static char belowOf(unsigned kinds) {
+    return static_cast<char>(((kinds & ANCHOR) != 0 ? 1 : 0) | ((kinds & HINT) != 0 ? 2 : 0));
+  }
 
   // A node met for the first time: names made absolute, kinds noted.
-  void visit(SoNode *node) {
+  void visit(SoNode *node, unsigned kinds) {
     if ((++count & 15) == 0) SoReadBudget::mayPause();
-    if (node->isOfType(WWWInline::getClassTypeId())) {
+    if ((kinds & INLINE) != 0) {
       WWWInline *n = static_cast<WWWInline *>(node);
       VRML::expandURLString(base, n->name.getValue(), n->expandedURL);
       n->namedByServer = served ? TRUE : FALSE;
       inlines = true;
-    } else if (node->isOfType(WWWAnchor::getClassTypeId())) {
+    } else if ((kinds & ANCHOR) != 0) {
       WWWAnchor *n = static_cast<WWWAnchor *>(node);
       VRML::expandURLString(base, n->name.getValue(), n->expandedURL);
       n->namedByServer = served ? TRUE : FALSE;
       anchors.push_back(n);
-    } else if (node->isOfType(VrmlTexture2::getClassTypeId())) {
+    } else if ((kinds & TEXTURE) != 0) {
       VrmlTexture2 *n = static_cast<VrmlTexture2 *>(node);
       VRML::expandURLString(base, n->filename.getValue(), n->expandedURL);
       n->namedByServer = served ? TRUE : FALSE;
       textures = true;
-    } else if (node->isOfType(VrmlLOD::getClassTypeId())) {
+    } else if ((kinds & LOD) != 0) {
       lods = true;
     }
   }
@@ -167,7 +218,7 @@ void WorldArrival::prepareNode(SoNode *node) {
   hasLOD = walk.lods;
   hasInlines = walk.inlines;
   if (kind == WORLD) {
-    hints.collect(node);
+    hints.collect(node, &walk.hinted);
     // The boxes of its separators, kept in their caches for the framing
     // and the viewers' scene size that follow.
     SoGetBoundingBoxAction box(region);

@@ -44,6 +44,7 @@ bool readFloat(const char *&p, float &out) {
 // the world's hints say (HintFacts), taken as the pass meets them.
 struct HintPass {
   WorldHints *hints;
+  const NodeTable<char> *hinted = nullptr;
   std::vector<SoGroup *> groups;
   std::vector<char> flags;
   // The separators above the world's camera (or its "Cameras" switch),
@@ -172,6 +173,10 @@ struct HintPass {
     HintPass *pass = static_cast<HintPass *>(data);
     pass->groups.push_back(const_cast<SoGroup *>(static_cast<const SoGroup *>(node)));
     pass->flags.push_back(0);
+    // A browser separator with no hint node below: its children are passed
+    // over (VrmlSeparator::callback reads the response).
+    if (pass->hinted != nullptr && !pass->hinted->contains(node) && node->isOfType(VrmlSeparator::getClassTypeId()))
+      return SoCallbackAction::PRUNE;
     return SoCallbackAction::CONTINUE;
   }
 
@@ -197,11 +202,18 @@ struct HintPass {
   }
 };
 
-void WorldHints::collect(SoNode *world) {
+bool WorldHints::isHintNode(const SoNode *node) {
+  return node->isOfType(SoInfo::getClassTypeId()) || node->isOfType(SoLight::getClassTypeId()) ||
+         node->isOfType(SoLightModel::getClassTypeId()) || node->isOfType(SoCamera::getClassTypeId()) ||
+         node->isOfType(SoSwitch::getClassTypeId()) || node->isOfType(SoLevelOfDetail::getClassTypeId());
+}
+
+void WorldHints::collect(SoNode *world, const NodeTable<char> *hinted) {
   *this = WorldHints();
   if (world == nullptr) return;
   HintPass pass;
   pass.hints = this;
+  pass.hinted = hinted;
   SoCallbackAction action;
   action.addPreCallback(SoInfo::getClassTypeId(), HintPass::infoCB, &pass);
   action.addPreCallback(SoLight::getClassTypeId(), HintPass::lightCB, &pass);

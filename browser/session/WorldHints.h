@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "NodeTable.h"
 #include "SbColor.h"
 #include "SbString.h"
 
@@ -39,7 +40,15 @@ struct WorldHints {
     SoNode *camera;
   };
   std::vector<LaterCamera> laterCameras;
-  void collect(SoNode *world);
+  // Gathers them over world. Given hinted (the browser's separators in
+  // world with a hint node at or below them, hidden children included),
+  // the pass goes into no other browser separator: nothing below one
+  // would add to the hints, and a separator leaves the state as it found
+  // it.
+  void collect(SoNode *world, const NodeTable<char> *hinted = nullptr);
+  // Whether the pass looks at node: an info, a light, a light model, a
+  // camera, a switch or a level of detail.
+  static bool isHintNode(const SoNode *node);
 };
 
 #endif

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "BrowserTestSupport.h"
 #include "GraphDisposal.h"
@@ -13,12 +14,14 @@
 #include "SoCube.h"
 #include "SoGroup.h"
 #include "SoInfo.h"
+#include "SoSeparator.h"
 #include "SoSearchAction.h"
 #include "VrmlSeparator.h"
 #include "VrmlTexture2.h"
 #include "WWWAnchor.h"
 #include "WWWInline.h"
 #include "WorldArrival.h"
+#include "WorldHints.h"
 #include "WorldReader.h"
 
 namespace {
@@ -71,6 +74,86 @@ TEST_F(WorldArrivalTest, AWorldIsPreparedAsItIsRead) {
   EXPECT_TRUE(arrival.hints.background);
   EXPECT_EQ(arrival.hints.backgroundColor, SbColor(0, 0, 1));
   read.scene->unref();
+}
+
+// What a hint pass found and did, by names: the hints, then each
+// separator's render caching in the order a search meets them.
+std::string hintsSaid(const WorldHints &h, SoNode *world) {
+  auto nameOf = [](const SoNode *n) { return n == nullptr ? std::string("-") : std::string(n->getName().getString()); };
+  std::string s = std::to_string(h.background) + " " + std::to_string(h.backgroundColor[0]) + " " +
+                  std::to_string(h.viewer) + " " + std::to_string(h.speed) + " " + std::to_string(h.speedValue) + " " +
+                  std::to_string(h.title) + " " + h.titleText.getString() + " " + std::to_string(h.autoClipOff) + " " +
+                  h.sceneInfo.getString() + " " + nameOf(h.firstPlainInfo) + " " + std::to_string(h.lights) + " " +
+                  std::to_string(h.baseColorModel) + " " + nameOf(h.cameraNode) + " " + nameOf(h.cameraGroup) +
+                  " later";
+  for (const WorldHints::LaterCamera &c : h.laterCameras) s += " " + nameOf(c.group) + ":" + nameOf(c.camera);
+  SoSearchAction search;
+  search.setType(SoSeparator::getClassTypeId());
+  search.setInterest(SoSearchAction::INTEREST_ALL);
+  search.setSearchingAll(TRUE);
+  search.apply(world);
+  s += " caching";
+  for (int i = 0; i < search.getPaths().getLength(); i++) {
+    const SoSeparator *sep = static_cast<const SoSeparator *>(search.getPaths()[i]->getTail());
+    s += " " + nameOf(sep) + "=" + std::to_string(sep->renderCaching.getValue());
+  }
+  return s;
+}
+
+// The preparation's hint pass goes only into the separators with a hint
+// node below: it finds and does what a pass over the whole world does,
+// wherever the hints stand (deep, shared, hidden, after many separators
+// without any).
+TEST_F(WorldArrivalTest, TheHintPassFindsWhatAWholePassFinds) {
+  const std::string plain = "Separator { Material { } Translation { } Sphere { } } ";
+  const std::string many = plain + plain + plain + plain;
+  const std::vector<std::string> worlds = {
+      // Cameras deep and later, lights and a light model, infos.
+      "DEF Top Separator { " + many + "DEF A Separator { " + many +
+          "DEF B Separator { DEF Cam PerspectiveCamera { } } " + many + "} " + many +
+          "DEF LaterSep Separator { DEF Later OrthographicCamera { } } DEF G Group { DEF Later2 PerspectiveCamera { } "
+          "} "
+          "Separator { " +
+          many +
+          "Separator { DirectionalLight { } LightModel { model BASE_COLOR } } } "
+          "Separator { DEF Title Info { string \"Deep\" } DEF BackgroundColor Info { string \"0.5 0 0\" } "
+          "DEF Plain Info { } DEF Viewer Info { string \"walk\" } DEF ViewerSpeed Info { string \"2\" } "
+          "DEF AutoClip Info { string \"off\" } DEF SceneInfo Info { string \"x\" } } }",
+      // A level of detail deep down: caching stops above it only.
+      "DEF Top Separator { " + many + "DEF Above Separator { " + many +
+          "DEF Near Separator { LOD { range [ 1 ] Cube { } Sphere { } } } } " + many +
+          "DEF After Separator { Cube { } } }",
+      // The "Cameras" switch, and a switch that hides an info.
+      "DEF Top Separator { " + many +
+          "DEF Holder Separator { DEF Cameras Switch { whichChild 0 DEF V1 PerspectiveCamera { } } } " + many +
+          "Switch { whichChild -1 DEF Title Info { string \"Hidden\" } } DEF S Separator { Cube { } } }",
+      // A shared separator with hints, met twice.
+      "DEF Top Separator { " + many +
+          "DEF Shared Separator { DEF Title Info { string \"Shared\" } DirectionalLight { } } " + many +
+          "DEF Again Separator { USE Shared } }",
+      // No hint at all.
+      "DEF Top Separator { " + many + "}",
+  };
+  // Something each pass must have found.
+  const std::vector<std::string> found = {" Deep ", "Near=", " Cameras Holder ", " Shared ", " - - later"};
+  for (size_t i = 0; i < worlds.size(); i++) {
+    const std::string &w = worlds[i];
+    SCOPED_TRACE(w);
+    const std::string text = "#VRML V1.0 ascii\n" + w + "\n";
+    WorldArrival arrival(WorldArrival::WORLD, SbString("file:/w/w.wrl"), SbViewportRegion(100, 100));
+    const WorldReader::Result prepared =
+        WorldReader::read(text.data(), text.size(), FALSE, size_t(64) << 20, TRUE, &arrival);
+    ASSERT_NE(prepared.scene, nullptr);
+    const WorldReader::Result whole = WorldReader::read(text.data(), text.size(), FALSE, size_t(64) << 20, TRUE);
+    ASSERT_NE(whole.scene, nullptr);
+    WorldHints h;
+    h.collect(whole.scene);
+    const std::string said = hintsSaid(h, whole.scene);
+    EXPECT_NE(said.find(found[i]), std::string::npos) << said;
+    EXPECT_EQ(hintsSaid(arrival.hints, prepared.scene), said);
+    prepared.scene->unref();
+    whole.scene->unref();
+  }
 }
 
 // An inlined world's cameras are disarmed as it is prepared, wherever they
