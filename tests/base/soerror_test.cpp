@@ -19,7 +19,7 @@ struct Posted {
   int severity = -1;
 };
 
-void record(const SoError *error, void *data) {
+void recordError(const SoError *error, void *data) {
   auto *out = static_cast<std::vector<Posted> *>(data);
   Posted p;
   p.text = error->getDebugString().getString();
@@ -34,9 +34,9 @@ class SoErrorTest : public ::testing::Test {
  protected:
   void SetUp() override {
     initTestClasses();
-    SoError::setHandlerCallback(record, &posted);
-    SoDebugError::setHandlerCallback(record, &posted);
-    SoMemoryError::setHandlerCallback(record, &posted);
+    SoError::setHandlerCallback(recordError, &posted);
+    SoDebugError::setHandlerCallback(recordError, &posted);
+    SoMemoryError::setHandlerCallback(recordError, &posted);
   }
   void TearDown() override {
     SoError::setHandlerCallback(SoError::defaultHandlerCB, nullptr);

@@ -35,7 +35,7 @@ void expectVec(const SbVec3f &v, float x, float y, float z) {
   EXPECT_FLOAT_EQ(v[2], z);
 }
 
-void expectRot(const SbRotation &r, float x, float y, float z, float w, float tol = 1e-6f) {
+void expectQuat(const SbRotation &r, float x, float y, float z, float w, float tol = 1e-6f) {
   const float *q = r.getValue();
   // q and -q are the same rotation.
   const float sign = (q[0] * x + q[1] * y + q[2] * z + q[3] * w) < 0 ? -1.0f : 1.0f;
@@ -113,17 +113,17 @@ TEST_F(ComposeTest, RotationsFromAxisAngleAndFromTo) {
   ft->from.setValue(SbVec3f(0, 0, 1));
   ft->to.setValue(SbVec3f(0, 0, -1));
   holder->mr.connectFrom(&ft->rotation);
-  expectRot(holder->mr[0], 0, 1, 0, 0);
+  expectQuat(holder->mr[0], 0, 1, 0, 0);
   ft->to.setValue(SbVec3f(0, 0, 1));
-  expectRot(holder->mr[0], 0, 0, 0, 1);
+  expectQuat(holder->mr[0], 0, 0, 0, 1);
 
   SoComposeRotation *cr = new SoComposeRotation;
   const float angles[] = {0.0f, static_cast<float>(M_PI)};
   cr->angle.setValues(0, 2, angles);
   holder->mr.connectFrom(&cr->rotation);
   ASSERT_EQ(holder->mr.getNum(), 2);
-  expectRot(holder->mr[0], 0, 0, 0, 1);
-  expectRot(holder->mr[1], 0, 0, 1, 0);  // about the default axis (0, 0, 1)
+  expectQuat(holder->mr[0], 0, 0, 0, 1);
+  expectQuat(holder->mr[1], 0, 0, 1, 0);  // about the default axis (0, 0, 1)
 
   SoDecomposeRotation *dr = new SoDecomposeRotation;
   holder->mv3.connectFrom(&dr->axis);
@@ -157,7 +157,7 @@ TEST_F(ComposeTest, MatricesComposeAndFactor) {
   holder->mr.connectFrom(&dm->rotation);
   expectVec(holder->mv3[0], 1, 2, 3);
   expectVec(holder->mv3b[0], 2, 2, 2);
-  expectRot(holder->mr[0], 0, 0, 0, 1);
+  expectQuat(holder->mr[0], 0, 0, 0, 1);
 
   // A singular matrix still gives its translation and no crash.
   SbMatrix flat = SbMatrix::identity();
@@ -303,13 +303,13 @@ TEST_F(ComposeTest, InterpolateRotationTakesTheShorterArc) {
   e->alpha.setValue(0.5f);
   holder->mr.connectFrom(&e->output);
   const float h = std::sqrt(0.5f);
-  expectRot(holder->mr[0], 0, 0, h, h, 1e-5f);
+  expectQuat(holder->mr[0], 0, 0, h, h, 1e-5f);
 
   const SbRotation q(SbVec3f(1, 0, 0), 0.5f);
   const float *qv = q.getValue();
   e->input0.setValue(q);
   e->input1.setValue(SbRotation(-qv[0], -qv[1], -qv[2], -qv[3]));
-  expectRot(holder->mr[0], qv[0], qv[1], qv[2], qv[3], 1e-5f);
+  expectQuat(holder->mr[0], qv[0], qv[1], qv[2], qv[3], 1e-5f);
 }
 
 TEST_F(ComposeTest, InterpolateVectorsBlendComponentwise) {

@@ -65,7 +65,7 @@ const SoFieldData &tables() {
 }
 
 template <class F>
-void useTable(F &f) {
+void useMFTable(F &f) {
   int n;
   const int *vals;
   const SbName *names;
@@ -340,7 +340,7 @@ TEST_F(MFValueTest, NamesAndTimes) {
 
 TEST_F(MFValueTest, EnumAndBitMaskLists) {
   SoMFBitMask m;
-  useTable(m);
+  useMFTable(m);
   ASSERT_TRUE(readText(m, "[ (BOLD | ITALIC), ITALIC, (), ( BOLD|0x8 ) ]"));
   ASSERT_EQ(m.getNum(), 4);
   EXPECT_EQ(m[0], 3);
@@ -349,7 +349,7 @@ TEST_F(MFValueTest, EnumAndBitMaskLists) {
   EXPECT_EQ(m[3], 9);
   EXPECT_EQ(writeAscii(m), "[ (NONE | BOLD | ITALIC), ITALIC, NONE, (NONE | BOLD | 0x8) ]");
   SoMFBitMask m2;
-  useTable(m2);
+  useMFTable(m2);
   ASSERT_TRUE(readBinary(m2, writeBinary(m)));
   EXPECT_TRUE(m2 == m);
   {
@@ -359,7 +359,7 @@ TEST_F(MFValueTest, EnumAndBitMaskLists) {
   }
 
   SoMFEnum e;
-  useTable(e);
+  useMFTable(e);
   ASSERT_TRUE(readText(e, "[ BOLD, NONE ]"));
   EXPECT_EQ(e.getNum(), 2);
   e.set1Value(2, SbName("ITALIC"));
@@ -372,7 +372,7 @@ TEST_F(MFValueTest, EnumAndBitMaskLists) {
     EXPECT_TRUE(errors.contains("Unknown SoMFEnum enumeration value \"\""));
   }
   SoMFEnum e2;
-  useTable(e2);
+  useMFTable(e2);
   e.setValue(1);
   e.set1Value(1, 5);
   {

@@ -33,8 +33,8 @@ struct Triangle {
   }
 };
 
-void collect(void *data, SoCallbackAction *, const SoPrimitiveVertex *v1, const SoPrimitiveVertex *v2,
-             const SoPrimitiveVertex *v3) {
+void addTriangle(void *data, SoCallbackAction *, const SoPrimitiveVertex *v1, const SoPrimitiveVertex *v2,
+                 const SoPrimitiveVertex *v3) {
   Triangle t;
   const SoPrimitiveVertex *v[3] = {v1, v2, v3};
   for (int i = 0; i < 3; i++) {
@@ -57,7 +57,7 @@ class Text3Test : public TextSceneTest {
     SoSeparator *root = scene(text);
     if (root == nullptr) return tris;
     SoCallbackAction ca;
-    ca.addTriangleCallback(SoShape::getClassTypeId(), collect, &tris);
+    ca.addTriangleCallback(SoShape::getClassTypeId(), addTriangle, &tris);
     ca.apply(root);
     return tris;
   }

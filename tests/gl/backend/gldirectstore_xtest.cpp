@@ -31,7 +31,7 @@ void expectSameBytes(const std::vector<unsigned char> &a, const std::vector<unsi
 }
 
 // The colour, alpha and depth buffers of the draw buffer, w x h pixels.
-std::vector<unsigned char> buffers(__glRenderContext *gc, int w, int h)
+std::vector<unsigned char> readBuffers(__glRenderContext *gc, int w, int h)
 {
     std::vector<unsigned char> out;
     const __glColorBuffer *cfb = gc->drawBuffer;
@@ -199,7 +199,7 @@ TEST_P(DirectLines, StoreWhatTheFragmentStoreStores)
         EXPECT_EQ(drawn == 0, direct) << drawn << " fragments";
         glDisable(GL_SCISSOR_TEST);
         glLineWidth(1.0f);
-        return buffers(gc, kW, kH);
+        return readBuffers(gc, kW, kH);
     };
     const std::vector<unsigned char> direct = picture(true);
     expectSameBytes(direct, picture(false));
@@ -298,7 +298,7 @@ TEST_P(AlwaysPassFaces, StoreWhatTheSpanChainStores)
         }
         EXPECT_EQ(drawn == 0, direct) << drawn << " fragments";
         glDisable(GL_SCISSOR_TEST);
-        return buffers(gc, kW, kH);
+        return readBuffers(gc, kW, kH);
     };
     const std::vector<unsigned char> general = picture(false);
     // The one-coloured rows with 32-byte stores where the processor has

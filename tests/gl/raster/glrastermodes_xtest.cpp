@@ -34,7 +34,7 @@ std::set<Pixel> litPixels()
     return out;
 }
 
-std::set<Pixel> rect(int x0, int x1, int y0, int y1) // inclusive bounds
+std::set<Pixel> rectPixels(int x0, int x1, int y0, int y1) // inclusive bounds
 {
     std::set<Pixel> out;
     for (int y = y0; y <= y1; y++) {
@@ -92,10 +92,10 @@ TEST(GLRasterModesInAWindow, PointsOfEverySize)
         GLfloat size, x, y;
         std::set<Pixel> want;
     } cases[] = {
-        {1, 10.9f, 20.2f, rect(10, 10, 20, 20)},
-        {2, 10.3f, 20.7f, rect(9, 10, 20, 21)},
-        {3, 10.3f, 20.7f, rect(9, 11, 19, 21)},
-        {5, 1.5f, 1.5f, rect(0, 3, 0, 3)}, // the square leaves the window: the rest is drawn
+        {1, 10.9f, 20.2f, rectPixels(10, 10, 20, 20)},
+        {2, 10.3f, 20.7f, rectPixels(9, 10, 20, 21)},
+        {3, 10.3f, 20.7f, rectPixels(9, 11, 19, 21)},
+        {5, 1.5f, 1.5f, rectPixels(0, 3, 0, 3)}, // the square leaves the window: the rest is drawn
     };
     for (const Case &c : cases) {
         clear();
@@ -209,12 +209,12 @@ TEST(GLRasterModesInAWindow, AliasedLines)
     clear();
     glLineWidth(3);
     line(10.5f, 20.5f, 15.5f, 20.5f);
-    EXPECT_EQ(litPixels(), rect(10, 14, 19, 21));
+    EXPECT_EQ(litPixels(), rectPixels(10, 14, 19, 21));
     // A huge width covers what the window can show of it, and finishes.
     clear();
     glLineWidth(1e30f);
     line(10.5f, 20.5f, 15.5f, 20.5f);
-    EXPECT_EQ(litPixels(), rect(10, 14, 0, 63));
+    EXPECT_EQ(litPixels(), rectPixels(10, 14, 0, 63));
     glLineWidth(1);
     glLineWidth(-1);
     EXPECT_EQ(glGetError(), GLenum(GL_INVALID_VALUE));

@@ -139,6 +139,21 @@ TEST(GLDrawBufferNone, NothingReachesAColourBuffer)
             }
         }
         EXPECT_EQ(other, 0);
+        // The same draw into the back buffer changes pixels: the case
+        // does draw something.
+        glClearColor(0, 1, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glClearColor(1, 0, 0, 1);
+        glColor3f(1, 0, 0);
+        c.draw();
+        w.show();
+        int drawn = 0;
+        for (int y = 0; y < 64; y++) {
+            for (int x = 0; x < 64; x++) {
+                drawn += w.pixel(x, y) != 0x00FF00ul;
+            }
+        }
+        EXPECT_GT(drawn, 0);
     }
 }
 

@@ -43,7 +43,7 @@ struct Overlay : Bound {
     __glRenderContext &gc() { return xgc->gc; }
 };
 
-int index(int x, int y)
+int overlayIndex(int x, int y)
 {
     return zxboard_overlay_pixel(100 + x, 149 - y) & 0xFF;
 }
@@ -84,7 +84,7 @@ TEST(ZXOverlay, StoresLimitDitherAndCarryTheOverlayWindowIdBits)
     for (const auto &c : cases) {
         o.gc().state.enables.dither = c.dither;
         store(&o.gc().front, c.x, c.y, c.index);
-        EXPECT_EQ(index(c.x, c.y), c.stored) << c.index << " at " << c.x;
+        EXPECT_EQ(overlayIndex(c.x, c.y), c.stored) << c.index << " at " << c.x;
         EXPECT_EQ(widBits(c.x, c.y), w->qwid & 0xF);
         __glColor out{-1, -1, -1, -1};
         __glLeoFetchV8(&o.gc().front, c.x, c.y, &out);
@@ -148,14 +148,14 @@ TEST(ZXOverlay, ClearsFillTheClipBoxTransparentWithTheRoundedIndex)
         __glLeoClearV8(&o.gc().front);
         for (GLint x : {10, 11, 13, 14, 80, 137, 138}) {
             for (GLint y : {5, 24}) {
-                EXPECT_EQ(index(x, y), c.filled) << c.clearIndex << " at " << x << "," << y;
+                EXPECT_EQ(overlayIndex(x, y), c.filled) << c.clearIndex << " at " << x << "," << y;
                 EXPECT_EQ(widBits(x, y), 0);
             }
         }
         // Outside the box nothing changes.
-        EXPECT_EQ(index(9, 5), 0);
-        EXPECT_EQ(index(150, 60), 7);
-        EXPECT_EQ(index(139, 10), 0) << "the column past the box";
+        EXPECT_EQ(overlayIndex(9, 5), 0);
+        EXPECT_EQ(overlayIndex(150, 60), 7);
+        EXPECT_EQ(overlayIndex(139, 10), 0) << "the column past the box";
         // Register 129 without the window-ID bits during the clear, then
         // as it was.
         const std::vector<std::string> lines = registerWrites(since(m));
@@ -177,11 +177,11 @@ TEST(ZXOverlay, DoubleBufferedOverlayRecordsBothSelectTheDisplayedBuffer)
     o.gc().state.current.userColorIndex = 1;
     store(&o.gc().back, 20, 20, 42.0f);
     EXPECT_EQ(zxboard_register(162), GLuint(w->bufsel[w->front_idx]));
-    EXPECT_EQ(index(20, 20), 42);
+    EXPECT_EQ(overlayIndex(20, 20), 42);
     // The overlay's write mask is the top byte of register 161.
     o.gc().state.raster.writeMask = 0x0F;
     __glLeoPickV8Procs(&o.gc(), &o.gc().front);
     store(&o.gc().front, 20, 20, 0xF5);
     EXPECT_EQ(zxboard_register(161), 0x0F000000u);
-    EXPECT_EQ(index(20, 20), 0x25);
+    EXPECT_EQ(overlayIndex(20, 20), 0x25);
 }
