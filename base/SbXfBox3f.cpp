@@ -3,6 +3,10 @@
 #include <cfloat>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 SbMatrix singularMarker() {
@@ -24,10 +28,38 @@ SbXfBox3f::SbXfBox3f(const SbBox3f &box) : SbBox3f(box), xform(SbMatrix::identit
 
 SbBool SbXfBox3f::isSingular() const { return xformInv[0][0] == FLT_MAX; }
 
+namespace {
+
+// Whether det4 of m is as small as the singular test takes it: for an
+// affine m whose entries are all below 1e12 in size (so that no minor of
+// three rows overflows), det4 is the upper 3x3 determinant plus three
+// zero terms, which leave every value but a zero's sign alone.
+bool smallDeterminant(const SbMatrix &m) {
+  bool bounded = m[0][3] == 0.0f && m[1][3] == 0.0f && m[2][3] == 0.0f && m[3][3] == 1.0f;
+  if (bounded) {
+#if defined(__SSE2__)
+    // |entry| < 1e12 in all sixteen lanes (a NaN fails it).
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+    const __m128 limit = _mm_set1_ps(1e12f);
+    __m128 in = _mm_cmplt_ps(_mm_and_ps(_mm_loadu_ps(m[0]), magnitude), limit);
+    in = _mm_and_ps(in, _mm_cmplt_ps(_mm_and_ps(_mm_loadu_ps(m[1]), magnitude), limit));
+    in = _mm_and_ps(in, _mm_cmplt_ps(_mm_and_ps(_mm_loadu_ps(m[2]), magnitude), limit));
+    in = _mm_and_ps(in, _mm_cmplt_ps(_mm_and_ps(_mm_loadu_ps(m[3]), magnitude), limit));
+    bounded = _mm_movemask_ps(in) == 0xF;
+#else
+    for (int i = 0; i < 4 && bounded; i++)
+      for (int j = 0; j < 3; j++) bounded = bounded && std::fabs(m[i][j]) < 1e12f;
+#endif
+  }
+  const float det = bounded ? m.det3() : m.det4();
+  return det > -1e-13f && det < 1e-13f;
+}
+
+}  // namespace
+
 void SbXfBox3f::setTransform(const SbMatrix &m) {
   xform = m;
-  const float det = m.det4();
-  if (det > -1e-13f && det < 1e-13f)
+  if (smallDeterminant(m))
     xformInv = singularMarker();
   else
     xformInv = m.inverse();
