@@ -285,6 +285,27 @@ SbBool SbMatrix::affine_inverse(const SbMatrix &inm, SbMatrix &outm) {
   SbMat &out = outm.matrix;
   if (in[0][3] != 0.0f || in[1][3] != 0.0f || in[2][3] != 0.0f || in[3][3] != 1.0f) return FALSE;
 
+  // A translation alone (the upper rows the identity's, bit for bit): the
+  // general steps below give the identity there, with the signs of zero
+  // of the cofactors' negations.
+  static const float identityRows[3][4] = {
+      {1.0f, 0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f, 0.0f}};
+  if (std::memcmp(in, identityRows, sizeof(identityRows)) == 0) {
+    out[0][0] = 1.0f;
+    out[1][0] = -0.0f;
+    out[2][0] = 0.0f;
+    out[0][1] = -0.0f;
+    out[1][1] = 1.0f;
+    out[2][1] = -0.0f;
+    out[0][2] = 0.0f;
+    out[1][2] = -0.0f;
+    out[2][2] = 1.0f;
+    for (int j = 0; j < 3; j++) out[3][j] = -(in[3][0] * out[0][j] + in[3][1] * out[1][j] + in[3][2] * out[2][j]);
+    out[0][3] = out[1][3] = out[2][3] = 0.0f;
+    out[3][3] = 1.0f;
+    return TRUE;
+  }
+
   double pos = 0.0, neg = 0.0;
   auto accumulate = [&pos, &neg](float term) {
     if (term >= 0.0f)

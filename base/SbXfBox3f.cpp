@@ -2,6 +2,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -34,6 +35,16 @@ namespace {
 // affine m whose entries are all below 1e12 in size (so that no minor of
 // three rows overflows), det4 is the upper 3x3 determinant plus three
 // zero terms, which leave every value but a zero's sign alone.
+// det3 of the upper 3x3, which for the identity's rows (bit for bit: a
+// translation alone) is one: each of the products but the diagonal's is
+// a positive zero.
+float linearDeterminant(const SbMatrix &m) {
+  static const float identityRows[3][3] = {{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}};
+  for (int i = 0; i < 3; i++)
+    if (std::memcmp(m[i], identityRows[i], sizeof(identityRows[i])) != 0) return m.det3();
+  return 1.0f;
+}
+
 bool smallDeterminant(const SbMatrix &m) {
   bool bounded = m[0][3] == 0.0f && m[1][3] == 0.0f && m[2][3] == 0.0f && m[3][3] == 1.0f;
   if (bounded) {
@@ -51,7 +62,7 @@ bool smallDeterminant(const SbMatrix &m) {
       for (int j = 0; j < 3; j++) bounded = bounded && std::fabs(m[i][j]) < 1e12f;
 #endif
   }
-  const float det = bounded ? m.det3() : m.det4();
+  const float det = bounded ? linearDeterminant(m) : m.det4();
   return det > -1e-13f && det < 1e-13f;
 }
 
@@ -120,8 +131,8 @@ void SbXfBox3f::extendBy(const SbXfBox3f &bb) {
 
     // Compared by size (as getVolume, in each candidate's space): a
     // mirroring transform makes the volume negative.
-    const float volumeA = a.isEmpty() ? 0.0f : a.getVolume() * xform.det3();
-    const float volumeB = b.isEmpty() ? 0.0f : b.getVolume() * bb.xform.det3();
+    const float volumeA = a.isEmpty() ? 0.0f : a.getVolume() * linearDeterminant(xform);
+    const float volumeB = b.isEmpty() ? 0.0f : b.getVolume() * linearDeterminant(bb.xform);
     if (std::fabs(volumeA) <= std::fabs(volumeB)) {
       setBounds(a.getMin(), a.getMax());
     } else {
