@@ -39,10 +39,22 @@ namespace {
 // translation alone) is one: each of the products but the diagonal's is
 // a positive zero.
 float linearDeterminant(const SbMatrix &m) {
+#if defined(__SSE2__)
+  // The first three lanes of each row, compared as bits.
+  const __m128i r0 = _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i *>(m[0])),
+                                     _mm_castps_si128(_mm_setr_ps(1.0f, 0.0f, 0.0f, 0.0f)));
+  const __m128i r1 = _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i *>(m[1])),
+                                     _mm_castps_si128(_mm_setr_ps(0.0f, 1.0f, 0.0f, 0.0f)));
+  const __m128i r2 = _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i *>(m[2])),
+                                     _mm_castps_si128(_mm_setr_ps(0.0f, 0.0f, 1.0f, 0.0f)));
+  if ((_mm_movemask_ps(_mm_castsi128_ps(_mm_and_si128(_mm_and_si128(r0, r1), r2))) & 7) == 7) return 1.0f;
+  return m.det3();
+#else
   static const float identityRows[3][3] = {{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}};
   for (int i = 0; i < 3; i++)
     if (std::memcmp(m[i], identityRows[i], sizeof(identityRows[i])) != 0) return m.det3();
   return 1.0f;
+#endif
 }
 
 bool smallDeterminant(const SbMatrix &m) {
