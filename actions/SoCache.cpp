@@ -6,14 +6,16 @@
 SoState *SoCache::stateGlobal = nullptr;
 
 SoCache::SoCache(SoState *state, int expectedElements)
-    : elementsUsed(expectedElements),
-      inlineFlags(),
+    : inlineFlags(),
       flagWords(inlineFlags),
       numFlags(SoElement::getNumStackIndices()),
       checkOverrides(TRUE),
       refCount(0),
       invalidated(FALSE),
       depth(state != nullptr ? state->getDepth() : 0) {
+  // The list of elements is made by the first one recorded (many caches,
+  // a box's among them, record none).
+  (void)expectedElements;
   if (numFlags > 32 * kInlineFlagWords) flagWords = new uint32_t[size_t(numFlags + 31) / 32]();
   if (state != nullptr) overriddenTypes.copy(state->getOverriddenTypes());
 }

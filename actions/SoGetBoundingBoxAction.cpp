@@ -53,18 +53,28 @@ SbMatrix SoGetBoundingBoxAction::toResultSpace() {
 
 void SoGetBoundingBoxAction::extendBy(const SbBox3f &objBox) {
   SbXfBox3f xf(objBox);
-  xf.transform(toResultSpace());
+  // The box's own transform is the identity: the product is the matrix.
+  const SbMatrix &local = SoLocalBBoxMatrixElement::get(getState());
+  if (cameraSpace)
+    xf.transform(toResultSpace());
+  else if (!local.isIdentity())
+    xf.setTransform(local);
   box.extendBy(xf);
 }
 
 void SoGetBoundingBoxAction::extendBy(const SbXfBox3f &objBox) {
   SbXfBox3f xf(objBox);
-  xf.transform(toResultSpace());
+  if (cameraSpace)
+    xf.transform(toResultSpace());
+  else
+    xf.transform(SoLocalBBoxMatrixElement::get(getState()));
   box.extendBy(xf);
 }
 
 void SoGetBoundingBoxAction::setCenter(const SbVec3f &centerPoint, SbBool transformCenter) {
-  if (transformCenter)
+  if (transformCenter && !cameraSpace)
+    SoLocalBBoxMatrixElement::get(getState()).multVecMatrix(centerPoint, center);
+  else if (transformCenter)
     toResultSpace().multVecMatrix(centerPoint, center);
   else
     center = centerPoint;

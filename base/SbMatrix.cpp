@@ -285,6 +285,37 @@ SbBool SbMatrix::affine_inverse(const SbMatrix &inm, SbMatrix &outm) {
   SbMat &out = outm.matrix;
   if (in[0][3] != 0.0f || in[1][3] != 0.0f || in[2][3] != 0.0f || in[3][3] != 1.0f) return FALSE;
 
+    // A translation alone (the upper rows the identity's, bit for bit): the
+    // general steps below give the identity there, with the signs of zero
+    // of the cofactors' negations.
+#if defined(__SSE2__)
+  const __m128i i0 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(identityValues[0]));
+  const __m128i i1 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(identityValues[1]));
+  const __m128i i2 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(identityValues[2]));
+  const __m128i same =
+      _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i *>(in[0])), i0),
+                                  _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i *>(in[1])), i1)),
+                    _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i *>(in[2])), i2));
+  const bool translationOnly = _mm_movemask_epi8(same) == 0xFFFF;
+#else
+  const bool translationOnly = std::memcmp(in, identityValues, 3 * sizeof(identityValues[0])) == 0;
+#endif
+  if (translationOnly) {
+    out[0][0] = 1.0f;
+    out[1][0] = -0.0f;
+    out[2][0] = 0.0f;
+    out[0][1] = -0.0f;
+    out[1][1] = 1.0f;
+    out[2][1] = -0.0f;
+    out[0][2] = 0.0f;
+    out[1][2] = -0.0f;
+    out[2][2] = 1.0f;
+    for (int j = 0; j < 3; j++) out[3][j] = -(in[3][0] * out[0][j] + in[3][1] * out[1][j] + in[3][2] * out[2][j]);
+    out[0][3] = out[1][3] = out[2][3] = 0.0f;
+    out[3][3] = 1.0f;
+    return TRUE;
+  }
+
   double pos = 0.0, neg = 0.0;
   auto accumulate = [&pos, &neg](float term) {
     if (term >= 0.0f)

@@ -2,6 +2,11 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -24,10 +29,60 @@ SbXfBox3f::SbXfBox3f(const SbBox3f &box) : SbBox3f(box), xform(SbMatrix::identit
 
 SbBool SbXfBox3f::isSingular() const { return xformInv[0][0] == FLT_MAX; }
 
+namespace {
+
+// Whether det4 of m is as small as the singular test takes it: for an
+// affine m whose entries are all below 1e12 in size (so that no minor of
+// three rows overflows), det4 is the upper 3x3 determinant plus three
+// zero terms, which leave every value but a zero's sign alone.
+// det3 of the upper 3x3, which for the identity's rows (bit for bit: a
+// translation alone) is one: each of the products but the diagonal's is
+// a positive zero.
+float linearDeterminant(const SbMatrix &m) {
+#if defined(__SSE2__)
+  // The first three lanes of each row, compared as bits.
+  const __m128i r0 = _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i *>(m[0])),
+                                     _mm_castps_si128(_mm_setr_ps(1.0f, 0.0f, 0.0f, 0.0f)));
+  const __m128i r1 = _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i *>(m[1])),
+                                     _mm_castps_si128(_mm_setr_ps(0.0f, 1.0f, 0.0f, 0.0f)));
+  const __m128i r2 = _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i *>(m[2])),
+                                     _mm_castps_si128(_mm_setr_ps(0.0f, 0.0f, 1.0f, 0.0f)));
+  if ((_mm_movemask_ps(_mm_castsi128_ps(_mm_and_si128(_mm_and_si128(r0, r1), r2))) & 7) == 7) return 1.0f;
+  return m.det3();
+#else
+  static const float identityRows[3][3] = {{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}};
+  for (int i = 0; i < 3; i++)
+    if (std::memcmp(m[i], identityRows[i], sizeof(identityRows[i])) != 0) return m.det3();
+  return 1.0f;
+#endif
+}
+
+bool smallDeterminant(const SbMatrix &m) {
+  bool bounded = m[0][3] == 0.0f && m[1][3] == 0.0f && m[2][3] == 0.0f && m[3][3] == 1.0f;
+  if (bounded) {
+#if defined(__SSE2__)
+    // |entry| < 1e12 in all sixteen lanes (a NaN fails it).
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+    const __m128 limit = _mm_set1_ps(1e12f);
+    __m128 in = _mm_cmplt_ps(_mm_and_ps(_mm_loadu_ps(m[0]), magnitude), limit);
+    in = _mm_and_ps(in, _mm_cmplt_ps(_mm_and_ps(_mm_loadu_ps(m[1]), magnitude), limit));
+    in = _mm_and_ps(in, _mm_cmplt_ps(_mm_and_ps(_mm_loadu_ps(m[2]), magnitude), limit));
+    in = _mm_and_ps(in, _mm_cmplt_ps(_mm_and_ps(_mm_loadu_ps(m[3]), magnitude), limit));
+    bounded = _mm_movemask_ps(in) == 0xF;
+#else
+    for (int i = 0; i < 4 && bounded; i++)
+      for (int j = 0; j < 3; j++) bounded = bounded && std::fabs(m[i][j]) < 1e12f;
+#endif
+  }
+  const float det = bounded ? linearDeterminant(m) : m.det4();
+  return det > -1e-13f && det < 1e-13f;
+}
+
+}  // namespace
+
 void SbXfBox3f::setTransform(const SbMatrix &m) {
   xform = m;
-  const float det = m.det4();
-  if (det > -1e-13f && det < 1e-13f)
+  if (smallDeterminant(m))
     xformInv = singularMarker();
   else
     xformInv = m.inverse();
@@ -88,8 +143,8 @@ void SbXfBox3f::extendBy(const SbXfBox3f &bb) {
 
     // Compared by size (as getVolume, in each candidate's space): a
     // mirroring transform makes the volume negative.
-    const float volumeA = a.isEmpty() ? 0.0f : a.getVolume() * xform.det3();
-    const float volumeB = b.isEmpty() ? 0.0f : b.getVolume() * bb.xform.det3();
+    const float volumeA = a.isEmpty() ? 0.0f : a.getVolume() * linearDeterminant(xform);
+    const float volumeB = b.isEmpty() ? 0.0f : b.getVolume() * linearDeterminant(bb.xform);
     if (std::fabs(volumeA) <= std::fabs(volumeB)) {
       setBounds(a.getMin(), a.getMax());
     } else {

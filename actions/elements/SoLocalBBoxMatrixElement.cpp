@@ -14,19 +14,20 @@ void SoLocalBBoxMatrixElement::initClass() {
 
 SoLocalBBoxMatrixElement::SoLocalBBoxMatrixElement() {
   localMatrix.makeIdentity();
-  modelInverseMatrix.makeIdentity();
+  modelMatrixAtPush.makeIdentity();
 }
 
 SoLocalBBoxMatrixElement::~SoLocalBBoxMatrixElement() {}
 
 void SoLocalBBoxMatrixElement::init(SoState *) {
   localMatrix.makeIdentity();
-  modelInverseMatrix.makeIdentity();
+  modelMatrixAtPush.makeIdentity();
 }
 
 void SoLocalBBoxMatrixElement::push(SoState *state) {
   localMatrix = static_cast<const SoLocalBBoxMatrixElement *>(getNextInStack())->localMatrix;
-  modelInverseMatrix = SoModelMatrixElement::get(state).inverse();
+  // Inverted by set() alone, which few traversals reach.
+  modelMatrixAtPush = SoModelMatrixElement::get(state);
 }
 
 SoLocalBBoxMatrixElement *SoLocalBBoxMatrixElement::fetch(SoState *state) {
@@ -40,7 +41,7 @@ void SoLocalBBoxMatrixElement::makeIdentity(SoState *state) {
 
 void SoLocalBBoxMatrixElement::set(SoState *state, const SbMatrix &matrix) {
   SoLocalBBoxMatrixElement *elt = fetch(state);
-  if (elt != nullptr) elt->localMatrix = matrix * elt->modelInverseMatrix;
+  if (elt != nullptr) elt->localMatrix = matrix * elt->modelMatrixAtPush.inverse();
 }
 
 void SoLocalBBoxMatrixElement::mult(SoState *state, const SbMatrix &matrix) {

@@ -34,7 +34,8 @@ class SoLocalBBoxMatrixElement : public SoElement {
   static SoLocalBBoxMatrixElement *fetch(SoState *state);
 
   SbMatrix localMatrix;
-  SbMatrix modelInverseMatrix;
+  // The model matrix when the element was pushed (init: the identity).
+  SbMatrix modelMatrixAtPush;
 };
 
 #endif

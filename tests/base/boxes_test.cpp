@@ -129,6 +129,50 @@ TEST(SbXfBox3fTest, SingularTransform) {
   EXPECT_TRUE(b.project() == SbBox3f(0, 0, 0, 2, 3, 4));
 }
 
+// The inverse is dropped for the singular marker exactly when the whole
+// 4x4 determinant is below 1e-13 in size: affine matrices near the limit,
+// with large or non-finite entries, and projective ones.
+TEST(SbXfBox3fTest, SingularWhenTheFourByFourDeterminantIsTiny) {
+  auto affine = [](float sx, float sy, float sz, const SbVec3f &t) {
+    SbMatrix m;
+    m.setScale(SbVec3f(sx, sy, sz));
+    m[3][0] = t[0];
+    m[3][1] = t[1];
+    m[3][2] = t[2];
+    return m;
+  };
+  SbMatrix projective = affine(1, 1, 1, SbVec3f(0, 0, 0));
+  projective[2][3] = -1.0f;
+  projective[3][3] = 0.0f;
+  SbMatrix flatProjective = projective;
+  flatProjective[1][1] = 0.0f;
+  SbMatrix hugeMinor = affine(1e-5f, 1e-5f, 1e-3f, SbVec3f(3e20f, 3e20f, 3e20f));
+  hugeMinor[1][0] = 1e13f;
+  const SbMatrix cases[] = {
+      affine(1, 1, 1, SbVec3f(5, -6, 7)),
+      affine(1e-5f, 1e-5f, 1e-3f, SbVec3f(0, 0, 0)),      // det 1e-13: singular
+      affine(1e-5f, 1e-5f, 1.1e-3f, SbVec3f(1, 2, 3)),    // just above
+      affine(-1e-5f, 1e-5f, 1e-3f, SbVec3f(0, 0, 0)),     // negative, as small
+      affine(1e-5f, 1e-5f, 1e-3f, SbVec3f(2e12f, 0, 0)),  // large translation
+      affine(1, 0, 1, SbVec3f(INFINITY, 0, 0)),
+      affine(1, 1, 1, SbVec3f(NAN, 0, 0)),
+      affine(2e12f, 1, 1, SbVec3f(0, 0, 0)),
+      hugeMinor,
+      projective,
+      flatProjective,
+  };
+  for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); i++) {
+    const float det = cases[i].det4();
+    SbXfBox3f box(SbVec3f(0, 0, 0), SbVec3f(1, 1, 1));
+    box.setTransform(cases[i]);
+    EXPECT_EQ(box.isSingular(), det > -1e-13f && det < 1e-13f) << i;
+    if (!box.isSingular()) {
+      const SbMatrix inverse = cases[i].inverse();
+      EXPECT_EQ(memcmp(&box.getInverse().getValue()[0][0], &inverse.getValue()[0][0], sizeof(SbMat)), 0) << i;
+    }
+  }
+}
+
 TEST(SbXfBox3fTest, ExtendByKeepsTighterSpace) {
   // Two thin boxes rotated 45 degrees: combining them in a rotated space is
   // tighter than in the world.

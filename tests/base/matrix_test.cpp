@@ -227,6 +227,61 @@ TEST(SbMatrixTest, RandomAffineInverse) {
   EXPECT_LE(worst, 1e-4f);
 }
 
+// The inverse of an affine matrix, written out: the cofactors over the
+// determinant (summed in double, positive and negative terms apart), and
+// the translation taken through them. Translations alone, with zeros of
+// both signs, infinities and NaNs among their values, and general affine
+// matrices invert to these bits.
+TEST(SbMatrixTest, AffineInverseIsTheCofactorRuleToTheBit) {
+  auto rule = [](const SbMatrix &m) {
+    SbMat in, out;
+    m.getValue(in);
+    double pos = 0.0, neg = 0.0;
+    auto add = [&pos, &neg](float term) { (term >= 0.0f ? pos : neg) += term; };
+    add(in[0][0] * in[1][1] * in[2][2]);
+    add(in[0][1] * in[1][2] * in[2][0]);
+    add(in[0][2] * in[1][0] * in[2][1]);
+    add(-in[0][2] * in[1][1] * in[2][0]);
+    add(-in[0][1] * in[1][0] * in[2][2]);
+    add(-in[0][0] * in[1][2] * in[2][1]);
+    const double k = 1.0 / (pos + neg);
+    out[0][0] = static_cast<float>((in[1][1] * in[2][2] - in[1][2] * in[2][1]) * k);
+    out[1][0] = static_cast<float>(-(in[1][0] * in[2][2] - in[1][2] * in[2][0]) * k);
+    out[2][0] = static_cast<float>((in[1][0] * in[2][1] - in[1][1] * in[2][0]) * k);
+    out[0][1] = static_cast<float>(-(in[0][1] * in[2][2] - in[0][2] * in[2][1]) * k);
+    out[1][1] = static_cast<float>((in[0][0] * in[2][2] - in[0][2] * in[2][0]) * k);
+    out[2][1] = static_cast<float>(-(in[0][0] * in[2][1] - in[0][1] * in[2][0]) * k);
+    out[0][2] = static_cast<float>((in[0][1] * in[1][2] - in[0][2] * in[1][1]) * k);
+    out[1][2] = static_cast<float>(-(in[0][0] * in[1][2] - in[0][2] * in[1][0]) * k);
+    out[2][2] = static_cast<float>((in[0][0] * in[1][1] - in[0][1] * in[1][0]) * k);
+    for (int j = 0; j < 3; j++) out[3][j] = -(in[3][0] * out[0][j] + in[3][1] * out[1][j] + in[3][2] * out[2][j]);
+    out[0][3] = out[1][3] = out[2][3] = 0.0f;
+    out[3][3] = 1.0f;
+    return SbMatrix(out);
+  };
+  const float values[] = {0.0f, -0.0f, 1.0f, -2.5f, 3.75e10f, -1e30f, 1e-45f, INFINITY, -INFINITY, NAN};
+  std::mt19937 random(7);
+  std::uniform_real_distribution<float> any(-100.0f, 100.0f);
+  int checked = 0;
+  for (float x : values)
+    for (float y : values)
+      for (int i = 0; i < 4; i++) {
+        SbMatrix m;
+        if (i == 3)
+          m = SbMatrix(any(random), 0.5f, 0, 0, 0.25f, any(random), 0, 0, 0, 0, 2, 0, 0, 0, 0, 1);
+        else
+          m.makeIdentity();
+        m[3][0] = x;
+        m[3][1] = y;
+        m[3][2] = i == 0 ? -0.0f : any(random);
+        if (m.isIdentity()) continue;
+        const SbMatrix expected = rule(m), got = m.inverse();
+        ASSERT_EQ(std::memcmp(expected.getValue(), got.getValue(), sizeof(SbMat)), 0) << x << " " << y << " " << i;
+        checked++;
+      }
+  EXPECT_GT(checked, 350);
+}
+
 TEST(SbMatrixTest, EqualsTolerance) {
   SbMatrix a = SbMatrix::identity(), b = a;
   b[2][1] = 0.25f;
