@@ -11,16 +11,6 @@ void SoNotList::append(SoNotRec *rec) {
     firstRecAtNode = rec;
 }
 
-void SoNotList::append(SoNotRec *rec, SoField *field) {
-  // As append(rec), whose test for a node this record is made first
-  // anyway.
-  rec->setPrevious(lastRec);
-  lastRec = rec;
-  if (firstRec == nullptr) firstRec = rec;
-  lastField = field;
-  firstRecAtNode = rec;
-}
-
 void SoNotList::print(FILE *fp) const {
   if (lastRec == nullptr) {
     fprintf(fp, "SoNotList: NULL list\n");

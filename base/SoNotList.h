@@ -17,8 +17,16 @@ class SoNotList {
   SoNotList &operator=(const SoNotList &l) = default;
 
   void append(SoNotRec *rec);
-  // Appends a record for a field's container; the field becomes the last field.
-  void append(SoNotRec *rec, SoField *field);
+  // Appends a record for a field's container; the field becomes the last
+  // field. As append(rec), whose test for a node this record is made first
+  // anyway (every field change starts here: inline).
+  void append(SoNotRec *rec, SoField *field) {
+    rec->setPrevious(lastRec);
+    lastRec = rec;
+    if (firstRec == nullptr) firstRec = rec;
+    lastField = field;
+    firstRecAtNode = rec;
+  }
 
   // Sets the type of the last record.
   void setLastType(SoNotRec::Type t) { lastRec->setType(t); }

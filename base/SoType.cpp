@@ -20,15 +20,17 @@ SbDictKey nameKey(const SbName &name) { return reinterpret_cast<SbDictKey>(name.
 // asks for the same few class names over and over. Names live for the
 // whole process, so the address of a name's characters is its key; every
 // new type empties the memory (a new name may change what a name with or
-// without its "So" finds).
+// without its "So" finds). Each slot keeps the two names found last that
+// fall into it, so that two names a world alternates between (a
+// transform and a material before every shape) do not push each other out.
 struct FoundName {
   const char *name;
   int index;
 };
-FoundName foundNames[64];
+FoundName foundNames[64][2];
 size_t foundSlot(const char *name) { return (reinterpret_cast<uintptr_t>(name) * 0x9e3779b97f4a7c15ull) >> 58; }
 void forgetFoundNames() {
-  for (FoundName &f : foundNames) f = FoundName{nullptr, 0};
+  for (FoundName(&slot)[2] : foundNames) slot[0] = slot[1] = FoundName{nullptr, 0};
 }
 }  // namespace
 
@@ -142,14 +144,17 @@ SbBool SoType::lookUpWithPrefix(const SbName &name, int &index) {
 SoType SoType::fromName(SbName name) {
   if (nameDict == nullptr) return badType();
   int index;
-  const FoundName &known = foundNames[foundSlot(name.getString())];
-  if (known.name == name.getString()) {
-    index = known.index;
+  FoundName(&slot)[2] = foundNames[foundSlot(name.getString())];
+  if (slot[0].name == name.getString()) {
+    index = slot[0].index;
+  } else if (slot[1].name == name.getString()) {
+    index = slot[1].index;
   } else {
     SbBool found = lookUpWithPrefix(name, index);
     if (!found && sharedObjectLoading && loadFromSharedObject(name)) found = lookUpWithPrefix(name, index);
     if (!found) return badType();
-    foundNames[foundSlot(name.getString())] = FoundName{name.getString(), index};
+    slot[1] = slot[0];
+    slot[0] = FoundName{name.getString(), index};
   }
   SoType t = typeData[index].type;
   return t.isPublic() ? t : badType();

@@ -218,7 +218,13 @@ void SoField::notifyFromHere() {
     SoNotRec rec(cont);
     SoNotList list;
     list.append(&rec, this);
-    auditors.notify(&list);
+    if (auditors.getLength() == 1) {
+      // The container alone (a field of a node being read or made): told
+      // as the auditor list tells it, the record's type already CONTAINER.
+      static_cast<SoBase *>(cont)->notify(&list);
+    } else {
+      auditors.notify(&list);
+    }
   }
   flags &= ~IS_NOTIFYING;
   if (--SoDB::notifyCount == 0) {
