@@ -42,7 +42,6 @@
 #include <cstring>
 #include <memory>
 #include <new>
-#include <optional>
 #include <type_traits>
 #include <unordered_map>
 #include <vector>
@@ -96,6 +95,8 @@ struct __glListRuns {
         // A ball holding every vertex (object coordinates), where bounded:
         // about the box's centre.
         double centre[3], radius;
+        // The box's greatest magnitude along each axis, where bounded.
+        double big[3];
     };
     std::vector<Run> runs; // in the order of the records
     std::vector<Vertex> vertices;
@@ -337,6 +338,7 @@ void boundRun(__glListRuns::Run &run, const __glListRuns::Vertex *v, size_t coun
     double far = 0.0;
     for (int k = 0; k < 3; k++) {
         run.centre[k] = (double(run.low[k]) + double(run.high[k])) * 0.5;
+        run.big[k] = std::max(std::fabs(double(run.low[k])), std::fabs(double(run.high[k])));
     }
     for (size_t i = 0; i < count; i++) {
         double d = 0.0;
@@ -1156,36 +1158,71 @@ template <class Code>
 constexpr const Primitives (*kPrimitives[3])[3] = {kShapePrimitives<Code, kTriangles>, kShapePrimitives<Code, kQuads>,
                                                    kShapePrimitives<Code, kQuadStrips>};
 
+// Two doubles side by side (plain vector arithmetic: each lane's value is
+// that of the same scalar step), and the mask of a comparison of two.
+typedef double Pair __attribute__((vector_size(16)));
+typedef long long PairMask __attribute__((vector_size(16)));
+
+[[gnu::always_inline]] inline Pair magnitude(Pair v)
+{
+    return Pair(PairMask(v) & ~PairMask(Pair{-0.0, -0.0}));
+}
+
+// The clip coordinates of the corners of a run's box under the
+// modelview-projection matrix m (corner c at the high x where bit 0 of c is
+// set, else the low, y by bit 1, z by bit 2): each coordinate
+// m[r] x + m[4 + r] y + m[8 + r] z + m[12 + r] with its products and sums
+// in that order, the corners sharing the partial sums they have alike
+// (the same values as each corner's own sums).  And each row's greatest
+// magnitude of terms over the box times 1e-5, for the margins that allow
+// for rounding the vertices' transform.
+struct BoxClip {
+    Pair q[8][2];   // x, y; z, w
+    Pair centre[2]; // the clip coordinates of the run's centre, alike
+    double reach[4];
+};
+
+void boxClip(const GLfloat *m, const __glListRuns::Run &run, BoxClip &bc)
+{
+    const Pair big0 = {run.big[0], run.big[0]}, big1 = {run.big[1], run.big[1]}, big2 = {run.big[2], run.big[2]};
+    for (int h = 0; h < 2; h++) {
+        const int r = 2 * h;
+        const Pair c0 = {double(m[r]), double(m[r + 1])}, c1 = {double(m[4 + r]), double(m[5 + r])},
+                   c2 = {double(m[8 + r]), double(m[9 + r])}, c3 = {double(m[12 + r]), double(m[13 + r])};
+        Pair a = magnitude(c3);
+        a = a + magnitude(c0) * big0;
+        a = a + magnitude(c1) * big1;
+        a = a + magnitude(c2) * big2;
+        a = a * 1e-5;
+        bc.reach[r] = a[0];
+        bc.reach[r + 1] = a[1];
+        bc.centre[h] = ((c0 * run.centre[0] + c1 * run.centre[1]) + c2 * run.centre[2]) + c3;
+        const Pair x[2] = {c0 * double(run.low[0]), c0 * double(run.high[0])};
+        const Pair y[2] = {c1 * double(run.low[1]), c1 * double(run.high[1])};
+        const Pair z[2] = {c2 * double(run.low[2]), c2 * double(run.high[2])};
+        for (int c = 0; c < 4; c++) {
+            const Pair xy = x[c & 1] + y[c >> 1];
+            bc.q[c][h] = (xy + z[0]) + c3;
+            bc.q[c + 4][h] = (xy + z[1]) + c3;
+        }
+    }
+}
+
 // Whether nothing of a run with a box can reach a pixel: where the
-// modelview-projection matrix puts every corner of its box beyond one clip
-// plane, so that every vertex of the run is beyond it too and the clipper
-// drops every primitive (the margin stands far above what rounding the
-// vertices' transform to single precision can bring one back inside).
-// (What the depth buffer already hides is found by `hidden`.)
-bool unseen(const __glRenderContext *gc, const __glListRuns::Run &run)
+// modelview-projection matrix puts every corner of its box (bc) beyond one
+// clip plane, so that every vertex of the run is beyond it too and the
+// clipper drops every primitive (the margin stands far above what
+// rounding the vertices' transform to single precision can bring one back
+// inside).  (What the depth buffer already hides is found by `hidden`.)
+bool unseen(const __glListRuns::Run &run, const BoxClip &bc)
 {
     if (!run.bounded) {
         return false;
     }
-    const GLfloat *m = gc->transform.modelviewTop->mvp.matrix;
-    // Each row's greatest magnitude of terms over the box, for the margins.
-    double reach[4];
-    for (int r = 0; r < 4; r++) {
-        double a = std::fabs(double(m[12 + r]));
-        for (int k = 0; k < 3; k++) {
-            const double big = std::max(std::fabs(double(run.low[k])), std::fabs(double(run.high[k])));
-            a += std::fabs(double(m[4 * k + r])) * big;
-        }
-        reach[r] = a * 1e-5;
-    }
+    const double *reach = bc.reach;
     GLuint outside = 0x3F; // the planes every corner is beyond so far
     for (int c = 0; c < 8 && outside; c++) {
-        const double p[3] = {double((c & 1) ? run.high[0] : run.low[0]), double((c & 2) ? run.high[1] : run.low[1]),
-                             double((c & 4) ? run.high[2] : run.low[2])};
-        double q[4];
-        for (int r = 0; r < 4; r++) {
-            q[r] = double(m[r]) * p[0] + double(m[4 + r]) * p[1] + double(m[8 + r]) * p[2] + double(m[12 + r]);
-        }
+        const double q[4] = {bc.q[c][0][0], bc.q[c][0][1], bc.q[c][1][0], bc.q[c][1][1]};
         GLuint beyond = 0;
         for (int k = 0; k < 3; k++) {
             const double e = reach[k] + reach[3];
@@ -1397,7 +1434,7 @@ constexpr double kHiddenSlack = trifill::kDepthSlack + 1048576.0;
 // depth of the box's corners (a depth of the box, with every point of it
 // in front of the eye, is least at a corner) less the margins.  Every
 // fragment of the run would then fail the depth test.
-bool hidden(const __glRenderContext *gc, const __glListRuns::Run &run)
+bool hidden(const __glRenderContext *gc, const __glListRuns::Run &run, const BoxClip &bc)
 {
     if (!run.bounded || !occlusion.load(std::memory_order_relaxed)) {
         return false;
@@ -1413,7 +1450,6 @@ bool hidden(const __glRenderContext *gc, const __glListRuns::Run &run)
     }
     const __glClipBox &box = gc->clipBox;
     const double triangles = double(run.indexCount) / (run.shape == kTriangles ? 3.0 : 2.0);
-    const GLfloat *m = gc->transform.modelviewTop->mvp.matrix;
     const __glViewport &vp = st.viewport;
     const ptrdiff_t stride = dfb.header.outerWidth;
     const GLuint *const words = static_cast<const GLuint *>(dfb.header.base);
@@ -1422,11 +1458,7 @@ bool hidden(const __glRenderContext *gc, const __glListRuns::Run &run)
         // word at the box's centre that is not nearer than the centre
         // (which is not nearer than the nearest corner) lets the run be
         // seen there.
-        double q[4];
-        for (int r = 0; r < 4; r++) {
-            q[r] = double(m[r]) * run.centre[0] + double(m[4 + r]) * run.centre[1] + double(m[8 + r]) * run.centre[2] +
-                   double(m[12 + r]);
-        }
+        const double q[4] = {bc.centre[0][0], bc.centre[0][1], bc.centre[1][0], bc.centre[1][1]};
         if (!(q[3] > 0.0)) {
             return false;
         }
@@ -1439,25 +1471,10 @@ bool hidden(const __glRenderContext *gc, const __glListRuns::Run &run)
             return false;
         }
     }
-    // Each row's greatest magnitude of terms over the box, for the margins
-    // (as unseen's).
-    double reach[4];
-    for (int r = 0; r < 4; r++) {
-        double a = std::fabs(double(m[12 + r]));
-        for (int k = 0; k < 3; k++) {
-            const double big = std::max(std::fabs(double(run.low[k])), std::fabs(double(run.high[k])));
-            a += std::fabs(double(m[4 * k + r])) * big;
-        }
-        reach[r] = a * 1e-5;
-    }
+    const double *reach = bc.reach;
     double x0 = HUGE_VAL, x1 = -HUGE_VAL, y0 = HUGE_VAL, y1 = -HUGE_VAL, zLow = HUGE_VAL, moved = 0.0;
     for (int c = 0; c < 8; c++) {
-        const double p[3] = {double((c & 1) ? run.high[0] : run.low[0]), double((c & 2) ? run.high[1] : run.low[1]),
-                             double((c & 4) ? run.high[2] : run.low[2])};
-        double q[4];
-        for (int r = 0; r < 4; r++) {
-            q[r] = double(m[r]) * p[0] + double(m[4 + r]) * p[1] + double(m[8 + r]) * p[2] + double(m[12 + r]);
-        }
+        const double q[4] = {bc.q[c][0][0], bc.q[c][0][1], bc.q[c][1][0], bc.q[c][1][1]};
         // Inside every clip plane, by the margin (NaN fails).
         for (int k = 0; k < 3; k++) {
             if (!(std::fabs(q[k]) + reach[k] + reach[3] < q[3])) {
@@ -1562,22 +1579,29 @@ GLuint replayRun(__glRenderContext *gc, const __glListRuns &lr, const __glListRu
     if (run.anyVertex) {
         __GL_MARK_DIRTY(gc, __GL_DIRTY_CURRENT, __GL_DIRTY_VERTEX);
     }
-    if (unseen(gc, run)) {
+    BoxClip bc;
+    if (run.bounded) {
+        boxClip(gc->transform.modelviewTop->mvp.matrix, run, bc);
+    }
+    if (unseen(run, bc)) {
         runsUnseen++;
         return skipRun(gc, lr, run);
     }
-    if (hidden(gc, run)) {
+    if (hidden(gc, run, bc)) {
         runsHidden++;
         return skipRun(gc, lr, run);
     }
     recordsMade += run.madeCount;
     // Lighting validates the run's records with what it reads taken once
     // for the run, where they are lit.
-    std::optional<vertexlit::Prepared> lit;
+    // (In storage of its own: an optional's would be cleared at every run.)
+    static_assert(std::is_trivially_destructible_v<vertexlit::Prepared>, "left without a destructor");
+    alignas(vertexlit::Prepared) unsigned char litStorage[sizeof(vertexlit::Prepared)];
+    const vertexlit::Prepared *lit = nullptr;
     if (procs.validateVertex3 == __glValidateVertex3 && (gc->vertex.vertexNeeds & __GL_VX_NORMAL)) {
-        lit.emplace(gc);
+        lit = new (litStorage) vertexlit::Prepared(gc);
     }
-    const Replay rp(gc, lr.vertices.data() + run.firstVertex, cache, lit ? &*lit : nullptr,
+    const Replay rp(gc, lr.vertices.data() + run.firstVertex, cache, lit,
                     run.mode != GL_TRIANGLES && run.mode != GL_QUADS);
     // The members' glBegin (their glEnd marks what the last one marks).
     if (run.memberBegins) {
