@@ -1168,6 +1168,27 @@ typedef long long PairMask __attribute__((vector_size(16)));
     return Pair(PairMask(v) & ~PairMask(Pair{-0.0, -0.0}));
 }
 
+// Each lane's std::min(a, b), std::max(a, b): b where b < a (a < b), else a.
+[[gnu::always_inline]] inline Pair lesser(Pair a, Pair b)
+{
+#if defined(__SSE2__)
+    return Pair(_mm_min_pd(__m128d(b), __m128d(a))); // (b < a ? b : a)
+#else
+    const PairMask m = b < a;
+    return Pair((PairMask(b) & m) | (PairMask(a) & ~m));
+#endif
+}
+
+[[gnu::always_inline]] inline Pair greater(Pair a, Pair b)
+{
+#if defined(__SSE2__)
+    return Pair(_mm_max_pd(__m128d(b), __m128d(a))); // (b > a ? b : a)
+#else
+    const PairMask m = a < b;
+    return Pair((PairMask(b) & m) | (PairMask(a) & ~m));
+#endif
+}
+
 // The clip coordinates of the corners of a run's box under the
 // modelview-projection matrix m (corner c at the high x where bit 0 of c is
 // set, else the low, y by bit 1, z by bit 2): each coordinate
@@ -1197,13 +1218,13 @@ void boxClip(const GLfloat *m, const __glListRuns::Run &run, BoxClip &bc)
         bc.reach[r] = a[0];
         bc.reach[r + 1] = a[1];
         bc.centre[h] = ((c0 * run.centre[0] + c1 * run.centre[1]) + c2 * run.centre[2]) + c3;
-        const Pair x[2] = {c0 * double(run.low[0]), c0 * double(run.high[0])};
-        const Pair y[2] = {c1 * double(run.low[1]), c1 * double(run.high[1])};
-        const Pair z[2] = {c2 * double(run.low[2]), c2 * double(run.high[2])};
+        const Pair x0 = c0 * double(run.low[0]), x1 = c0 * double(run.high[0]);
+        const Pair y0 = c1 * double(run.low[1]), y1 = c1 * double(run.high[1]);
+        const Pair z0 = c2 * double(run.low[2]), z1 = c2 * double(run.high[2]);
+        const Pair xy[4] = {x0 + y0, x1 + y0, x0 + y1, x1 + y1};
         for (int c = 0; c < 4; c++) {
-            const Pair xy = x[c & 1] + y[c >> 1];
-            bc.q[c][h] = (xy + z[0]) + c3;
-            bc.q[c + 4][h] = (xy + z[1]) + c3;
+            bc.q[c][h] = (xy[c] + z0) + c3;
+            bc.q[c + 4][h] = (xy[c] + z1) + c3;
         }
     }
 }
@@ -1471,34 +1492,40 @@ bool hidden(const __glRenderContext *gc, const __glListRuns::Run &run, const Box
             return false;
         }
     }
+    // Each corner's window x and y side by side, and their margins, as the
+    // scalar steps form them; the rectangle's low and high corners kept
+    // as std::min and std::max keep them (a NaN never taken).
     const double *reach = bc.reach;
-    double x0 = HUGE_VAL, x1 = -HUGE_VAL, y0 = HUGE_VAL, y1 = -HUGE_VAL, zLow = HUGE_VAL, moved = 0.0;
+    const Pair reachXY = {reach[0], reach[1]}, reachW = {reach[3], reach[3]};
+    const Pair scaleXY = {double(vp.xScale), double(vp.yScale)}, centreXY = {double(vp.xCenter), double(vp.yCenter)};
+    const Pair gainXY = magnitude(scaleXY);
+    const double zScale = double(vp.zScale), zCenter = double(vp.zCenter), zGain = std::fabs(zScale);
+    Pair low = {HUGE_VAL, HUGE_VAL}, high = {-HUGE_VAL, -HUGE_VAL};
+    double zLow = HUGE_VAL, moved = 0.0;
     for (int c = 0; c < 8; c++) {
-        const double q[4] = {bc.q[c][0][0], bc.q[c][0][1], bc.q[c][1][0], bc.q[c][1][1]};
+        const Pair qXY = bc.q[c][0];
+        const double qz = bc.q[c][1][0], qw = bc.q[c][1][1];
         // Inside every clip plane, by the margin (NaN fails).
-        for (int k = 0; k < 3; k++) {
-            if (!(std::fabs(q[k]) + reach[k] + reach[3] < q[3])) {
-                return false;
-            }
+        const PairMask insideXY = (magnitude(qXY) + reachXY) + reachW < Pair{qw, qw};
+        if (!((insideXY[0] & insideXY[1]) && std::fabs(qz) + reach[2] + reach[3] < qw)) {
+            return false;
         }
         // The window coordinates, each widened by what rounding may move a
         // vertex's (the margin of the coordinate over w's, and a 64th of a
         // pixel for the window transform in single precision and the fixed
         // point of the edges).
-        const double iw = 1.0 / q[3];
-        const auto margin = [&](int k, GLfloat scale) {
-            return (reach[k] + std::fabs(q[k] * iw) * reach[3]) * iw * std::fabs(double(scale));
-        };
-        const double x = q[0] * iw * double(vp.xScale) + double(vp.xCenter), dx = margin(0, vp.xScale) + 1.0 / 64.0;
-        const double y = q[1] * iw * double(vp.yScale) + double(vp.yCenter), dy = margin(1, vp.yScale) + 1.0 / 64.0;
-        const double z = q[2] * iw * double(vp.zScale) + double(vp.zCenter);
-        x0 = std::min(x0, x - dx);
-        x1 = std::max(x1, x + dx);
-        y0 = std::min(y0, y - dy);
-        y1 = std::max(y1, y + dy);
-        zLow = std::min(zLow, z - margin(2, vp.zScale));
-        moved = std::max({moved, dx, dy});
+        const double iw = 1.0 / qw;
+        const Pair sXY = qXY * iw;
+        const Pair xy = sXY * scaleXY + centreXY;
+        const Pair dXY = (reachXY + magnitude(sXY) * reachW) * iw * gainXY + 1.0 / 64.0;
+        low = lesser(low, xy - dXY);
+        high = greater(high, xy + dXY);
+        const double sz = qz * iw;
+        const double z = sz * zScale + zCenter;
+        zLow = std::min(zLow, z - (reach[2] + std::fabs(sz) * reach[3]) * iw * zGain);
+        moved = std::max({moved, dXY[0], dXY[1]});
     }
+    const double x0 = low[0], y0 = low[1], x1 = high[0], y1 = high[1];
     zLow -= kHiddenSlack;
     // The pixels whose centres (x + 0.5, y + 0.5) lie in the rectangle.
     const double left = std::floor(x0 - 0.5), right = std::floor(x1 - 0.5) + 1.0;
