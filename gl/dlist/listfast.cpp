@@ -1470,7 +1470,6 @@ bool hidden(const __glRenderContext *gc, const __glListRuns::Run &run, const Box
         return false;
     }
     const __glClipBox &box = gc->clipBox;
-    const double triangles = double(run.indexCount) / (run.shape == kTriangles ? 3.0 : 2.0);
     const __glViewport &vp = st.viewport;
     const ptrdiff_t stride = dfb.header.outerWidth;
     const GLuint *const words = static_cast<const GLuint *>(dfb.header.base);
@@ -1528,6 +1527,7 @@ bool hidden(const __glRenderContext *gc, const __glListRuns::Run &run, const Box
     const double x0 = low[0], y0 = low[1], x1 = high[0], y1 = high[1];
     zLow -= kHiddenSlack;
     // The pixels whose centres (x + 0.5, y + 0.5) lie in the rectangle.
+    const double triangles = double(run.indexCount) / (run.shape == kTriangles ? 3.0 : 2.0);
     const double left = std::floor(x0 - 0.5), right = std::floor(x1 - 0.5) + 1.0;
     const double bottom = std::floor(y0 - 0.5), top = std::floor(y1 - 0.5) + 1.0;
     if (!(left >= double(box.x0) && right <= double(box.x1) && bottom >= double(box.y0) && top <= double(box.y1)) ||
