@@ -1445,6 +1445,137 @@ constexpr double kHiddenAreaPerTriangle = 16.0, kHiddenArea = 256.0;
 // pixel stray from the plane's by a little more.
 constexpr double kHiddenSlack = trifill::kDepthSlack + 1048576.0;
 
+// The window rectangle a run's box (bc) may cover, each corner's window
+// coordinates widened by what rounding may move a vertex's, and the least
+// window depth of its corners less its margin; false where a corner is not
+// inside every clip plane by the margin.
+struct BoxWindow {
+    double x0, x1, y0, y1, zLow;
+    double moved; // the widest a corner's x or y was widened
+};
+
+bool boxWindow(const BoxClip &bc, const __glViewport &vp, BoxWindow &bw)
+{
+    // Each corner's window x and y side by side, and their margins, as the
+    // scalar steps form them; the rectangle's low and high corners kept
+    // as std::min and std::max keep them (a NaN never taken).
+    const double *reach = bc.reach;
+    const Pair reachXY = {reach[0], reach[1]}, reachW = {reach[3], reach[3]};
+    const Pair scaleXY = {double(vp.xScale), double(vp.yScale)}, centreXY = {double(vp.xCenter), double(vp.yCenter)};
+    const Pair gainXY = magnitude(scaleXY);
+    const double zScale = double(vp.zScale), zCenter = double(vp.zCenter), zGain = std::fabs(zScale);
+    Pair low = {HUGE_VAL, HUGE_VAL}, high = {-HUGE_VAL, -HUGE_VAL};
+    double zLow = HUGE_VAL, moved = 0.0;
+    for (int c = 0; c < 8; c++) {
+        const Pair qXY = bc.q[c][0];
+        const double qz = bc.q[c][1][0], qw = bc.q[c][1][1];
+        // Inside every clip plane, by the margin (NaN fails).
+        const PairMask insideXY = (magnitude(qXY) + reachXY) + reachW < Pair{qw, qw};
+        if (!((insideXY[0] & insideXY[1]) && std::fabs(qz) + reach[2] + reach[3] < qw)) {
+            return false;
+        }
+        // The window coordinates, each widened by what rounding may move a
+        // vertex's (the margin of the coordinate over w's, and a 64th of a
+        // pixel for the window transform in single precision and the fixed
+        // point of the edges).
+        const double iw = 1.0 / qw;
+        const Pair sXY = qXY * iw;
+        const Pair xy = sXY * scaleXY + centreXY;
+        const Pair dXY = (reachXY + magnitude(sXY) * reachW) * iw * gainXY + 1.0 / 64.0;
+        low = lesser(low, xy - dXY);
+        high = greater(high, xy + dXY);
+        const double sz = qz * iw;
+        const double z = sz * zScale + zCenter;
+        zLow = std::min(zLow, z - (reach[2] + std::fabs(sz) * reach[3]) * iw * zGain);
+        moved = std::max({moved, dXY[0], dXY[1]});
+    }
+    bw.x0 = low[0];
+    bw.y0 = low[1];
+    bw.x1 = high[0];
+    bw.y1 = high[1];
+    bw.zLow = zLow;
+    bw.moved = moved;
+    return true;
+}
+
+#if defined(__x86_64__)
+// boxWindow, four corners at a time (the same steps on each corner's
+// coordinates; the least and greatest of the values that are not NaN, as
+// std::min and std::max keep them, whatever their order: which of two
+// zeros is kept changes nothing made from them).
+[[__GL_WIDE_CODE]] bool boxWindowWide(const BoxClip &bc, const __glViewport &vp, BoxWindow &bw)
+{
+    const double *reach = bc.reach;
+    const __m256d sign = _mm256_set1_pd(-0.0);
+    const __m256d r0 = _mm256_set1_pd(reach[0]), r1 = _mm256_set1_pd(reach[1]), r2 = _mm256_set1_pd(reach[2]),
+                  r3 = _mm256_set1_pd(reach[3]);
+    const __m256d xScale = _mm256_set1_pd(double(vp.xScale)), yScale = _mm256_set1_pd(double(vp.yScale)),
+                  zScale = _mm256_set1_pd(double(vp.zScale));
+    const __m256d xCenter = _mm256_set1_pd(double(vp.xCenter)), yCenter = _mm256_set1_pd(double(vp.yCenter)),
+                  zCenter = _mm256_set1_pd(double(vp.zCenter));
+    const __m256d xGain = _mm256_andnot_pd(sign, xScale), yGain = _mm256_andnot_pd(sign, yScale),
+                  zGain = _mm256_andnot_pd(sign, zScale);
+    const __m256d one = _mm256_set1_pd(1.0), edge = _mm256_set1_pd(1.0 / 64.0);
+    __m256d x0 = _mm256_set1_pd(HUGE_VAL), x1 = _mm256_set1_pd(-HUGE_VAL), y0 = x0, y1 = x1, zLow = x0,
+            moved = _mm256_setzero_pd();
+    for (int h = 0; h < 2; h++) {
+        // Corners 4h .. 4h + 3, each coordinate in a register.
+        const double *q = reinterpret_cast<const double *>(&bc.q[4 * h][0]);
+        const __m256d a = _mm256_loadu_pd(q), b = _mm256_loadu_pd(q + 4), c = _mm256_loadu_pd(q + 8),
+                      d = _mm256_loadu_pd(q + 12);
+        const __m256d t0 = _mm256_unpacklo_pd(a, b), t1 = _mm256_unpackhi_pd(a, b);
+        const __m256d t2 = _mm256_unpacklo_pd(c, d), t3 = _mm256_unpackhi_pd(c, d);
+        const __m256d X = _mm256_permute2f128_pd(t0, t2, 0x20), Y = _mm256_permute2f128_pd(t1, t3, 0x20);
+        const __m256d Z = _mm256_permute2f128_pd(t0, t2, 0x31), W = _mm256_permute2f128_pd(t1, t3, 0x31);
+        // Inside every clip plane, by the margin (NaN fails).
+        const __m256d inX =
+            _mm256_cmp_pd(_mm256_add_pd(_mm256_add_pd(_mm256_andnot_pd(sign, X), r0), r3), W, _CMP_LT_OQ);
+        const __m256d inY =
+            _mm256_cmp_pd(_mm256_add_pd(_mm256_add_pd(_mm256_andnot_pd(sign, Y), r1), r3), W, _CMP_LT_OQ);
+        const __m256d inZ =
+            _mm256_cmp_pd(_mm256_add_pd(_mm256_add_pd(_mm256_andnot_pd(sign, Z), r2), r3), W, _CMP_LT_OQ);
+        if (_mm256_movemask_pd(_mm256_and_pd(_mm256_and_pd(inX, inY), inZ)) != 0xF) {
+            return false;
+        }
+        const __m256d iw = _mm256_div_pd(one, W);
+        const __m256d sx = _mm256_mul_pd(X, iw), sy = _mm256_mul_pd(Y, iw), sz = _mm256_mul_pd(Z, iw);
+        const __m256d dx = _mm256_add_pd(
+            _mm256_mul_pd(_mm256_mul_pd(_mm256_add_pd(r0, _mm256_mul_pd(_mm256_andnot_pd(sign, sx), r3)), iw), xGain),
+            edge);
+        const __m256d dy = _mm256_add_pd(
+            _mm256_mul_pd(_mm256_mul_pd(_mm256_add_pd(r1, _mm256_mul_pd(_mm256_andnot_pd(sign, sy), r3)), iw), yGain),
+            edge);
+        const __m256d dz =
+            _mm256_mul_pd(_mm256_mul_pd(_mm256_add_pd(r2, _mm256_mul_pd(_mm256_andnot_pd(sign, sz), r3)), iw), zGain);
+        const __m256d x = _mm256_add_pd(_mm256_mul_pd(sx, xScale), xCenter);
+        const __m256d y = _mm256_add_pd(_mm256_mul_pd(sy, yScale), yCenter);
+        const __m256d z = _mm256_add_pd(_mm256_mul_pd(sz, zScale), zCenter);
+        // (min(v, m) is v < m ? v : m; max(v, m) is v > m ? v : m.)
+        x0 = _mm256_min_pd(_mm256_sub_pd(x, dx), x0);
+        x1 = _mm256_max_pd(_mm256_add_pd(x, dx), x1);
+        y0 = _mm256_min_pd(_mm256_sub_pd(y, dy), y0);
+        y1 = _mm256_max_pd(_mm256_add_pd(y, dy), y1);
+        zLow = _mm256_min_pd(_mm256_sub_pd(z, dz), zLow);
+        moved = _mm256_max_pd(dx, moved);
+        moved = _mm256_max_pd(dy, moved);
+    }
+    alignas(32) double v[6][4];
+    _mm256_store_pd(v[0], x0);
+    _mm256_store_pd(v[1], x1);
+    _mm256_store_pd(v[2], y0);
+    _mm256_store_pd(v[3], y1);
+    _mm256_store_pd(v[4], zLow);
+    _mm256_store_pd(v[5], moved);
+    bw.x0 = std::min({v[0][0], v[0][1], v[0][2], v[0][3]});
+    bw.x1 = std::max({v[1][0], v[1][1], v[1][2], v[1][3]});
+    bw.y0 = std::min({v[2][0], v[2][1], v[2][2], v[2][3]});
+    bw.y1 = std::max({v[3][0], v[3][1], v[3][2], v[3][3]});
+    bw.zLow = std::min({v[4][0], v[4][1], v[4][2], v[4][3]});
+    bw.moved = std::max({v[5][0], v[5][1], v[5][2], v[5][3]});
+    return true;
+}
+#endif
+
 // Whether nothing of a run with a box can pass the depth test: where the
 // state lets a failed depth test discard a fragment with no other effect
 // (depth test GL_LESS or GL_LEQUAL into the context's own 32-bit depth
@@ -1491,40 +1622,18 @@ bool hidden(const __glRenderContext *gc, const __glListRuns::Run &run, const Box
             return false;
         }
     }
-    // Each corner's window x and y side by side, and their margins, as the
-    // scalar steps form them; the rectangle's low and high corners kept
-    // as std::min and std::max keep them (a NaN never taken).
-    const double *reach = bc.reach;
-    const Pair reachXY = {reach[0], reach[1]}, reachW = {reach[3], reach[3]};
-    const Pair scaleXY = {double(vp.xScale), double(vp.yScale)}, centreXY = {double(vp.xCenter), double(vp.yCenter)};
-    const Pair gainXY = magnitude(scaleXY);
-    const double zScale = double(vp.zScale), zCenter = double(vp.zCenter), zGain = std::fabs(zScale);
-    Pair low = {HUGE_VAL, HUGE_VAL}, high = {-HUGE_VAL, -HUGE_VAL};
-    double zLow = HUGE_VAL, moved = 0.0;
-    for (int c = 0; c < 8; c++) {
-        const Pair qXY = bc.q[c][0];
-        const double qz = bc.q[c][1][0], qw = bc.q[c][1][1];
-        // Inside every clip plane, by the margin (NaN fails).
-        const PairMask insideXY = (magnitude(qXY) + reachXY) + reachW < Pair{qw, qw};
-        if (!((insideXY[0] & insideXY[1]) && std::fabs(qz) + reach[2] + reach[3] < qw)) {
-            return false;
-        }
-        // The window coordinates, each widened by what rounding may move a
-        // vertex's (the margin of the coordinate over w's, and a 64th of a
-        // pixel for the window transform in single precision and the fixed
-        // point of the edges).
-        const double iw = 1.0 / qw;
-        const Pair sXY = qXY * iw;
-        const Pair xy = sXY * scaleXY + centreXY;
-        const Pair dXY = (reachXY + magnitude(sXY) * reachW) * iw * gainXY + 1.0 / 64.0;
-        low = lesser(low, xy - dXY);
-        high = greater(high, xy + dXY);
-        const double sz = qz * iw;
-        const double z = sz * zScale + zCenter;
-        zLow = std::min(zLow, z - (reach[2] + std::fabs(sz) * reach[3]) * iw * zGain);
-        moved = std::max({moved, dXY[0], dXY[1]});
+    BoxWindow bw;
+#if defined(__x86_64__)
+    const bool inside = __glWideStores ? boxWindowWide(bc, vp, bw) : boxWindow(bc, vp, bw);
+#else
+    const bool inside = boxWindow(bc, vp, bw);
+#endif
+    if (!inside) {
+        return false;
     }
-    const double x0 = low[0], y0 = low[1], x1 = high[0], y1 = high[1];
+    const double x0 = bw.x0, x1 = bw.x1, y0 = bw.y0, y1 = bw.y1;
+    double zLow = bw.zLow;
+    const double moved = bw.moved;
     zLow -= kHiddenSlack;
     // The pixels whose centres (x + 0.5, y + 0.5) lie in the rectangle.
     const double triangles = double(run.indexCount) / (run.shape == kTriangles ? 3.0 : 2.0);
