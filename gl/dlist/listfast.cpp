@@ -42,7 +42,6 @@
 #include <cstring>
 #include <memory>
 #include <new>
-#include <optional>
 #include <type_traits>
 #include <unordered_map>
 #include <vector>
@@ -96,6 +95,8 @@ struct __glListRuns {
         // A ball holding every vertex (object coordinates), where bounded:
         // about the box's centre.
         double centre[3], radius;
+        // The box's greatest magnitude along each axis, where bounded.
+        double big[3];
     };
     std::vector<Run> runs; // in the order of the records
     std::vector<Vertex> vertices;
@@ -337,6 +338,7 @@ void boundRun(__glListRuns::Run &run, const __glListRuns::Vertex *v, size_t coun
     double far = 0.0;
     for (int k = 0; k < 3; k++) {
         run.centre[k] = (double(run.low[k]) + double(run.high[k])) * 0.5;
+        run.big[k] = std::max(std::fabs(double(run.low[k])), std::fabs(double(run.high[k])));
     }
     for (size_t i = 0; i < count; i++) {
         double d = 0.0;
@@ -1156,36 +1158,92 @@ template <class Code>
 constexpr const Primitives (*kPrimitives[3])[3] = {kShapePrimitives<Code, kTriangles>, kShapePrimitives<Code, kQuads>,
                                                    kShapePrimitives<Code, kQuadStrips>};
 
+// Two doubles side by side (plain vector arithmetic: each lane's value is
+// that of the same scalar step), and the mask of a comparison of two.
+typedef double Pair __attribute__((vector_size(16)));
+typedef long long PairMask __attribute__((vector_size(16)));
+
+[[gnu::always_inline]] inline Pair magnitude(Pair v)
+{
+    return Pair(PairMask(v) & ~PairMask(Pair{-0.0, -0.0}));
+}
+
+// Each lane's std::min(a, b), std::max(a, b): b where b < a (a < b), else a.
+[[gnu::always_inline]] inline Pair lesser(Pair a, Pair b)
+{
+#if defined(__SSE2__)
+    return Pair(_mm_min_pd(__m128d(b), __m128d(a))); // (b < a ? b : a)
+#else
+    const PairMask m = b < a;
+    return Pair((PairMask(b) & m) | (PairMask(a) & ~m));
+#endif
+}
+
+[[gnu::always_inline]] inline Pair greater(Pair a, Pair b)
+{
+#if defined(__SSE2__)
+    return Pair(_mm_max_pd(__m128d(b), __m128d(a))); // (b > a ? b : a)
+#else
+    const PairMask m = a < b;
+    return Pair((PairMask(b) & m) | (PairMask(a) & ~m));
+#endif
+}
+
+// The clip coordinates of the corners of a run's box under the
+// modelview-projection matrix m (corner c at the high x where bit 0 of c is
+// set, else the low, y by bit 1, z by bit 2): each coordinate
+// m[r] x + m[4 + r] y + m[8 + r] z + m[12 + r] with its products and sums
+// in that order, the corners sharing the partial sums they have alike
+// (the same values as each corner's own sums).  And each row's greatest
+// magnitude of terms over the box times 1e-5, for the margins that allow
+// for rounding the vertices' transform.
+struct BoxClip {
+    Pair q[8][2];   // x, y; z, w
+    Pair centre[2]; // the clip coordinates of the run's centre, alike
+    double reach[4];
+};
+
+void boxClip(const GLfloat *m, const __glListRuns::Run &run, BoxClip &bc)
+{
+    const Pair big0 = {run.big[0], run.big[0]}, big1 = {run.big[1], run.big[1]}, big2 = {run.big[2], run.big[2]};
+    for (int h = 0; h < 2; h++) {
+        const int r = 2 * h;
+        const Pair c0 = {double(m[r]), double(m[r + 1])}, c1 = {double(m[4 + r]), double(m[5 + r])},
+                   c2 = {double(m[8 + r]), double(m[9 + r])}, c3 = {double(m[12 + r]), double(m[13 + r])};
+        Pair a = magnitude(c3);
+        a = a + magnitude(c0) * big0;
+        a = a + magnitude(c1) * big1;
+        a = a + magnitude(c2) * big2;
+        a = a * 1e-5;
+        bc.reach[r] = a[0];
+        bc.reach[r + 1] = a[1];
+        bc.centre[h] = ((c0 * run.centre[0] + c1 * run.centre[1]) + c2 * run.centre[2]) + c3;
+        const Pair x0 = c0 * double(run.low[0]), x1 = c0 * double(run.high[0]);
+        const Pair y0 = c1 * double(run.low[1]), y1 = c1 * double(run.high[1]);
+        const Pair z0 = c2 * double(run.low[2]), z1 = c2 * double(run.high[2]);
+        const Pair xy[4] = {x0 + y0, x1 + y0, x0 + y1, x1 + y1};
+        for (int c = 0; c < 4; c++) {
+            bc.q[c][h] = (xy[c] + z0) + c3;
+            bc.q[c + 4][h] = (xy[c] + z1) + c3;
+        }
+    }
+}
+
 // Whether nothing of a run with a box can reach a pixel: where the
-// modelview-projection matrix puts every corner of its box beyond one clip
-// plane, so that every vertex of the run is beyond it too and the clipper
-// drops every primitive (the margin stands far above what rounding the
-// vertices' transform to single precision can bring one back inside).
-// (What the depth buffer already hides is found by `hidden`.)
-bool unseen(const __glRenderContext *gc, const __glListRuns::Run &run)
+// modelview-projection matrix puts every corner of its box (bc) beyond one
+// clip plane, so that every vertex of the run is beyond it too and the
+// clipper drops every primitive (the margin stands far above what
+// rounding the vertices' transform to single precision can bring one back
+// inside).  (What the depth buffer already hides is found by `hidden`.)
+bool unseen(const __glListRuns::Run &run, const BoxClip &bc)
 {
     if (!run.bounded) {
         return false;
     }
-    const GLfloat *m = gc->transform.modelviewTop->mvp.matrix;
-    // Each row's greatest magnitude of terms over the box, for the margins.
-    double reach[4];
-    for (int r = 0; r < 4; r++) {
-        double a = std::fabs(double(m[12 + r]));
-        for (int k = 0; k < 3; k++) {
-            const double big = std::max(std::fabs(double(run.low[k])), std::fabs(double(run.high[k])));
-            a += std::fabs(double(m[4 * k + r])) * big;
-        }
-        reach[r] = a * 1e-5;
-    }
+    const double *reach = bc.reach;
     GLuint outside = 0x3F; // the planes every corner is beyond so far
     for (int c = 0; c < 8 && outside; c++) {
-        const double p[3] = {double((c & 1) ? run.high[0] : run.low[0]), double((c & 2) ? run.high[1] : run.low[1]),
-                             double((c & 4) ? run.high[2] : run.low[2])};
-        double q[4];
-        for (int r = 0; r < 4; r++) {
-            q[r] = double(m[r]) * p[0] + double(m[4 + r]) * p[1] + double(m[8 + r]) * p[2] + double(m[12 + r]);
-        }
+        const double q[4] = {bc.q[c][0][0], bc.q[c][0][1], bc.q[c][1][0], bc.q[c][1][1]};
         GLuint beyond = 0;
         for (int k = 0; k < 3; k++) {
             const double e = reach[k] + reach[3];
@@ -1387,6 +1445,137 @@ constexpr double kHiddenAreaPerTriangle = 16.0, kHiddenArea = 256.0;
 // pixel stray from the plane's by a little more.
 constexpr double kHiddenSlack = trifill::kDepthSlack + 1048576.0;
 
+// The window rectangle a run's box (bc) may cover, each corner's window
+// coordinates widened by what rounding may move a vertex's, and the least
+// window depth of its corners less its margin; false where a corner is not
+// inside every clip plane by the margin.
+struct BoxWindow {
+    double x0, x1, y0, y1, zLow;
+    double moved; // the widest a corner's x or y was widened
+};
+
+bool boxWindow(const BoxClip &bc, const __glViewport &vp, BoxWindow &bw)
+{
+    // Each corner's window x and y side by side, and their margins, as the
+    // scalar steps form them; the rectangle's low and high corners kept
+    // as std::min and std::max keep them (a NaN never taken).
+    const double *reach = bc.reach;
+    const Pair reachXY = {reach[0], reach[1]}, reachW = {reach[3], reach[3]};
+    const Pair scaleXY = {double(vp.xScale), double(vp.yScale)}, centreXY = {double(vp.xCenter), double(vp.yCenter)};
+    const Pair gainXY = magnitude(scaleXY);
+    const double zScale = double(vp.zScale), zCenter = double(vp.zCenter), zGain = std::fabs(zScale);
+    Pair low = {HUGE_VAL, HUGE_VAL}, high = {-HUGE_VAL, -HUGE_VAL};
+    double zLow = HUGE_VAL, moved = 0.0;
+    for (int c = 0; c < 8; c++) {
+        const Pair qXY = bc.q[c][0];
+        const double qz = bc.q[c][1][0], qw = bc.q[c][1][1];
+        // Inside every clip plane, by the margin (NaN fails).
+        const PairMask insideXY = (magnitude(qXY) + reachXY) + reachW < Pair{qw, qw};
+        if (!((insideXY[0] & insideXY[1]) && std::fabs(qz) + reach[2] + reach[3] < qw)) {
+            return false;
+        }
+        // The window coordinates, each widened by what rounding may move a
+        // vertex's (the margin of the coordinate over w's, and a 64th of a
+        // pixel for the window transform in single precision and the fixed
+        // point of the edges).
+        const double iw = 1.0 / qw;
+        const Pair sXY = qXY * iw;
+        const Pair xy = sXY * scaleXY + centreXY;
+        const Pair dXY = (reachXY + magnitude(sXY) * reachW) * iw * gainXY + 1.0 / 64.0;
+        low = lesser(low, xy - dXY);
+        high = greater(high, xy + dXY);
+        const double sz = qz * iw;
+        const double z = sz * zScale + zCenter;
+        zLow = std::min(zLow, z - (reach[2] + std::fabs(sz) * reach[3]) * iw * zGain);
+        moved = std::max({moved, dXY[0], dXY[1]});
+    }
+    bw.x0 = low[0];
+    bw.y0 = low[1];
+    bw.x1 = high[0];
+    bw.y1 = high[1];
+    bw.zLow = zLow;
+    bw.moved = moved;
+    return true;
+}
+
+#if defined(__x86_64__)
+// boxWindow, four corners at a time (the same steps on each corner's
+// coordinates; the least and greatest of the values that are not NaN, as
+// std::min and std::max keep them, whatever their order: which of two
+// zeros is kept changes nothing made from them).
+[[__GL_WIDE_CODE]] bool boxWindowWide(const BoxClip &bc, const __glViewport &vp, BoxWindow &bw)
+{
+    const double *reach = bc.reach;
+    const __m256d sign = _mm256_set1_pd(-0.0);
+    const __m256d r0 = _mm256_set1_pd(reach[0]), r1 = _mm256_set1_pd(reach[1]), r2 = _mm256_set1_pd(reach[2]),
+                  r3 = _mm256_set1_pd(reach[3]);
+    const __m256d xScale = _mm256_set1_pd(double(vp.xScale)), yScale = _mm256_set1_pd(double(vp.yScale)),
+                  zScale = _mm256_set1_pd(double(vp.zScale));
+    const __m256d xCenter = _mm256_set1_pd(double(vp.xCenter)), yCenter = _mm256_set1_pd(double(vp.yCenter)),
+                  zCenter = _mm256_set1_pd(double(vp.zCenter));
+    const __m256d xGain = _mm256_andnot_pd(sign, xScale), yGain = _mm256_andnot_pd(sign, yScale),
+                  zGain = _mm256_andnot_pd(sign, zScale);
+    const __m256d one = _mm256_set1_pd(1.0), edge = _mm256_set1_pd(1.0 / 64.0);
+    __m256d x0 = _mm256_set1_pd(HUGE_VAL), x1 = _mm256_set1_pd(-HUGE_VAL), y0 = x0, y1 = x1, zLow = x0,
+            moved = _mm256_setzero_pd();
+    for (int h = 0; h < 2; h++) {
+        // Corners 4h .. 4h + 3, each coordinate in a register.
+        const double *q = reinterpret_cast<const double *>(&bc.q[4 * h][0]);
+        const __m256d a = _mm256_loadu_pd(q), b = _mm256_loadu_pd(q + 4), c = _mm256_loadu_pd(q + 8),
+                      d = _mm256_loadu_pd(q + 12);
+        const __m256d t0 = _mm256_unpacklo_pd(a, b), t1 = _mm256_unpackhi_pd(a, b);
+        const __m256d t2 = _mm256_unpacklo_pd(c, d), t3 = _mm256_unpackhi_pd(c, d);
+        const __m256d X = _mm256_permute2f128_pd(t0, t2, 0x20), Y = _mm256_permute2f128_pd(t1, t3, 0x20);
+        const __m256d Z = _mm256_permute2f128_pd(t0, t2, 0x31), W = _mm256_permute2f128_pd(t1, t3, 0x31);
+        // Inside every clip plane, by the margin (NaN fails).
+        const __m256d inX =
+            _mm256_cmp_pd(_mm256_add_pd(_mm256_add_pd(_mm256_andnot_pd(sign, X), r0), r3), W, _CMP_LT_OQ);
+        const __m256d inY =
+            _mm256_cmp_pd(_mm256_add_pd(_mm256_add_pd(_mm256_andnot_pd(sign, Y), r1), r3), W, _CMP_LT_OQ);
+        const __m256d inZ =
+            _mm256_cmp_pd(_mm256_add_pd(_mm256_add_pd(_mm256_andnot_pd(sign, Z), r2), r3), W, _CMP_LT_OQ);
+        if (_mm256_movemask_pd(_mm256_and_pd(_mm256_and_pd(inX, inY), inZ)) != 0xF) {
+            return false;
+        }
+        const __m256d iw = _mm256_div_pd(one, W);
+        const __m256d sx = _mm256_mul_pd(X, iw), sy = _mm256_mul_pd(Y, iw), sz = _mm256_mul_pd(Z, iw);
+        const __m256d dx = _mm256_add_pd(
+            _mm256_mul_pd(_mm256_mul_pd(_mm256_add_pd(r0, _mm256_mul_pd(_mm256_andnot_pd(sign, sx), r3)), iw), xGain),
+            edge);
+        const __m256d dy = _mm256_add_pd(
+            _mm256_mul_pd(_mm256_mul_pd(_mm256_add_pd(r1, _mm256_mul_pd(_mm256_andnot_pd(sign, sy), r3)), iw), yGain),
+            edge);
+        const __m256d dz =
+            _mm256_mul_pd(_mm256_mul_pd(_mm256_add_pd(r2, _mm256_mul_pd(_mm256_andnot_pd(sign, sz), r3)), iw), zGain);
+        const __m256d x = _mm256_add_pd(_mm256_mul_pd(sx, xScale), xCenter);
+        const __m256d y = _mm256_add_pd(_mm256_mul_pd(sy, yScale), yCenter);
+        const __m256d z = _mm256_add_pd(_mm256_mul_pd(sz, zScale), zCenter);
+        // (min(v, m) is v < m ? v : m; max(v, m) is v > m ? v : m.)
+        x0 = _mm256_min_pd(_mm256_sub_pd(x, dx), x0);
+        x1 = _mm256_max_pd(_mm256_add_pd(x, dx), x1);
+        y0 = _mm256_min_pd(_mm256_sub_pd(y, dy), y0);
+        y1 = _mm256_max_pd(_mm256_add_pd(y, dy), y1);
+        zLow = _mm256_min_pd(_mm256_sub_pd(z, dz), zLow);
+        moved = _mm256_max_pd(dx, moved);
+        moved = _mm256_max_pd(dy, moved);
+    }
+    alignas(32) double v[6][4];
+    _mm256_store_pd(v[0], x0);
+    _mm256_store_pd(v[1], x1);
+    _mm256_store_pd(v[2], y0);
+    _mm256_store_pd(v[3], y1);
+    _mm256_store_pd(v[4], zLow);
+    _mm256_store_pd(v[5], moved);
+    bw.x0 = std::min({v[0][0], v[0][1], v[0][2], v[0][3]});
+    bw.x1 = std::max({v[1][0], v[1][1], v[1][2], v[1][3]});
+    bw.y0 = std::min({v[2][0], v[2][1], v[2][2], v[2][3]});
+    bw.y1 = std::max({v[3][0], v[3][1], v[3][2], v[3][3]});
+    bw.zLow = std::min({v[4][0], v[4][1], v[4][2], v[4][3]});
+    bw.moved = std::max({v[5][0], v[5][1], v[5][2], v[5][3]});
+    return true;
+}
+#endif
+
 // Whether nothing of a run with a box can pass the depth test: where the
 // state lets a failed depth test discard a fragment with no other effect
 // (depth test GL_LESS or GL_LEQUAL into the context's own 32-bit depth
@@ -1397,7 +1586,7 @@ constexpr double kHiddenSlack = trifill::kDepthSlack + 1048576.0;
 // depth of the box's corners (a depth of the box, with every point of it
 // in front of the eye, is least at a corner) less the margins.  Every
 // fragment of the run would then fail the depth test.
-bool hidden(const __glRenderContext *gc, const __glListRuns::Run &run)
+bool hidden(const __glRenderContext *gc, const __glListRuns::Run &run, const BoxClip &bc)
 {
     if (!run.bounded || !occlusion.load(std::memory_order_relaxed)) {
         return false;
@@ -1412,8 +1601,6 @@ bool hidden(const __glRenderContext *gc, const __glListRuns::Run &run)
         return false;
     }
     const __glClipBox &box = gc->clipBox;
-    const double triangles = double(run.indexCount) / (run.shape == kTriangles ? 3.0 : 2.0);
-    const GLfloat *m = gc->transform.modelviewTop->mvp.matrix;
     const __glViewport &vp = st.viewport;
     const ptrdiff_t stride = dfb.header.outerWidth;
     const GLuint *const words = static_cast<const GLuint *>(dfb.header.base);
@@ -1422,11 +1609,7 @@ bool hidden(const __glRenderContext *gc, const __glListRuns::Run &run)
         // word at the box's centre that is not nearer than the centre
         // (which is not nearer than the nearest corner) lets the run be
         // seen there.
-        double q[4];
-        for (int r = 0; r < 4; r++) {
-            q[r] = double(m[r]) * run.centre[0] + double(m[4 + r]) * run.centre[1] + double(m[8 + r]) * run.centre[2] +
-                   double(m[12 + r]);
-        }
+        const double q[4] = {bc.centre[0][0], bc.centre[0][1], bc.centre[1][0], bc.centre[1][1]};
         if (!(q[3] > 0.0)) {
             return false;
         }
@@ -1439,51 +1622,21 @@ bool hidden(const __glRenderContext *gc, const __glListRuns::Run &run)
             return false;
         }
     }
-    // Each row's greatest magnitude of terms over the box, for the margins
-    // (as unseen's).
-    double reach[4];
-    for (int r = 0; r < 4; r++) {
-        double a = std::fabs(double(m[12 + r]));
-        for (int k = 0; k < 3; k++) {
-            const double big = std::max(std::fabs(double(run.low[k])), std::fabs(double(run.high[k])));
-            a += std::fabs(double(m[4 * k + r])) * big;
-        }
-        reach[r] = a * 1e-5;
+    BoxWindow bw;
+#if defined(__x86_64__)
+    const bool inside = __glWideStores ? boxWindowWide(bc, vp, bw) : boxWindow(bc, vp, bw);
+#else
+    const bool inside = boxWindow(bc, vp, bw);
+#endif
+    if (!inside) {
+        return false;
     }
-    double x0 = HUGE_VAL, x1 = -HUGE_VAL, y0 = HUGE_VAL, y1 = -HUGE_VAL, zLow = HUGE_VAL, moved = 0.0;
-    for (int c = 0; c < 8; c++) {
-        const double p[3] = {double((c & 1) ? run.high[0] : run.low[0]), double((c & 2) ? run.high[1] : run.low[1]),
-                             double((c & 4) ? run.high[2] : run.low[2])};
-        double q[4];
-        for (int r = 0; r < 4; r++) {
-            q[r] = double(m[r]) * p[0] + double(m[4 + r]) * p[1] + double(m[8 + r]) * p[2] + double(m[12 + r]);
-        }
-        // Inside every clip plane, by the margin (NaN fails).
-        for (int k = 0; k < 3; k++) {
-            if (!(std::fabs(q[k]) + reach[k] + reach[3] < q[3])) {
-                return false;
-            }
-        }
-        // The window coordinates, each widened by what rounding may move a
-        // vertex's (the margin of the coordinate over w's, and a 64th of a
-        // pixel for the window transform in single precision and the fixed
-        // point of the edges).
-        const double iw = 1.0 / q[3];
-        const auto margin = [&](int k, GLfloat scale) {
-            return (reach[k] + std::fabs(q[k] * iw) * reach[3]) * iw * std::fabs(double(scale));
-        };
-        const double x = q[0] * iw * double(vp.xScale) + double(vp.xCenter), dx = margin(0, vp.xScale) + 1.0 / 64.0;
-        const double y = q[1] * iw * double(vp.yScale) + double(vp.yCenter), dy = margin(1, vp.yScale) + 1.0 / 64.0;
-        const double z = q[2] * iw * double(vp.zScale) + double(vp.zCenter);
-        x0 = std::min(x0, x - dx);
-        x1 = std::max(x1, x + dx);
-        y0 = std::min(y0, y - dy);
-        y1 = std::max(y1, y + dy);
-        zLow = std::min(zLow, z - margin(2, vp.zScale));
-        moved = std::max({moved, dx, dy});
-    }
+    const double x0 = bw.x0, x1 = bw.x1, y0 = bw.y0, y1 = bw.y1;
+    double zLow = bw.zLow;
+    const double moved = bw.moved;
     zLow -= kHiddenSlack;
     // The pixels whose centres (x + 0.5, y + 0.5) lie in the rectangle.
+    const double triangles = double(run.indexCount) / (run.shape == kTriangles ? 3.0 : 2.0);
     const double left = std::floor(x0 - 0.5), right = std::floor(x1 - 0.5) + 1.0;
     const double bottom = std::floor(y0 - 0.5), top = std::floor(y1 - 0.5) + 1.0;
     if (!(left >= double(box.x0) && right <= double(box.x1) && bottom >= double(box.y0) && top <= double(box.y1)) ||
@@ -1562,22 +1715,29 @@ GLuint replayRun(__glRenderContext *gc, const __glListRuns &lr, const __glListRu
     if (run.anyVertex) {
         __GL_MARK_DIRTY(gc, __GL_DIRTY_CURRENT, __GL_DIRTY_VERTEX);
     }
-    if (unseen(gc, run)) {
+    BoxClip bc;
+    if (run.bounded) {
+        boxClip(gc->transform.modelviewTop->mvp.matrix, run, bc);
+    }
+    if (unseen(run, bc)) {
         runsUnseen++;
         return skipRun(gc, lr, run);
     }
-    if (hidden(gc, run)) {
+    if (hidden(gc, run, bc)) {
         runsHidden++;
         return skipRun(gc, lr, run);
     }
     recordsMade += run.madeCount;
     // Lighting validates the run's records with what it reads taken once
     // for the run, where they are lit.
-    std::optional<vertexlit::Prepared> lit;
+    // (In storage of its own: an optional's would be cleared at every run.)
+    static_assert(std::is_trivially_destructible_v<vertexlit::Prepared>, "left without a destructor");
+    alignas(vertexlit::Prepared) unsigned char litStorage[sizeof(vertexlit::Prepared)];
+    const vertexlit::Prepared *lit = nullptr;
     if (procs.validateVertex3 == __glValidateVertex3 && (gc->vertex.vertexNeeds & __GL_VX_NORMAL)) {
-        lit.emplace(gc);
+        lit = new (litStorage) vertexlit::Prepared(gc);
     }
-    const Replay rp(gc, lr.vertices.data() + run.firstVertex, cache, lit ? &*lit : nullptr,
+    const Replay rp(gc, lr.vertices.data() + run.firstVertex, cache, lit,
                     run.mode != GL_TRIANGLES && run.mode != GL_QUADS);
     // The members' glBegin (their glEnd marks what the last one marks).
     if (run.memberBegins) {
