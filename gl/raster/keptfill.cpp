@@ -242,7 +242,7 @@ template <bool Wide>
 struct Halves {
     Edge longEdge, lower, upper;
     Depth longZ, lowerZ, upperZ;
-    __m128d zLow, zHigh; // the fragments' depth bounds (trifill::depthBounds)
+    __m128d zLow, zHigh; // a steep triangle's depth bounds (trifill::depthBounds)
     Colour longC, lowerC, upperC;
     // The fixed x and steps of the long edge (low lane) and the lower
     // half's, when the lower half has rows.
@@ -313,7 +313,7 @@ struct Walker {
 // step, and the rest of a half that lies wholly below it in another.
 // dzdxD is double(dzdx); dvdx is in the walk's lanes (laneOrder), g the
 // set-up's gradients (dvdx widened to double).
-template <bool Store, GLenum F, bool Write, bool Alpha, bool Wide>
+template <bool Store, GLenum F, bool Write, bool Alpha, bool Wide, bool Steep>
 [[gnu::always_inline]] inline bool walkHalves(const Halves &h, const __glClipBox &box, const KeptCursor &cur,
                                               GLint dzdx, __m128d dzdxD, __m128 dvdx, const Gradients<Wide> &g)
 {
@@ -413,15 +413,22 @@ template <bool Store, GLenum F, bool Write, bool Alpha, bool Wide>
     // edge's depth step, at each row (their address given out, so that the
     // stores may alias them, as far as the optimizer knows): three values
     // less for the row loop to keep in registers or in its own spill slots.
-    // With them the depths a span may end at (trifill::spanWithin): the
-    // whole words zFirst .. zFirst + zSpread (with NaN bounds none, zFirst
-    // then the conversion's INT64_MIN), and the pixels' depth step.
-    const int64_t zLowWord = _mm_cvttsd_si64(h.zLow);
-    const uint64_t zFirst = uint64_t(zLowWord) + uint64_t(double(zLowWord) < _mm_cvtsd_f64(h.zLow));
+    // With them, for a steep triangle, the depths a span may end at
+    // (trifill::spanWithin): the whole words zFirst .. zFirst + zSpread
+    // (with NaN bounds none, zFirst then the conversion's INT64_MIN), and
+    // the pixels' depth step.  A tame triangle's spans are drawn as
+    // trifill::walk<false> draws them: the bounds are the words'.
+    const __m128d zLow = Steep ? h.zLow : _mm_setzero_pd(), zHigh = Steep ? h.zHigh : _mm_set_sd(4294967295.0);
+    uint64_t zFirst = 0, zSpread = 0;
+    if constexpr (Steep) {
+        const int64_t zLowWord = _mm_cvttsd_si64(h.zLow);
+        zFirst = uint64_t(zLowWord) + uint64_t(double(zLowWord) < _mm_cvtsd_f64(h.zLow));
+        zSpread = uint64_t(_mm_cvttsd_si64(h.zHigh)) - zFirst;
+    }
     struct {
         int64_t x0, x1, dz, dzdx;
         uint64_t zFirst, zSpread;
-    } limits{box.x0, box.x1, dz, dzdx, zFirst, uint64_t(_mm_cvttsd_si64(h.zHigh)) - zFirst};
+    } limits{box.x0, box.x1, dz, dzdx, zFirst, zSpread};
     asm("" : : "r"(&limits) : "memory");
     const GLuint zStep = GLuint(dzdx);
     // The pixel walk's values and steps, without the alpha plane with a
@@ -443,11 +450,11 @@ template <bool Store, GLenum F, bool Write, bool Alpha, bool Wide>
             int64_t first, last;
             __m128d off;
             if (rowSpan(edges, limits.x0, limits.x1, first, last, off)) {
-                GLuint zz = depthAt(z, off, dzdxD, h.zLow, h.zHigh);
-                // A span whose last depth would leave the bounds keeps its
-                // first (trifill::spanWithin).
+                GLuint zz = depthAt(z, off, dzdxD, zLow, zHigh);
+                // A steep triangle's span whose last depth would leave the
+                // bounds keeps its first (trifill::spanWithin).
                 GLuint step = zStep;
-                if (uint64_t(int64_t(zz) + limits.dzdx * (last - first - 1)) - limits.zFirst > limits.zSpread)
+                if (Steep && uint64_t(int64_t(zz) + limits.dzdx * (last - first - 1)) - limits.zFirst > limits.zSpread)
                     [[unlikely]] {
                     step = 0;
                 }
@@ -721,7 +728,22 @@ template <class M, GLenum F, bool Write, bool Alpha, bool Lazy, bool Wide>
             h.upperZ = Depth{_mm_cvttsd_si64(_mm_unpackhi_pd(z, z)), _mm_cvttsd_si64(_mm_unpackhi_pd(dz, dz))};
         }
     }
+    // trifill::tame: the scanlines, the gradients, the three edges' dx/dy
+    // (the fourth lane not read) and the depths (zP, zQ, zR, zR) at most
+    // kTameZMargin from the words' middle (less by the single rounding of
+    // the difference, a few words); NaN is steep.
+    bool steep;
     {
+        const __m128 abs = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+        const __m128 zs = _mm_shuffle_ps(_mm_unpackhi_ps(wP, wQ), wR, _MM_SHUFFLE(2, 2, 1, 0));
+        const __m128 zMiddle = _mm_and_ps(_mm_sub_ps(zs, _mm_set1_ps(2147483648.0f)), abs);
+        const __m128 out = _mm_or_ps(_mm_cmpnle_ps(_mm_and_ps(dxdy, abs), _mm_set1_ps(trifill::kTameSlope)),
+                                     _mm_cmpnle_ps(zMiddle, _mm_set1_ps(2147483648.0f - trifill::kTameZMargin)));
+        const __m128d gradients =
+            _mm_cmpnle_pd(_mm_and_pd(dzd, _mm_castps_pd(abs)), _mm_setr_pd(trifill::kTameDzdx, trifill::kTameDzdy));
+        steep = ((_mm_movemask_ps(out) & 7) | _mm_movemask_pd(gradients)) != 0 || h.iyR - h.iyP > trifill::kTameRows;
+    }
+    if (steep) {
         // trifill::depthBounds, in the z lanes: the least and the greatest
         // z side by side in double, widened by the slack and limited to the
         // words.  Where a z is NaN or infinite (never so for vertices
@@ -744,8 +766,10 @@ template <class M, GLenum F, bool Write, bool Alpha, bool Lazy, bool Wide>
         const GLuint needs =
             gc->vertex.vertexNeeds | (P->color == &P->backColor ? __GL_VX_BACK_COLOR : __GL_VX_FRONT_COLOR);
         if ((needs & ~P->validMask) | (needs & ~Q->validMask) | (needs & ~R->validMask)) {
-            if (!walkHalves<false, F, Write, Alpha, Wide>(h, box, cur, dzdx, dzd, _mm_setzero_ps(),
-                                                          Gradients<Wide>{})) {
+            if (!(steep ? walkHalves<false, F, Write, Alpha, Wide, true>(h, box, cur, dzdx, dzd, _mm_setzero_ps(),
+                                                                         Gradients<Wide>{})
+                        : walkHalves<false, F, Write, Alpha, Wide, false>(h, box, cur, dzdx, dzd, _mm_setzero_ps(),
+                                                                          Gradients<Wide>{}))) {
                 return;
             }
             for (__glVertexRecord *v : {P, Q, R}) {
@@ -801,7 +825,11 @@ template <class M, GLenum F, bool Write, bool Alpha, bool Lazy, bool Wide>
     }
 
     // The storing walk.
-    walkHalves<true, F, Write, Alpha, Wide>(h, box, cur, dzdx, dzd, dvdx, grads);
+    if (steep) {
+        walkHalves<true, F, Write, Alpha, Wide, true>(h, box, cur, dzdx, dzd, dvdx, grads);
+    } else {
+        walkHalves<true, F, Write, Alpha, Wide, false>(h, box, cur, dzdx, dzd, dvdx, grads);
+    }
 }
 
 } // namespace kept

@@ -160,6 +160,52 @@ inline bool spanWithin(GLuint z, GLint dzdx, int64_t w, const DepthBounds &b)
     return last >= b.low && last <= b.high;
 }
 
+// A triangle is tame when no fragment the walk can give it may stray more
+// than kDepthSlack beyond its vertices' depths, so that the walk without
+// the bounds (depthValue, every span stepped) stores what the walk within
+// them stores; the others are steep.  Tame are the triangles of at most
+// kTameRows scanlines (iyR - iyP) whose integer depth gradients are within
+// kTameDzdx and kTameDzdy, whose edges' dx/dy are within kTameSlope (the
+// kept fill asks it of all three edges, trifill::fill of those with
+// scanlines) and whose vertices' depths lie kTameZMargin or more inside
+// the buffer's words.
+//
+// Why the walk keeps their fragments within about half the slack (H rows
+// and W columns, H <= 64 and W <= 64 * H; gx and gy the integer gradients,
+// Z the plane of gx and gy through the left edge's upper vertex):
+// - the walk against Z at a pixel centre: the left edge's depth step
+//   truncated (< 1 a row: <= 64), its first depth and the span's first
+//   truncated (< 2), its dy rounded to single (2^-25 |gy| <= 2), the edge's
+//   fixed x against its dx/dy (2^-16 once and 2^-17 a row: <= 0.0005 |gx|,
+//   4160);
+// - pixel centres beyond the triangle: sideways by the fixed x's error and
+//   by the edges' dx/dy rounded to single (3.1 * 2^-24 of at most W:
+//   <= 0.00126 |gx|, 10530), up or down by at most 2^-17 (the scanlines'
+//   fixed y) along an edge, where Z changes by at most |gy| + 64 |gx| a row
+//   (<= 4608);
+// - Z against the depths of the two other vertices (twice): the gradients
+//   truncated (< W + H), computed from the single edge vectors, depth
+//   differences and area (2^-24 (W |gx| + H |gy|) + 2^-23 2^32):
+//   <= 2 * 6979;
+// together below 34 000; and with no depth near the words' limits
+// (kTameZMargin) neither limit of depthValue is met and no step wraps.
+// The triangle tests draw random slivers both ways and check every
+// fragment's depth against the bounds.
+constexpr int64_t kTameRows = 64;
+constexpr double kTameDzdx = 8388608.0;  // 2^23
+constexpr double kTameDzdy = 67108864.0; // 2^26
+constexpr float kTameSlope = 64.0f;
+constexpr float kTameZMargin = 65536.0f;
+
+inline bool tame(int64_t rows, GLint dzdx, GLint dzdy, GLfloat dxdyPR, GLfloat dxdyPQ, GLfloat dxdyQR, GLfloat zP,
+                 GLfloat zQ, GLfloat zR)
+{
+    const auto within = [](GLfloat s) { return std::fabs(s) <= kTameSlope; };
+    const auto inside = [](GLfloat z) { return z >= kTameZMargin && z <= 4294967296.0f - kTameZMargin; };
+    return rows <= kTameRows && std::fabs(double(dzdx)) <= kTameDzdx && std::fabs(double(dzdy)) <= kTameDzdy &&
+           within(dxdyPR) && within(dxdyPQ) && within(dxdyQR) && inside(zP) && inside(zQ) && inside(zR);
+}
+
 // The largest integer not above v (|v| far below 2^63): the conversion
 // truncates toward zero, one too high for a negative fraction.
 inline int64_t floorInt64(double v)
@@ -323,7 +369,9 @@ struct ChainSpans {
 // both edges past them.  The fragment (its constant parts set) and the span
 // functor are the walk's own copies: where the functor keeps the fragment
 // to itself, nothing it stores can make the loop reload them.
-template <class M, class Spans>
+// Steep: the triangle is not tame (tame), and its fragments' depths are
+// kept within its bounds; a tame triangle's never leave them.
+template <bool Steep, class M, class Spans>
 [[gnu::always_inline]] inline void walk(__glRenderContext *gc, __glShade *sh, const M &m, const __glFragment &fragment,
                                         const GLfloat *dvdx, LeftEdge &left, int64_t &fxRight, int64_t stepRight,
                                         int64_t iy0, int64_t iy1, Spans spans)
@@ -373,7 +421,8 @@ template <class M, class Spans>
                 }
             }
             if (m.depth) {
-                frag.z = depthValueWithin(double(e.z) + off * dzdx, e.zBounds);
+                frag.z = Steep ? depthValueWithin(double(e.z) + off * dzdx, e.zBounds)
+                               : depthValue(double(e.z) + off * dzdx);
             }
             if (m.texture) {
                 frag.s = GLfloat(double(e.v[kS]) + off * d[kS]);
@@ -383,7 +432,7 @@ template <class M, class Spans>
             if (m.fog) {
                 frag.fog = GLfloat(double(e.v[kFog]) + off * d[kFog]);
             }
-            if (m.depth && !spanWithin(frag.z, sh->dzdx, last - first, e.zBounds)) [[unlikely]] {
+            if (Steep && m.depth && !spanWithin(frag.z, sh->dzdx, last - first, e.zBounds)) [[unlikely]] {
                 const GLint step = sh->dzdx;
                 sh->dzdx = 0;
                 spans(frag, GLint(last - first));
@@ -514,9 +563,23 @@ inline void fill(__glRenderContext *gc, __glVertexRecord *P, __glVertexRecord *Q
     int64_t stepLong = fixedStep(dxdyPR);
 
     LeftEdge left;
+    bool steep = false;
     if (m.depth) {
-        left.zBounds = depthBounds(zP, zQ, R->windowCoord.z);
+        const GLfloat zR = R->windowCoord.z;
+        const GLfloat slopePQ = iyQ > iyP ? (xP - xQ) / (yP - yQ) : 0.0f;
+        const GLfloat slopeQR = iyR > iyQ ? dxQR / dyQR : 0.0f;
+        steep = !tame(iyR - iyP, dzdx, dzdy, dxdyPR, slopePQ, slopeQR, zP, zQ, zR);
+        if (steep) {
+            left.zBounds = depthBounds(zP, zQ, zR);
+        }
     }
+    const auto walkHalf = [&](int64_t &fxRight, int64_t stepRight, int64_t iy0, int64_t iy1) {
+        if (steep) {
+            walk<true>(gc, sh, m, frag, dvdx, left, fxRight, stepRight, iy0, iy1, spans);
+        } else {
+            walk<false>(gc, sh, m, frag, dvdx, left, fxRight, stepRight, iy0, iy1, spans);
+        }
+    };
     if (ccw) {
         left.fx = fxLong;
         left.step = stepLong;
@@ -524,12 +587,12 @@ inline void fill(__glRenderContext *gc, __glVertexRecord *P, __glVertexRecord *Q
         if (iyQ > iyP) {
             GLfloat dxdyPQ = (xP - xQ) / (yP - yQ);
             int64_t fxRight = fixedX(double(xP) + double(dyP) * dxdyPQ);
-            walk(gc, sh, m, frag, dvdx, left, fxRight, fixedStep(dxdyPQ), iyP, iyQ, spans);
+            walkHalf(fxRight, fixedStep(dxdyPQ), iyP, iyQ);
         }
         if (iyR > iyQ) {
             GLfloat dxdyQR = dxQR / dyQR;
             int64_t fxRight = fixedX(double(xQ) + double(dyQ) * dxdyQR);
-            walk(gc, sh, m, frag, dvdx, left, fxRight, fixedStep(dxdyQR), iyQ, iyR, spans);
+            walkHalf(fxRight, fixedStep(dxdyQR), iyQ, iyR);
         }
     } else {
         int64_t fxRight = fxLong;
@@ -538,14 +601,14 @@ inline void fill(__glRenderContext *gc, __glVertexRecord *P, __glVertexRecord *Q
             left.fx = fixedX(double(xP) + double(dyP) * dxdyPQ);
             left.step = fixedStep(dxdyPQ);
             setLeft(m, left, vP, zP, dyP, dxdyPQ, dvdx, dvdy, dzdx, dzdy);
-            walk(gc, sh, m, frag, dvdx, left, fxRight, stepLong, iyP, iyQ, spans);
+            walkHalf(fxRight, stepLong, iyP, iyQ);
         }
         if (iyR > iyQ) {
             GLfloat dxdyQR = dxQR / dyQR;
             left.fx = fixedX(double(xQ) + double(dyQ) * dxdyQR);
             left.step = fixedStep(dxdyQR);
             setLeft(m, left, vQ, zQ, dyQ, dxdyQR, dvdx, dvdy, dzdx, dzdy);
-            walk(gc, sh, m, frag, dvdx, left, fxRight, stepLong, iyQ, iyR, spans);
+            walkHalf(fxRight, stepLong, iyQ, iyR);
         }
     }
 }
