@@ -728,20 +728,25 @@ template <class M, GLenum F, bool Write, bool Alpha, bool Lazy, bool Wide>
             h.upperZ = Depth{_mm_cvttsd_si64(_mm_unpackhi_pd(z, z)), _mm_cvttsd_si64(_mm_unpackhi_pd(dz, dz))};
         }
     }
-    // trifill::tame: the scanlines, the gradients, the three edges' dx/dy
-    // (the fourth lane not read) and the depths (zP, zQ, zR, zR) at most
-    // kTameZMargin from the words' middle (less by the single rounding of
-    // the difference, a few words); NaN is steep.
+    // trifill::tame: the edge vectors, the gradients, the depth changes
+    // along P-Q and Q-R (gy + dx/dy * gx, in double) and the depths (zP,
+    // zQ, zR, zR) at most kTameZMargin from the words' middle (less by the
+    // single rounding of the difference, a few words); NaN is steep.
     bool steep;
     {
         const __m128 abs = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+        const __m128d absD = _mm_castps_pd(abs);
         const __m128 zs = _mm_shuffle_ps(_mm_unpackhi_ps(wP, wQ), wR, _MM_SHUFFLE(2, 2, 1, 0));
         const __m128 zMiddle = _mm_and_ps(_mm_sub_ps(zs, _mm_set1_ps(2147483648.0f)), abs);
-        const __m128 out = _mm_or_ps(_mm_cmpnle_ps(_mm_and_ps(dxdy, abs), _mm_set1_ps(trifill::kTameSlope)),
-                                     _mm_cmpnle_ps(zMiddle, _mm_set1_ps(2147483648.0f - trifill::kTameZMargin)));
-        const __m128d gradients =
-            _mm_cmpnle_pd(_mm_and_pd(dzd, _mm_castps_pd(abs)), _mm_setr_pd(trifill::kTameDzdx, trifill::kTameDzdy));
-        steep = ((_mm_movemask_ps(out) & 7) | _mm_movemask_pd(gradients)) != 0 || h.iyR - h.iyP > trifill::kTameRows;
+        const __m128 outside = _mm_or_ps(_mm_cmpnle_ps(_mm_and_ps(d4, abs), _mm_set1_ps(trifill::kTameSpan)),
+                                         _mm_cmpnle_ps(zMiddle, _mm_set1_ps(2147483648.0f - trifill::kTameZMargin)));
+        const __m128d rates = _mm_add_pd(
+            _mm_unpackhi_pd(dzd, dzd),
+            _mm_mul_pd(_mm_cvtps_pd(_mm_shuffle_ps(dxdy, dxdy, _MM_SHUFFLE(2, 2, 2, 1))), _mm_unpacklo_pd(dzd, dzd)));
+        const __m128d beyond =
+            _mm_or_pd(_mm_cmpnle_pd(_mm_and_pd(dzd, absD), _mm_setr_pd(trifill::kTameDzdx, trifill::kTameDzdy)),
+                      _mm_cmpnle_pd(_mm_and_pd(rates, absD), _mm_set1_pd(trifill::kTameRate)));
+        steep = _mm_movemask_ps(_mm_or_ps(outside, _mm_castpd_ps(beyond))) != 0;
     }
     if (steep) {
         // trifill::depthBounds, in the z lanes: the least and the greatest

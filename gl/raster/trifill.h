@@ -163,47 +163,52 @@ inline bool spanWithin(GLuint z, GLint dzdx, int64_t w, const DepthBounds &b)
 // A triangle is tame when no fragment the walk can give it may stray more
 // than kDepthSlack beyond its vertices' depths, so that the walk without
 // the bounds (depthValue, every span stepped) stores what the walk within
-// them stores; the others are steep.  Tame are the triangles of at most
-// kTameRows scanlines (iyR - iyP) whose integer depth gradients are within
-// kTameDzdx and kTameDzdy, whose edges' dx/dy are within kTameSlope (the
-// kept fill asks it of all three edges, trifill::fill of those with
-// scanlines) and whose vertices' depths lie kTameZMargin or more inside
-// the buffer's words.
+// them stores; the others are steep.  Tame are the triangles whose edges
+// from R span at most kTameSpan columns and rows each (W <= 2 * kTameSpan
+// columns, H <= kTameSpan rows, at most H + 1 scanlines), whose integer
+// depth gradients gx and gy are within kTameDzdx and kTameDzdy, whose
+// depths change by at most kTameRate a row along P-Q and along Q-R (and so
+// along P-R, between them; an edge along a scanline changes without limit)
+// and whose vertices' depths lie kTameZMargin or more inside the buffer's
+// words.
 //
-// Why the walk keeps their fragments within about half the slack (H rows
-// and W columns, H <= 64 and W <= 64 * H; gx and gy the integer gradients,
-// Z the plane of gx and gy through the left edge's upper vertex):
+// Why the walk keeps their fragments within half the slack (Z the plane of
+// gx and gy through the left edge's upper vertex):
 // - the walk against Z at a pixel centre: the left edge's depth step
-//   truncated (< 1 a row: <= 64), its first depth and the span's first
-//   truncated (< 2), its dy rounded to single (2^-25 |gy| <= 2), the edge's
-//   fixed x against its dx/dy (2^-16 once and 2^-17 a row: <= 0.0005 |gx|,
-//   4160);
-// - pixel centres beyond the triangle: sideways by the fixed x's error and
-//   by the edges' dx/dy rounded to single (3.1 * 2^-24 of at most W:
-//   <= 0.00126 |gx|, 10530), up or down by at most 2^-17 (the scanlines'
-//   fixed y) along an edge, where Z changes by at most |gy| + 64 |gx| a row
-//   (<= 4608);
+//   truncated (< 1 a row: < 17), its first depth and the span's first
+//   truncated (< 2), its dy rounded to single (2^-25 |gy| < 32), the edge's
+//   fixed x against its dx/dy (2^-16 once and 2^-17 a row: < 1.45e-4 |gx|,
+//   9728);
+// - pixel centres beyond the triangle: sideways by the fixed x's error, by
+//   the edges' dx/dy rounded to single (3.1 * 2^-24 W) and by the left
+//   edge's dy rounded (2^-25 of its x step: its depth change and gy,
+//   < 64): < 1.51e-4 |gx| + 64, 10197; up or down by at most 2^-17 (the
+//   scanlines' fixed y) along an edge (< 2^-17 kTameRate, 8192);
 // - Z against the depths of the two other vertices (twice): the gradients
 //   truncated (< W + H), computed from the single edge vectors, depth
 //   differences and area (2^-24 (W |gx| + H |gy|) + 2^-23 2^32):
-//   <= 2 * 6979;
-// together below 34 000; and with no depth near the words' limits
-// (kTameZMargin) neither limit of depthValue is met and no step wraps.
-// The triangle tests draw random slivers both ways and check every
-// fragment's depth against the bounds.
-constexpr int64_t kTameRows = 64;
-constexpr double kTameDzdx = 8388608.0;  // 2^23
-constexpr double kTameDzdy = 67108864.0; // 2^26
-constexpr float kTameSlope = 64.0f;
+//   < 2 * 1712;
+// together below 32 000, half the slack; and with no depth near the
+// words' limits (kTameZMargin) neither limit of depthValue is met and no
+// step wraps.  The triangle tests draw random triangles of every kind both
+// ways and check every fragment's depth against the bounds.
+constexpr float kTameSpan = 16.0f;
+constexpr double kTameDzdx = 67108864.0;   // 2^26
+constexpr double kTameDzdy = 1073741824.0; // 2^30
+constexpr double kTameRate = 1073741824.0; // 2^30
 constexpr float kTameZMargin = 65536.0f;
 
-inline bool tame(int64_t rows, GLint dzdx, GLint dzdy, GLfloat dxdyPR, GLfloat dxdyPQ, GLfloat dxdyQR, GLfloat zP,
-                 GLfloat zQ, GLfloat zR)
+// dxPR .. dyQR the edge vectors from R (the shade record's), dxdyPR ..
+// dxdyQR the edges' dx/dy (0 for an edge without scanlines).
+inline bool tame(GLfloat dxPR, GLfloat dxQR, GLfloat dyPR, GLfloat dyQR, GLint dzdx, GLint dzdy, GLfloat dxdyPR,
+                 GLfloat dxdyPQ, GLfloat dxdyQR, GLfloat zP, GLfloat zQ, GLfloat zR)
 {
-    const auto within = [](GLfloat s) { return std::fabs(s) <= kTameSlope; };
+    const auto span = [](GLfloat d) { return std::fabs(d) <= kTameSpan; };
+    const auto rate = [&](GLfloat dxdy) { return std::fabs(double(dzdy) + double(dxdy) * double(dzdx)) <= kTameRate; };
     const auto inside = [](GLfloat z) { return z >= kTameZMargin && z <= 4294967296.0f - kTameZMargin; };
-    return rows <= kTameRows && std::fabs(double(dzdx)) <= kTameDzdx && std::fabs(double(dzdy)) <= kTameDzdy &&
-           within(dxdyPR) && within(dxdyPQ) && within(dxdyQR) && inside(zP) && inside(zQ) && inside(zR);
+    return span(dxPR) && span(dxQR) && span(dyPR) && span(dyQR) && std::fabs(double(dzdx)) <= kTameDzdx &&
+           std::fabs(double(dzdy)) <= kTameDzdy && rate(dxdyPR) && rate(dxdyPQ) && rate(dxdyQR) && inside(zP) &&
+           inside(zQ) && inside(zR);
 }
 
 // The largest integer not above v (|v| far below 2^63): the conversion
@@ -566,9 +571,8 @@ inline void fill(__glRenderContext *gc, __glVertexRecord *P, __glVertexRecord *Q
     bool steep = false;
     if (m.depth) {
         const GLfloat zR = R->windowCoord.z;
-        const GLfloat slopePQ = iyQ > iyP ? (xP - xQ) / (yP - yQ) : 0.0f;
-        const GLfloat slopeQR = iyR > iyQ ? dxQR / dyQR : 0.0f;
-        steep = !tame(iyR - iyP, dzdx, dzdy, dxdyPR, slopePQ, slopeQR, zP, zQ, zR);
+        steep = !tame(dxPR, dxQR, dyPR, dyQR, dzdx, dzdy, dxdyPR, iyQ > iyP ? (xP - xQ) / (yP - yQ) : 0.0f,
+                      iyR > iyQ ? dxQR / dyQR : 0.0f, zP, zQ, zR);
         if (steep) {
             left.zBounds = depthBounds(zP, zQ, zR);
         }
