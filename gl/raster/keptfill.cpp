@@ -549,6 +549,22 @@ template <bool Store, GLenum F, bool Write, bool Alpha, bool Wide, bool Steep>
     return false;
 }
 
+// The limits of trifill::tame in the lanes the kept fill compares them in.
+struct alignas(16) TameLimits {
+    uint32_t abs[4]; // the bits but the sign's
+    float middle[4]; // the words' middle
+    float span[4];   // the edge vectors'
+    float room[4];   // the depths' from the middle
+    double gradients[2], rates[2];
+};
+constexpr TameLimits tameLimits{{0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF},
+                                {2147483648.0f, 2147483648.0f, 2147483648.0f, 2147483648.0f},
+                                {trifill::kTameSpan, trifill::kTameSpan, trifill::kTameSpan, trifill::kTameSpan},
+                                {2147483648.0f - trifill::kTameZMargin, 2147483648.0f - trifill::kTameZMargin,
+                                 2147483648.0f - trifill::kTameZMargin, 2147483648.0f - trifill::kTameZMargin},
+                                {trifill::kTameDzdx, trifill::kTameDzdy},
+                                {trifill::kTameRate, trifill::kTameRate}};
+
 // Inlined into each of the fills below, once for the processors of the
 // build's baseline and once for those with AVX2 (the same operations in
 // three-operand form, fewer register copies).
@@ -728,24 +744,28 @@ template <class M, GLenum F, bool Write, bool Alpha, bool Lazy, bool Wide>
             h.upperZ = Depth{_mm_cvttsd_si64(_mm_unpackhi_pd(z, z)), _mm_cvttsd_si64(_mm_unpackhi_pd(dz, dz))};
         }
     }
-    // trifill::tame: the edge vectors, the gradients, the depth changes
-    // along P-Q and Q-R (gy + dx/dy * gx, in double) and the depths (zP,
-    // zQ, zR, zR) at most kTameZMargin from the words' middle (less by the
-    // single rounding of the difference, a few words); NaN is steep.
+    // trifill::tame: the edge vectors, the depths (zP, zQ, zR, zR) at most
+    // kTameZMargin from the words' middle (less by the single rounding of
+    // the difference, a few words), the gradients and the depth changes
+    // along P-Q and Q-R (gy + dx/dy * gx, in double); NaN is steep.  The
+    // limits are read from memory by the comparisons.
     bool steep;
     {
-        const __m128 abs = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+        // (Through a pointer the optimizer does not follow: the values
+        // known, it would load each into a register first.)
+        const TameLimits *limit = &tameLimits;
+        asm("" : "+r"(limit));
+        const __m128 abs = _mm_load_ps(reinterpret_cast<const float *>(limit->abs));
         const __m128d absD = _mm_castps_pd(abs);
         const __m128 zs = _mm_shuffle_ps(_mm_unpackhi_ps(wP, wQ), wR, _MM_SHUFFLE(2, 2, 1, 0));
-        const __m128 zMiddle = _mm_and_ps(_mm_sub_ps(zs, _mm_set1_ps(2147483648.0f)), abs);
-        const __m128 outside = _mm_or_ps(_mm_cmpnle_ps(_mm_and_ps(d4, abs), _mm_set1_ps(trifill::kTameSpan)),
-                                         _mm_cmpnle_ps(zMiddle, _mm_set1_ps(2147483648.0f - trifill::kTameZMargin)));
+        const __m128 zMiddle = _mm_and_ps(_mm_sub_ps(zs, _mm_load_ps(limit->middle)), abs);
+        const __m128 outside = _mm_or_ps(_mm_cmpnle_ps(_mm_and_ps(d4, abs), _mm_load_ps(limit->span)),
+                                         _mm_cmpnle_ps(zMiddle, _mm_load_ps(limit->room)));
         const __m128d rates = _mm_add_pd(
             _mm_unpackhi_pd(dzd, dzd),
             _mm_mul_pd(_mm_cvtps_pd(_mm_shuffle_ps(dxdy, dxdy, _MM_SHUFFLE(2, 2, 2, 1))), _mm_unpacklo_pd(dzd, dzd)));
-        const __m128d beyond =
-            _mm_or_pd(_mm_cmpnle_pd(_mm_and_pd(dzd, absD), _mm_setr_pd(trifill::kTameDzdx, trifill::kTameDzdy)),
-                      _mm_cmpnle_pd(_mm_and_pd(rates, absD), _mm_set1_pd(trifill::kTameRate)));
+        const __m128d beyond = _mm_or_pd(_mm_cmpnle_pd(_mm_and_pd(dzd, absD), _mm_load_pd(limit->gradients)),
+                                         _mm_cmpnle_pd(_mm_and_pd(rates, absD), _mm_load_pd(limit->rates)));
         steep = _mm_movemask_ps(_mm_or_ps(outside, _mm_castpd_ps(beyond))) != 0;
     }
     if (steep) {
