@@ -166,10 +166,11 @@ inline bool spanWithin(GLuint z, GLint dzdx, int64_t w, const DepthBounds &b)
 // them stores; the others are steep.  Tame are the triangles whose edges
 // from R span at most kTameSpan columns and rows each (W <= 2 * kTameSpan
 // columns, H <= kTameSpan rows, at most H + 1 scanlines), whose integer
-// depth gradients gx and gy are within kTameDzdx and kTameDzdy, whose
-// depths change by at most kTameRate a row along P-Q and along Q-R (and so
-// along P-R, between them; an edge along a scanline changes without limit)
-// and whose vertices' depths lie kTameZMargin or more inside the buffer's
+// depth gradients gx and gy are within kTameDzdx and kTameDzdy, along
+// whose walked edges the depth gy + dx/dy * gx changes by at most
+// kTameRate a row (the kept fill asks it of P-Q and Q-R, P-R's change
+// lying between theirs; along an edge on a scanline it has no limit) and
+// whose vertices' depths lie kTameZMargin or more inside the buffer's
 // words.
 //
 // Why the walk keeps their fragments within half the slack (Z the plane of
