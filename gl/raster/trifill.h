@@ -176,25 +176,25 @@ inline bool spanWithin(GLuint z, GLint dzdx, int64_t w, const DepthBounds &b)
 // Why the walk keeps their fragments within half the slack (Z the plane of
 // gx and gy through the left edge's upper vertex):
 // - the walk against Z at a pixel centre: the left edge's depth step
-//   truncated (< 1 a row: < 17), its first depth and the span's first
+//   truncated (< 1 a row: < 9), its first depth and the span's first
 //   truncated (< 2), its dy rounded to single (2^-25 |gy| < 32), the edge's
-//   fixed x against its dx/dy (2^-16 once and 2^-17 a row: < 1.45e-4 |gx|,
-//   9728);
+//   fixed x against its dx/dy (2^-16 once and 2^-17 a row: < 7.63e-5 |gx|,
+//   10240);
 // - pixel centres beyond the triangle: sideways by the fixed x's error, by
 //   the edges' dx/dy rounded to single (3.1 * 2^-24 W) and by the left
 //   edge's dy rounded (2^-25 of its x step: its depth change and gy,
-//   < 64): < 1.51e-4 |gx| + 64, 10197; up or down by at most 2^-17 (the
+//   < 64): < 7.93e-5 |gx| + 64, 10704; up or down by at most 2^-17 (the
 //   scanlines' fixed y) along an edge (< 2^-17 kTameRate, 8192);
 // - Z against the depths of the two other vertices (twice): the gradients
 //   truncated (< W + H), computed from the single edge vectors, depth
 //   differences and area (2^-24 (W |gx| + H |gy|) + 2^-23 2^32):
-//   < 2 * 1712;
-// together below 32 000, half the slack; and with no depth near the
+//   < 2 * 1176;
+// together below 31 600, under half the slack; and with no depth near the
 // words' limits (kTameZMargin) neither limit of depthValue is met and no
 // step wraps.  The triangle tests draw random triangles of every kind both
 // ways and check every fragment's depth against the bounds.
-constexpr float kTameSpan = 16.0f;
-constexpr double kTameDzdx = 67108864.0;   // 2^26
+constexpr float kTameSpan = 8.0f;
+constexpr double kTameDzdx = 134217728.0;  // 2^27
 constexpr double kTameDzdy = 1073741824.0; // 2^30
 constexpr double kTameRate = 1073741824.0; // 2^30
 constexpr float kTameZMargin = 65536.0f;
