@@ -10,9 +10,11 @@
 // large, and for those trifill::fill's set-up (every gradient, both halves'
 // edges, the shade record) costs more than their spans; the kept fill sets
 // up only what the triangle's rows use, walks both halves in one loop with
-// every stepped value in registers, and for a back face left unlit by the
-// render proc walks the depth first, so that a hidden face costs no
-// lighting and no colour set-up.
+// every stepped value in registers, and sets up the colours only at the
+// first pixel that passes the depth test, so that a triangle that covers
+// no pixel centre or only hidden ones (most of a scene of small ones)
+// costs no colour set-up, and, where its vertices are left to the fill (a
+// back face, or a list replay's front face), no lighting.
 //
 // It is trifill::fill with DirectSpans<F, Write, Alpha, true>
 // (directspans.h) written again: each value it stores is computed by the
