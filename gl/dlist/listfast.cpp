@@ -604,7 +604,7 @@ template <bool Plain>
 struct ReplayState : rendertri::RunState {
     const vertexlit::Prepared *lit;
     ReplayState(__glRenderContext *gc, const vertexlit::Prepared *l) : rendertri::RunState(gc), lit(l) {}
-    void validate(__glVertexRecord *v, GLuint needs) const
+    [[gnu::always_inline]] void validate(__glVertexRecord *v, GLuint needs) const
     {
         if (needs & ~v->validMask) {
             if (lit) {

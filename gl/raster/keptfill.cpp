@@ -763,6 +763,62 @@ template <GLenum F, bool Write, bool Alpha, bool Wide, class SetUp>
     }
 }
 
+// The colours' set-up of a triangle (the vertices' colours read): their
+// gradients, and the left edges' colours put into h.  dys and dxs are
+// dyPR, dyQR and dxPR, dxQR in double, inverse 1 / area (also in both
+// lanes of inv), dxdyLeft the left edges' dx/dy and dyd their distances
+// from their first scanlines (as the depth's set-up takes them).
+template <bool Alpha, bool Wide>
+[[gnu::always_inline]] inline ColourSetUp<Wide>
+setUpColours(const __glVertexRecord *P, const __glVertexRecord *Q, const __glVertexRecord *R, Halves &h, __m128d dys,
+             __m128d dxs, double inverse, __m128d inv, __m128d dxdyLeft, __m128d dyd)
+{
+    // Colours: their gradients, (ac * dyQR - bc * dyPR) * inverse and
+    // (bc * dxPR - ac * dxQR) * inverse, and the left edges' values.
+    // The colours in the walk's lanes.
+    const __m128 cP = laneOrder<Alpha>(_mm_loadu_ps(&P->color->r)), cQ = laneOrder<Alpha>(_mm_loadu_ps(&Q->color->r)),
+                 cR = laneOrder<Alpha>(_mm_loadu_ps(&R->color->r));
+    __m128 dvdx;
+    Gradients<Wide> grads;
+    if constexpr (Wide) {
+        const Doubles4 ac = widen(_mm_sub_ps(cP, cR)), bc = widen(_mm_sub_ps(cQ, cR));
+        const Doubles4 yQR = broadcast(_mm_cvtsd_f64(_mm_unpackhi_pd(dys, dys))), yPR = broadcast(_mm_cvtsd_f64(dys));
+        const Doubles4 xPR = broadcast(_mm_cvtsd_f64(dxs)), xQR = broadcast(_mm_cvtsd_f64(_mm_unpackhi_pd(dxs, dxs)));
+        const Doubles4 inv4 = broadcast(inverse);
+        dvdx = narrow((ac * yQR - bc * yPR) * inv4);
+        grads.dx = widen(dvdx);
+        grads.dy = widen(narrow((bc * xPR - ac * xQR) * inv4));
+    } else {
+        const __m128 ac = _mm_sub_ps(cP, cR), bc = _mm_sub_ps(cQ, cR);
+        const __m128d acLo = _mm_cvtps_pd(ac), acHi = _mm_cvtps_pd(_mm_movehl_ps(ac, ac));
+        const __m128d bcLo = _mm_cvtps_pd(bc), bcHi = _mm_cvtps_pd(_mm_movehl_ps(bc, bc));
+        const __m128d yQR = _mm_unpackhi_pd(dys, dys), yPR = _mm_unpacklo_pd(dys, dys);
+        const __m128d xPR = _mm_unpacklo_pd(dxs, dxs), xQR = _mm_unpackhi_pd(dxs, dxs);
+        const auto dx = [&](__m128d a, __m128d b) {
+            return _mm_cvtpd_ps(_mm_mul_pd(_mm_sub_pd(_mm_mul_pd(a, yQR), _mm_mul_pd(b, yPR)), inv));
+        };
+        const auto dy = [&](__m128d a, __m128d b) {
+            return _mm_cvtpd_ps(_mm_mul_pd(_mm_sub_pd(_mm_mul_pd(b, xPR), _mm_mul_pd(a, xQR)), inv));
+        };
+        const __m128 dxLo = dx(acLo, bcLo), dxHi = dx(acHi, bcHi);
+        dvdx = _mm_movelh_ps(dxLo, dxHi);
+        const __m128 dyLo = dy(acLo, bcLo), dyHi = dy(acHi, bcHi);
+        grads = Gradients<Wide>{_mm_cvtps_pd(dxLo), _mm_cvtps_pd(dxHi), _mm_cvtps_pd(dyLo), _mm_cvtps_pd(dyHi)};
+    }
+    // The same left edges as the depth's.
+    if (h.ccw) {
+        h.longC = colourAt(_mm_unpacklo_pd(dxdyLeft, dxdyLeft), _mm_unpacklo_pd(dyd, dyd), cP, grads);
+    } else {
+        if (h.hasLower) {
+            h.lowerC = colourAt(_mm_unpacklo_pd(dxdyLeft, dxdyLeft), _mm_unpacklo_pd(dyd, dyd), cP, grads);
+        }
+        if (h.hasUpper) {
+            h.upperC = colourAt(_mm_unpackhi_pd(dxdyLeft, dxdyLeft), _mm_unpackhi_pd(dyd, dyd), cQ, grads);
+        }
+    }
+    return ColourSetUp<Wide>{dvdx, grads};
+}
+
 // Inlined into each of the fills below, once for the processors of the
 // build's baseline and once for those with AVX2 (the same operations in
 // three-operand form, fewer register copies).
@@ -964,53 +1020,7 @@ template <class M, GLenum F, bool Write, bool Alpha, bool Lazy, bool Wide>
             }
         }
 
-        // Colours: their gradients, (ac * dyQR - bc * dyPR) * inverse and
-        // (bc * dxPR - ac * dxQR) * inverse, and the left edges' values.
-        // The colours in the walk's lanes.
-        const __m128 cP = laneOrder<Alpha>(_mm_loadu_ps(&P->color->r)),
-                     cQ = laneOrder<Alpha>(_mm_loadu_ps(&Q->color->r)),
-                     cR = laneOrder<Alpha>(_mm_loadu_ps(&R->color->r));
-        __m128 dvdx;
-        Gradients<Wide> grads;
-        if constexpr (Wide) {
-            const Doubles4 ac = widen(_mm_sub_ps(cP, cR)), bc = widen(_mm_sub_ps(cQ, cR));
-            const Doubles4 yQR = broadcast(_mm_cvtsd_f64(_mm_unpackhi_pd(dys, dys))),
-                           yPR = broadcast(_mm_cvtsd_f64(dys));
-            const Doubles4 xPR = broadcast(_mm_cvtsd_f64(dxs)),
-                           xQR = broadcast(_mm_cvtsd_f64(_mm_unpackhi_pd(dxs, dxs)));
-            const Doubles4 inv4 = broadcast(inverse);
-            dvdx = narrow((ac * yQR - bc * yPR) * inv4);
-            grads.dx = widen(dvdx);
-            grads.dy = widen(narrow((bc * xPR - ac * xQR) * inv4));
-        } else {
-            const __m128 ac = _mm_sub_ps(cP, cR), bc = _mm_sub_ps(cQ, cR);
-            const __m128d acLo = _mm_cvtps_pd(ac), acHi = _mm_cvtps_pd(_mm_movehl_ps(ac, ac));
-            const __m128d bcLo = _mm_cvtps_pd(bc), bcHi = _mm_cvtps_pd(_mm_movehl_ps(bc, bc));
-            const __m128d yQR = _mm_unpackhi_pd(dys, dys), yPR = _mm_unpacklo_pd(dys, dys);
-            const __m128d xPR = _mm_unpacklo_pd(dxs, dxs), xQR = _mm_unpackhi_pd(dxs, dxs);
-            const auto dx = [&](__m128d a, __m128d b) {
-                return _mm_cvtpd_ps(_mm_mul_pd(_mm_sub_pd(_mm_mul_pd(a, yQR), _mm_mul_pd(b, yPR)), inv));
-            };
-            const auto dy = [&](__m128d a, __m128d b) {
-                return _mm_cvtpd_ps(_mm_mul_pd(_mm_sub_pd(_mm_mul_pd(b, xPR), _mm_mul_pd(a, xQR)), inv));
-            };
-            const __m128 dxLo = dx(acLo, bcLo), dxHi = dx(acHi, bcHi);
-            dvdx = _mm_movelh_ps(dxLo, dxHi);
-            const __m128 dyLo = dy(acLo, bcLo), dyHi = dy(acHi, bcHi);
-            grads = Gradients<Wide>{_mm_cvtps_pd(dxLo), _mm_cvtps_pd(dxHi), _mm_cvtps_pd(dyLo), _mm_cvtps_pd(dyHi)};
-        }
-        // The same left edges as the depth's.
-        if (h.ccw) {
-            h.longC = colourAt(_mm_unpacklo_pd(dxdyLeft, dxdyLeft), _mm_unpacklo_pd(dyd, dyd), cP, grads);
-        } else {
-            if (h.hasLower) {
-                h.lowerC = colourAt(_mm_unpacklo_pd(dxdyLeft, dxdyLeft), _mm_unpacklo_pd(dyd, dyd), cP, grads);
-            }
-            if (h.hasUpper) {
-                h.upperC = colourAt(_mm_unpackhi_pd(dxdyLeft, dxdyLeft), _mm_unpackhi_pd(dyd, dyd), cQ, grads);
-            }
-        }
-        return ColourSetUp<Wide>{dvdx, grads};
+        return setUpColours<Alpha, Wide>(P, Q, R, h, dys, dxs, inverse, inv, dxdyLeft, dyd);
     };
 
     // The storing walk: the colours set up first, or (Lazy) at the first
@@ -1018,7 +1028,7 @@ template <class M, GLenum F, bool Write, bool Alpha, bool Lazy, bool Wide>
     if (Lazy) {
         walkDeferred<F, Write, Alpha, Wide>(h, box, cur, dzdx, dzd, setUp);
     } else {
-        const ColourSetUp<Wide> su = setUp();
+        const ColourSetUp<Wide> su = setUpColours<Alpha, Wide>(P, Q, R, h, dys, dxs, inverse, inv, dxdyLeft, dyd);
         walkHalves<F, Write, Alpha, Wide>(h, box, cur, dzdx, dzd, su.dvdx, su.g);
     }
 }
