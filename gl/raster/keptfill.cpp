@@ -49,14 +49,14 @@ struct KeptCursorFor {
 // DirectSpans<F, Write, Alpha, true> stores, each value computed by the same
 // operations in the same order, but only the values the triangle's rows
 // use.  A triangle with no scanline centre in the clip box costs its three
-// first scanlines.  The colours are set up at the first pixel that passes
-// the depth test (walkHalves), and when Lazy (a back face, or a list
-// replay's front face, whose vertices are left to this fill) the vertices
-// are brought up to date (lit) only then: a triangle that covers no pixel
-// centre or only hidden ones costs no lighting and no colour set-up.  r,
-// g, b and a go through the gradients and the left edges together, two in
-// each double register; nothing is stored into the shade record (no span
-// stage reads it).
+// first scanlines.  When Lazy (a back face, or a list replay's small
+// front face, whose vertices are left to this fill), the vertices are
+// brought up to date (lit) and the colours set up only at the first pixel
+// that passes the depth test (walkDeferred): a triangle that covers no
+// pixel centre or only hidden ones costs no lighting and no colour set-up.
+// r, g, b and a go through the gradients and the left edges together, two
+// in each double register; nothing is stored into the shade record (no
+// span stage reads it).
 // Everything the row loop steps lives in locals: the byte stores of the
 // alpha plane could otherwise make it reload the values from memory.  The
 // edges of a half a triangle does not have, and the values of edges that
