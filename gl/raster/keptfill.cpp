@@ -764,22 +764,22 @@ template <GLenum F, bool Write, bool Alpha, bool Wide, class SetUp>
 }
 
 // The colours' set-up of a triangle (the vertices' colours read): their
-// gradients, and the left edges' colours put into h.  dys and dxs are
-// dyPR, dyQR and dxPR, dxQR in double, inverse 1 / area (also in both
-// lanes of inv), dxdyLeft the left edges' dx/dy and dyd their distances
-// from their first scanlines (as the depth's set-up takes them).
+// gradients (dvdx, and grads), and the left edges' colours put into h.
+// dys and dxs are dyPR, dyQR and dxPR, dxQR in double, inverse 1 / area
+// (also in both lanes of inv), dxdyLeft the left edges' dx/dy and dyd
+// their distances from their first scanlines (as the depth's set-up takes
+// them).
 template <bool Alpha, bool Wide>
-[[gnu::always_inline]] inline ColourSetUp<Wide>
-setUpColours(const __glVertexRecord *P, const __glVertexRecord *Q, const __glVertexRecord *R, Halves &h, __m128d dys,
-             __m128d dxs, double inverse, __m128d inv, __m128d dxdyLeft, __m128d dyd)
+[[gnu::always_inline]] inline void setUpColours(const __glVertexRecord *P, const __glVertexRecord *Q,
+                                                const __glVertexRecord *R, Halves &h, __m128d dys, __m128d dxs,
+                                                double inverse, __m128d inv, __m128d dxdyLeft, __m128d dyd,
+                                                __m128 &dvdx, Gradients<Wide> &grads)
 {
     // Colours: their gradients, (ac * dyQR - bc * dyPR) * inverse and
     // (bc * dxPR - ac * dxQR) * inverse, and the left edges' values.
     // The colours in the walk's lanes.
     const __m128 cP = laneOrder<Alpha>(_mm_loadu_ps(&P->color->r)), cQ = laneOrder<Alpha>(_mm_loadu_ps(&Q->color->r)),
                  cR = laneOrder<Alpha>(_mm_loadu_ps(&R->color->r));
-    __m128 dvdx;
-    Gradients<Wide> grads;
     if constexpr (Wide) {
         const Doubles4 ac = widen(_mm_sub_ps(cP, cR)), bc = widen(_mm_sub_ps(cQ, cR));
         const Doubles4 yQR = broadcast(_mm_cvtsd_f64(_mm_unpackhi_pd(dys, dys))), yPR = broadcast(_mm_cvtsd_f64(dys));
@@ -816,7 +816,6 @@ setUpColours(const __glVertexRecord *P, const __glVertexRecord *Q, const __glVer
             h.upperC = colourAt(_mm_unpackhi_pd(dxdyLeft, dxdyLeft), _mm_unpackhi_pd(dyd, dyd), cQ, grads);
         }
     }
-    return ColourSetUp<Wide>{dvdx, grads};
 }
 
 // Inlined into each of the fills below, once for the processors of the
@@ -1020,7 +1019,9 @@ template <class M, GLenum F, bool Write, bool Alpha, bool Lazy, bool Wide>
             }
         }
 
-        return setUpColours<Alpha, Wide>(P, Q, R, h, dys, dxs, inverse, inv, dxdyLeft, dyd);
+        ColourSetUp<Wide> su;
+        setUpColours<Alpha, Wide>(P, Q, R, h, dys, dxs, inverse, inv, dxdyLeft, dyd, su.dvdx, su.g);
+        return su;
     };
 
     // The storing walk: the colours set up first, or (Lazy) at the first
@@ -1028,8 +1029,10 @@ template <class M, GLenum F, bool Write, bool Alpha, bool Lazy, bool Wide>
     if (Lazy) {
         walkDeferred<F, Write, Alpha, Wide>(h, box, cur, dzdx, dzd, setUp);
     } else {
-        const ColourSetUp<Wide> su = setUpColours<Alpha, Wide>(P, Q, R, h, dys, dxs, inverse, inv, dxdyLeft, dyd);
-        walkHalves<F, Write, Alpha, Wide>(h, box, cur, dzdx, dzd, su.dvdx, su.g);
+        __m128 dvdx;
+        Gradients<Wide> grads;
+        setUpColours<Alpha, Wide>(P, Q, R, h, dys, dxs, inverse, inv, dxdyLeft, dyd, dvdx, grads);
+        walkHalves<F, Write, Alpha, Wide>(h, box, cur, dzdx, dzd, dvdx, grads);
     }
 }
 
