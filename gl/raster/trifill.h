@@ -674,6 +674,26 @@ inline __glFillTriangleProc keptSmoothFill(const __glRenderContext *gc, __glFill
 // the depth test (keptfill.cpp); NULL where there is none.
 __glFillTriangleProc lazyKeptFill(__glFillTriangleProc kept);
 
+// How those fills bring a vertex up to date: by proc(ctx, ...) where a
+// list replay's run has set it for its own records (the lighting it took
+// for the run: the same values as the records' own validation), else by
+// the record's own validation.
+struct RunValidation {
+    void (*proc)(const void *ctx, __glRenderContext *gc, __glVertexRecord *v, GLuint needs);
+    const void *ctx;
+};
+[[gnu::tls_model("initial-exec")]] extern thread_local RunValidation runValidation;
+
+inline void validateLazily(__glRenderContext *gc, __glVertexRecord *v, GLuint needs)
+{
+    const RunValidation &rv = runValidation;
+    if (rv.proc) {
+        rv.proc(rv.ctx, gc, v, needs);
+    } else {
+        v->validate(gc, v, needs);
+    }
+}
+
 // Fills the triangle through the span chain.
 template <class M>
 inline void fill(__glRenderContext *gc, __glVertexRecord *P, __glVertexRecord *Q, __glVertexRecord *R, __glShade *sh,
