@@ -299,6 +299,20 @@ template <bool Write, bool Alpha, bool Wide>
     }
 }
 
+// The values a walk's row loop reads in place at each row or span (see
+// walkHalves): the clip box's x limits and the left edge's depth step, and
+// for a steep triangle the pixels' depth step and the whole words
+// zFirst .. zFirst + zSpread a span's last depth may take.
+template <bool Steep>
+struct SpanLimits {
+    int64_t x0, x1, dz;
+};
+template <>
+struct SpanLimits<true> {
+    int64_t x0, x1, dz, dzdx;
+    uint64_t zFirst, zSpread;
+};
+
 // The state of a walk along the left and right edges, with the left
 // edge's colour.
 struct ColourWalker {
@@ -415,10 +429,12 @@ template <GLenum F, bool Write, bool Alpha, bool Wide, bool Steep>
         zFirst = uint64_t(zLowWord) + uint64_t(double(zLowWord) < _mm_cvtsd_f64(h.zLow));
         zSpread = uint64_t(_mm_cvttsd_si64(h.zHigh)) - zFirst;
     }
-    struct {
-        int64_t x0, x1, dz, dzdx;
-        uint64_t zFirst, zSpread;
-    } limits{box.x0, box.x1, dz, dzdx, zFirst, zSpread};
+    SpanLimits<Steep> limits{box.x0, box.x1, dz};
+    if constexpr (Steep) {
+        limits.dzdx = dzdx;
+        limits.zFirst = zFirst;
+        limits.zSpread = zSpread;
+    }
     asm("" : : "r"(&limits) : "memory");
     const GLuint zStep = GLuint(dzdx);
     // The pixel walk's values and steps, without the alpha plane with a
@@ -444,9 +460,11 @@ template <GLenum F, bool Write, bool Alpha, bool Wide, bool Steep>
                 // A steep triangle's span whose last depth would leave the
                 // bounds keeps its first (trifill::spanWithin).
                 GLuint step = zStep;
-                if (Steep && uint64_t(int64_t(zz) + limits.dzdx * (last - first - 1)) - limits.zFirst > limits.zSpread)
-                    [[unlikely]] {
-                    step = 0;
+                if constexpr (Steep) {
+                    if (uint64_t(int64_t(zz) + limits.dzdx * (last - first - 1)) - limits.zFirst > limits.zSpread)
+                        [[unlikely]] {
+                        step = 0;
+                    }
                 }
                 // The row's depth words from y, pixel k counting up to 0
                 // at the span's end.
@@ -642,10 +660,12 @@ template <GLenum F, bool Write, bool Alpha, bool Wide, bool Steep, class SetUp>
         zFirst = uint64_t(zLowWord) + uint64_t(double(zLowWord) < _mm_cvtsd_f64(h.zLow));
         zSpread = uint64_t(_mm_cvttsd_si64(h.zHigh)) - zFirst;
     }
-    struct {
-        int64_t x0, x1, dz, dzdx;
-        uint64_t zFirst, zSpread;
-    } limits{box.x0, box.x1, dz, dzdx, zFirst, zSpread};
+    SpanLimits<Steep> limits{box.x0, box.x1, dz};
+    if constexpr (Steep) {
+        limits.dzdx = dzdx;
+        limits.zFirst = zFirst;
+        limits.zSpread = zSpread;
+    }
     asm("" : : "r"(&limits) : "memory");
     const GLuint zStep = GLuint(dzdx);
     // The pixel walk's values and steps, without the alpha plane with a
@@ -709,9 +729,11 @@ template <GLenum F, bool Write, bool Alpha, bool Wide, bool Steep, class SetUp>
                 // A steep triangle's span whose last depth would leave the
                 // bounds keeps its first (trifill::spanWithin).
                 GLuint step = zStep;
-                if (Steep && uint64_t(int64_t(zz) + limits.dzdx * (last - first - 1)) - limits.zFirst > limits.zSpread)
-                    [[unlikely]] {
-                    step = 0;
+                if constexpr (Steep) {
+                    if (uint64_t(int64_t(zz) + limits.dzdx * (last - first - 1)) - limits.zFirst > limits.zSpread)
+                        [[unlikely]] {
+                        step = 0;
+                    }
                 }
                 // The row's depth words from y, pixel k counting up to 0
                 // at the span's end.
