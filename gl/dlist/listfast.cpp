@@ -707,7 +707,7 @@ struct WideMake {
 struct ReplayState : rendertri::RunState {
     const vertexlit::Prepared *lit;
     ReplayState(__glRenderContext *gc, const vertexlit::Prepared *l) : rendertri::RunState(gc), lit(l) {}
-    void validate(__glVertexRecord *v, GLuint needs) const
+    [[gnu::always_inline]] void validate(__glVertexRecord *v, GLuint needs) const
     {
         if (needs & ~v->validMask) {
             if (lit) {
@@ -757,8 +757,18 @@ struct Replay {
     // By the winding on the screen (clockwise, counterclockwise): the
     // front face's fused fill where it is the primitive's and front faces
     // are not culled, else null; null for the back face's winding.  What a
-    // triangle needs no more than its winding to find.
-    mutable __glFillTriangleProc directFills[2];
+    // triangle needs no more than its winding to find.  directLazy: the
+    // counterpart of such a fill that brings the vertices up to date itself
+    // (trifill::lazyKeptFill), where it has one (else null), taken for
+    // small triangles: a front face whose pixels are all hidden or that
+    // covers no pixel centre then costs no lighting.
+    mutable __glFillTriangleProc directFills[2], directLazy[2];
+    // The bits of the area (twice the triangle's) below which a triangle
+    // is small: 2.0f, a pixel.  (Most of a mesh's triangles are larger:
+    // they are mostly seen, and the lazy fill costs them more than it saves
+    // on the few that are not; most of a far molecule's spheres' are
+    // smaller, and most of those are hidden or cover no pixel centre.)
+    static constexpr GLuint kLazyArea = 0x40000000u;
     GLuint frontNeeds;
     // What __glDoPolygonClip derives on every vertex of a polygon it clips.
     GLuint clipFront, clipBack;
@@ -781,7 +791,7 @@ struct Replay {
         fills[0] = fills[1] = Fills{nullptr, nullptr};
         kept = &g->keptRows;
         fused[0] = fused[1] = false;
-        directFills[0] = directFills[1] = nullptr;
+        directFills[0] = directFills[1] = directLazy[0] = directLazy[1] = nullptr;
         frontNeeds = state.vertexNeeds | __GL_VX_FRONT_COLOR;
         const GLuint needs = g->vertex.vertexNeeds & ~GLuint(__GL_VX_WINDOW);
         clipFront = needs | __GL_VX_FRONT_COLOR;
@@ -825,8 +835,16 @@ struct Replay {
         const bool ccw = (bits >> 31) == 0;
         sh.longEdgeLeft = ccw;
         const bool screenCCW = ccw != odd;
-        // The usual triangle: a front face, drawn, with the primitive's fill.
+        // The usual triangle: a front face, drawn, with the primitive's fill;
+        // one of less than a pixel's area by the fill that brings its
+        // vertices up to date itself, where there is one.
         if (const __glFillTriangleProc fill = directFills[screenCCW]) {
+            if ((bits & 0x7FFFFFFFu) < kLazyArea) {
+                if (const __glFillTriangleProc lazy = directLazy[screenCCW]) {
+                    lazy(gc, P, Q, R, &sh);
+                    return;
+                }
+            }
             validateAll(P, Q, R);
             fill(gc, P, Q, R, &sh);
             return;
@@ -884,8 +902,9 @@ struct Replay {
             const __glFillTriangleProc from = fills[face].from;
             fused[face] = from && kept->fill == from && kept->asked;
         }
-        directFills[cwFront] = nullptr;
+        directFills[cwFront] = directLazy[cwFront] = nullptr;
         directFills[!cwFront] = fused[1] && !(culledFaces & 2u) ? fills[1].kept : nullptr;
+        directLazy[!cwFront] = directFills[!cwFront] ? state.lazy(directFills[!cwFront]) : nullptr;
     }
 
     template <GLuint Shape>
@@ -1078,6 +1097,24 @@ template <int Make, bool Wide = false>
     return s;
 }
 
+// The fills that bring a run's records up to date themselves do it as the
+// run does (ReplayState::validate): with the lighting taken for the run
+// where it has one, for as long as this lives.
+void validateByPrepared(const void *lit, __glRenderContext *gc, __glVertexRecord *v, GLuint needs)
+{
+    static_cast<const vertexlit::Prepared *>(lit)->validate(gc, v, needs);
+}
+struct LazyValidation {
+    trifill::RunValidation saved;
+    explicit LazyValidation(const vertexlit::Prepared *lit) : saved(trifill::runValidation)
+    {
+        trifill::runValidation = trifill::RunValidation{lit ? validateByPrepared : nullptr, lit};
+    }
+    ~LazyValidation() { trifill::runValidation = saved; }
+    LazyValidation(const LazyValidation &) = delete;
+    LazyValidation &operator=(const LazyValidation &) = delete;
+};
+
 // The primitives of a run of a shape (kTriangles, kQuads, kQuadStrips),
 // drawn smooth or flat, from the run's schedule s .. end: for each
 // segment, the vertices it makes (as Make says, Code's makeSegment), then
@@ -1085,6 +1122,7 @@ template <int Make, bool Wide = false>
 template <class Code, GLuint Shape, bool Smooth, int Make>
 [[gnu::always_inline]] inline void replayPrimitives(const Replay &rp, const GLuint *s, const GLuint *const end)
 {
+    const LazyValidation lazyValidation(rp.state.lit);
     constexpr GLuint Per = verticesOf(Shape);
     const GLuint *const begin = s;
     char *const base = reinterpret_cast<char *>(rp.cache->record);

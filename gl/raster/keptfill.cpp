@@ -49,14 +49,14 @@ struct KeptCursorFor {
 // DirectSpans<F, Write, Alpha, true> stores, each value computed by the same
 // operations in the same order, but only the values the triangle's rows
 // use.  A triangle with no scanline centre in the clip box costs its three
-// first scanlines.  When Lazy (a back face, whose vertices the render proc
-// leaves to this fill) and a vertex is not up to date, the triangle is
-// walked twice: first for depth alone, up to the first pixel that passes
-// the depth test; only then are the vertices brought up to date (lit) and
-// the colours set up, and the second walk stores.  A hidden back face thus
-// costs no lighting and no colour set-up.  r, g, b and a go through the
-// gradients and the left edges together, two in each double register;
-// nothing is stored into the shade record (no span stage reads it).
+// first scanlines.  When Lazy (a back face, or a list replay's small
+// front face, whose vertices are left to this fill), the vertices are
+// brought up to date (lit) and the colours set up only at the first pixel
+// that passes the depth test (walkDeferred): a triangle that covers no
+// pixel centre or only hidden ones costs no lighting and no colour set-up.
+// r, g, b and a go through the gradients and the left edges together, two
+// in each double register; nothing is stored into the shade record (no
+// span stage reads it).
 // Everything the row loop steps lives in locals: the byte stores of the
 // alpha plane could otherwise make it reload the values from memory.  The
 // edges of a half a triangle does not have, and the values of edges that
@@ -242,7 +242,7 @@ template <bool Wide>
 struct Halves {
     Edge longEdge, lower, upper;
     Depth longZ, lowerZ, upperZ;
-    __m128d zLow, zHigh; // the fragments' depth bounds (trifill::depthBounds)
+    __m128d zLow, zHigh; // a steep triangle's depth bounds (trifill::depthBounds)
     Colour longC, lowerC, upperC;
     // The fixed x and steps of the long edge (low lane) and the lower
     // half's, when the lower half has rows.
@@ -299,22 +299,36 @@ template <bool Write, bool Alpha, bool Wide>
     }
 }
 
-// The state of a walk along the left and right edges.
-struct Walker {
+// The values a walk's row loop reads in place at each row or span (see
+// walkHalves): the clip box's x limits and the left edge's depth step, and
+// for a steep triangle the pixels' depth step and the whole words
+// zFirst .. zFirst + zSpread a span's last depth may take.
+template <bool Steep>
+struct SpanLimits {
+    int64_t x0, x1, dz;
+};
+template <>
+struct SpanLimits<true> {
+    int64_t x0, x1, dz, dzdx;
+    uint64_t zFirst, zSpread;
+};
+
+// The state of a walk along the left and right edges, with the left
+// edge's colour.
+struct ColourWalker {
     int64_t fx, step, z, dz, fr, stepRight;
     __m128 v, dv;
 };
 
 // Walks the halves' scanlines within the clip box (trifill::walk, both
-// halves in one loop): for depth alone (!Store), true at the first pixel
-// that passes; otherwise storing each span and marking the rows dirty at
-// each (no flag carried along), false.  The edges pass the rows below the
+// halves in one loop), storing each span and marking the rows dirty at
+// each (no flag carried along).  The edges pass the rows below the
 // clip box in the steps trifill::walk takes: a half's rows below it in one
 // step, and the rest of a half that lies wholly below it in another.
 // dzdxD is double(dzdx); dvdx is in the walk's lanes (laneOrder), g the
 // set-up's gradients (dvdx widened to double).
-template <bool Store, GLenum F, bool Write, bool Alpha, bool Wide>
-[[gnu::always_inline]] inline bool walkHalves(const Halves &h, const __glClipBox &box, const KeptCursor &cur,
+template <GLenum F, bool Write, bool Alpha, bool Wide, bool Steep>
+[[gnu::always_inline]] inline void walkHalves(const Halves &h, const __glClipBox &box, const KeptCursor &cur,
                                               GLint dzdx, __m128d dzdxD, __m128 dvdx, const Gradients<Wide> &g)
 {
     // The left and right edges' fixed x side by side (stepped together),
@@ -322,16 +336,14 @@ template <bool Store, GLenum F, bool Write, bool Alpha, bool Wide>
     __m128i edges, steps;
     int64_t z, dz;
     __m128 v, dv;
-    Walker w{};
+    ColourWalker w{};
     const auto takeLeft = [&](const Edge &e, const Depth &d, const Colour &c) {
         w.fx = e.fx;
         w.step = e.step;
         w.z = d.z;
         w.dz = d.dz;
-        if (Store) {
-            w.v = c.v;
-            w.dv = c.dv;
-        }
+        w.v = c.v;
+        w.dv = c.dv;
     };
     const auto takeRight = [&](const Edge &e) {
         w.fr = e.fx;
@@ -348,19 +360,15 @@ template <bool Store, GLenum F, bool Write, bool Alpha, bool Wide>
             steps = h.pairStep;
             z = h.longZ.z;
             dz = h.longZ.dz;
-            if (Store) {
-                v = h.longC.v;
-                dv = h.longC.dv;
-            }
+            v = h.longC.v;
+            dv = h.longC.dv;
         } else {
             edges = _mm_shuffle_epi32(h.pairFx, _MM_SHUFFLE(1, 0, 3, 2));
             steps = _mm_shuffle_epi32(h.pairStep, _MM_SHUFFLE(1, 0, 3, 2));
             z = h.lowerZ.z;
             dz = h.lowerZ.dz;
-            if (Store) {
-                v = h.lowerC.v;
-                dv = h.lowerC.dv;
-            }
+            v = h.lowerC.v;
+            dv = h.lowerC.dv;
         }
         y = h.iyP;
         yEnd = std::min(h.iyQ, by1);
@@ -377,9 +385,7 @@ template <bool Store, GLenum F, bool Write, bool Alpha, bool Wide>
             if (h.hasLower) {
                 const int64_t n = h.iyQ - h.iyP;
                 w.fx += n * w.step;
-                if (Store) {
-                    w.v = advanceColour<Wide>(w.v, w.dv, n);
-                }
+                w.v = advanceColour<Wide>(w.v, w.dv, n);
                 w.z += n * w.dz;
             }
             takeRight(h.upper);
@@ -402,9 +408,7 @@ template <bool Store, GLenum F, bool Write, bool Alpha, bool Wide>
     if (y < by0) {
         const int64_t n = by0 - y;
         edges = _mm_set_epi64x(high(edges) + n * high(steps), _mm_cvtsi128_si64(edges) + n * _mm_cvtsi128_si64(steps));
-        if (Store) {
-            v = advanceColour<Wide>(v, dv, n);
-        }
+        v = advanceColour<Wide>(v, dv, n);
         z += n * dz;
         y = by0;
     }
@@ -413,15 +417,24 @@ template <bool Store, GLenum F, bool Write, bool Alpha, bool Wide>
     // edge's depth step, at each row (their address given out, so that the
     // stores may alias them, as far as the optimizer knows): three values
     // less for the row loop to keep in registers or in its own spill slots.
-    // With them the depths a span may end at (trifill::spanWithin): the
-    // whole words zFirst .. zFirst + zSpread (with NaN bounds none, zFirst
-    // then the conversion's INT64_MIN), and the pixels' depth step.
-    const int64_t zLowWord = _mm_cvttsd_si64(h.zLow);
-    const uint64_t zFirst = uint64_t(zLowWord) + uint64_t(double(zLowWord) < _mm_cvtsd_f64(h.zLow));
-    struct {
-        int64_t x0, x1, dz, dzdx;
-        uint64_t zFirst, zSpread;
-    } limits{box.x0, box.x1, dz, dzdx, zFirst, uint64_t(_mm_cvttsd_si64(h.zHigh)) - zFirst};
+    // With them, for a steep triangle, the depths a span may end at
+    // (trifill::spanWithin): the whole words zFirst .. zFirst + zSpread
+    // (with NaN bounds none, zFirst then the conversion's INT64_MIN), and
+    // the pixels' depth step.  A tame triangle's spans are drawn as
+    // trifill::walk<false> draws them: the bounds are the words'.
+    const __m128d zLow = Steep ? h.zLow : _mm_setzero_pd(), zHigh = Steep ? h.zHigh : _mm_set_sd(4294967295.0);
+    uint64_t zFirst = 0, zSpread = 0;
+    if constexpr (Steep) {
+        const int64_t zLowWord = _mm_cvttsd_si64(h.zLow);
+        zFirst = uint64_t(zLowWord) + uint64_t(double(zLowWord) < _mm_cvtsd_f64(h.zLow));
+        zSpread = uint64_t(_mm_cvttsd_si64(h.zHigh)) - zFirst;
+    }
+    SpanLimits<Steep> limits{box.x0, box.x1, dz};
+    if constexpr (Steep) {
+        limits.dzdx = dzdx;
+        limits.zFirst = zFirst;
+        limits.zSpread = zSpread;
+    }
     asm("" : : "r"(&limits) : "memory");
     const GLuint zStep = GLuint(dzdx);
     // The pixel walk's values and steps, without the alpha plane with a
@@ -443,13 +456,15 @@ template <bool Store, GLenum F, bool Write, bool Alpha, bool Wide>
             int64_t first, last;
             __m128d off;
             if (rowSpan(edges, limits.x0, limits.x1, first, last, off)) {
-                GLuint zz = depthAt(z, off, dzdxD, h.zLow, h.zHigh);
-                // A span whose last depth would leave the bounds keeps its
-                // first (trifill::spanWithin).
+                GLuint zz = depthAt(z, off, dzdxD, zLow, zHigh);
+                // A steep triangle's span whose last depth would leave the
+                // bounds keeps its first (trifill::spanWithin).
                 GLuint step = zStep;
-                if (uint64_t(int64_t(zz) + limits.dzdx * (last - first - 1)) - limits.zFirst > limits.zSpread)
-                    [[unlikely]] {
-                    step = 0;
+                if constexpr (Steep) {
+                    if (uint64_t(int64_t(zz) + limits.dzdx * (last - first - 1)) - limits.zFirst > limits.zSpread)
+                        [[unlikely]] {
+                        step = 0;
+                    }
                 }
                 // The row's depth words from y, pixel k counting up to 0
                 // at the span's end.
@@ -463,9 +478,6 @@ template <bool Store, GLenum F, bool Write, bool Alpha, bool Wide>
                             goto next;
                         }
                     } while (!__glDepthPasses<F>(zz, eEnd[k]));
-                }
-                if (!Store) {
-                    return true;
                 }
                 {
                     // value + off * step, in double, rounded to single.
@@ -510,9 +522,7 @@ template <bool Store, GLenum F, bool Write, bool Alpha, bool Wide>
         next:
             edges = _mm_add_epi64(edges, steps);
             depthRow += uintptr_t(rows->depthStride);
-            if (Store) {
-                v = _mm_add_ps(v, dv);
-            }
+            v = _mm_add_ps(v, dv);
             z += limits.dz;
         }
         if (yStop == yEnd) {
@@ -533,14 +543,356 @@ template <bool Store, GLenum F, bool Write, bool Alpha, bool Wide>
             steps = low(steps, h.upper.step);
             z = h.upperZ.z;
             limits.dz = h.upperZ.dz;
-            if (Store) {
+            v = h.upperC.v;
+            dv = h.upperC.dv;
+        }
+    }
+}
+
+// The state of a walk along the left and right edges.
+struct Walker {
+    int64_t fx, step, z, dz, fr, stepRight;
+};
+
+// What the colour set-up gives the walk: the gradients along x in the
+// walk's lanes (laneOrder) and widened to double (the left edges' colours
+// it puts into the halves).
+template <bool Wide>
+struct ColourSetUp {
+    __m128 dvdx;
+    Gradients<Wide> g;
+};
+
+// walkHalves storing, with the colours set up (by setUp, which brings the
+// vertices up to date first and puts the left edges' colours into h) only
+// at the first pixel that passes the depth test: most triangles of a scene
+// of small ones cover no pixel centre or only hidden ones, and then cost
+// no colour set-up and no lighting.  The left edge's colour at that row is
+// made by the operations walkHalves makes from the edge's first row (the
+// advances past the rows below the box, then a step a row), so it is the
+// same.  (For triangles whose pixels mostly pass, walkHalves after the
+// set-up costs less.)
+template <GLenum F, bool Write, bool Alpha, bool Wide, bool Steep, class SetUp>
+[[gnu::always_inline]] inline void walkDeferred(Halves &h, const __glClipBox &box, const KeptCursor &cur, GLint dzdx,
+                                                __m128d dzdxD, const SetUp &setUp)
+{
+    // The left and right edges' fixed x side by side (stepped together),
+    // the left edge's depth and colour.
+    __m128i edges, steps;
+    int64_t z, dz;
+    Walker w{};
+    const auto takeLeft = [&](const Edge &e, const Depth &d) {
+        w.fx = e.fx;
+        w.step = e.step;
+        w.z = d.z;
+        w.dz = d.dz;
+    };
+    const auto takeRight = [&](const Edge &e) {
+        w.fr = e.fx;
+        w.stepRight = e.step;
+    };
+    const auto high = [](__m128i both) { return _mm_cvtsi128_si64(_mm_unpackhi_epi64(both, both)); };
+    const int64_t by0 = box.y0, by1 = box.y1;
+    int64_t y, yEnd, ySwitch = INT64_MAX;
+    if (h.hasLower && h.iyQ > by0) {
+        // The lower half has rows in the box; the upper half follows it,
+        // from iyQ (inside the box), when it has rows there.
+        if (h.ccw) {
+            edges = h.pairFx;
+            steps = h.pairStep;
+            z = h.longZ.z;
+            dz = h.longZ.dz;
+        } else {
+            edges = _mm_shuffle_epi32(h.pairFx, _MM_SHUFFLE(1, 0, 3, 2));
+            steps = _mm_shuffle_epi32(h.pairStep, _MM_SHUFFLE(1, 0, 3, 2));
+            z = h.lowerZ.z;
+            dz = h.lowerZ.dz;
+        }
+        y = h.iyP;
+        yEnd = std::min(h.iyQ, by1);
+        if (h.hasUpper) {
+            ySwitch = yEnd;
+            yEnd = std::min(h.iyR, by1);
+        }
+    } else {
+        // Only the upper half has rows in the box; the long edge passes
+        // the lower half first.
+        if (h.ccw) {
+            takeLeft(h.longEdge, h.longZ);
+            w.stepRight = 0;
+            if (h.hasLower) {
+                const int64_t n = h.iyQ - h.iyP;
+                w.fx += n * w.step;
+                w.z += n * w.dz;
+            }
+            takeRight(h.upper);
+        } else {
+            takeRight(h.longEdge);
+            if (h.hasLower) {
+                w.fr += (h.iyQ - h.iyP) * w.stepRight;
+            }
+            takeLeft(h.upper, h.upperZ);
+        }
+        y = h.iyQ;
+        yEnd = std::min(h.iyR, by1);
+        edges = _mm_set_epi64x(w.fr, w.fx);
+        steps = _mm_set_epi64x(w.stepRight, w.step);
+        z = w.z;
+        dz = w.dz;
+    }
+    if (y < by0) {
+        const int64_t n = by0 - y;
+        edges = _mm_set_epi64x(high(edges) + n * high(steps), _mm_cvtsi128_si64(edges) + n * _mm_cvtsi128_si64(steps));
+        z += n * dz;
+        y = by0;
+    }
+
+    // The clip box's x limits, read in place at each span, and the left
+    // edge's depth step, at each row (their address given out, so that the
+    // stores may alias them, as far as the optimizer knows): three values
+    // less for the row loop to keep in registers or in its own spill slots.
+    // With them, for a steep triangle, the depths a span may end at and
+    // the pixels' depth step (as in walkHalves).
+    const __m128d zLow = Steep ? h.zLow : _mm_setzero_pd(), zHigh = Steep ? h.zHigh : _mm_set_sd(4294967295.0);
+    uint64_t zFirst = 0, zSpread = 0;
+    if constexpr (Steep) {
+        const int64_t zLowWord = _mm_cvttsd_si64(h.zLow);
+        zFirst = uint64_t(zLowWord) + uint64_t(double(zLowWord) < _mm_cvtsd_f64(h.zLow));
+        zSpread = uint64_t(_mm_cvttsd_si64(h.zHigh)) - zFirst;
+    }
+    SpanLimits<Steep> limits{box.x0, box.x1, dz};
+    if constexpr (Steep) {
+        limits.dzdx = dzdx;
+        limits.zFirst = zFirst;
+        limits.zSpread = zSpread;
+    }
+    asm("" : : "r"(&limits) : "memory");
+    const GLuint zStep = GLuint(dzdx);
+    // The pixel walk's values and steps, without the alpha plane with a
+    // 0 (as in the span store), once the colours are set up (the left
+    // edge's colour stepped before that whatever it holds).
+    const __m128 keep = Alpha ? _mm_castsi128_ps(_mm_set1_epi32(-1)) : _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
+    __m128 v = _mm_undefined_ps(), dv = _mm_undefined_ps(), pixelStep;
+    Gradients<Wide> g;
+    bool ready = false;
+    // The left edge's colour at row yNow, where the colours are set up:
+    // from the colour at the edge's first row, what the walk does to it
+    // (where the walk starts worked out again from h, off the row loop).
+    const auto colourAtRow = [&](int64_t yNow) {
+        const int64_t y0 = box.y0;
+        const bool lowerFirst = h.hasLower && h.iyQ > y0;
+        const int64_t begin = lowerFirst ? h.iyP : h.iyQ;
+        // The upper half's left edge, when not ccw, after the lower half:
+        // it starts at iyQ, inside the box.
+        const bool upperEdge = lowerFirst && !h.ccw && yNow >= h.iyQ;
+        const Colour c = h.ccw ? h.longC : upperEdge || !lowerFirst ? h.upperC : h.lowerC;
+        int64_t from = std::max(begin, y0);
+        v = c.v;
+        if (upperEdge) {
+            from = h.iyQ;
+        } else {
+            if (!lowerFirst && h.ccw && h.hasLower) {
+                v = advanceColour<Wide>(v, c.dv, h.iyQ - h.iyP);
+            }
+            if (begin < y0) {
+                v = advanceColour<Wide>(v, c.dv, y0 - begin);
+            }
+        }
+        dv = c.dv;
+        for (int64_t i = from; i < yNow; i++) {
+            v = _mm_add_ps(v, dv);
+        }
+    };
+    const auto colourUp = [&](int64_t yNow) {
+        const ColourSetUp<Wide> su = setUp();
+        g = su.g;
+        pixelStep = Alpha ? su.dvdx : _mm_and_ps(su.dvdx, keep);
+        colourAtRow(yNow);
+        ready = true;
+    };
+    // The cursor read through a plain pointer (not through the thread's
+    // block, whose address each read would work out again).
+    const KeptCursor *rows = &cur;
+    asm("" : "+r"(rows));
+    // Row y's depth words, stepped with y (by the stride read in place: a
+    // copy would be one more value for the row loop to keep).
+    uintptr_t depthRow = rows->depth + uintptr_t(y * rows->depthStride);
+    // The rows up to ySwitch, then (the edges switched) those up to yEnd:
+    // one loop, with no test of the switch in each row.
+    int64_t yStop = std::min(ySwitch, yEnd);
+    for (;;) {
+        for (; y < yStop; y++) {
+            int64_t first, last;
+            __m128d off;
+            if (rowSpan(edges, limits.x0, limits.x1, first, last, off)) {
+                GLuint zz = depthAt(z, off, dzdxD, zLow, zHigh);
+                // A steep triangle's span whose last depth would leave the
+                // bounds keeps its first (trifill::spanWithin).
+                GLuint step = zStep;
+                if constexpr (Steep) {
+                    if (uint64_t(int64_t(zz) + limits.dzdx * (last - first - 1)) - limits.zFirst > limits.zSpread)
+                        [[unlikely]] {
+                        step = 0;
+                    }
+                }
+                // The row's depth words from y, pixel k counting up to 0
+                // at the span's end.
+                const GLuint *const eEnd = reinterpret_cast<const GLuint *>(depthRow) + last;
+                ptrdiff_t k = ptrdiff_t(first - last);
+                // Pixels that fail the test before the first that passes.
+                if (!__glDepthPasses<F>(zz, eEnd[k])) [[unlikely]] {
+                    do {
+                        zz += step;
+                        if (++k == 0) {
+                            goto next;
+                        }
+                    } while (!__glDepthPasses<F>(zz, eEnd[k]));
+                }
+                if (!ready) [[unlikely]] {
+                    colourUp(y);
+                }
+                {
+                    // value + off * step, in double, rounded to single.
+                    __m128 first4;
+                    if constexpr (Wide) {
+                        first4 = narrow(widen(v) + broadcast(_mm_cvtsd_f64(off)) * g.dx);
+                    } else {
+                        const __m128d o = _mm_unpacklo_pd(off, off);
+                        const __m128 lo = _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(v), _mm_mul_pd(o, g.dxLo)));
+                        const __m128 hi =
+                            _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(v, v)), _mm_mul_pd(o, g.dxHi)));
+                        first4 = _mm_movelh_ps(lo, hi);
+                    }
+                    __glRGB8Walk c{0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+                    c.c = Alpha ? first4 : _mm_and_ps(first4, keep);
+                    c.d = pixelStep;
+                    for (ptrdiff_t j = ptrdiff_t(first - last); j < k; j++) {
+                        c.step();
+                    }
+                    // From the first pixel that passes (tested again: one
+                    // loop, its test and store in one pass per pixel).
+                    GLuint *dEnd = const_cast<GLuint *>(eEnd);
+                    uint32_t *pEnd = reinterpret_cast<uint32_t *>(uintptr_t(dEnd) +
+                                                                  (rows->colour + uintptr_t(y * rows->colourStride)));
+                    // The row addresses taken as they are (the colour's
+                    // not as an offset from the depth word's): the loop
+                    // then steps one index for the three rows.
+                    asm("" : "+r"(pEnd), "+r"(dEnd));
+                    GLubyte *const aEnd =
+                        Alpha ? reinterpret_cast<GLubyte *>(rows->alpha + uintptr_t(y * rows->alphaStride)) + last
+                              : nullptr;
+                    do {
+                        if (__glDepthPasses<F>(zz, dEnd[k])) {
+                            storeKept<Write, Alpha, Wide>(dEnd, pEnd, aEnd, k, zz, c);
+                        }
+                        zz += step;
+                        c.step();
+                    } while (++k != 0);
+                    *rows->dirty = 1;
+                }
+            }
+        next:
+            edges = _mm_add_epi64(edges, steps);
+            depthRow += uintptr_t(rows->depthStride);
+            v = _mm_add_ps(v, dv);
+            z += limits.dz;
+        }
+        if (yStop == yEnd) {
+            break;
+        }
+        // The left edge goes on through the upper half when it is the
+        // long edge.
+        yStop = yEnd;
+        if (h.ccw) {
+            edges = _mm_unpacklo_epi64(edges, _mm_cvtsi64_si128(h.upper.fx));
+            steps = _mm_unpacklo_epi64(steps, _mm_cvtsi64_si128(h.upper.step));
+        } else {
+            // The left edge's lane replaced, the right edge's kept.
+            const auto low = [](__m128i both, int64_t x) {
+                return _mm_castpd_si128(_mm_move_sd(_mm_castsi128_pd(both), _mm_castsi128_pd(_mm_cvtsi64_si128(x))));
+            };
+            edges = low(edges, h.upper.fx);
+            steps = low(steps, h.upper.step);
+            z = h.upperZ.z;
+            limits.dz = h.upperZ.dz;
+            if (ready) {
                 v = h.upperC.v;
                 dv = h.upperC.dv;
             }
         }
     }
-    return false;
 }
+
+// The colours' set-up of a triangle (the vertices' colours read): their
+// gradients (dvdx, and grads), and the left edges' colours put into h.
+// dys and dxs are dyPR, dyQR and dxPR, dxQR in double, inverse 1 / area
+// (also in both lanes of inv), dxdyLeft the left edges' dx/dy and dyd
+// their distances from their first scanlines (as the depth's set-up takes
+// them).
+template <bool Alpha, bool Wide>
+[[gnu::always_inline]] inline void setUpColours(const __glVertexRecord *P, const __glVertexRecord *Q,
+                                                const __glVertexRecord *R, Halves &h, __m128d dys, __m128d dxs,
+                                                double inverse, __m128d inv, __m128d dxdyLeft, __m128d dyd,
+                                                __m128 &dvdx, Gradients<Wide> &grads)
+{
+    // Colours: their gradients, (ac * dyQR - bc * dyPR) * inverse and
+    // (bc * dxPR - ac * dxQR) * inverse, and the left edges' values.
+    // The colours in the walk's lanes.
+    const __m128 cP = laneOrder<Alpha>(_mm_loadu_ps(&P->color->r)), cQ = laneOrder<Alpha>(_mm_loadu_ps(&Q->color->r)),
+                 cR = laneOrder<Alpha>(_mm_loadu_ps(&R->color->r));
+    if constexpr (Wide) {
+        const Doubles4 ac = widen(_mm_sub_ps(cP, cR)), bc = widen(_mm_sub_ps(cQ, cR));
+        const Doubles4 yQR = broadcast(_mm_cvtsd_f64(_mm_unpackhi_pd(dys, dys))), yPR = broadcast(_mm_cvtsd_f64(dys));
+        const Doubles4 xPR = broadcast(_mm_cvtsd_f64(dxs)), xQR = broadcast(_mm_cvtsd_f64(_mm_unpackhi_pd(dxs, dxs)));
+        const Doubles4 inv4 = broadcast(inverse);
+        dvdx = narrow((ac * yQR - bc * yPR) * inv4);
+        grads.dx = widen(dvdx);
+        grads.dy = widen(narrow((bc * xPR - ac * xQR) * inv4));
+    } else {
+        const __m128 ac = _mm_sub_ps(cP, cR), bc = _mm_sub_ps(cQ, cR);
+        const __m128d acLo = _mm_cvtps_pd(ac), acHi = _mm_cvtps_pd(_mm_movehl_ps(ac, ac));
+        const __m128d bcLo = _mm_cvtps_pd(bc), bcHi = _mm_cvtps_pd(_mm_movehl_ps(bc, bc));
+        const __m128d yQR = _mm_unpackhi_pd(dys, dys), yPR = _mm_unpacklo_pd(dys, dys);
+        const __m128d xPR = _mm_unpacklo_pd(dxs, dxs), xQR = _mm_unpackhi_pd(dxs, dxs);
+        const auto dx = [&](__m128d a, __m128d b) {
+            return _mm_cvtpd_ps(_mm_mul_pd(_mm_sub_pd(_mm_mul_pd(a, yQR), _mm_mul_pd(b, yPR)), inv));
+        };
+        const auto dy = [&](__m128d a, __m128d b) {
+            return _mm_cvtpd_ps(_mm_mul_pd(_mm_sub_pd(_mm_mul_pd(b, xPR), _mm_mul_pd(a, xQR)), inv));
+        };
+        const __m128 dxLo = dx(acLo, bcLo), dxHi = dx(acHi, bcHi);
+        dvdx = _mm_movelh_ps(dxLo, dxHi);
+        const __m128 dyLo = dy(acLo, bcLo), dyHi = dy(acHi, bcHi);
+        grads = Gradients<Wide>{_mm_cvtps_pd(dxLo), _mm_cvtps_pd(dxHi), _mm_cvtps_pd(dyLo), _mm_cvtps_pd(dyHi)};
+    }
+    // The same left edges as the depth's.
+    if (h.ccw) {
+        h.longC = colourAt(_mm_unpacklo_pd(dxdyLeft, dxdyLeft), _mm_unpacklo_pd(dyd, dyd), cP, grads);
+    } else {
+        if (h.hasLower) {
+            h.lowerC = colourAt(_mm_unpacklo_pd(dxdyLeft, dxdyLeft), _mm_unpacklo_pd(dyd, dyd), cP, grads);
+        }
+        if (h.hasUpper) {
+            h.upperC = colourAt(_mm_unpackhi_pd(dxdyLeft, dxdyLeft), _mm_unpackhi_pd(dyd, dyd), cQ, grads);
+        }
+    }
+}
+
+// The limits of trifill::tame in the lanes the kept fill compares them in.
+struct alignas(16) TameLimits {
+    uint32_t abs[4]; // the bits but the sign's
+    float middle[4]; // the words' middle
+    float span[4];   // the edge vectors'
+    float room[4];   // the depths' from the middle
+    double gradients[2], rates[2];
+};
+constexpr TameLimits tameLimits{{0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF},
+                                {2147483648.0f, 2147483648.0f, 2147483648.0f, 2147483648.0f},
+                                {trifill::kTameSpan, trifill::kTameSpan, trifill::kTameSpan, trifill::kTameSpan},
+                                {2147483648.0f - trifill::kTameZMargin, 2147483648.0f - trifill::kTameZMargin,
+                                 2147483648.0f - trifill::kTameZMargin, 2147483648.0f - trifill::kTameZMargin},
+                                {trifill::kTameDzdx, trifill::kTameDzdy},
+                                {trifill::kTameRate, trifill::kTameRate}};
 
 // Inlined into each of the fills below, once for the processors of the
 // build's baseline and once for those with AVX2 (the same operations in
@@ -721,7 +1073,31 @@ template <class M, GLenum F, bool Write, bool Alpha, bool Lazy, bool Wide>
             h.upperZ = Depth{_mm_cvttsd_si64(_mm_unpackhi_pd(z, z)), _mm_cvttsd_si64(_mm_unpackhi_pd(dz, dz))};
         }
     }
+    // trifill::tame: the edge vectors, the depths (zP, zQ, zR, zR) at most
+    // kTameZMargin from the words' middle (less by the single rounding of
+    // the difference, a few words), the gradients and the depth changes
+    // along P-Q and Q-R (gy + dx/dy * gx, in double); NaN is steep.  The
+    // limits are read from memory by the comparisons.
+    bool steep;
     {
+        // (Through a pointer the optimizer does not follow: the values
+        // known, it would load each into a register first.)
+        const TameLimits *limit = &tameLimits;
+        asm("" : "+r"(limit));
+        const __m128 abs = _mm_load_ps(reinterpret_cast<const float *>(limit->abs));
+        const __m128d absD = _mm_castps_pd(abs);
+        const __m128 zs = _mm_shuffle_ps(_mm_unpackhi_ps(wP, wQ), wR, _MM_SHUFFLE(2, 2, 1, 0));
+        const __m128 zMiddle = _mm_and_ps(_mm_sub_ps(zs, _mm_load_ps(limit->middle)), abs);
+        const __m128 outside = _mm_or_ps(_mm_cmpnle_ps(_mm_and_ps(d4, abs), _mm_load_ps(limit->span)),
+                                         _mm_cmpnle_ps(zMiddle, _mm_load_ps(limit->room)));
+        const __m128d rates = _mm_add_pd(
+            _mm_unpackhi_pd(dzd, dzd),
+            _mm_mul_pd(_mm_cvtps_pd(_mm_shuffle_ps(dxdy, dxdy, _MM_SHUFFLE(2, 2, 2, 1))), _mm_unpacklo_pd(dzd, dzd)));
+        const __m128d beyond = _mm_or_pd(_mm_cmpnle_pd(_mm_and_pd(dzd, absD), _mm_load_pd(limit->gradients)),
+                                         _mm_cmpnle_pd(_mm_and_pd(rates, absD), _mm_load_pd(limit->rates)));
+        steep = _mm_movemask_ps(_mm_or_ps(outside, _mm_castpd_ps(beyond))) != 0;
+    }
+    if (steep) {
         // trifill::depthBounds, in the z lanes: the least and the greatest
         // z side by side in double, widened by the slack and limited to the
         // words.  Where a z is NaN or infinite (never so for vertices
@@ -738,70 +1114,50 @@ template <class M, GLenum F, bool Write, bool Alpha, bool Lazy, bool Wide>
     }
     const KeptCursor &cur = keptCursor(gc);
 
-    // Vertices the render proc left to this fill are brought up to date
-    // only if a pixel passes the depth test: a depth walk finds out first.
-    if (Lazy) {
-        const GLuint needs =
-            gc->vertex.vertexNeeds | (P->color == &P->backColor ? __GL_VX_BACK_COLOR : __GL_VX_FRONT_COLOR);
-        if ((needs & ~P->validMask) | (needs & ~Q->validMask) | (needs & ~R->validMask)) {
-            if (!walkHalves<false, F, Write, Alpha, Wide>(h, box, cur, dzdx, dzd, _mm_setzero_ps(),
-                                                          Gradients<Wide>{})) {
-                return;
-            }
-            for (__glVertexRecord *v : {P, Q, R}) {
-                if (needs & ~v->validMask) {
-                    v->validate(gc, v, needs);
+    // The colours, set up by the walk at the first pixel that passes the
+    // depth test; vertices the render proc left to this fill are brought
+    // up to date first.
+    const auto setUp = [&]() {
+        if (Lazy) {
+            const GLuint needs =
+                gc->vertex.vertexNeeds | (P->color == &P->backColor ? __GL_VX_BACK_COLOR : __GL_VX_FRONT_COLOR);
+            if (needs & ~(P->validMask & Q->validMask & R->validMask)) {
+                if (needs & ~P->validMask) {
+                    validateLazily(gc, P, needs);
+                }
+                if (needs & ~Q->validMask) {
+                    validateLazily(gc, Q, needs);
+                }
+                if (needs & ~R->validMask) {
+                    validateLazily(gc, R, needs);
                 }
             }
         }
-    }
 
-    // Colours: their gradients, (ac * dyQR - bc * dyPR) * inverse and
-    // (bc * dxPR - ac * dxQR) * inverse, and the left edges' values.
-    // The colours in the walk's lanes.
-    const __m128 cP = laneOrder<Alpha>(_mm_loadu_ps(&P->color->r)), cQ = laneOrder<Alpha>(_mm_loadu_ps(&Q->color->r)),
-                 cR = laneOrder<Alpha>(_mm_loadu_ps(&R->color->r));
-    __m128 dvdx;
-    Gradients<Wide> grads;
-    if constexpr (Wide) {
-        const Doubles4 ac = widen(_mm_sub_ps(cP, cR)), bc = widen(_mm_sub_ps(cQ, cR));
-        const Doubles4 yQR = broadcast(_mm_cvtsd_f64(_mm_unpackhi_pd(dys, dys))), yPR = broadcast(_mm_cvtsd_f64(dys));
-        const Doubles4 xPR = broadcast(_mm_cvtsd_f64(dxs)), xQR = broadcast(_mm_cvtsd_f64(_mm_unpackhi_pd(dxs, dxs)));
-        const Doubles4 inv4 = broadcast(inverse);
-        dvdx = narrow((ac * yQR - bc * yPR) * inv4);
-        grads.dx = widen(dvdx);
-        grads.dy = widen(narrow((bc * xPR - ac * xQR) * inv4));
-    } else {
-        const __m128 ac = _mm_sub_ps(cP, cR), bc = _mm_sub_ps(cQ, cR);
-        const __m128d acLo = _mm_cvtps_pd(ac), acHi = _mm_cvtps_pd(_mm_movehl_ps(ac, ac));
-        const __m128d bcLo = _mm_cvtps_pd(bc), bcHi = _mm_cvtps_pd(_mm_movehl_ps(bc, bc));
-        const __m128d yQR = _mm_unpackhi_pd(dys, dys), yPR = _mm_unpacklo_pd(dys, dys);
-        const __m128d xPR = _mm_unpacklo_pd(dxs, dxs), xQR = _mm_unpackhi_pd(dxs, dxs);
-        const auto dx = [&](__m128d a, __m128d b) {
-            return _mm_cvtpd_ps(_mm_mul_pd(_mm_sub_pd(_mm_mul_pd(a, yQR), _mm_mul_pd(b, yPR)), inv));
-        };
-        const auto dy = [&](__m128d a, __m128d b) {
-            return _mm_cvtpd_ps(_mm_mul_pd(_mm_sub_pd(_mm_mul_pd(b, xPR), _mm_mul_pd(a, xQR)), inv));
-        };
-        const __m128 dxLo = dx(acLo, bcLo), dxHi = dx(acHi, bcHi);
-        dvdx = _mm_movelh_ps(dxLo, dxHi);
-        const __m128 dyLo = dy(acLo, bcLo), dyHi = dy(acHi, bcHi);
-        grads = Gradients<Wide>{_mm_cvtps_pd(dxLo), _mm_cvtps_pd(dxHi), _mm_cvtps_pd(dyLo), _mm_cvtps_pd(dyHi)};
-    }
-    // The same left edges as the depth's.
-    if (h.ccw) {
-        h.longC = colourAt(_mm_unpacklo_pd(dxdyLeft, dxdyLeft), _mm_unpacklo_pd(dyd, dyd), cP, grads);
-    } else {
-        if (h.hasLower) {
-            h.lowerC = colourAt(_mm_unpacklo_pd(dxdyLeft, dxdyLeft), _mm_unpacklo_pd(dyd, dyd), cP, grads);
+        ColourSetUp<Wide> su;
+        setUpColours<Alpha, Wide>(P, Q, R, h, dys, dxs, inverse, inv, dxdyLeft, dyd, su.dvdx, su.g);
+        return su;
+    };
+
+    // The storing walk: the colours set up first, or (Lazy) at the first
+    // pixel that passes the depth test; a steep triangle's depths within
+    // its bounds.
+    if (Lazy) {
+        if (steep) {
+            walkDeferred<F, Write, Alpha, Wide, true>(h, box, cur, dzdx, dzd, setUp);
+        } else {
+            walkDeferred<F, Write, Alpha, Wide, false>(h, box, cur, dzdx, dzd, setUp);
         }
-        if (h.hasUpper) {
-            h.upperC = colourAt(_mm_unpackhi_pd(dxdyLeft, dxdyLeft), _mm_unpackhi_pd(dyd, dyd), cQ, grads);
+    } else {
+        __m128 dvdx;
+        Gradients<Wide> grads;
+        setUpColours<Alpha, Wide>(P, Q, R, h, dys, dxs, inverse, inv, dxdyLeft, dyd, dvdx, grads);
+        if (steep) {
+            walkHalves<F, Write, Alpha, Wide, true>(h, box, cur, dzdx, dzd, dvdx, grads);
+        } else {
+            walkHalves<F, Write, Alpha, Wide, false>(h, box, cur, dzdx, dzd, dvdx, grads);
         }
     }
-
-    // The storing walk.
-    walkHalves<true, F, Write, Alpha, Wide>(h, box, cur, dzdx, dzd, dvdx, grads);
 }
 
 } // namespace kept
@@ -873,6 +1229,8 @@ __glFillTriangleProc keptFillOf(bool write, bool alpha)
 } // namespace
 
 namespace trifill {
+
+[[gnu::tls_model("initial-exec")]] thread_local RunValidation runValidation{nullptr, nullptr};
 
 void makeKeptCursor(const __glRenderContext *gc)
 {

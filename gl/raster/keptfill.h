@@ -10,9 +10,12 @@
 // large, and for those trifill::fill's set-up (every gradient, both halves'
 // edges, the shade record) costs more than their spans; the kept fill sets
 // up only what the triangle's rows use, walks both halves in one loop with
-// every stepped value in registers, and for a back face left unlit by the
-// render proc walks the depth first, so that a hidden face costs no
-// lighting and no colour set-up.
+// every stepped value in registers, and for a triangle whose vertices are
+// left to it (a back face left unlit by the render proc, or a list
+// replay's front face of less than a pixel) lights them and sets up the
+// colours only at the first pixel that passes the depth test, so that
+// such a triangle that covers no pixel centre or only hidden ones (most of
+// a far molecule's) costs no lighting and no colour set-up.
 //
 // It is trifill::fill with DirectSpans<F, Write, Alpha, true>
 // (directspans.h) written again: each value it stores is computed by the

@@ -160,6 +160,58 @@ inline bool spanWithin(GLuint z, GLint dzdx, int64_t w, const DepthBounds &b)
     return last >= b.low && last <= b.high;
 }
 
+// A triangle is tame when no fragment the walk can give it may stray more
+// than kDepthSlack beyond its vertices' depths, so that the walk without
+// the bounds (depthValue, every span stepped) stores what the walk within
+// them stores; the others are steep.  Tame are the triangles whose edges
+// from R span at most kTameSpan columns and rows each (W <= 2 * kTameSpan
+// columns, H <= kTameSpan rows, at most H + 1 scanlines), whose integer
+// depth gradients gx and gy are within kTameDzdx and kTameDzdy, along
+// whose walked edges the depth gy + dx/dy * gx changes by at most
+// kTameRate a row (the kept fill asks it of P-Q and Q-R, P-R's change
+// lying between theirs; along an edge on a scanline it has no limit) and
+// whose vertices' depths lie kTameZMargin or more inside the buffer's
+// words.
+//
+// Why the walk keeps their fragments within half the slack (Z the plane of
+// gx and gy through the left edge's upper vertex):
+// - the walk against Z at a pixel centre: the left edge's depth step
+//   truncated (< 1 a row: < 9), its first depth and the span's first
+//   truncated (< 2), its dy rounded to single (2^-25 |gy| < 32), the edge's
+//   fixed x against its dx/dy (2^-16 once and 2^-17 a row: < 7.63e-5 |gx|,
+//   10240);
+// - pixel centres beyond the triangle: sideways by the fixed x's error, by
+//   the edges' dx/dy rounded to single (3.1 * 2^-24 W) and by the left
+//   edge's dy rounded (2^-25 of its x step: its depth change and gy,
+//   < 64): < 7.93e-5 |gx| + 64, 10704; up or down by at most 2^-17 (the
+//   scanlines' fixed y) along an edge (< 2^-17 kTameRate, 8192);
+// - Z against the depths of the two other vertices (twice): the gradients
+//   truncated (< W + H), computed from the single edge vectors, depth
+//   differences and area (2^-24 (W |gx| + H |gy|) + 2^-23 2^32):
+//   < 2 * 1176;
+// together below 31 600, under half the slack; and with no depth near the
+// words' limits (kTameZMargin) neither limit of depthValue is met and no
+// step wraps.  The triangle tests draw random triangles of every kind both
+// ways and check every fragment's depth against the bounds.
+constexpr float kTameSpan = 8.0f;
+constexpr double kTameDzdx = 134217728.0;  // 2^27
+constexpr double kTameDzdy = 1073741824.0; // 2^30
+constexpr double kTameRate = 1073741824.0; // 2^30
+constexpr float kTameZMargin = 65536.0f;
+
+// dxPR .. dyQR the edge vectors from R (the shade record's), dxdyPR ..
+// dxdyQR the edges' dx/dy (0 for an edge without scanlines).
+inline bool tame(GLfloat dxPR, GLfloat dxQR, GLfloat dyPR, GLfloat dyQR, GLint dzdx, GLint dzdy, GLfloat dxdyPR,
+                 GLfloat dxdyPQ, GLfloat dxdyQR, GLfloat zP, GLfloat zQ, GLfloat zR)
+{
+    const auto span = [](GLfloat d) { return std::fabs(d) <= kTameSpan; };
+    const auto rate = [&](GLfloat dxdy) { return std::fabs(double(dzdy) + double(dxdy) * double(dzdx)) <= kTameRate; };
+    const auto inside = [](GLfloat z) { return z >= kTameZMargin && z <= 4294967296.0f - kTameZMargin; };
+    return span(dxPR) && span(dxQR) && span(dyPR) && span(dyQR) && std::fabs(double(dzdx)) <= kTameDzdx &&
+           std::fabs(double(dzdy)) <= kTameDzdy && rate(dxdyPR) && rate(dxdyPQ) && rate(dxdyQR) && inside(zP) &&
+           inside(zQ) && inside(zR);
+}
+
 // The largest integer not above v (|v| far below 2^63): the conversion
 // truncates toward zero, one too high for a negative fraction.
 inline int64_t floorInt64(double v)
@@ -323,7 +375,9 @@ struct ChainSpans {
 // both edges past them.  The fragment (its constant parts set) and the span
 // functor are the walk's own copies: where the functor keeps the fragment
 // to itself, nothing it stores can make the loop reload them.
-template <class M, class Spans>
+// Steep: the triangle is not tame (tame), and its fragments' depths are
+// kept within its bounds; a tame triangle's never leave them.
+template <bool Steep, class M, class Spans>
 [[gnu::always_inline]] inline void walk(__glRenderContext *gc, __glShade *sh, const M &m, const __glFragment &fragment,
                                         const GLfloat *dvdx, LeftEdge &left, int64_t &fxRight, int64_t stepRight,
                                         int64_t iy0, int64_t iy1, Spans spans)
@@ -373,7 +427,8 @@ template <class M, class Spans>
                 }
             }
             if (m.depth) {
-                frag.z = depthValueWithin(double(e.z) + off * dzdx, e.zBounds);
+                frag.z = Steep ? depthValueWithin(double(e.z) + off * dzdx, e.zBounds)
+                               : depthValue(double(e.z) + off * dzdx);
             }
             if (m.texture) {
                 frag.s = GLfloat(double(e.v[kS]) + off * d[kS]);
@@ -383,7 +438,7 @@ template <class M, class Spans>
             if (m.fog) {
                 frag.fog = GLfloat(double(e.v[kFog]) + off * d[kFog]);
             }
-            if (m.depth && !spanWithin(frag.z, sh->dzdx, last - first, e.zBounds)) [[unlikely]] {
+            if (Steep && m.depth && !spanWithin(frag.z, sh->dzdx, last - first, e.zBounds)) [[unlikely]] {
                 const GLint step = sh->dzdx;
                 sh->dzdx = 0;
                 spans(frag, GLint(last - first));
@@ -514,9 +569,22 @@ inline void fill(__glRenderContext *gc, __glVertexRecord *P, __glVertexRecord *Q
     int64_t stepLong = fixedStep(dxdyPR);
 
     LeftEdge left;
+    bool steep = false;
     if (m.depth) {
-        left.zBounds = depthBounds(zP, zQ, R->windowCoord.z);
+        const GLfloat zR = R->windowCoord.z;
+        steep = !tame(dxPR, dxQR, dyPR, dyQR, dzdx, dzdy, dxdyPR, iyQ > iyP ? (xP - xQ) / (yP - yQ) : 0.0f,
+                      iyR > iyQ ? dxQR / dyQR : 0.0f, zP, zQ, zR);
+        if (steep) {
+            left.zBounds = depthBounds(zP, zQ, zR);
+        }
     }
+    const auto walkHalf = [&](int64_t &fxRight, int64_t stepRight, int64_t iy0, int64_t iy1) {
+        if (steep) {
+            walk<true>(gc, sh, m, frag, dvdx, left, fxRight, stepRight, iy0, iy1, spans);
+        } else {
+            walk<false>(gc, sh, m, frag, dvdx, left, fxRight, stepRight, iy0, iy1, spans);
+        }
+    };
     if (ccw) {
         left.fx = fxLong;
         left.step = stepLong;
@@ -524,12 +592,12 @@ inline void fill(__glRenderContext *gc, __glVertexRecord *P, __glVertexRecord *Q
         if (iyQ > iyP) {
             GLfloat dxdyPQ = (xP - xQ) / (yP - yQ);
             int64_t fxRight = fixedX(double(xP) + double(dyP) * dxdyPQ);
-            walk(gc, sh, m, frag, dvdx, left, fxRight, fixedStep(dxdyPQ), iyP, iyQ, spans);
+            walkHalf(fxRight, fixedStep(dxdyPQ), iyP, iyQ);
         }
         if (iyR > iyQ) {
             GLfloat dxdyQR = dxQR / dyQR;
             int64_t fxRight = fixedX(double(xQ) + double(dyQ) * dxdyQR);
-            walk(gc, sh, m, frag, dvdx, left, fxRight, fixedStep(dxdyQR), iyQ, iyR, spans);
+            walkHalf(fxRight, fixedStep(dxdyQR), iyQ, iyR);
         }
     } else {
         int64_t fxRight = fxLong;
@@ -538,14 +606,14 @@ inline void fill(__glRenderContext *gc, __glVertexRecord *P, __glVertexRecord *Q
             left.fx = fixedX(double(xP) + double(dyP) * dxdyPQ);
             left.step = fixedStep(dxdyPQ);
             setLeft(m, left, vP, zP, dyP, dxdyPQ, dvdx, dvdy, dzdx, dzdy);
-            walk(gc, sh, m, frag, dvdx, left, fxRight, stepLong, iyP, iyQ, spans);
+            walkHalf(fxRight, stepLong, iyP, iyQ);
         }
         if (iyR > iyQ) {
             GLfloat dxdyQR = dxQR / dyQR;
             left.fx = fixedX(double(xQ) + double(dyQ) * dxdyQR);
             left.step = fixedStep(dxdyQR);
             setLeft(m, left, vQ, zQ, dyQ, dxdyQR, dvdx, dvdy, dzdx, dzdy);
-            walk(gc, sh, m, frag, dvdx, left, fxRight, stepLong, iyQ, iyR, spans);
+            walkHalf(fxRight, stepLong, iyQ, iyR);
         }
     }
 }
@@ -605,6 +673,26 @@ inline __glFillTriangleProc keptSmoothFill(const __glRenderContext *gc, __glFill
 // vertices up to date itself, and only once a pixel of the triangle passes
 // the depth test (keptfill.cpp); NULL where there is none.
 __glFillTriangleProc lazyKeptFill(__glFillTriangleProc kept);
+
+// How those fills bring a vertex up to date: by proc(ctx, ...) where a
+// list replay's run has set it for its own records (the lighting it took
+// for the run: the same values as the records' own validation), else by
+// the record's own validation.
+struct RunValidation {
+    void (*proc)(const void *ctx, __glRenderContext *gc, __glVertexRecord *v, GLuint needs);
+    const void *ctx;
+};
+[[gnu::tls_model("initial-exec")]] extern thread_local RunValidation runValidation;
+
+inline void validateLazily(__glRenderContext *gc, __glVertexRecord *v, GLuint needs)
+{
+    const RunValidation &rv = runValidation;
+    if (rv.proc) {
+        rv.proc(rv.ctx, gc, v, needs);
+    } else {
+        v->validate(gc, v, needs);
+    }
+}
 
 // Fills the triangle through the span chain.
 template <class M>

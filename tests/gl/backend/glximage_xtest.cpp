@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -536,6 +537,9 @@ struct KeptFillCase {
     bool slivers;      // a pixel or less wide and up to 2 * `size` tall: rows without a pixel centre, either winding
     bool redrawn;      // the second layer the first one again, at the same depths, in other colours
     bool flat = false; // up to 2 * `size` wide and a pixel or less tall: edges of steep x steps, rows or none
+    // Vertices on quarter pixels: pixel centres on edges, on the lowest and
+    // highest scanlines and at corners, where the fill rule decides.
+    bool onQuarters = false;
 };
 
 class KeptFills : public ::testing::TestWithParam<KeptFillCase> {};
@@ -622,6 +626,10 @@ TEST_P(KeptFills, DrawWhatTheSpanChainDraws)
                     if (c.flat) {
                         vx = x + (i % 3 == 0 ? 0.0f : i % 3 == 1 ? next(c.size) : -next(c.size));
                         vy = y + next(1.2f) - 0.6f;
+                    }
+                    if (c.onQuarters) {
+                        vx = std::round(vx * 4.0f) * 0.25f;
+                        vy = std::round(vy * 4.0f) * 0.25f;
                     }
                     if (c.lit) {
                         glNormal3f(next(2.0f) - 1.0f, next(2.0f) - 1.0f, next(1.0f) + 0.2f);
@@ -742,6 +750,17 @@ const KeptFillCase kKeptFillCases[] = {
      false, false, true},
     {"RedrawnAtTheSameDepthsLessEqualNoDepthWriteScissored", GL_TRIANGLES, false, false, false, GL_LEQUAL, GL_FALSE, 0,
      true, 14.0f, false, false, true},
+    // Triangles of a pixel or two (most covering one pixel centre or
+    // none, many hidden by the first layer) with their vertices on quarter
+    // pixels: the centres they touch lie on their edges and corners.
+    {"SubPixelStripsOnQuartersLit", GL_TRIANGLE_STRIP, true, false, false, GL_LESS, GL_TRUE, 8, false, 1.5f, false,
+     false, false, false, true},
+    {"SubPixelTrianglesOnQuartersScissored", GL_TRIANGLES, false, false, false, GL_LEQUAL, GL_TRUE, 0, true, 2.0f,
+     false, false, false, false, true},
+    {"SubPixelSliversOnQuartersLitTwoSided", GL_TRIANGLES, true, true, false, GL_LEQUAL, GL_TRUE, 8, false, 3.0f, false,
+     true, false, false, true},
+    {"SubPixelScatteredOnQuartersNoAlphaPlane", GL_TRIANGLE_FAN, true, false, false, GL_LESS, GL_TRUE, 0, false, 1.25f,
+     true, false, false, false, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(XimgBackEnd, KeptFills, ::testing::ValuesIn(kKeptFillCases),

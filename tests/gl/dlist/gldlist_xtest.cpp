@@ -1320,3 +1320,122 @@ TEST(GLDisplayListsInAWindow, RunsBehindWhatIsDrawnAreReplayedUnderAStencilTest)
     __glDDXValidateDrawables();
     XCloseDisplay(dpy);
 }
+
+// Spheres a few pixels across, as a molecule's far away are drawn: strips
+// of triangles of a pixel or two, most of which cover one pixel centre or
+// none, and many of which are hidden behind spheres drawn before them.
+// Their replay, where a front face's vertices are lit only once one of its
+// pixels passes the depth test and its colours are set up only then, draws
+// what the calls draw: culled or not, two-sided, under one light or two,
+// with the vertices anywhere or on quarter pixels (pixel centres on the
+// triangles' edges and corners); the replay compiled for processors with
+// AVX2 and for the baseline alike.
+TEST(GLDisplayListsInAWindow, TinySpheresReplayWhatTheCallsDraw)
+{
+    Window64 w;
+    ASSERT_TRUE(w.made);
+    struct Case {
+        const char *name;
+        bool cull, twoSided, twoLights, quarters;
+        GLenum depthFunc;
+    };
+    const Case cases[] = {
+        {"culled", true, false, false, false, GL_LESS},
+        {"culled, on quarter pixels", true, false, true, true, GL_LESS},
+        {"not culled, two-sided", false, true, false, false, GL_LEQUAL},
+        {"not culled, on quarter pixels, two lights", false, false, true, true, GL_LEQUAL},
+    };
+    const struct Restore {
+        bool wide = __glWideStores;
+        ~Restore() { __glWideStores = wide; }
+    } processor;
+    // A sphere of radius r pixels about (cx, cy, cz), in strips from pole
+    // to pole.
+    const auto sphere = [](float cx, float cy, float cz, float r, int slices, int stacks, bool quarters) {
+        const float pi = 3.14159265f;
+        for (int j = 0; j < stacks; j++) {
+            glBegin(GL_TRIANGLE_STRIP);
+            for (int i = 0; i <= slices; i++) {
+                for (int k = 0; k < 2; k++) {
+                    const float theta = pi * float(j + k) / float(stacks), phi = 2.0f * pi * float(i) / float(slices);
+                    const float nx = std::sin(theta) * std::cos(phi), ny = std::sin(theta) * std::sin(phi),
+                                nz = std::cos(theta);
+                    float x = cx + r * nx, y = cy + r * ny;
+                    if (quarters) {
+                        x = std::round(x * 4.0f) * 0.25f;
+                        y = std::round(y * 4.0f) * 0.25f;
+                    }
+                    glNormal3f(nx, ny, nz);
+                    glVertex3f(x, y, cz + r * nz);
+                }
+            }
+            glEnd();
+        }
+    };
+    const auto molecule = [&](bool quarters) {
+        unsigned seed = 17;
+        const auto next = [&seed](float range) {
+            seed = seed * 1103515245u + 12345u;
+            return float(seed >> 8) / float(1u << 24) * range;
+        };
+        for (int k = 0; k < 140; k++) {
+            const float r = 0.8f + next(4.0f);
+            sphere(next(70.0f) - 3.0f, next(70.0f) - 3.0f, next(40.0f) - 20.0f, r, 6 + int(2.0f * r), 4 + int(r),
+                   quarters);
+        }
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        glPushAttrib(GL_ALL_ATTRIB_BITS);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(0.0, 64.0, 0.0, 64.0, -30.0, 30.0);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        const GLfloat direction[4] = {0.3f, 0.5f, 1.0f, 0.0f}, point[4] = {10.0f, 50.0f, 40.0f, 1.0f};
+        glLightfv(GL_LIGHT0, GL_POSITION, direction);
+        glEnable(GL_LIGHT0);
+        if (c.twoLights) {
+            glLightfv(GL_LIGHT1, GL_POSITION, point);
+            glEnable(GL_LIGHT1);
+        }
+        const GLfloat diffuse[4] = {0.8f, 0.6f, 0.3f, 1.0f}, specular[4] = {0.6f, 0.6f, 0.6f, 1.0f};
+        const GLfloat back[4] = {0.2f, 0.7f, 0.9f, 1.0f};
+        glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, diffuse);
+        glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, specular);
+        glMaterialfv(GL_BACK, GL_DIFFUSE, back);
+        glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 12.0f);
+        glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, c.twoSided ? 1 : 0);
+        glEnable(GL_LIGHTING);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(c.depthFunc);
+        if (c.cull) {
+            glEnable(GL_CULL_FACE);
+        }
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        molecule(c.quarters);
+        const std::vector<unsigned char> immediate = buffers();
+        size_t drawn = 0;
+        for (size_t i = 0; i < size_t(64) * 64 * 4; i += 4) {
+            drawn += immediate[i] != 0 || immediate[i + 1] != 0 || immediate[i + 2] != 0;
+        }
+        EXPECT_GT(drawn, size_t(64) * 64 / 3);
+        for (bool wide : {true, false}) {
+            __glWideStores = wide && processor.wide;
+            SCOPED_TRACE(__glWideStores ? "AVX2 code" : "baseline code");
+            glNewList(7, GL_COMPILE);
+            molecule(c.quarters);
+            glEndList();
+            for (int replay = 0; replay < 2; replay++) {
+                SCOPED_TRACE(replay == 0 ? "first replay" : "second replay");
+                glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+                glCallList(7);
+                EXPECT_TRUE(buffers() == immediate);
+            }
+            glDeleteLists(7, 1);
+        }
+        __glWideStores = processor.wide;
+        glPopAttrib();
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    }
+}

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -596,5 +597,149 @@ TEST(GLDepthBounds, NearlyEdgeOnTrianglesKeepTheirDepths)
             glDisable(GL_BLEND);
         }
     }
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+// A random search among triangles of every kind the fill tells apart:
+// slivers nearly edge-on, small triangles whose gradients lie about the
+// limits under which the fill leaves out the depth bounds, edges nearly
+// along a scanline, depths next to the nearest and the farthest words,
+// vertices beyond the window.  Every depth stored lies within the
+// triangle's vertices' (and the fill's slack), and the fused fill and the
+// span chain, compiled for AVX2 and for the baseline, store the same
+// words.
+namespace {
+
+// A small generator of its own (the same cases everywhere): uniform in
+// [0, 1).
+struct Random {
+    uint64_t state;
+    double next()
+    {
+        state = state * 6364136223846793005u + 1442695040888963407u;
+        return double(state >> 11) * (1.0 / 9007199254740992.0);
+    }
+    double in(double a, double b) { return a + (b - a) * next(); }
+    // 10^-e, e uniform in [lo, hi].
+    double scale(double lo, double hi) { return std::pow(10.0, -in(lo, hi)); }
+};
+
+Sliver randomTriangle(Random &r)
+{
+    Sliver s{};
+    const int kind = int(r.next() * 5.0);
+    const double cx = r.in(-4.0, 68.0), cy = r.in(-4.0, 68.0);
+    auto &v = s.v;
+    if (kind == 0) {
+        // A sliver: the third vertex next to the line through the others.
+        const double ax = r.in(-8.0, 72.0), ay = r.in(-8.0, 72.0), bx = r.in(-8.0, 72.0), by = r.in(-8.0, 72.0);
+        const double t = r.in(-0.2, 1.2), off = r.scale(0.0, 6.0) * (r.next() < 0.5 ? -1.0 : 1.0);
+        const double len = std::max(std::hypot(bx - ax, by - ay), 1e-3);
+        const double x[3] = {ax, bx, ax + t * (bx - ax) - off * (by - ay) / len};
+        const double y[3] = {ay, by, ay + t * (by - ay) + off * (bx - ax) / len};
+        for (int k = 0; k < 3; k++) {
+            v[k][0] = GLfloat(x[k]);
+            v[k][1] = GLfloat(y[k]);
+            v[k][2] = GLfloat(r.in(-1.0, 1.0));
+        }
+    } else if (kind == 1 || kind == 2) {
+        // Small and large triangles whose depths spread a little: their
+        // gradients about the fill's limits.
+        const double size = kind == 1 ? r.in(0.5, 12.0) : r.in(12.0, 90.0);
+        const double z0 = r.in(-0.99, 0.99), spread = r.scale(0.5, 6.0);
+        for (int k = 0; k < 3; k++) {
+            v[k][0] = GLfloat(cx + r.in(-size, size));
+            v[k][1] = GLfloat(cy + r.in(-size, size));
+            v[k][2] = GLfloat(std::clamp(z0 + r.in(-spread, spread), -1.0, 1.0));
+        }
+    } else if (kind == 3) {
+        // An edge nearly along a scanline (some on a scanline's centre).
+        const double y0 = r.next() < 0.5 ? std::floor(cy) + 0.5 : cy;
+        const double dy = r.scale(0.0, 7.0) * (r.next() < 0.5 ? -1.0 : 1.0);
+        const double z0 = r.in(-0.99, 0.99), spread = r.scale(0.0, 5.0);
+        const double x[3] = {cx, cx + r.in(-40.0, 40.0), cx + r.in(-20.0, 20.0)};
+        const double y[3] = {y0, y0 + dy, y0 + r.in(-20.0, 20.0)};
+        for (int k = 0; k < 3; k++) {
+            v[k][0] = GLfloat(x[k]);
+            v[k][1] = GLfloat(y[k]);
+            v[k][2] = GLfloat(std::clamp(z0 + r.in(-spread, spread), -1.0, 1.0));
+        }
+    } else {
+        // Depths next to the nearest or the farthest word (some of the
+        // vertices beyond them, cut by the clipper).
+        const double end = r.next() < 0.5 ? -1.0 : 1.0, size = r.in(0.5, 30.0);
+        for (int k = 0; k < 3; k++) {
+            v[k][0] = GLfloat(cx + r.in(-size, size));
+            v[k][1] = GLfloat(cy + r.in(-size, size));
+            v[k][2] = GLfloat(end - end * r.scale(0.0, 7.0) * r.in(-0.2, 1.0));
+        }
+    }
+    return s;
+}
+
+} // namespace
+
+TEST(GLDepthBounds, RandomTrianglesKeepTheirDepthsInEveryFill)
+{
+    Window64 w;
+    ASSERT_TRUE(w.made);
+    const struct Restore {
+        bool wide = __glWideStores;
+        ~Restore() { __glWideStores = wide; }
+    } processor;
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glShadeModel(GL_SMOOTH);
+    glBlendFunc(GL_ONE, GL_ZERO);
+    const GLuint clear = __GL_DEPTH_SCALE;
+    Random random{20261215};
+    size_t drawn = 0, strays = 0, differing = 0;
+    for (int n = 0; n < 2500; n++) {
+        const Sliver s = randomTriangle(random);
+        double low = 1e300, high = -1e300;
+        for (const auto &v : s.v) {
+            const double z = std::clamp(double(v[2]) * 0.5 + 0.5, 0.0, 1.0) * double(clear);
+            low = std::min(low, z);
+            high = std::max(high, z);
+        }
+        std::vector<GLuint> first;
+        for (bool wide : {true, false}) {
+            __glWideStores = wide && processor.wide;
+            for (bool chain : {false, true}) {
+                // Blending (that changes nothing) takes the span chain.
+                if (chain) {
+                    glEnable(GL_BLEND);
+                } else {
+                    glDisable(GL_BLEND);
+                }
+                glClear(GL_DEPTH_BUFFER_BIT);
+                drawSliver(s);
+                const std::vector<GLuint> depth = depthWords();
+                for (GLuint d : depth) {
+                    if (d == clear) {
+                        continue;
+                    }
+                    drawn++;
+                    if (double(d) < low - 65536.0 - 1024.0 || double(d) > high + 65536.0 + 1024.0) {
+                        if (strays++ < 8) {
+                            ADD_FAILURE() << "case " << n << (wide ? " AVX2" : " baseline")
+                                          << (chain ? " span chain" : " fused fill") << ": depth " << d << " outside "
+                                          << low << " .. " << high;
+                        }
+                    }
+                }
+                if (first.empty()) {
+                    first = depth;
+                } else if (depth != first && differing++ < 8) {
+                    ADD_FAILURE() << "case " << n << (wide ? " AVX2" : " baseline")
+                                  << (chain ? " span chain" : " fused fill") << " stores other depths";
+                }
+            }
+        }
+    }
+    glDisable(GL_BLEND);
+    EXPECT_EQ(strays, 0u);
+    EXPECT_EQ(differing, 0u);
+    EXPECT_GT(drawn, 100000u);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
