@@ -312,6 +312,16 @@ struct SpanLimits<true> {
     int64_t x0, x1, dz, dzdx;
     uint64_t zFirst, zSpread;
 };
+template <bool Steep>
+[[gnu::always_inline]] inline SpanLimits<Steep> spanLimits(int64_t x0, int64_t x1, int64_t dz, int64_t dzdx,
+                                                           uint64_t zFirst, uint64_t zSpread)
+{
+    if constexpr (Steep) {
+        return SpanLimits<true>{x0, x1, dz, dzdx, zFirst, zSpread};
+    } else {
+        return SpanLimits<false>{x0, x1, dz};
+    }
+}
 
 // The state of a walk along the left and right edges, with the left
 // edge's colour.
@@ -429,12 +439,7 @@ template <GLenum F, bool Write, bool Alpha, bool Wide, bool Steep>
         zFirst = uint64_t(zLowWord) + uint64_t(double(zLowWord) < _mm_cvtsd_f64(h.zLow));
         zSpread = uint64_t(_mm_cvttsd_si64(h.zHigh)) - zFirst;
     }
-    SpanLimits<Steep> limits{box.x0, box.x1, dz};
-    if constexpr (Steep) {
-        limits.dzdx = dzdx;
-        limits.zFirst = zFirst;
-        limits.zSpread = zSpread;
-    }
+    SpanLimits<Steep> limits = spanLimits<Steep>(box.x0, box.x1, dz, dzdx, zFirst, zSpread);
     asm("" : : "r"(&limits) : "memory");
     const GLuint zStep = GLuint(dzdx);
     // The pixel walk's values and steps, without the alpha plane with a
@@ -660,12 +665,7 @@ template <GLenum F, bool Write, bool Alpha, bool Wide, bool Steep, class SetUp>
         zFirst = uint64_t(zLowWord) + uint64_t(double(zLowWord) < _mm_cvtsd_f64(h.zLow));
         zSpread = uint64_t(_mm_cvttsd_si64(h.zHigh)) - zFirst;
     }
-    SpanLimits<Steep> limits{box.x0, box.x1, dz};
-    if constexpr (Steep) {
-        limits.dzdx = dzdx;
-        limits.zFirst = zFirst;
-        limits.zSpread = zSpread;
-    }
+    SpanLimits<Steep> limits = spanLimits<Steep>(box.x0, box.x1, dz, dzdx, zFirst, zSpread);
     asm("" : : "r"(&limits) : "memory");
     const GLuint zStep = GLuint(dzdx);
     // The pixel walk's values and steps, without the alpha plane with a
