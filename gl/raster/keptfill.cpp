@@ -52,7 +52,7 @@ struct KeptCursorFor {
 // first scanlines.  When Lazy (a back face, or a list replay's small
 // front face, whose vertices are left to this fill), the vertices are
 // brought up to date (lit) and the colours set up only at the first pixel
-// that passes the depth test (walkDeferred): a triangle that covers no
+// that passes the depth test (walkHalves, Deferred): a triangle that covers no
 // pixel centre or only hidden ones costs no lighting and no colour set-up.
 // r, g, b and a go through the gradients and the left edges together, two
 // in each double register; nothing is stored into the shade record (no
@@ -330,30 +330,53 @@ struct ColourWalker {
     __m128 v, dv;
 };
 
+// What the colour set-up gives the walk: the gradients along x in the
+// walk's lanes (laneOrder) and widened to double (the left edges' colours
+// it puts into the halves).
+template <bool Wide>
+struct ColourSetUp {
+    __m128 dvdx;
+    Gradients<Wide> g;
+};
+
 // Walks the halves' scanlines within the clip box (trifill::walk, both
 // halves in one loop), storing each span and marking the rows dirty at
 // each (no flag carried along).  The edges pass the rows below the
 // clip box in the steps trifill::walk takes: a half's rows below it in one
 // step, and the rest of a half that lies wholly below it in another.
-// dzdxD is double(dzdx); dvdx is in the walk's lanes (laneOrder), g the
-// set-up's gradients (dvdx widened to double).
-template <GLenum F, bool Write, bool Alpha, bool Wide, bool Steep>
-[[gnu::always_inline]] inline void walkHalves(const Halves &h, const __glClipBox &box, const KeptCursor &cur,
-                                              GLint dzdx, __m128d dzdxD, __m128 dvdx, const Gradients<Wide> &g)
+// dzdxD is double(dzdx).
+// Not Deferred, colours is the colours' set-up (a ColourSetUp<Wide>: dvdx
+// in the walk's lanes, g the gradients, dvdx widened to double), made
+// before the walk.
+// Deferred, colours is a callable that makes it (bringing the vertices up
+// to date first and putting the left edges' colours into h), called only
+// at the first pixel that passes the depth test: most triangles of a scene
+// of small ones cover no pixel centre or only hidden ones, and then cost
+// no colour set-up and no lighting.  The left edge's colour at that row is
+// made by the operations the walk not Deferred makes from the edge's first
+// row (the advances past the rows below the box, then a step a row), so it
+// is the same.  (For triangles whose pixels mostly pass, the set-up first
+// costs less.)
+template <GLenum F, bool Write, bool Alpha, bool Wide, bool Steep, bool Deferred, class Colours>
+[[gnu::always_inline]] inline void walkHalves(Halves &h, const __glClipBox &box, const KeptCursor &cur, GLint dzdx,
+                                              __m128d dzdxD, const Colours &colours)
 {
     // The left and right edges' fixed x side by side (stepped together),
-    // the left edge's depth and colour.
+    // the left edge's depth and colour (Deferred: stepped before the
+    // colours are set up whatever it holds).
     __m128i edges, steps;
     int64_t z, dz;
-    __m128 v, dv;
+    __m128 v = _mm_undefined_ps(), dv = _mm_undefined_ps();
     ColourWalker w{};
-    const auto takeLeft = [&](const Edge &e, const Depth &d, const Colour &c) {
+    const auto takeLeft = [&](const Edge &e, const Depth &d, [[maybe_unused]] const Colour &c) {
         w.fx = e.fx;
         w.step = e.step;
         w.z = d.z;
         w.dz = d.dz;
-        w.v = c.v;
-        w.dv = c.dv;
+        if constexpr (!Deferred) {
+            w.v = c.v;
+            w.dv = c.dv;
+        }
     };
     const auto takeRight = [&](const Edge &e) {
         w.fr = e.fx;
@@ -370,15 +393,19 @@ template <GLenum F, bool Write, bool Alpha, bool Wide, bool Steep>
             steps = h.pairStep;
             z = h.longZ.z;
             dz = h.longZ.dz;
-            v = h.longC.v;
-            dv = h.longC.dv;
+            if constexpr (!Deferred) {
+                v = h.longC.v;
+                dv = h.longC.dv;
+            }
         } else {
             edges = _mm_shuffle_epi32(h.pairFx, _MM_SHUFFLE(1, 0, 3, 2));
             steps = _mm_shuffle_epi32(h.pairStep, _MM_SHUFFLE(1, 0, 3, 2));
             z = h.lowerZ.z;
             dz = h.lowerZ.dz;
-            v = h.lowerC.v;
-            dv = h.lowerC.dv;
+            if constexpr (!Deferred) {
+                v = h.lowerC.v;
+                dv = h.lowerC.dv;
+            }
         }
         y = h.iyP;
         yEnd = std::min(h.iyQ, by1);
@@ -395,7 +422,9 @@ template <GLenum F, bool Write, bool Alpha, bool Wide, bool Steep>
             if (h.hasLower) {
                 const int64_t n = h.iyQ - h.iyP;
                 w.fx += n * w.step;
-                w.v = advanceColour<Wide>(w.v, w.dv, n);
+                if constexpr (!Deferred) {
+                    w.v = advanceColour<Wide>(w.v, w.dv, n);
+                }
                 w.z += n * w.dz;
             }
             takeRight(h.upper);
@@ -412,13 +441,17 @@ template <GLenum F, bool Write, bool Alpha, bool Wide, bool Steep>
         steps = _mm_set_epi64x(w.stepRight, w.step);
         z = w.z;
         dz = w.dz;
-        v = w.v;
-        dv = w.dv;
+        if constexpr (!Deferred) {
+            v = w.v;
+            dv = w.dv;
+        }
     }
     if (y < by0) {
         const int64_t n = by0 - y;
         edges = _mm_set_epi64x(high(edges) + n * high(steps), _mm_cvtsi128_si64(edges) + n * _mm_cvtsi128_si64(steps));
-        v = advanceColour<Wide>(v, dv, n);
+        if constexpr (!Deferred) {
+            v = advanceColour<Wide>(v, dv, n);
+        }
         z += n * dz;
         y = by0;
     }
@@ -443,237 +476,21 @@ template <GLenum F, bool Write, bool Alpha, bool Wide, bool Steep>
     asm("" : : "r"(&limits) : "memory");
     const GLuint zStep = GLuint(dzdx);
     // The pixel walk's values and steps, without the alpha plane with a
-    // 0 (as in the span store).
+    // 0 (as in the span store), and the gradients (Deferred: once the
+    // colours are set up).
     const __m128 keep = Alpha ? _mm_castsi128_ps(_mm_set1_epi32(-1)) : _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
-    const __m128 pixelStep = Alpha ? dvdx : _mm_and_ps(dvdx, keep);
-    // The cursor read through a plain pointer (not through the thread's
-    // block, whose address each read would work out again).
-    const KeptCursor *rows = &cur;
-    asm("" : "+r"(rows));
-    // Row y's depth words, stepped with y (by the stride read in place: a
-    // copy would be one more value for the row loop to keep).
-    uintptr_t depthRow = rows->depth + uintptr_t(y * rows->depthStride);
-    // The rows up to ySwitch, then (the edges switched) those up to yEnd:
-    // one loop, with no test of the switch in each row.
-    int64_t yStop = std::min(ySwitch, yEnd);
-    for (;;) {
-        for (; y < yStop; y++) {
-            int64_t first, last;
-            __m128d off;
-            if (rowSpan(edges, limits.x0, limits.x1, first, last, off)) {
-                GLuint zz = depthAt(z, off, dzdxD, zLow, zHigh);
-                // A steep triangle's span whose last depth would leave the
-                // bounds keeps its first (trifill::spanWithin).
-                GLuint step = zStep;
-                if constexpr (Steep) {
-                    if (uint64_t(int64_t(zz) + limits.dzdx * (last - first - 1)) - limits.zFirst > limits.zSpread)
-                        [[unlikely]] {
-                        step = 0;
-                    }
-                }
-                // The row's depth words from y, pixel k counting up to 0
-                // at the span's end.
-                const GLuint *const eEnd = reinterpret_cast<const GLuint *>(depthRow) + last;
-                ptrdiff_t k = ptrdiff_t(first - last);
-                // Pixels that fail the test before the first that passes.
-                if (!__glDepthPasses<F>(zz, eEnd[k])) [[unlikely]] {
-                    do {
-                        zz += step;
-                        if (++k == 0) {
-                            goto next;
-                        }
-                    } while (!__glDepthPasses<F>(zz, eEnd[k]));
-                }
-                {
-                    // value + off * step, in double, rounded to single.
-                    __m128 first4;
-                    if constexpr (Wide) {
-                        first4 = narrow(widen(v) + broadcast(_mm_cvtsd_f64(off)) * g.dx);
-                    } else {
-                        const __m128d o = _mm_unpacklo_pd(off, off);
-                        const __m128 lo = _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(v), _mm_mul_pd(o, g.dxLo)));
-                        const __m128 hi =
-                            _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(v, v)), _mm_mul_pd(o, g.dxHi)));
-                        first4 = _mm_movelh_ps(lo, hi);
-                    }
-                    __glRGB8Walk c{0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
-                    c.c = Alpha ? first4 : _mm_and_ps(first4, keep);
-                    c.d = pixelStep;
-                    for (ptrdiff_t j = ptrdiff_t(first - last); j < k; j++) {
-                        c.step();
-                    }
-                    // From the first pixel that passes (tested again: one
-                    // loop, its test and store in one pass per pixel).
-                    GLuint *dEnd = const_cast<GLuint *>(eEnd);
-                    uint32_t *pEnd = reinterpret_cast<uint32_t *>(uintptr_t(dEnd) +
-                                                                  (rows->colour + uintptr_t(y * rows->colourStride)));
-                    // The row addresses taken as they are (the colour's
-                    // not as an offset from the depth word's): the loop
-                    // then steps one index for the three rows.
-                    asm("" : "+r"(pEnd), "+r"(dEnd));
-                    GLubyte *const aEnd =
-                        Alpha ? reinterpret_cast<GLubyte *>(rows->alpha + uintptr_t(y * rows->alphaStride)) + last
-                              : nullptr;
-                    do {
-                        if (__glDepthPasses<F>(zz, dEnd[k])) {
-                            storeKept<Write, Alpha, Wide>(dEnd, pEnd, aEnd, k, zz, c);
-                        }
-                        zz += step;
-                        c.step();
-                    } while (++k != 0);
-                    *rows->dirty = 1;
-                }
-            }
-        next:
-            edges = _mm_add_epi64(edges, steps);
-            depthRow += uintptr_t(rows->depthStride);
-            v = _mm_add_ps(v, dv);
-            z += limits.dz;
-        }
-        if (yStop == yEnd) {
-            break;
-        }
-        // The left edge goes on through the upper half when it is the
-        // long edge.
-        yStop = yEnd;
-        if (h.ccw) {
-            edges = _mm_unpacklo_epi64(edges, _mm_cvtsi64_si128(h.upper.fx));
-            steps = _mm_unpacklo_epi64(steps, _mm_cvtsi64_si128(h.upper.step));
+    __m128 pixelStep;
+    if constexpr (!Deferred) {
+        pixelStep = Alpha ? colours.dvdx : _mm_and_ps(colours.dvdx, keep);
+    }
+    Gradients<Wide> made;
+    const Gradients<Wide> &g = [&]() -> const Gradients<Wide> & {
+        if constexpr (Deferred) {
+            return made;
         } else {
-            // The left edge's lane replaced, the right edge's kept.
-            const auto low = [](__m128i both, int64_t x) {
-                return _mm_castpd_si128(_mm_move_sd(_mm_castsi128_pd(both), _mm_castsi128_pd(_mm_cvtsi64_si128(x))));
-            };
-            edges = low(edges, h.upper.fx);
-            steps = low(steps, h.upper.step);
-            z = h.upperZ.z;
-            limits.dz = h.upperZ.dz;
-            v = h.upperC.v;
-            dv = h.upperC.dv;
+            return colours.g;
         }
-    }
-}
-
-// The state of a walk along the left and right edges.
-struct Walker {
-    int64_t fx, step, z, dz, fr, stepRight;
-};
-
-// What the colour set-up gives the walk: the gradients along x in the
-// walk's lanes (laneOrder) and widened to double (the left edges' colours
-// it puts into the halves).
-template <bool Wide>
-struct ColourSetUp {
-    __m128 dvdx;
-    Gradients<Wide> g;
-};
-
-// walkHalves storing, with the colours set up (by setUp, which brings the
-// vertices up to date first and puts the left edges' colours into h) only
-// at the first pixel that passes the depth test: most triangles of a scene
-// of small ones cover no pixel centre or only hidden ones, and then cost
-// no colour set-up and no lighting.  The left edge's colour at that row is
-// made by the operations walkHalves makes from the edge's first row (the
-// advances past the rows below the box, then a step a row), so it is the
-// same.  (For triangles whose pixels mostly pass, walkHalves after the
-// set-up costs less.)
-template <GLenum F, bool Write, bool Alpha, bool Wide, bool Steep, class SetUp>
-[[gnu::always_inline]] inline void walkDeferred(Halves &h, const __glClipBox &box, const KeptCursor &cur, GLint dzdx,
-                                                __m128d dzdxD, const SetUp &setUp)
-{
-    // The left and right edges' fixed x side by side (stepped together),
-    // the left edge's depth and colour.
-    __m128i edges, steps;
-    int64_t z, dz;
-    Walker w{};
-    const auto takeLeft = [&](const Edge &e, const Depth &d) {
-        w.fx = e.fx;
-        w.step = e.step;
-        w.z = d.z;
-        w.dz = d.dz;
-    };
-    const auto takeRight = [&](const Edge &e) {
-        w.fr = e.fx;
-        w.stepRight = e.step;
-    };
-    const auto high = [](__m128i both) { return _mm_cvtsi128_si64(_mm_unpackhi_epi64(both, both)); };
-    const int64_t by0 = box.y0, by1 = box.y1;
-    int64_t y, yEnd, ySwitch = INT64_MAX;
-    if (h.hasLower && h.iyQ > by0) {
-        // The lower half has rows in the box; the upper half follows it,
-        // from iyQ (inside the box), when it has rows there.
-        if (h.ccw) {
-            edges = h.pairFx;
-            steps = h.pairStep;
-            z = h.longZ.z;
-            dz = h.longZ.dz;
-        } else {
-            edges = _mm_shuffle_epi32(h.pairFx, _MM_SHUFFLE(1, 0, 3, 2));
-            steps = _mm_shuffle_epi32(h.pairStep, _MM_SHUFFLE(1, 0, 3, 2));
-            z = h.lowerZ.z;
-            dz = h.lowerZ.dz;
-        }
-        y = h.iyP;
-        yEnd = std::min(h.iyQ, by1);
-        if (h.hasUpper) {
-            ySwitch = yEnd;
-            yEnd = std::min(h.iyR, by1);
-        }
-    } else {
-        // Only the upper half has rows in the box; the long edge passes
-        // the lower half first.
-        if (h.ccw) {
-            takeLeft(h.longEdge, h.longZ);
-            w.stepRight = 0;
-            if (h.hasLower) {
-                const int64_t n = h.iyQ - h.iyP;
-                w.fx += n * w.step;
-                w.z += n * w.dz;
-            }
-            takeRight(h.upper);
-        } else {
-            takeRight(h.longEdge);
-            if (h.hasLower) {
-                w.fr += (h.iyQ - h.iyP) * w.stepRight;
-            }
-            takeLeft(h.upper, h.upperZ);
-        }
-        y = h.iyQ;
-        yEnd = std::min(h.iyR, by1);
-        edges = _mm_set_epi64x(w.fr, w.fx);
-        steps = _mm_set_epi64x(w.stepRight, w.step);
-        z = w.z;
-        dz = w.dz;
-    }
-    if (y < by0) {
-        const int64_t n = by0 - y;
-        edges = _mm_set_epi64x(high(edges) + n * high(steps), _mm_cvtsi128_si64(edges) + n * _mm_cvtsi128_si64(steps));
-        z += n * dz;
-        y = by0;
-    }
-
-    // The clip box's x limits, read in place at each span, and the left
-    // edge's depth step, at each row (their address given out, so that the
-    // stores may alias them, as far as the optimizer knows): three values
-    // less for the row loop to keep in registers or in its own spill slots.
-    // With them, for a steep triangle, the depths a span may end at and
-    // the pixels' depth step (as in walkHalves).
-    const __m128d zLow = Steep ? h.zLow : _mm_setzero_pd(), zHigh = Steep ? h.zHigh : _mm_set_sd(4294967295.0);
-    uint64_t zFirst = 0, zSpread = 0;
-    if constexpr (Steep) {
-        const int64_t zLowWord = _mm_cvttsd_si64(h.zLow);
-        zFirst = uint64_t(zLowWord) + uint64_t(double(zLowWord) < _mm_cvtsd_f64(h.zLow));
-        zSpread = uint64_t(_mm_cvttsd_si64(h.zHigh)) - zFirst;
-    }
-    SpanLimits<Steep> limits = spanLimits<Steep>(box.x0, box.x1, dz, dzdx, zFirst, zSpread);
-    asm("" : : "r"(&limits) : "memory");
-    const GLuint zStep = GLuint(dzdx);
-    // The pixel walk's values and steps, without the alpha plane with a
-    // 0 (as in the span store), once the colours are set up (the left
-    // edge's colour stepped before that whatever it holds).
-    const __m128 keep = Alpha ? _mm_castsi128_ps(_mm_set1_epi32(-1)) : _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
-    __m128 v = _mm_undefined_ps(), dv = _mm_undefined_ps(), pixelStep;
-    Gradients<Wide> g;
+    }();
     bool ready = false;
     // The left edge's colour at row yNow, where the colours are set up:
     // from the colour at the edge's first row, what the walk does to it
@@ -703,12 +520,14 @@ template <GLenum F, bool Write, bool Alpha, bool Wide, bool Steep, class SetUp>
             v = _mm_add_ps(v, dv);
         }
     };
-    const auto colourUp = [&](int64_t yNow) {
-        const ColourSetUp<Wide> su = setUp();
-        g = su.g;
-        pixelStep = Alpha ? su.dvdx : _mm_and_ps(su.dvdx, keep);
-        colourAtRow(yNow);
-        ready = true;
+    [[maybe_unused]] const auto colourUp = [&](int64_t yNow) {
+        if constexpr (Deferred) {
+            const ColourSetUp<Wide> su = colours();
+            made = su.g;
+            pixelStep = Alpha ? su.dvdx : _mm_and_ps(su.dvdx, keep);
+            colourAtRow(yNow);
+            ready = true;
+        }
     };
     // The cursor read through a plain pointer (not through the thread's
     // block, whose address each read would work out again).
@@ -748,8 +567,10 @@ template <GLenum F, bool Write, bool Alpha, bool Wide, bool Steep, class SetUp>
                         }
                     } while (!__glDepthPasses<F>(zz, eEnd[k]));
                 }
-                if (!ready) [[unlikely]] {
-                    colourUp(y);
+                if constexpr (Deferred) {
+                    if (!ready) [[unlikely]] {
+                        colourUp(y);
+                    }
                 }
                 {
                     // value + off * step, in double, rounded to single.
@@ -815,7 +636,7 @@ template <GLenum F, bool Write, bool Alpha, bool Wide, bool Steep, class SetUp>
             steps = low(steps, h.upper.step);
             z = h.upperZ.z;
             limits.dz = h.upperZ.dz;
-            if (ready) {
+            if (!Deferred || ready) {
                 v = h.upperC.v;
                 dv = h.upperC.dv;
             }
@@ -1144,18 +965,17 @@ template <class M, GLenum F, bool Write, bool Alpha, bool Lazy, bool Wide>
     // its bounds.
     if (Lazy) {
         if (steep) {
-            walkDeferred<F, Write, Alpha, Wide, true>(h, box, cur, dzdx, dzd, setUp);
+            walkHalves<F, Write, Alpha, Wide, true, true>(h, box, cur, dzdx, dzd, setUp);
         } else {
-            walkDeferred<F, Write, Alpha, Wide, false>(h, box, cur, dzdx, dzd, setUp);
+            walkHalves<F, Write, Alpha, Wide, false, true>(h, box, cur, dzdx, dzd, setUp);
         }
     } else {
-        __m128 dvdx;
-        Gradients<Wide> grads;
-        setUpColours<Alpha, Wide>(P, Q, R, h, dys, dxs, inverse, inv, dxdyLeft, dyd, dvdx, grads);
+        ColourSetUp<Wide> su;
+        setUpColours<Alpha, Wide>(P, Q, R, h, dys, dxs, inverse, inv, dxdyLeft, dyd, su.dvdx, su.g);
         if (steep) {
-            walkHalves<F, Write, Alpha, Wide, true>(h, box, cur, dzdx, dzd, dvdx, grads);
+            walkHalves<F, Write, Alpha, Wide, true, false>(h, box, cur, dzdx, dzd, su);
         } else {
-            walkHalves<F, Write, Alpha, Wide, false>(h, box, cur, dzdx, dzd, dvdx, grads);
+            walkHalves<F, Write, Alpha, Wide, false, false>(h, box, cur, dzdx, dzd, su);
         }
     }
 }
