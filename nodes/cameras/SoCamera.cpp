@@ -227,8 +227,7 @@ void SoCamera::setElements(SoAction *action, SbViewVolume &viewVol, SbBool setRe
   SoViewingMatrixElement::set(state, this, viewMat);
 }
 
-void SoCamera::doAction(SoAction *action) {
-  const SbViewportRegion &vpReg = SoViewportRegionElement::get(action->getState());
+void SoCamera::setView(SoAction *action, const SbViewportRegion &vpReg) {
   SbViewVolume viewVol;
   SbBool changeRegion;
   computeView(vpReg, viewVol, changeRegion);
@@ -236,18 +235,15 @@ void SoCamera::doAction(SoAction *action) {
   setElements(action, viewVol, changeRegion, region, FALSE, SbVec3f(0.0f, 0.0f, 0.0f));
 }
 
+void SoCamera::doAction(SoAction *action) { setView(action, SoViewportRegionElement::get(action->getState())); }
+
 void SoCamera::callback(SoCallbackAction *action) { doAction(action); }
 
 void SoCamera::getBoundingBox(SoGetBoundingBoxAction *action) {
   // No box of a shape depends on the view: a separator's box cache depends
   // on the viewport and on this camera only when something in it reads
   // the view set here.
-  const SbViewportRegion &vpReg = SoViewportRegionElement::getForView(action->getState());
-  SbViewVolume viewVol;
-  SbBool changeRegion;
-  computeView(vpReg, viewVol, changeRegion);
-  SbViewportRegion region = changeRegion ? getViewportBounds(vpReg) : vpReg;
-  setElements(action, viewVol, changeRegion, region, FALSE, SbVec3f(0.0f, 0.0f, 0.0f));
+  setView(action, SoViewportRegionElement::getForView(action->getState()));
 }
 
 void SoCamera::rayPick(SoRayPickAction *action) {

@@ -73,6 +73,8 @@ class SoCamera : public SoNode {
   void computeView(const SbViewportRegion &vpReg, SbViewVolume &viewVol, SbBool &changeRegion);
   void setElements(SoAction *action, SbViewVolume &viewVol, SbBool setRegion, const SbViewportRegion &vpReg,
                    SbBool doJitter, const SbVec3f &jitterAmount);
+  // The view this camera sets in a viewport: the elements of doAction.
+  void setView(SoAction *action, const SbViewportRegion &vpReg);
   void drawFrame(SoGLRenderAction *action, const SbViewportRegion &vpReg, const SbViewportRegion &croppedReg);
 };
 

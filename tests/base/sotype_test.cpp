@@ -146,9 +146,9 @@ TEST_F(SoTypeTableTest, SixtyFourthTypeGrowsFreshTableTo128) {
 }
 
 TEST_F(SoTypeTableTest, FromNameDropsSoPrefix) {
-  SoType cube = SoType::createType(SoNode::getClassTypeId(), "Cube");
-  EXPECT_EQ(SoType::fromName("SoCube"), cube);
-  EXPECT_EQ(SoType::fromName("Cube"), cube);
+  SoType prism = SoType::createType(SoNode::getClassTypeId(), "Prism");
+  EXPECT_EQ(SoType::fromName("SoPrism"), prism);
+  EXPECT_EQ(SoType::fromName("Prism"), prism);
   SoType so = SoType::createType(SoType::badType(), "So");
   EXPECT_EQ(SoType::fromName("So"), so) << "a two-character name is looked up as it is";
   EXPECT_TRUE(SoType::fromName("SoNoSuchClassAnywhere").isBad());
