@@ -586,11 +586,31 @@ class Count {
     Cursor cursor;
     Part sum;
     bool free;
+    // Entered once in the whole count: so is each child only its list
+    // holds (see meetsOnce).
+    bool once;
+    bool tracked;  // in the open groups
   };
   struct Plain {
     uint64_t primitives = 0, rest = 0;
   };
-  bool leaf(const SoNode *n, const Complexity &c, Part &p);
+  bool leaf(const SoNode *n, const Complexity &c, Part &p, bool noted = true);
+  // Whether child, met in a group entered once in the whole count, is met
+  // only this once: a node only one child list holds (each list
+  // references its children) that is not the extra child. (A group is
+  // entered again at each other complexity it is reached at.)
+  bool meetsOnce(const Frame &parent, const SoNode *child) const {
+    return parent.once && child->getRefCount() == 1 && child != g.extraChild;
+  }
+  // Measures made.
+  unsigned measures = 0;
+
+ public:
+  // Set when the count makes one measure only: its root is then entered
+  // once in the whole count.
+  bool measuresOnce = false;
+
+ private:
   // The part of a group already known at c, or NULL.
   const Part *knownGroup(const SoNode *n, const Complexity &c) {
     if (Part *free = freeGroups.find(n)) {
@@ -622,7 +642,9 @@ class Count {
   std::vector<std::pair<SoNode *, Entry *>> finished;
 };
 
-bool Count::leaf(const SoNode *n, const Complexity &c, Part &p) {
+// A leaf met only once (not noted) is worked out and its steps taken as at
+// its first meeting.
+bool Count::leaf(const SoNode *n, const Complexity &c, Part &p, bool noted) {
   p = Part();
   p.instances = 1;
   p.depth = 1;
@@ -647,23 +669,25 @@ bool Count::leaf(const SoNode *n, const Complexity &c, Part &p) {
     return true;
   }
   // Worked out the first time the leaf is met.
-  const std::pair<Plain *, bool> noted = leaves.emplace(n, Plain());
-  if (noted.second) {
-    Plain plain;
+  const std::pair<Plain *, bool> known = noted ? leaves.emplace(n, Plain()) : std::pair<Plain *, bool>(nullptr, true);
+  Plain plain;
+  if (known.second) {
     uint64_t looked = 0;
     plain.primitives = plainPrimitives(n, plain.rest, looked);
     if (!steps.take(1 + looked)) {
-      leaves.erase(n);
+      if (noted) leaves.erase(n);
       return false;
     }
     if (kind == Kind::Coordinate3)
       mostCoordinates = std::max<uint64_t>(mostCoordinates, static_cast<const SoCoordinate3 *>(n)->point.getNum());
     else if (kind == Kind::Coordinate4)
       mostCoordinates = std::max<uint64_t>(mostCoordinates, static_cast<const SoCoordinate4 *>(n)->point.getNum());
-    *noted.first = plain;
+    if (noted) *known.first = plain;
+  } else {
+    plain = *known.first;
   }
-  p.primitives = noted.first->primitives;
-  p.rest = noted.first->rest;
+  p.primitives = plain.primitives;
+  p.rest = plain.rest;
   p.free = true;
   return true;
 }
@@ -676,8 +700,11 @@ bool Count::measure(SoNode *root, const Complexity &c, Part &result) {
   }
   // Depth first without recursion (worlds nest deeply).
   std::vector<Frame> stack;
+  // The groups open on the way down that may be met again below
+  // themselves: a loop of the graph is entered at a node held twice (or
+  // at the root).
   NodeTable<char> open;
-  stack.push_back(Frame{Cursor(g, root, c), Part(), true});
+  stack.push_back(Frame{Cursor(g, root, c), Part(), true, ++measures == 1 && measuresOnce, true});
   open.emplace(root, 1);
   if (!steps.take(1)) return false;
   for (;;) {
@@ -689,15 +716,17 @@ bool Count::measure(SoNode *root, const Complexity &c, Part &result) {
       if (!steps.take(1)) return false;
       Part p;
       if (g.isLeaf(child)) {
-        if (!leaf(child, enter, p)) return false;
+        if (!leaf(child, enter, p, !meetsOnce(f, child))) return false;
         take(f, p);
       } else if (const Part *known = knownGroup(child, enter)) {
         take(f, *known);
       } else {
+        const bool once = meetsOnce(f, child);
+        const bool tracked = child->getRefCount() != 1 || child == g.extraChild;
         // A node below itself: no traversal of it would ever end.
-        if (!open.emplace(child, 1).second) return false;
+        if (tracked && !open.emplace(child, 1).second) return false;
         if (!steps.take(1)) return false;
-        stack.push_back(Frame{Cursor(g, child, enter), Part(), true});
+        stack.push_back(Frame{Cursor(g, child, enter), Part(), true, once, tracked});
       }
       continue;
     }
@@ -718,7 +747,7 @@ bool Count::measure(SoNode *root, const Complexity &c, Part &result) {
       entry = Entry{f.cursor.in, part};
       finished.emplace_back(f.cursor.node, &entry);
     }
-    open.erase(f.cursor.node);
+    if (f.tracked) open.erase(f.cursor.node);
     stack.pop_back();
     if (stack.empty()) {
       result = part;
@@ -810,6 +839,7 @@ SceneSize::Verdict judge(const Tally &t, float fromCap, float &cap) {
 // found); false when the graph loops or the steps run out.
 bool countWhole(Count &count, SoNode *root, Tally &t, std::vector<std::pair<SoNode *, Reach>> *found) {
   Part p;
+  count.measuresOnce = true;
   if (!count.measure(root, Count::start(), p)) return false;
   Drawn drawn;
   std::vector<std::pair<SoNode *, Reach>> ignored;
