@@ -277,7 +277,7 @@ uint64_t surfacePrimitives(const SoNode *n, const Complexity &w) {
 // The primitives one instance of a shape that draws the same at any
 // complexity draws (sets that draw the rest of the coordinates add to
 // rest), and the entries of lists it looked at.
-uint64_t plainPrimitives(const SoNode *n, uint64_t &rest, uint64_t &looked) {
+uint64_t plainPrimitives(const SoNode *n, Kind kind, uint64_t &rest, uint64_t &looked) {
   // Glyph outlines of a character, a few triangles each.
   const uint64_t perGlyph = 16;
   auto sets = [&](const SoMFLong &counts) {
@@ -288,7 +288,7 @@ uint64_t plainPrimitives(const SoNode *n, uint64_t &rest, uint64_t &looked) {
     looked = uint64_t(lines.getNum());
     return textPrimitives(lines, perCharacter, maxPerLine);
   };
-  switch (infoOf(n).kind) {
+  switch (kind) {
     case Kind::IndexedShape:
       return uint64_t(static_cast<const SoIndexedShape *>(n)->coordIndex.getNum());
     case Kind::FaceSet:
@@ -322,8 +322,8 @@ uint64_t plainPrimitives(const SoNode *n, uint64_t &rest, uint64_t &looked) {
 
 // The complexity after n, entered at c (a Complexity node sets what it
 // does not ignore; the shapes clamp the value to 0..1).
-Complexity after(const SoNode *n, Complexity c) {
-  if (infoOf(n).kind != Kind::Complexity) return c;
+Complexity after(const SoNode *n, Complexity c, Kind kind) {
+  if (kind != Kind::Complexity) return c;
   const SoComplexity *k = static_cast<const SoComplexity *>(n);
   if (!k->type.isIgnored()) c.screenSpace = k->type.getValue() == SoComplexity::SCREEN_SPACE;
   if (!k->value.isIgnored()) {
@@ -361,21 +361,28 @@ struct Graph {
   // Every inline counts as one that waits for its world (the count of a
   // copy of a graph, whose inlines come without their worlds).
   bool inlinesWait = false;
-  bool waits(const SoNode *n) const {
-    return infoOf(n).kind == Kind::Inline && (inlinesWait || !browserClasses().inlineLoaded(n));
+  // (Each with the node's TypeInfo given, or looked up.)
+  bool waits(const SoNode *n, const TypeInfo &t) const {
+    return t.kind == Kind::Inline && (inlinesWait || !browserClasses().inlineLoaded(n));
   }
-  int numChildren(const SoNode *n) const {
-    const SoChildList *c = waits(n) ? nullptr : n->getChildren();
+  bool waits(const SoNode *n) const { return waits(n, infoOf(n)); }
+  int numChildren(const SoNode *n, const TypeInfo &t) const {
+    const SoChildList *c = childrenOf(n, t);
     const int k = c != nullptr ? c->getLength() : 0;
     return n == extraParent && extraChild != nullptr ? k + 1 : k;
   }
+  int numChildren(const SoNode *n) const { return numChildren(n, infoOf(n)); }
   // The children of n as the count sees them: the list (or nullptr) and
   // its length, extraChild after them.
-  const SoChildList *childrenOf(const SoNode *n) const { return waits(n) ? nullptr : n->getChildren(); }
+  const SoChildList *childrenOf(const SoNode *n, const TypeInfo &t) const {
+    return waits(n, t) ? nullptr : n->getChildren();
+  }
+  const SoChildList *childrenOf(const SoNode *n) const { return childrenOf(n, infoOf(n)); }
   SoNode *childAt(const SoChildList *c, int i) const {
     const int k = c != nullptr ? c->getLength() : 0;
     return i < k ? (*c)[i] : extraChild;
   }
+  bool isLeaf(const SoNode *n, const TypeInfo &t) const { return numChildren(n, t) == 0; }
   bool isLeaf(const SoNode *n) const { return numChildren(n) == 0; }
 };
 
@@ -389,9 +396,10 @@ struct Cursor {
   int next = 0, count;
   bool lastDrawn = false;
 
-  Cursor(const Graph &g, SoNode *n, Complexity c)
-      : node(n), list(g.childrenOf(n)), in(c), at(c), joined(c), flow(infoOf(n).flow), count(g.numChildren(n)) {
-    if (infoOf(n).isSwitch) {
+  Cursor(const Graph &g, SoNode *n, Complexity c) : Cursor(g, n, c, infoOf(n)) {}
+  Cursor(const Graph &g, SoNode *n, Complexity c, const TypeInfo &t)
+      : node(n), list(g.childrenOf(n, t)), in(c), at(c), joined(c), flow(t.flow), count(g.numChildren(n, t)) {
+    if (t.isSwitch) {
       const int32_t which = static_cast<const SoSwitch *>(n)->whichChild.getValue();
       if (which == SoSwitch::SO_SWITCH_INHERIT)
         flow = Flow::OneOf;
@@ -594,7 +602,10 @@ class Count {
   struct Plain {
     uint64_t primitives = 0, rest = 0;
   };
-  bool leaf(const SoNode *n, const Complexity &c, Part &p, bool noted = true);
+  bool leaf(const SoNode *n, const Complexity &c, Part &p, bool noted = true) {
+    return leaf(n, infoOf(n), c, p, noted);
+  }
+  bool leaf(const SoNode *n, const TypeInfo &t, const Complexity &c, Part &p, bool noted);
   // Whether child, met in a group entered once in the whole count, is met
   // only this once: a node only one child list holds (each list
   // references its children) that is not the extra child. (A group is
@@ -644,12 +655,12 @@ class Count {
 
 // A leaf met only once (not noted) is worked out and its steps taken as at
 // its first meeting.
-bool Count::leaf(const SoNode *n, const Complexity &c, Part &p, bool noted) {
+bool Count::leaf(const SoNode *n, const TypeInfo &t, const Complexity &c, Part &p, bool noted) {
+  const Kind kind = t.kind;
   p = Part();
   p.instances = 1;
   p.depth = 1;
-  p.out = after(n, c);
-  const Kind kind = infoOf(n).kind;
+  p.out = after(n, c, kind);
   switch (kind) {
     case Kind::Sphere:
     case Kind::Cube:
@@ -664,7 +675,7 @@ bool Count::leaf(const SoNode *n, const Complexity &c, Part &p, bool noted) {
     default:
       break;
   }
-  if (g.waits(n)) {
+  if (g.waits(n, t)) {
     p.waits = true;
     return true;
   }
@@ -673,7 +684,7 @@ bool Count::leaf(const SoNode *n, const Complexity &c, Part &p, bool noted) {
   Plain plain;
   if (known.second) {
     uint64_t looked = 0;
-    plain.primitives = plainPrimitives(n, plain.rest, looked);
+    plain.primitives = plainPrimitives(n, kind, plain.rest, looked);
     if (!steps.take(1 + looked)) {
       if (noted) leaves.erase(n);
       return false;
@@ -715,18 +726,20 @@ bool Count::measure(SoNode *root, const Complexity &c, Part &result) {
     if (f.cursor.step(g, child, enter, drawn)) {
       if (!steps.take(1)) return false;
       Part p;
-      if (g.isLeaf(child)) {
-        if (!leaf(child, enter, p, !meetsOnce(f, child))) return false;
+      const TypeInfo &info = infoOf(child);
+      const bool once = meetsOnce(f, child);
+      if (g.isLeaf(child, info)) {
+        if (!leaf(child, info, enter, p, !once)) return false;
         take(f, p);
-      } else if (const Part *known = knownGroup(child, enter)) {
+      } else if (const Part *known = once ? nullptr : knownGroup(child, enter)) {
+        // (A group met only once is not known before.)
         take(f, *known);
       } else {
-        const bool once = meetsOnce(f, child);
         const bool tracked = child->getRefCount() != 1 || child == g.extraChild;
         // A node below itself: no traversal of it would ever end.
         if (tracked && !open.emplace(child, 1).second) return false;
         if (!steps.take(1)) return false;
-        stack.push_back(Frame{Cursor(g, child, enter), Part(), true, once, tracked});
+        stack.push_back(Frame{Cursor(g, child, enter, info), Part(), true, once, tracked});
       }
       continue;
     }
@@ -799,7 +812,8 @@ bool Count::spread(const std::vector<Seed> &seeds, std::vector<std::pair<SoNode 
       if (!steps.take(1)) return false;
       const uint64_t paths = mul(e.paths, copies), drawnPaths = isDrawn ? mul(e.drawn, copies) : 0;
       const Entry *below = reach(child, enter, paths, drawnPaths, e.depth + 1);
-      cursor.passed(below != nullptr ? below->part.out : (g.isLeaf(child) ? after(child, enter) : enter));
+      cursor.passed(below != nullptr ? below->part.out
+                                     : (g.isLeaf(child) ? after(child, enter, infoOf(child).kind) : enter));
     }
   }
   return true;
