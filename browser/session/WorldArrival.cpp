@@ -152,6 +152,10 @@ class Walk {
   // A node met for the first time: names made absolute, kinds noted.
   void visit(SoNode *node, unsigned kinds) {
     if ((++count & 15) == 0) SoReadBudget::mayPause();
+    if ((kinds & (INLINE | ANCHOR | TEXTURE | LOD)) != 0) visitNamed(node, kinds);
+  }
+  // One that names a file, or a level of detail.
+  void visitNamed(SoNode *node, unsigned kinds) {
     if ((kinds & INLINE) != 0) {
       WWWInline *n = static_cast<WWWInline *>(node);
       VRML::expandURLString(base, n->name.getValue(), n->expandedURL);
