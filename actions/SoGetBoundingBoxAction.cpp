@@ -52,22 +52,34 @@ SbMatrix SoGetBoundingBoxAction::toResultSpace() {
 }
 
 void SoGetBoundingBoxAction::extendBy(const SbBox3f &objBox) {
-  SbXfBox3f xf(objBox);
   // The box's own transform is the identity: the product is the matrix.
   const SbMatrix &local = SoLocalBBoxMatrixElement::get(getState());
-  if (cameraSpace)
+  if (cameraSpace) {
+    SbXfBox3f xf(objBox);
     xf.transform(toResultSpace());
-  else if (!local.isIdentity())
-    xf.setTransform(local);
-  box.extendBy(xf);
+    box.extendBy(xf);
+  } else if (!local.isIdentity()) {
+    box.extendBy(SbXfBox3f(objBox, local));
+  } else {
+    box.extendBy(SbXfBox3f(objBox));
+  }
 }
 
 void SoGetBoundingBoxAction::extendBy(const SbXfBox3f &objBox) {
+  if (!cameraSpace) {
+    // By the identity the box stays as it is (SbXfBox3f::transform).
+    const SbMatrix &local = SoLocalBBoxMatrixElement::get(getState());
+    if (local.isIdentity()) {
+      box.extendBy(objBox);
+      return;
+    }
+    SbXfBox3f xf(objBox);
+    xf.transform(local);
+    box.extendBy(xf);
+    return;
+  }
   SbXfBox3f xf(objBox);
-  if (cameraSpace)
-    xf.transform(toResultSpace());
-  else
-    xf.transform(SoLocalBBoxMatrixElement::get(getState()));
+  xf.transform(toResultSpace());
   box.extendBy(xf);
 }
 

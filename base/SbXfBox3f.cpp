@@ -27,6 +27,8 @@ SbXfBox3f::SbXfBox3f(const SbVec3f &min, const SbVec3f &max)
 
 SbXfBox3f::SbXfBox3f(const SbBox3f &box) : SbBox3f(box), xform(SbMatrix::identity()), xformInv(SbMatrix::identity()) {}
 
+SbXfBox3f::SbXfBox3f(const SbBox3f &box, const SbMatrix &m) : SbBox3f(box) { setTransform(m); }
+
 SbBool SbXfBox3f::isSingular() const { return xformInv[0][0] == FLT_MAX; }
 
 namespace {

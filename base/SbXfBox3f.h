@@ -10,6 +10,8 @@ class SbXfBox3f : public SbBox3f {
   SbXfBox3f();
   SbXfBox3f(const SbVec3f &min, const SbVec3f &max);
   SbXfBox3f(const SbBox3f &box);
+  // box with the transform m (as setTransform stores it).
+  SbXfBox3f(const SbBox3f &box, const SbMatrix &m);
 
   // Stores the matrix and its inverse; a singular matrix (|det4| < 1e-13)
   // stores the singular marker instead of an inverse.

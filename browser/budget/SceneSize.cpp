@@ -277,7 +277,7 @@ uint64_t surfacePrimitives(const SoNode *n, const Complexity &w) {
 // The primitives one instance of a shape that draws the same at any
 // complexity draws (sets that draw the rest of the coordinates add to
 // rest), and the entries of lists it looked at.
-uint64_t plainPrimitives(const SoNode *n, uint64_t &rest, uint64_t &looked) {
+uint64_t plainPrimitives(const SoNode *n, Kind kind, uint64_t &rest, uint64_t &looked) {
   // Glyph outlines of a character, a few triangles each.
   const uint64_t perGlyph = 16;
   auto sets = [&](const SoMFLong &counts) {
@@ -288,7 +288,7 @@ uint64_t plainPrimitives(const SoNode *n, uint64_t &rest, uint64_t &looked) {
     looked = uint64_t(lines.getNum());
     return textPrimitives(lines, perCharacter, maxPerLine);
   };
-  switch (infoOf(n).kind) {
+  switch (kind) {
     case Kind::IndexedShape:
       return uint64_t(static_cast<const SoIndexedShape *>(n)->coordIndex.getNum());
     case Kind::FaceSet:
@@ -322,8 +322,8 @@ uint64_t plainPrimitives(const SoNode *n, uint64_t &rest, uint64_t &looked) {
 
 // The complexity after n, entered at c (a Complexity node sets what it
 // does not ignore; the shapes clamp the value to 0..1).
-Complexity after(const SoNode *n, Complexity c) {
-  if (infoOf(n).kind != Kind::Complexity) return c;
+Complexity after(const SoNode *n, Complexity c, Kind kind) {
+  if (kind != Kind::Complexity) return c;
   const SoComplexity *k = static_cast<const SoComplexity *>(n);
   if (!k->type.isIgnored()) c.screenSpace = k->type.getValue() == SoComplexity::SCREEN_SPACE;
   if (!k->value.isIgnored()) {
@@ -361,21 +361,28 @@ struct Graph {
   // Every inline counts as one that waits for its world (the count of a
   // copy of a graph, whose inlines come without their worlds).
   bool inlinesWait = false;
-  bool waits(const SoNode *n) const {
-    return infoOf(n).kind == Kind::Inline && (inlinesWait || !browserClasses().inlineLoaded(n));
+  // (Each with the node's TypeInfo given, or looked up.)
+  bool waits(const SoNode *n, const TypeInfo &t) const {
+    return t.kind == Kind::Inline && (inlinesWait || !browserClasses().inlineLoaded(n));
   }
-  int numChildren(const SoNode *n) const {
-    const SoChildList *c = waits(n) ? nullptr : n->getChildren();
+  bool waits(const SoNode *n) const { return waits(n, infoOf(n)); }
+  int numChildren(const SoNode *n, const TypeInfo &t) const {
+    const SoChildList *c = childrenOf(n, t);
     const int k = c != nullptr ? c->getLength() : 0;
     return n == extraParent && extraChild != nullptr ? k + 1 : k;
   }
+  int numChildren(const SoNode *n) const { return numChildren(n, infoOf(n)); }
   // The children of n as the count sees them: the list (or nullptr) and
   // its length, extraChild after them.
-  const SoChildList *childrenOf(const SoNode *n) const { return waits(n) ? nullptr : n->getChildren(); }
+  const SoChildList *childrenOf(const SoNode *n, const TypeInfo &t) const {
+    return waits(n, t) ? nullptr : n->getChildren();
+  }
+  const SoChildList *childrenOf(const SoNode *n) const { return childrenOf(n, infoOf(n)); }
   SoNode *childAt(const SoChildList *c, int i) const {
     const int k = c != nullptr ? c->getLength() : 0;
     return i < k ? (*c)[i] : extraChild;
   }
+  bool isLeaf(const SoNode *n, const TypeInfo &t) const { return numChildren(n, t) == 0; }
   bool isLeaf(const SoNode *n) const { return numChildren(n) == 0; }
 };
 
@@ -389,9 +396,10 @@ struct Cursor {
   int next = 0, count;
   bool lastDrawn = false;
 
-  Cursor(const Graph &g, SoNode *n, Complexity c)
-      : node(n), list(g.childrenOf(n)), in(c), at(c), joined(c), flow(infoOf(n).flow), count(g.numChildren(n)) {
-    if (infoOf(n).isSwitch) {
+  Cursor(const Graph &g, SoNode *n, Complexity c) : Cursor(g, n, c, infoOf(n)) {}
+  Cursor(const Graph &g, SoNode *n, Complexity c, const TypeInfo &t)
+      : node(n), list(g.childrenOf(n, t)), in(c), at(c), joined(c), flow(t.flow), count(g.numChildren(n, t)) {
+    if (t.isSwitch) {
       const int32_t which = static_cast<const SoSwitch *>(n)->whichChild.getValue();
       if (which == SoSwitch::SO_SWITCH_INHERIT)
         flow = Flow::OneOf;
@@ -586,11 +594,34 @@ class Count {
     Cursor cursor;
     Part sum;
     bool free;
+    // Entered once in the whole count: so is each child only its list
+    // holds (see meetsOnce).
+    bool once;
+    bool tracked;  // in the open groups
   };
   struct Plain {
     uint64_t primitives = 0, rest = 0;
   };
-  bool leaf(const SoNode *n, const Complexity &c, Part &p);
+  bool leaf(const SoNode *n, const Complexity &c, Part &p, bool noted = true) {
+    return leaf(n, infoOf(n), c, p, noted);
+  }
+  bool leaf(const SoNode *n, const TypeInfo &t, const Complexity &c, Part &p, bool noted);
+  // Whether child, met in a group entered once in the whole count, is met
+  // only this once: a node only one child list holds (each list
+  // references its children) that is not the extra child. (A group is
+  // entered again at each other complexity it is reached at.)
+  bool meetsOnce(const Frame &parent, const SoNode *child) const {
+    return parent.once && child->getRefCount() == 1 && child != g.extraChild;
+  }
+  // Measures made.
+  unsigned measures = 0;
+
+ public:
+  // Set when the count makes one measure only: its root is then entered
+  // once in the whole count.
+  bool measuresOnce = false;
+
+ private:
   // The part of a group already known at c, or NULL.
   const Part *knownGroup(const SoNode *n, const Complexity &c) {
     if (Part *free = freeGroups.find(n)) {
@@ -622,12 +653,14 @@ class Count {
   std::vector<std::pair<SoNode *, Entry *>> finished;
 };
 
-bool Count::leaf(const SoNode *n, const Complexity &c, Part &p) {
+// A leaf met only once (not noted) is worked out and its steps taken as at
+// its first meeting.
+bool Count::leaf(const SoNode *n, const TypeInfo &t, const Complexity &c, Part &p, bool noted) {
+  const Kind kind = t.kind;
   p = Part();
   p.instances = 1;
   p.depth = 1;
-  p.out = after(n, c);
-  const Kind kind = infoOf(n).kind;
+  p.out = after(n, c, kind);
   switch (kind) {
     case Kind::Sphere:
     case Kind::Cube:
@@ -642,28 +675,30 @@ bool Count::leaf(const SoNode *n, const Complexity &c, Part &p) {
     default:
       break;
   }
-  if (g.waits(n)) {
+  if (g.waits(n, t)) {
     p.waits = true;
     return true;
   }
   // Worked out the first time the leaf is met.
-  const std::pair<Plain *, bool> noted = leaves.emplace(n, Plain());
-  if (noted.second) {
-    Plain plain;
+  const std::pair<Plain *, bool> known = noted ? leaves.emplace(n, Plain()) : std::pair<Plain *, bool>(nullptr, true);
+  Plain plain;
+  if (known.second) {
     uint64_t looked = 0;
-    plain.primitives = plainPrimitives(n, plain.rest, looked);
+    plain.primitives = plainPrimitives(n, kind, plain.rest, looked);
     if (!steps.take(1 + looked)) {
-      leaves.erase(n);
+      if (noted) leaves.erase(n);
       return false;
     }
     if (kind == Kind::Coordinate3)
       mostCoordinates = std::max<uint64_t>(mostCoordinates, static_cast<const SoCoordinate3 *>(n)->point.getNum());
     else if (kind == Kind::Coordinate4)
       mostCoordinates = std::max<uint64_t>(mostCoordinates, static_cast<const SoCoordinate4 *>(n)->point.getNum());
-    *noted.first = plain;
+    if (noted) *known.first = plain;
+  } else {
+    plain = *known.first;
   }
-  p.primitives = noted.first->primitives;
-  p.rest = noted.first->rest;
+  p.primitives = plain.primitives;
+  p.rest = plain.rest;
   p.free = true;
   return true;
 }
@@ -676,8 +711,11 @@ bool Count::measure(SoNode *root, const Complexity &c, Part &result) {
   }
   // Depth first without recursion (worlds nest deeply).
   std::vector<Frame> stack;
+  // The groups open on the way down that may be met again below
+  // themselves: a loop of the graph is entered at a node held twice (or
+  // at the root).
   NodeTable<char> open;
-  stack.push_back(Frame{Cursor(g, root, c), Part(), true});
+  stack.push_back(Frame{Cursor(g, root, c), Part(), true, ++measures == 1 && measuresOnce, true});
   open.emplace(root, 1);
   if (!steps.take(1)) return false;
   for (;;) {
@@ -688,16 +726,20 @@ bool Count::measure(SoNode *root, const Complexity &c, Part &result) {
     if (f.cursor.step(g, child, enter, drawn)) {
       if (!steps.take(1)) return false;
       Part p;
-      if (g.isLeaf(child)) {
-        if (!leaf(child, enter, p)) return false;
+      const TypeInfo &info = infoOf(child);
+      const bool once = meetsOnce(f, child);
+      if (g.isLeaf(child, info)) {
+        if (!leaf(child, info, enter, p, !once)) return false;
         take(f, p);
-      } else if (const Part *known = knownGroup(child, enter)) {
+      } else if (const Part *known = once ? nullptr : knownGroup(child, enter)) {
+        // (A group met only once is not known before.)
         take(f, *known);
       } else {
+        const bool tracked = child->getRefCount() != 1 || child == g.extraChild;
         // A node below itself: no traversal of it would ever end.
-        if (!open.emplace(child, 1).second) return false;
+        if (tracked && !open.emplace(child, 1).second) return false;
         if (!steps.take(1)) return false;
-        stack.push_back(Frame{Cursor(g, child, enter), Part(), true});
+        stack.push_back(Frame{Cursor(g, child, enter, info), Part(), true, once, tracked});
       }
       continue;
     }
@@ -718,7 +760,7 @@ bool Count::measure(SoNode *root, const Complexity &c, Part &result) {
       entry = Entry{f.cursor.in, part};
       finished.emplace_back(f.cursor.node, &entry);
     }
-    open.erase(f.cursor.node);
+    if (f.tracked) open.erase(f.cursor.node);
     stack.pop_back();
     if (stack.empty()) {
       result = part;
@@ -770,7 +812,8 @@ bool Count::spread(const std::vector<Seed> &seeds, std::vector<std::pair<SoNode 
       if (!steps.take(1)) return false;
       const uint64_t paths = mul(e.paths, copies), drawnPaths = isDrawn ? mul(e.drawn, copies) : 0;
       const Entry *below = reach(child, enter, paths, drawnPaths, e.depth + 1);
-      cursor.passed(below != nullptr ? below->part.out : (g.isLeaf(child) ? after(child, enter) : enter));
+      cursor.passed(below != nullptr ? below->part.out
+                                     : (g.isLeaf(child) ? after(child, enter, infoOf(child).kind) : enter));
     }
   }
   return true;
@@ -810,6 +853,7 @@ SceneSize::Verdict judge(const Tally &t, float fromCap, float &cap) {
 // found); false when the graph loops or the steps run out.
 bool countWhole(Count &count, SoNode *root, Tally &t, std::vector<std::pair<SoNode *, Reach>> *found) {
   Part p;
+  count.measuresOnce = true;
   if (!count.measure(root, Count::start(), p)) return false;
   Drawn drawn;
   std::vector<std::pair<SoNode *, Reach>> ignored;

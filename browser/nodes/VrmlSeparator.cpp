@@ -119,10 +119,46 @@ SbBool VrmlSeparator::cullTest(SoGLRenderAction *action) {
   return VrmlBox3f(box).outside(volume.getMatrix(), cullBits);
 }
 
+namespace {
+// The pass over children in force (VrmlSeparator::PassingOver).
+SoCallbackAction *passingAction = nullptr;
+VrmlSeparator::PassingOver::Skips passingSkips = nullptr;
+void *passingData = nullptr;
+}  // namespace
+
+VrmlSeparator::PassingOver::PassingOver(SoCallbackAction *action, Skips skips, void *data)
+    : savedAction(passingAction), savedSkips(passingSkips), savedData(passingData) {
+  passingAction = action;
+  passingSkips = skips;
+  passingData = data;
+}
+
+VrmlSeparator::PassingOver::~PassingOver() {
+  passingAction = savedAction;
+  passingSkips = savedSkips;
+  passingData = savedData;
+}
+
 void VrmlSeparator::callback(SoCallbackAction *action) {
   SoReadBudget::mayPause();
   // Pruned by a callback before it: its children are passed over.
   if (action->getCurrentResponse() == SoCallbackAction::PRUNE) return;
+  int last = 0;
+  if (action == passingAction && passingSkips != nullptr && getTraversalCode(action, last) == ALL_CHILDREN) {
+    // As SoSeparator's traversal, each child passed over or traversed.
+    const PassingOver::Skips skips = passingSkips;
+    void *data = passingData;
+    SoState *state = action->getState();
+    state->push();
+    const int n = children->getLength();
+    for (int i = 0; i < n; i++) {
+      if (skips(data, (*children)[i])) continue;
+      children->traverse(action, i, i);
+      if (action->hasTerminated()) break;
+    }
+    state->pop();
+    return;
+  }
   SoSeparator::callback(action);
 }
 

@@ -35,6 +35,23 @@ class VrmlSeparator : public SoSeparator {
   // A callback pass whose callbacks before it answered PRUNE passes its
   // children over.
   void callback(SoCallbackAction *action) override;
+  // While one lives, the separators met by action pass over each child
+  // for which skips(data, child) holds, as if the child's callbacks before
+  // it had pruned it and nothing came of it (a pass that prunes many
+  // separators meets them at no cost).
+  class PassingOver {
+   public:
+    using Skips = bool (*)(void *data, const SoNode *child);
+    PassingOver(SoCallbackAction *action, Skips skips, void *data);
+    ~PassingOver();
+    PassingOver(const PassingOver &) = delete;
+    PassingOver &operator=(const PassingOver &) = delete;
+
+   private:
+    SoCallbackAction *savedAction;
+    Skips savedSkips;
+    void *savedData;
+  };
   void rayPick(SoRayPickAction *action) override;
   SbBool cullTest(SoGLRenderAction *action) override;
 

@@ -39,7 +39,8 @@ SoNode *VrmlUnknownNode::convertToKnown(SoUnknownNode *node) {
 }
 
 SoNode *VrmlUnknownNode::resolveUnknownNodes(SoNode *node) {
-  if (node == nullptr) return node;
+  // With no unknown node in being, none is below node: nothing to walk.
+  if (node == nullptr || SoUnknownNode::getNumInstances() == 0) return node;
   // Work list instead of recursion: no depth of nesting exhausts the stack.
   SoNode *root = node;
   if (root->isOfType(SoUnknownNode::getClassTypeId())) root = convertToKnown(static_cast<SoUnknownNode *>(root));

@@ -77,6 +77,7 @@ class Walk {
     enum Below : char { ANCHOR_BELOW = 1, HINT_BELOW = 2 };
     struct Frame {
       SoNode *node;
+      SoChildList *children;  // node->getChildren()
       int next;
       unsigned kinds;  // kindsOf(node)
       char below;      // Below
@@ -90,10 +91,10 @@ class Walk {
     met[root] = 0;
     const unsigned rootKinds = kindsOf(root);
     visit(root, rootKinds);
-    stack.push_back({root, 0, rootKinds, belowOf(rootKinds), true});
+    stack.push_back({root, root->getChildren(), 0, rootKinds, belowOf(rootKinds), true});
     while (!stack.empty()) {
       Frame &f = stack.back();
-      SoChildList *children = f.node->getChildren();
+      SoChildList *children = f.children;
       if (children != nullptr && f.next < children->getLength()) {
         const int at = f.next++;
         SoNode *child = (*children)[at];
@@ -109,7 +110,13 @@ class Walk {
           }
         }
         visit(child, kinds);
-        stack.push_back({child, 0, kinds, belowOf(kinds), shared});
+        SoChildList *itsChildren = child->getChildren();
+        if (!shared && (kinds & SEPARATOR) == 0 && (itsChildren == nullptr || itsChildren->getLength() == 0)) {
+          // A leaf met once: left at once, as its frame would be.
+          f.below |= belowOf(kinds);
+          continue;
+        }
+        stack.push_back({child, itsChildren, 0, kinds, belowOf(kinds), shared});
         continue;
       }
       const char below = f.below;
@@ -145,6 +152,10 @@ class Walk {
   // A node met for the first time: names made absolute, kinds noted.
   void visit(SoNode *node, unsigned kinds) {
     if ((++count & 15) == 0) SoReadBudget::mayPause();
+    if ((kinds & (INLINE | ANCHOR | TEXTURE | LOD)) != 0) visitNamed(node, kinds);
+  }
+  // One that names a file, or a level of detail.
+  void visitNamed(SoNode *node, unsigned kinds) {
     if ((kinds & INLINE) != 0) {
       WWWInline *n = static_cast<WWWInline *>(node);
       VRML::expandURLString(base, n->name.getValue(), n->expandedURL);

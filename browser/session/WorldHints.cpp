@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include "SoCallbackAction.h"
@@ -223,5 +224,17 @@ void WorldHints::collect(SoNode *world, const NodeTable<char> *hinted) {
   action.addPreCallback(SoGroup::getClassTypeId(), HintPass::groupPreCB, &pass);
   action.addPreCallback(SoLevelOfDetail::getClassTypeId(), HintPass::lodCB, &pass);
   action.addPostCallback(SoGroup::getClassTypeId(), HintPass::groupPostCB, &pass);
+  // A browser separator with no hint node below, met in one, is passed
+  // over at once: its callbacks would prune it (groupPreCB) and undo what
+  // they did (groupPostCB), nothing flagged in between.
+  std::unique_ptr<VrmlSeparator::PassingOver> passing;
+  if (hinted != nullptr)
+    passing.reset(new VrmlSeparator::PassingOver(
+        &action,
+        [](void *table, const SoNode *child) {
+          return child->isOfType(VrmlSeparator::getClassTypeId()) &&
+                 !static_cast<const NodeTable<char> *>(table)->contains(child);
+        },
+        const_cast<NodeTable<char> *>(hinted)));
   action.apply(world);
 }

@@ -176,6 +176,9 @@ void __glUnScaleColori(__glRenderContext *gc, GLint *dst, const __glColor *src);
 
 // lighting.cpp (the validation, the pickers, the per-vertex lighting)
 void __glValidateLighting(__glRenderContext *gc);
+// The same after a change of the materials alone (every other change the
+// lighting is made from runs the all-procs picker, which validates it).
+void __glValidateLightingMaterials(__glRenderContext *gc);
 // lightcommands.cpp (the current colour)
 void __glUpdateColorLit(__glRenderContext *gc);
 void __glUpdateColorUnlit(__glRenderContext *gc);

@@ -162,7 +162,7 @@ void __glPickAfterMaterialChange(__glRenderContext *gc)
         __glPickAll(gc);
         return;
     }
-    __glValidateLighting(gc);
+    __glValidateLightingMaterials(gc);
     if (gc->procs.pickMethods) {
         gc->procs.pickMethods(gc);
     }

@@ -286,6 +286,8 @@ void prepareInfiniteLights(__glLightCache &cache)
     cache.infiniteCount = l;
 }
 
+void validateMaterials(__glRenderContext *gc);
+
 } // namespace
 
 extern "C" {
@@ -350,14 +352,33 @@ void __glValidateLighting(__glRenderContext *gc)
         }
     }
     cache.enabledSources = head;
-    computeMaterialCache(gc, ls.front, cache.frontCache);
-    computeMaterialCache(gc, ls.back, cache.backCache);
     cache.onlyInfinite = GL_TRUE;
     for (const __glLightSourceCache *lc = head; lc; lc = lc->next) {
         if (lc->lightProc != __glLightProcRGBInfinite) {
             cache.onlyInfinite = GL_FALSE;
         }
     }
+    validateMaterials(gc);
+}
+
+void __glValidateLightingMaterials(__glRenderContext *gc)
+{
+    validateMaterials(gc);
+}
+
+} // extern "C"
+
+namespace {
+
+// What the validation makes from the materials (and from the light sources'
+// values as they stand).
+void validateMaterials(__glRenderContext *gc)
+{
+    const __glLightState &ls = gc->state.light;
+    __glLightCache &cache = gc->light;
+    const bool ci = gc->modes.colorIndexMode;
+    computeMaterialCache(gc, ls.front, cache.frontCache);
+    computeMaterialCache(gc, ls.back, cache.backCache);
     if (++cache.generation == 0) {
         // 0 marks no colour kept; colours kept under an earlier round of
         // generations must not be taken for this one's.
@@ -373,11 +394,15 @@ void __glValidateLighting(__glRenderContext *gc)
     // short way, which keeps values made from it, is taken only without it.
     cache.infiniteRGB = !ci && cache.onlyInfinite && !gc->state.enables.colorMaterial ? GL_TRUE : GL_FALSE;
     if (cache.infiniteRGB) {
-        prepareInfiniteFace(ls.front, cache.frontCache, head, cache.infinite[0]);
-        prepareInfiniteFace(ls.back, cache.backCache, head, cache.infinite[1]);
+        prepareInfiniteFace(ls.front, cache.frontCache, cache.enabledSources, cache.infinite[0]);
+        prepareInfiniteFace(ls.back, cache.backCache, cache.enabledSources, cache.infinite[1]);
         prepareInfiniteLights(cache);
     }
 }
+
+} // namespace
+
+extern "C" {
 
 void __glGenericPickLightVertexProcs(__glRenderContext *gc)
 {

@@ -13,6 +13,7 @@
 #include <string>
 
 SoType SoUnknownNode::classTypeId;
+std::atomic<long> SoUnknownNode::instances{0};
 
 void SoUnknownNode::initClass() {
   classTypeId = SoType::createType(SoNode::getClassTypeId(), "UnknownNode", createInstance,
@@ -22,6 +23,7 @@ void SoUnknownNode::initClass() {
 SoUnknownNode::SoUnknownNode()
     : instanceFieldData(new SoFieldData(nullptr)), hiddenChildren(new SoChildList(this)), standIn(FALSE) {
   isBuiltIn = FALSE;
+  instances.fetch_add(1, std::memory_order_relaxed);
 }
 
 SoUnknownNode *SoUnknownNode::createStandIn(const char *name) {
@@ -32,6 +34,7 @@ SoUnknownNode *SoUnknownNode::createStandIn(const char *name) {
 }
 
 SoUnknownNode::~SoUnknownNode() {
+  instances.fetch_sub(1, std::memory_order_relaxed);
   for (int i = 0; i < instanceFieldData->getNumFields(); i++) {
     SoField *f = instanceFieldData->getField(this, i);
     f->detachForwardConnections();

@@ -1,6 +1,8 @@
 #ifndef GLIMMORA_SOUNKNOWNNODE_H
 #define GLIMMORA_SOUNKNOWNNODE_H
 
+#include <atomic>
+
 #include "SbPList.h"
 #include "SbString.h"
 #include "SoGroup.h"
@@ -27,6 +29,9 @@ class SoUnknownNode : public SoGroup {
   static void *createInstance() { return new SoUnknownNode; }
   // A stand-in for a registered node class of that name.
   static SoUnknownNode *createStandIn(const char *className);
+  // How many unknown nodes exist (made and not yet deleted): with none,
+  // no graph holds one.
+  static long getNumInstances() { return instances.load(std::memory_order_relaxed); }
 
   const SoFieldData *getFieldData() const override { return instanceFieldData; }
 
@@ -59,6 +64,7 @@ class SoUnknownNode : public SoGroup {
   void keepField(const char *name, const char *value);
 
   static SoType classTypeId;
+  static std::atomic<long> instances;
 
   SoFieldData *instanceFieldData;
   SbString className;

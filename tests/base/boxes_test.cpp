@@ -292,6 +292,25 @@ TEST(SbXfBox3fTest, TransformByTheIdentityKeepsTransformAndInverse) {
   }
 }
 
+// A box made with its transform holds what setTransform stores, to the bit.
+TEST(SbXfBox3fTest, MadeWithATransformIsSetWithIt) {
+  SbMatrix general;
+  general.setTransform(SbVec3f(3, -2, 7), SbRotation(SbVec3f(1, 2, 3), 0.7f), SbVec3f(2, 0.5f, 3));
+  SbMatrix flat;
+  flat.setScale(SbVec3f(1, 0, 1));
+  SbMatrix moved;
+  moved.setTranslate(SbVec3f(-22.662f, 18.879f, 16.177f));
+  const SbBox3f box(SbVec3f(-1, -2, -3), SbVec3f(4, 5, 6));
+  for (const SbMatrix &m : {SbMatrix::identity(), general, flat, moved}) {
+    const SbXfBox3f made(box, m);
+    SbXfBox3f set(box);
+    set.setTransform(m);
+    EXPECT_EQ(memcmp(&made.getTransform().getValue()[0][0], &set.getTransform().getValue()[0][0], sizeof(SbMat)), 0);
+    EXPECT_EQ(memcmp(&made.getInverse().getValue()[0][0], &set.getInverse().getValue()[0][0], sizeof(SbMat)), 0);
+    EXPECT_TRUE(made.getMin() == set.getMin() && made.getMax() == set.getMax());
+  }
+}
+
 // Extending a transformed box by another keeps the candidate of smaller
 // volume, in its own space, to the bit: checked against the two candidates
 // made as whole transformed boxes, over boxes of random sizes, rotations,

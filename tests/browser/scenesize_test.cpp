@@ -10,6 +10,7 @@
 #include "BrowserTestSupport.h"
 #include "DeepWorlds.h"
 #include "SceneSize.h"
+#include "SoChildList.h"
 #include "SoCallback.h"
 #include "SoCallbackAction.h"
 #include "SoComplexity.h"
@@ -322,6 +323,45 @@ TEST_F(SceneSizeTest, ACountPastItsStepsStopsAndRefusesTheWorld) {
     EXPECT_LE(fit.steps, SceneSize::stepBudget(text.size()) + 1);
     root->unref();
   }
+}
+
+// A node only one list holds is met once by a count, unless a group above
+// it is entered again at another complexity: the count takes the same
+// steps and comes to the same tally whatever else holds the world's nodes.
+TEST_F(SceneSizeTest, ACountIsTheSameWhateverElseHoldsTheNodes) {
+  const std::string text =
+      "#VRML V1.0 ascii\nSeparator {\n"
+      "DEF G Group { Complexity { value 0.5 } Coordinate3 { point [ 0 0 0, 1 0 0, 0 1 0 ] }\n"
+      "  IndexedFaceSet { coordIndex [ 0, 1, 2, -1, 0, 2, 1, -1 ] } Separator { Material { } Sphere { } }\n"
+      "  FaceSet { numVertices [ 3, -1 ] } }\n"
+      "Separator { Complexity { value 0.2 } USE G }\n"
+      "Separator { Complexity { value 0.9 } USE G }\n"
+      "Separator { Material { } Cube { } Separator { Cylinder { } } }\n"
+      "}\n";
+  SoSeparator *root = readBrowserScene(text);
+  ASSERT_NE(root, nullptr);
+  const SceneSize::Fit alone = SceneSize::fit(root, text.size());
+  // Every node held once more from outside.
+  std::vector<SoNode *> held, todo{root};
+  while (!todo.empty()) {
+    SoNode *n = todo.back();
+    todo.pop_back();
+    n->ref();
+    held.push_back(n);
+    const SoChildList *children = n->getChildren();
+    for (int i = 0; children != nullptr && i < children->getLength(); i++) todo.push_back((*children)[i]);
+  }
+  const SceneSize::Fit shared = SceneSize::fit(root, text.size());
+  EXPECT_EQ(alone.verdict, shared.verdict);
+  EXPECT_EQ(alone.steps, shared.steps);
+  EXPECT_EQ(alone.tally.instances, shared.tally.instances);
+  EXPECT_EQ(alone.tally.primitives, shared.tally.primitives);
+  EXPECT_EQ(alone.tally.restOfCoordinates, shared.tally.restOfCoordinates);
+  EXPECT_EQ(alone.tally.mostCoordinates, shared.tally.mostCoordinates);
+  EXPECT_EQ(alone.tally.byCap, shared.tally.byCap);
+  EXPECT_EQ(alone.tally.depth, shared.tally.depth);
+  for (SoNode *n : held) n->unrefNoDelete();
+  root->unref();
 }
 
 // A world that draws more than a redraw may at the complexities it asks

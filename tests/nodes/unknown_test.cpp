@@ -111,3 +111,22 @@ TEST_F(UnknownNodeTest, OnlyANodeFieldNamedAlternateRepIsDrawn) {
 }
 
 }  // namespace
+
+// Unknown nodes are counted while they exist: those read, stand-ins and
+// copies, each until it goes.
+TEST_F(UnknownNodeTest, CountedWhileTheyExist) {
+  const long before = SoUnknownNode::getNumInstances();
+  SoSeparator *root = readScene(kThing);
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(SoUnknownNode::getNumInstances(), before + 1);
+  SoNode *copied = root->getChild(0)->copy();
+  copied->ref();
+  SoUnknownNode *standIn = SoUnknownNode::createStandIn("Gadget");
+  standIn->ref();
+  EXPECT_EQ(SoUnknownNode::getNumInstances(), before + 3);
+  root->unref();
+  copied->unref();
+  EXPECT_EQ(SoUnknownNode::getNumInstances(), before + 1);
+  standIn->unref();
+  EXPECT_EQ(SoUnknownNode::getNumInstances(), before);
+}

@@ -1801,3 +1801,71 @@ TEST_F(GLLight, SizeHelpers)
     EXPECT_EQ(__glMaterialfv_size(GL_AMBIENT_AND_DIFFUSE), 4);
     EXPECT_EQ(__glMaterialfv_size(GL_POSITION), -0x500);
 }
+
+// A material change validates only what is made from the materials: the
+// caches come to what a whole validation of the same state makes, bit for
+// bit, under each set of lights (the short way's and the general one's).
+TEST(GLLightValidation, AMaterialChangeMakesWhatAWholeValidationMakes)
+{
+    static const GLfloat dirA[4] = {0.3f, 0.5f, 0.8f, 0}, dirB[4] = {-0.6f, 0.2f, 0.1f, 0}, pos[4] = {1, 2, 3, 1};
+    static const GLfloat warm[4] = {0.9f, 0.7f, 0.4f, 1}, cool[4] = {0.2f, 0.4f, 0.5f, 0.5f},
+                         grey[4] = {0.5f, 0.5f, 0.5f, 0.75f};
+    struct Case {
+        const char *what;
+        void (*lights)();
+    } cases[] = {
+        {"one directional light", [] { glLightfv(GL_LIGHT0, GL_POSITION, dirA); }},
+        {"two directional lights",
+         [] {
+             glEnable(GL_LIGHT1);
+             glLightfv(GL_LIGHT0, GL_POSITION, dirA);
+             glLightfv(GL_LIGHT1, GL_POSITION, dirB);
+             glLightfv(GL_LIGHT1, GL_DIFFUSE, cool);
+         }},
+        {"a directional and a positional light",
+         [] {
+             glEnable(GL_LIGHT2);
+             glLightfv(GL_LIGHT0, GL_POSITION, dirA);
+             glLightfv(GL_LIGHT2, GL_POSITION, pos);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        __glRenderContext *gc = vertex_test::makeCurrentContext();
+        glEnable(GL_LIGHTING);
+        glEnable(GL_LIGHT0);
+        c.lights();
+        for (GLenum face : {GLenum(GL_FRONT), GLenum(GL_BACK), GLenum(GL_FRONT_AND_BACK)}) {
+            glMaterialfv(face, GL_DIFFUSE, face == GL_BACK ? cool : warm);
+            glMaterialfv(face, GL_SPECULAR, grey);
+            glMaterialfv(face, GL_AMBIENT, cool);
+            glMaterialf(face, GL_SHININESS, 20.0f);
+            glMaterialfv(face, GL_EMISSION, grey);
+            const __glLightCache changed = gc->light;
+            __glValidateLighting(gc);
+            const __glLightCache &whole = gc->light;
+            EXPECT_EQ(std::memcmp(&changed.frontCache, &whole.frontCache, sizeof whole.frontCache), 0);
+            EXPECT_EQ(std::memcmp(&changed.backCache, &whole.backCache, sizeof whole.backCache), 0);
+            EXPECT_EQ(changed.enabledSources, whole.enabledSources);
+            EXPECT_EQ(changed.onlyInfinite, whole.onlyInfinite);
+            EXPECT_EQ(changed.infiniteRGB, whole.infiniteRGB);
+            if (whole.infiniteRGB) {
+                EXPECT_EQ(changed.infiniteCount, whole.infiniteCount);
+                for (int f = 0; f < 2; f++) {
+                    const __glInfiniteFace &a = changed.infinite[f], &b = whole.infinite[f];
+                    EXPECT_EQ(std::memcmp(a.base, b.base, sizeof b.base), 0);
+                    EXPECT_EQ(std::memcmp(a.diffuse, b.diffuse, sizeof b.diffuse), 0);
+                    EXPECT_EQ(std::memcmp(a.specular, b.specular, sizeof b.specular), 0);
+                    EXPECT_EQ(std::memcmp(&a.specularExponent, &b.specularExponent, sizeof b.specularExponent), 0);
+                    EXPECT_EQ(std::memcmp(a.ambient, b.ambient, sizeof b.ambient), 0);
+                    EXPECT_EQ(a.noSpecular, b.noSpecular);
+                    EXPECT_EQ(a.alwaysPower, b.alwaysPower);
+                }
+                EXPECT_EQ(std::memcmp(changed.infiniteLights, whole.infiniteLights,
+                                      sizeof(__glInfiniteLight) * size_t(whole.infiniteCount)),
+                          0);
+            }
+        }
+        vertex_test::releaseCurrentContext();
+    }
+}
