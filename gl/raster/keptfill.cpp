@@ -936,8 +936,17 @@ template <class M, GLenum F, bool Write, bool Alpha, bool Lazy, bool Wide>
     // dz = saturateInt(dzdy + dxdy * dzdx), z = depthValue(zs + dy * dz).
     const __m128d dxdyLeft = _mm_cvtps_pd(h.ccw ? _mm_shuffle_ps(dxdy, dxdy, _MM_SHUFFLE(2, 2, 2, 0))
                                                 : _mm_shuffle_ps(dxdy, dxdy, _MM_SHUFFLE(2, 2, 2, 1)));
+    // The depth changes along P-Q and Q-R, dzdy + dxdy * dzdx (also what the
+    // tame test bounds), and along the left edges: P-R's in the low lane
+    // when ccw.
+    const __m128d rates = _mm_add_pd(
+        _mm_unpackhi_pd(dzd, dzd),
+        _mm_mul_pd(_mm_cvtps_pd(_mm_shuffle_ps(dxdy, dxdy, _MM_SHUFFLE(2, 2, 2, 1))), _mm_unpacklo_pd(dzd, dzd)));
     {
-        __m128d g = _mm_add_pd(_mm_unpackhi_pd(dzd, dzd), _mm_mul_pd(dxdyLeft, _mm_unpacklo_pd(dzd, dzd)));
+        __m128d g = rates;
+        if (h.ccw) {
+            g = _mm_move_sd(g, _mm_add_sd(_mm_unpackhi_pd(dzd, dzd), _mm_mul_sd(dxdyLeft, dzd)));
+        }
         g = _mm_and_pd(g, _mm_cmpord_pd(g, g));
         g = _mm_min_pd(_mm_max_pd(g, _mm_set1_pd(-2147483648.0)), _mm_set1_pd(2147483647.0));
         // dz as whole doubles (saturateInt's values).
@@ -966,9 +975,6 @@ template <class M, GLenum F, bool Write, bool Alpha, bool Lazy, bool Wide>
         asm("" : "+r"(limit));
         const __m128 zs = _mm_shuffle_ps(_mm_unpackhi_ps(wP, wQ), wR, _MM_SHUFFLE(2, 2, 1, 0));
         const __m128 zMiddle = _mm_sub_ps(zs, _mm_load_ps(limit->middle));
-        const __m128d rates = _mm_add_pd(
-            _mm_unpackhi_pd(dzd, dzd),
-            _mm_mul_pd(_mm_cvtps_pd(_mm_shuffle_ps(dxdy, dxdy, _MM_SHUFFLE(2, 2, 2, 1))), _mm_unpacklo_pd(dzd, dzd)));
         if constexpr (Wide) {
             // The edge vectors and the depths from the middle side by
             // side, and the gradients and the changes: each set compared
@@ -1003,8 +1009,6 @@ template <class M, GLenum F, bool Write, bool Alpha, bool Lazy, bool Wide>
         h.zLow = _mm_max_sd(_mm_setzero_pd(), b);
         h.zHigh = _mm_min_sd(_mm_set_sd(4294967295.0), _mm_unpackhi_pd(b, b));
     }
-    const KeptCursor &cur = keptCursor(gc);
-
     // The colours, set up by the walk at the first pixel that passes the
     // depth test; vertices the render proc left to this fill are brought
     // up to date first.
@@ -1033,7 +1037,10 @@ template <class M, GLenum F, bool Write, bool Alpha, bool Lazy, bool Wide>
     // The storing walk: the colours set up first, or (Lazy) at the first
     // pixel that passes the depth test; a steep triangle's depths within
     // its bounds.
+    // (The rows' cursor looked up just before the walk, where its address
+    // serves the walk too.)
     if (Lazy) {
+        const KeptCursor &cur = keptCursor(gc);
         if (steep) {
             walkHalves<F, Write, Alpha, Wide, true, true>(h, box, cur, dzdx, dzd, setUp);
         } else {
@@ -1042,6 +1049,7 @@ template <class M, GLenum F, bool Write, bool Alpha, bool Lazy, bool Wide>
     } else {
         ColourSetUp<Wide> su;
         setUpColours<Alpha, Wide>(P, Q, R, h, dys, dxs, inverse, inv, dxdyLeft, dyd, su.dvdx, su.g);
+        const KeptCursor &cur = keptCursor(gc);
         if (steep) {
             walkHalves<F, Write, Alpha, Wide, true, false>(h, box, cur, dzdx, dzd, su);
         } else {
