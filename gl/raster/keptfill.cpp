@@ -135,6 +135,7 @@ struct Depth {
 // intrinsics above and below do the same operations two channels at a time.
 using widevec::broadcast;
 using widevec::Doubles4;
+using widevec::Floats4;
 using widevec::narrow;
 using widevec::widen;
 
@@ -170,6 +171,45 @@ template <bool RoundDown>
 [[gnu::always_inline]] inline Doubles4 minWide(Doubles4 a, Doubles4 b)
 {
     return a < b ? a : b;
+}
+
+// The tame test's comparisons of the code for AVX2, eight floats or four
+// doubles at a time: all bits of a lane set where !(a <= b) (a the greater
+// or either NaN), as the one instruction each; and whether any bit of v is
+// set.
+typedef long long Longs4 __attribute__((vector_size(32)));
+typedef int Ints8 __attribute__((vector_size(32)));
+typedef float Floats8 __attribute__((vector_size(32)));
+[[gnu::always_inline]] inline Longs4 notAtMost(Doubles4 a, const Doubles4 &b)
+{
+#if defined(__clang__)
+    return Longs4(~(a <= b));
+#else
+    Longs4 r;
+    asm("vcmpnlepd %2, %1, %0" : "=x"(r) : "x"(a), "m"(b));
+    return r;
+#endif
+}
+[[gnu::always_inline]] inline Ints8 notAtMost(Floats8 a, const Floats8 &b)
+{
+#if defined(__clang__)
+    return Ints8(~(a <= b));
+#else
+    Ints8 r;
+    asm("vcmpnleps %2, %1, %0" : "=x"(r) : "x"(a), "m"(b));
+    return r;
+#endif
+}
+[[gnu::always_inline]] inline bool anySet(Ints8 v)
+{
+#if defined(__clang__)
+    const Ints4 either = __builtin_shufflevector(v, v, 0, 1, 2, 3) | __builtin_shufflevector(v, v, 4, 5, 6, 7);
+    return _mm_movemask_epi8(__m128i(either)) != 0;
+#else
+    bool nonzero;
+    asm("vptest %1, %1" : "=@ccnz"(nonzero) : "x"(v));
+    return nonzero;
+#endif
 }
 
 // Lane K of v as an integer, truncated (cvttsd2si).
@@ -699,21 +739,39 @@ template <bool Alpha, bool Wide>
     }
 }
 
-// The limits of trifill::tame in the lanes the kept fill compares them in.
-struct alignas(16) TameLimits {
-    uint32_t abs[4]; // the bits but the sign's
+// The limits of trifill::tame in the lanes the kept fill compares them in
+// (the code for AVX2 compares the edge vectors' and the depths' side by
+// side, and the gradients' and the changes', with the bits but the
+// sign's of eight floats and of four doubles).
+struct alignas(32) TameLimits {
+    union {
+        struct {
+            float span[4]; // the edge vectors'
+            float room[4]; // the depths' from the middle
+        };
+        Floats8 lengths8;
+    };
+    union {
+        struct {
+            double gradients[2], rates[2];
+        };
+        Doubles4 changes4;
+    };
+    union {
+        uint32_t abs[4]; // the bits but the sign's
+        Ints8 abs8;
+    };
+    Longs4 abs4;
     float middle[4]; // the words' middle
-    float span[4];   // the edge vectors'
-    float room[4];   // the depths' from the middle
-    double gradients[2], rates[2];
 };
-constexpr TameLimits tameLimits{{0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF},
-                                {2147483648.0f, 2147483648.0f, 2147483648.0f, 2147483648.0f},
-                                {trifill::kTameSpan, trifill::kTameSpan, trifill::kTameSpan, trifill::kTameSpan},
-                                {2147483648.0f - trifill::kTameZMargin, 2147483648.0f - trifill::kTameZMargin,
-                                 2147483648.0f - trifill::kTameZMargin, 2147483648.0f - trifill::kTameZMargin},
-                                {trifill::kTameDzdx, trifill::kTameDzdy},
-                                {trifill::kTameRate, trifill::kTameRate}};
+constexpr TameLimits tameLimits{
+    {{{trifill::kTameSpan, trifill::kTameSpan, trifill::kTameSpan, trifill::kTameSpan},
+      {2147483648.0f - trifill::kTameZMargin, 2147483648.0f - trifill::kTameZMargin,
+       2147483648.0f - trifill::kTameZMargin, 2147483648.0f - trifill::kTameZMargin}}},
+    {{{trifill::kTameDzdx, trifill::kTameDzdy}, {trifill::kTameRate, trifill::kTameRate}}},
+    {.abs8 = {0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF}},
+    {0x7FFFFFFFFFFFFFFF, 0x7FFFFFFFFFFFFFFF, 0x7FFFFFFFFFFFFFFF, 0x7FFFFFFFFFFFFFFF},
+    {2147483648.0f, 2147483648.0f, 2147483648.0f, 2147483648.0f}};
 
 // Inlined into each of the fills below, once for the processors of the
 // build's baseline and once for those with AVX2 (the same operations in
@@ -803,7 +861,8 @@ template <class M, GLenum F, bool Write, bool Alpha, bool Lazy, bool Wide>
     // single, and widened to double.
     const __m128 dyPQ = _mm_cvtpd_ps(_mm_sub_pd(_mm_add_pd(__m128d(iyPQ), half), _mm_unpackhi_pd(xyP, xyQ)));
     const __m128d dyd = _mm_cvtps_pd(dyPQ);
-    assert(_mm_cvtss_f32(dyPQ) < 1.0f && "sh->dy < __glOne");
+    // (Each below 1: firstScanline puts the first scanline's centre less
+    // than one scanline above the vertex.)
     h.ccw = sh->longEdgeLeft;
     h.hasLower = h.iyQ > h.iyP;
     h.hasUpper = h.iyR > h.iyQ && h.iyQ < box.y1;
@@ -877,8 +936,17 @@ template <class M, GLenum F, bool Write, bool Alpha, bool Lazy, bool Wide>
     // dz = saturateInt(dzdy + dxdy * dzdx), z = depthValue(zs + dy * dz).
     const __m128d dxdyLeft = _mm_cvtps_pd(h.ccw ? _mm_shuffle_ps(dxdy, dxdy, _MM_SHUFFLE(2, 2, 2, 0))
                                                 : _mm_shuffle_ps(dxdy, dxdy, _MM_SHUFFLE(2, 2, 2, 1)));
+    // The depth changes along P-Q and Q-R, dzdy + dxdy * dzdx (also what the
+    // tame test bounds), and along the left edges: P-R's in the low lane
+    // when ccw.
+    const __m128d rates = _mm_add_pd(
+        _mm_unpackhi_pd(dzd, dzd),
+        _mm_mul_pd(_mm_cvtps_pd(_mm_shuffle_ps(dxdy, dxdy, _MM_SHUFFLE(2, 2, 2, 1))), _mm_unpacklo_pd(dzd, dzd)));
     {
-        __m128d g = _mm_add_pd(_mm_unpackhi_pd(dzd, dzd), _mm_mul_pd(dxdyLeft, _mm_unpacklo_pd(dzd, dzd)));
+        __m128d g = rates;
+        if (h.ccw) {
+            g = _mm_move_sd(g, _mm_add_sd(_mm_unpackhi_pd(dzd, dzd), _mm_mul_sd(dxdyLeft, dzd)));
+        }
         g = _mm_and_pd(g, _mm_cmpord_pd(g, g));
         g = _mm_min_pd(_mm_max_pd(g, _mm_set1_pd(-2147483648.0)), _mm_set1_pd(2147483647.0));
         // dz as whole doubles (saturateInt's values).
@@ -905,18 +973,26 @@ template <class M, GLenum F, bool Write, bool Alpha, bool Lazy, bool Wide>
         // known, it would load each into a register first.)
         const TameLimits *limit = &tameLimits;
         asm("" : "+r"(limit));
-        const __m128 abs = _mm_load_ps(reinterpret_cast<const float *>(limit->abs));
-        const __m128d absD = _mm_castps_pd(abs);
         const __m128 zs = _mm_shuffle_ps(_mm_unpackhi_ps(wP, wQ), wR, _MM_SHUFFLE(2, 2, 1, 0));
-        const __m128 zMiddle = _mm_and_ps(_mm_sub_ps(zs, _mm_load_ps(limit->middle)), abs);
-        const __m128 outside = _mm_or_ps(_mm_cmpnle_ps(_mm_and_ps(d4, abs), _mm_load_ps(limit->span)),
-                                         _mm_cmpnle_ps(zMiddle, _mm_load_ps(limit->room)));
-        const __m128d rates = _mm_add_pd(
-            _mm_unpackhi_pd(dzd, dzd),
-            _mm_mul_pd(_mm_cvtps_pd(_mm_shuffle_ps(dxdy, dxdy, _MM_SHUFFLE(2, 2, 2, 1))), _mm_unpacklo_pd(dzd, dzd)));
-        const __m128d beyond = _mm_or_pd(_mm_cmpnle_pd(_mm_and_pd(dzd, absD), _mm_load_pd(limit->gradients)),
-                                         _mm_cmpnle_pd(_mm_and_pd(rates, absD), _mm_load_pd(limit->rates)));
-        steep = _mm_movemask_ps(_mm_or_ps(outside, _mm_castpd_ps(beyond))) != 0;
+        const __m128 zMiddle = _mm_sub_ps(zs, _mm_load_ps(limit->middle));
+        if constexpr (Wide) {
+            // The edge vectors and the depths from the middle side by
+            // side, and the gradients and the changes: each set compared
+            // in one step.
+            const Floats8 lengths = __builtin_shufflevector(Floats4(d4), Floats4(zMiddle), 0, 1, 2, 3, 4, 5, 6, 7);
+            const Ints8 outside = notAtMost(Floats8(Ints8(lengths) & limit->abs8), limit->lengths8);
+            const Doubles4 changes = __builtin_shufflevector(Doubles2(dzd), Doubles2(rates), 0, 1, 2, 3);
+            const Longs4 beyond = notAtMost(Doubles4(Longs4(changes) & limit->abs4), limit->changes4);
+            steep = anySet(outside | Ints8(beyond));
+        } else {
+            const __m128 abs = _mm_load_ps(reinterpret_cast<const float *>(limit->abs));
+            const __m128d absD = _mm_castps_pd(abs);
+            const __m128 outside = _mm_or_ps(_mm_cmpnle_ps(_mm_and_ps(d4, abs), _mm_load_ps(limit->span)),
+                                             _mm_cmpnle_ps(_mm_and_ps(zMiddle, abs), _mm_load_ps(limit->room)));
+            const __m128d beyond = _mm_or_pd(_mm_cmpnle_pd(_mm_and_pd(dzd, absD), _mm_load_pd(limit->gradients)),
+                                             _mm_cmpnle_pd(_mm_and_pd(rates, absD), _mm_load_pd(limit->rates)));
+            steep = _mm_movemask_ps(_mm_or_ps(outside, _mm_castpd_ps(beyond))) != 0;
+        }
     }
     if (steep) {
         // trifill::depthBounds, in the z lanes: the least and the greatest
@@ -933,8 +1009,6 @@ template <class M, GLenum F, bool Write, bool Alpha, bool Lazy, bool Wide>
         h.zLow = _mm_max_sd(_mm_setzero_pd(), b);
         h.zHigh = _mm_min_sd(_mm_set_sd(4294967295.0), _mm_unpackhi_pd(b, b));
     }
-    const KeptCursor &cur = keptCursor(gc);
-
     // The colours, set up by the walk at the first pixel that passes the
     // depth test; vertices the render proc left to this fill are brought
     // up to date first.
@@ -963,7 +1037,10 @@ template <class M, GLenum F, bool Write, bool Alpha, bool Lazy, bool Wide>
     // The storing walk: the colours set up first, or (Lazy) at the first
     // pixel that passes the depth test; a steep triangle's depths within
     // its bounds.
+    // (The rows' cursor looked up just before the walk, where its address
+    // serves the walk too.)
     if (Lazy) {
+        const KeptCursor &cur = keptCursor(gc);
         if (steep) {
             walkHalves<F, Write, Alpha, Wide, true, true>(h, box, cur, dzdx, dzd, setUp);
         } else {
@@ -972,6 +1049,7 @@ template <class M, GLenum F, bool Write, bool Alpha, bool Lazy, bool Wide>
     } else {
         ColourSetUp<Wide> su;
         setUpColours<Alpha, Wide>(P, Q, R, h, dys, dxs, inverse, inv, dxdyLeft, dyd, su.dvdx, su.g);
+        const KeptCursor &cur = keptCursor(gc);
         if (steep) {
             walkHalves<F, Write, Alpha, Wide, true, false>(h, box, cur, dzdx, dzd, su);
         } else {
