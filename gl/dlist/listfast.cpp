@@ -99,10 +99,14 @@ struct __glListRuns {
         // Its pieces in `pieces` (none where it is tested for being hidden
         // only as a whole).
         GLuint firstPiece, pieceCount;
+        // Where it has pieces, the product of its box's two greatest sides
+        // over kPiecedPixelsPerTriangle times its triangles (worthPieces).
+        double pieceArea;
     };
     // A piece of a run: some of its primitives, in order, with the bounds
     // of their vertices, tested on its own for being hidden.  Its
-    // primitives are whole segments of the run's schedule; a piece may
+    // primitives are whole segments of a schedule of their own (the
+    // run's, cut where each piece starts), beside the run's; a piece may
     // read records that pieces before it made: where one of those was not
     // replayed, it starts with its entry segment instead of its first,
     // which makes those records too.
@@ -317,6 +321,12 @@ void scheduleRun(__glListRuns *lr, __glListRuns::Run &run, const std::vector<GLu
         const GLuint primitivesAt = first + 1 + 2 * madeFirst, primitivesFirst = out[primitivesAt];
         pc.secondStep = primitivesAt + 1 + GLuint(per) * primitivesFirst;
         pc.entryExtra = GLuint(lent[p].size() / 2);
+        if (pc.entryExtra == 0) {
+            // (Never taken: such a piece's reach is itself.)
+            pc.entryStep = first;
+            pc.entryCount = pc.secondStep - first;
+            continue;
+        }
         pc.entryStep = GLuint(out.size());
         out.push_back(madeFirst + pc.entryExtra);
         out.insert(out.end(), lent[p].begin(), lent[p].end());
@@ -447,6 +457,10 @@ void bound(__glListRuns::Bounds &b, const __glListRuns::Vertex *v, size_t count,
 // widen its box by more than a quarter (the sum of its sides): a sphere's
 // strips of one octant, say, go together.
 constexpr size_t kPiecedRun = 4096, kPieceLeast = 8, kPieceMost = 32;
+// Pieces are tested only where the run covers about this many pixels per
+// triangle or more (worthPieces): the triangles of a run smaller on the
+// screen cost little more to draw, hidden, than the tests would.
+constexpr double kPiecedPixelsPerTriangle = 0.25;
 
 // The pieces of a run (the first primitive of each), from its primitives'
 // vertex indices (per of them each) and the first primitive of each of
@@ -643,7 +657,23 @@ void addRun(__glListRuns *lr, const GLubyte *base, const GLubyte *pc, const GLub
     const __glListRuns::Vertex *const vertices = lr->vertices.data() + run.firstVertex;
     bound(run, vertices, lr->vertices.size() - run.firstVertex, [](size_t i) { return i; });
     const std::vector<GLuint> pieces = choosePieces(indices, per, starts, vertices);
-    scheduleRun(lr, run, indices, per, pieces);
+    scheduleRun(lr, run, indices, per, {});
+    if (!pieces.empty()) {
+        // The pieces' own schedule (the run's, cut where each piece
+        // starts), beside the run's: a segment more costs its making a
+        // little, paid only where the pieces are tested.
+        __glListRuns::Run cut = run;
+        scheduleRun(lr, cut, indices, per, pieces);
+        run.firstPiece = cut.firstPiece;
+        run.pieceCount = cut.pieceCount;
+        double side[3];
+        for (int k = 0; k < 3; k++) {
+            side[k] = double(run.high[k]) - double(run.low[k]);
+        }
+        std::sort(side, side + 3);
+        const double triangles = double(indices.size() / per) * (run.shape == kTriangles ? 1.0 : 2.0);
+        run.pieceArea = side[1] * side[2] / (kPiecedPixelsPerTriangle * triangles);
+    }
     for (size_t p = 0; p < pieces.size(); p++) {
         const size_t first = size_t(pieces[p]) * per;
         const size_t last = p + 1 < pieces.size() ? size_t(pieces[p + 1]) * per : indices.size();
@@ -1416,7 +1446,7 @@ struct BoxClip {
     double reach[4];
 };
 
-void boxClip(const GLfloat *m, const __glListRuns::Bounds &run, BoxClip &bc)
+[[gnu::always_inline]] inline void boxClip(const GLfloat *m, const __glListRuns::Bounds &run, BoxClip &bc)
 {
     const Pair big0 = {run.big[0], run.big[0]}, big1 = {run.big[1], run.big[1]}, big2 = {run.big[2], run.big[2]};
     for (int h = 0; h < 2; h++) {
@@ -1793,7 +1823,7 @@ bool boxWindow(const BoxClip &bc, const __glViewport &vp, BoxWindow &bw)
 // discard a fragment with no other effect (depth test GL_LESS or GL_LEQUAL
 // into the context's own 32-bit depth buffer, no stencil test, polygons
 // filled and not antialiased) and hidden runs are skipped; else GL_NONE.
-GLenum hidingTest(const __glRenderContext *gc)
+inline GLenum hidingTest(const __glRenderContext *gc)
 {
     if (!occlusion.load(std::memory_order_relaxed)) {
         return GL_NONE;
@@ -1814,7 +1844,7 @@ GLenum hidingTest(const __glRenderContext *gc)
 // `centre` (x, y; z, w) is not nearer than its depth: where it is a point
 // of some bounds (not nearer than the bounds' nearest corner), what the
 // bounds hold may be seen there.
-bool seenAtCentre(const __glRenderContext *gc, const Pair centre[2])
+[[gnu::always_inline]] inline bool seenAtCentre(const __glRenderContext *gc, const Pair centre[2])
 {
     const double q[4] = {centre[0][0], centre[0][1], centre[1][0], centre[1][1]};
     if (!(q[3] > 0.0)) {
@@ -1840,11 +1870,11 @@ bool seenAtCentre(const __glRenderContext *gc, const Pair centre[2])
 // primitives within can have: the least window depth of the box's corners
 // (a depth of the box, with every point of it in front of the eye, is
 // least at a corner) less the margins.  Every fragment of those
-// primitives (`triangles` of them) would then fail the depth test.  For a
-// whole run (`whole`) the look at the word under the box's centre
-// (seenAtCentre, the cheaper for what is in sight) is made first, and only
-// the pixels its ball may cover are read (roundSpans); a piece's ball is
-// hardly smaller than its rectangle, whose rows are read whole.
+// primitives (`triangles` of them) would then fail the depth test.  (The
+// callers look first at the word under the box's centre: seenAtCentre, the
+// cheaper for what is in sight.)  For a whole run (`whole`) only the pixels
+// its ball may cover are read (roundSpans); a piece's ball is hardly
+// smaller than its rectangle, whose rows are read whole.
 bool hiddenBehind(const __glRenderContext *gc, GLenum func, const __glListRuns::Bounds &b, double triangles,
                   const BoxClip &bc, bool whole)
 {
@@ -1853,9 +1883,6 @@ bool hiddenBehind(const __glRenderContext *gc, GLenum func, const __glListRuns::
     const __glViewport &vp = gc->state.viewport;
     const ptrdiff_t stride = dfb.header.outerWidth;
     const GLuint *const words = static_cast<const GLuint *>(dfb.header.base);
-    if (whole && seenAtCentre(gc, bc.centre)) {
-        return false;
-    }
     BoxWindow bw;
 #if defined(__x86_64__)
     const bool inside = __glWideStores ? boxWindowWide(bc, vp, bw) : boxWindow(bc, vp, bw);
@@ -1912,7 +1939,7 @@ bool hidden(const __glRenderContext *gc, const __glListRuns::Run &run, const Box
         return false;
     }
     const GLenum func = hidingTest(gc);
-    return func != GL_NONE &&
+    return func != GL_NONE && !seenAtCentre(gc, bc.centre) &&
            hiddenBehind(gc, func, run, trianglesOf(run, double(run.indexCount) / double(verticesOf(run.shape))), bc,
                         true);
 }
@@ -1977,24 +2004,57 @@ GLuint skipRun(__glRenderContext *gc, const __glListRuns &lr, const __glListRuns
     return endRun(gc, lr, run);
 }
 
+// Whether a run with pieces (under the modelview-projection matrix m and
+// the viewport) looks large enough on the screen for them to be tested: the
+// pixels it covers taken as the product of its box's two greatest sides (a
+// thin thing, a cylinder, covers little more than its length times its
+// width) times the square of the greater of the x and y rows' gains over
+// the depth w of its centre (an estimate only: what is tested for being
+// hidden is exact anyway).
+[[gnu::always_inline]] inline bool worthPieces(const __glRenderContext *gc, const __glListRuns::Run &run,
+                                               const GLfloat *m)
+{
+    const __glViewport &vp = gc->state.viewport;
+    // (Squares of the gains, and of the scale.)
+    const auto gain = [m](int r) {
+        return double(m[r]) * double(m[r]) + double(m[4 + r]) * double(m[4 + r]) + double(m[8 + r]) * double(m[8 + r]);
+    };
+    const double w =
+        double(m[3]) * run.centre[0] + double(m[7]) * run.centre[1] + double(m[11]) * run.centre[2] + double(m[15]);
+    const double xs = double(vp.xScale), ys = double(vp.yScale);
+    return !(w > 0.0 && w * w > run.radius * run.radius * gain(3)) || // near the eye (or beyond it): large
+           run.pieceArea * std::max(xs * xs * gain(0), ys * ys * gain(1)) >= w * w;
+}
+
 // Draws a run's primitives by Code's `draw` (with their records made
-// within it): all of them, or, where the run has pieces and the state lets
-// what is hidden be skipped, those of its pieces that are not hidden.  A
+// within it): all of them, or, where the run has pieces, the state lets
+// what is hidden be skipped and the run looks large enough on the screen
+// (worthPieces), those of its pieces that are not hidden.  A
 // piece after one skipped that reads records the skipped one (or one
 // before it) made starts with its entry segment.  Consecutive pieces are
 // drawn in one call.
+void drawPieces(const __glRenderContext *gc, const __glListRuns &lr, const __glListRuns::Run &run, const Replay &rp,
+                Primitives draw, GLenum func);
+
 void drawRun(const __glRenderContext *gc, const __glListRuns &lr, const __glListRuns::Run &run, const Replay &rp,
              Primitives draw)
 {
     const GLuint *const schedule = lr.schedule.data();
-    const GLenum func = run.pieceCount ? hidingTest(gc) : GL_NONE;
-
-    if (func == GL_NONE) {
-
+    const GLfloat *m = gc->transform.modelviewTop->mvp.matrix;
+    GLenum func = GL_NONE;
+    if (!run.pieceCount || !run.bounded || !worthPieces(gc, run, m) || (func = hidingTest(gc)) == GL_NONE) {
         recordsMade += run.madeCount;
         draw(rp, schedule + run.firstStep, schedule + run.firstStep + run.stepCount);
         return;
     }
+    drawPieces(gc, lr, run, rp, draw, func);
+}
+
+// drawRun's pieces, under the depth test `func` (hidingTest's).
+[[gnu::noinline]] void drawPieces(const __glRenderContext *gc, const __glListRuns &lr, const __glListRuns::Run &run,
+                                  const Replay &rp, Primitives draw, GLenum func)
+{
+    const GLuint *const schedule = lr.schedule.data();
     const GLfloat *m = gc->transform.modelviewTop->mvp.matrix;
     const __glListRuns::Piece *const pieces = lr.pieces.data() + run.firstPiece;
     // The last piece skipped, plus 1 (0: none); the steps to draw at the next.
@@ -2004,7 +2064,6 @@ void drawRun(const __glRenderContext *gc, const __glListRuns &lr, const __glList
     for (GLuint p = 0; p < run.pieceCount; p++) {
         const __glListRuns::Piece &pc = pieces[p];
         if (pieceHidden(gc, func, run, pc, m)) {
-
             piecesHidden++;
             skipped = p + 1;
             if (from != to) {
@@ -2014,7 +2073,6 @@ void drawRun(const __glRenderContext *gc, const __glListRuns &lr, const __glList
             continue;
         }
         made += pc.madeCount;
-
         if (pc.reach >= skipped) {
             // Every record it reads as made before it was made.
             if (!from) {
@@ -2063,7 +2121,6 @@ GLuint replayRun(__glRenderContext *gc, const __glListRuns &lr, const __glListRu
         return skipRun(gc, lr, run);
     }
     if (hidden(gc, run, bc)) {
-
         runsHidden++;
         return skipRun(gc, lr, run);
     }
