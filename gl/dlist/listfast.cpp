@@ -1944,24 +1944,49 @@ bool hidden(const __glRenderContext *gc, const __glListRuns::Run &run, const Box
                         true);
 }
 
+// How far from a piece's centre (in its ball's radii on the screen) the
+// words around it are looked at first (pieceHidden).
+constexpr double kPieceLook = 0.5;
+
 // Whether nothing of a piece of a run can pass the depth test `func`
-// (hiddenBehind), under the modelview-projection matrix m: the look at
-// its centre's word made before its box's corners are transformed.
+// (hiddenBehind), under the modelview-projection matrix m: first, before
+// its box's corners are transformed, a look at the words under its centre
+// and at four points around it, kPieceLook of its ball's radius away along
+// the diagonals (`gain`: the greater of the x and y rows' gains, in pixels
+// per unit of w): where one holds a depth not nearer than the centre's,
+// what the piece holds is most likely seen (where the point lies in the
+// box's rectangle, as it mostly does, the test would find it so; where it
+// does not, a hidden piece is drawn).
 bool pieceHidden(const __glRenderContext *gc, GLenum func, const __glListRuns::Run &run, const __glListRuns::Piece &pc,
-                 const GLfloat *m)
+                 const GLfloat *m, double gain)
 {
     if (!pc.bounded) {
         return false;
     }
-    Pair centre[2];
-    for (int h = 0; h < 2; h++) {
-        const int r = 2 * h;
-        const Pair c0 = {double(m[r]), double(m[r + 1])}, c1 = {double(m[4 + r]), double(m[5 + r])},
-                   c2 = {double(m[8 + r]), double(m[9 + r])}, c3 = {double(m[12 + r]), double(m[13 + r])};
-        centre[h] = ((c0 * pc.centre[0] + c1 * pc.centre[1]) + c2 * pc.centre[2]) + c3;
+    double q[4];
+    for (int r = 0; r < 4; r++) {
+        q[r] = ((double(m[r]) * pc.centre[0] + double(m[4 + r]) * pc.centre[1]) + double(m[8 + r]) * pc.centre[2]) +
+               double(m[12 + r]);
     }
-    if (seenAtCentre(gc, centre)) {
+    if (!(q[3] > 0.0)) {
         return false;
+    }
+    const __glViewport &vp = gc->state.viewport;
+    const __glClipBox &box = gc->clipBox;
+    const double iw = 1.0 / q[3];
+    const double x = q[0] * iw * double(vp.xScale) + double(vp.xCenter);
+    const double y = q[1] * iw * double(vp.yScale) + double(vp.yCenter);
+    const double z = q[2] * iw * double(vp.zScale) + double(vp.zCenter);
+    const double d = kPieceLook * pc.radius * gain * iw;
+    const GLuint *const words = static_cast<const GLuint *>(gc->depthBuffer.header.base);
+    const ptrdiff_t stride = gc->depthBuffer.header.outerWidth;
+    static constexpr double kAround[5][2] = {{0.0, 0.0}, {-1.0, -1.0}, {1.0, 1.0}, {-1.0, 1.0}, {1.0, -1.0}};
+    for (const auto &a : kAround) {
+        const double px = std::floor(x + a[0] * d), py = std::floor(y + a[1] * d);
+        if (px >= double(box.x0) && px < double(box.x1) && py >= double(box.y0) && py < double(box.y1) &&
+            double(words[(ptrdiff_t(py) - gc->yOffset) * stride + (ptrdiff_t(px) - gc->xOffset)]) >= z) {
+            return false;
+        }
     }
     BoxClip bc;
     boxClip(m, pc, bc);
@@ -2057,13 +2082,19 @@ void drawRun(const __glRenderContext *gc, const __glListRuns &lr, const __glList
     const GLuint *const schedule = lr.schedule.data();
     const GLfloat *m = gc->transform.modelviewTop->mvp.matrix;
     const __glListRuns::Piece *const pieces = lr.pieces.data() + run.firstPiece;
+    const __glViewport &vp = gc->state.viewport;
+    const double gain =
+        std::max(std::fabs(double(vp.xScale)) *
+                     std::sqrt(double(m[0]) * double(m[0]) + double(m[4]) * double(m[4]) + double(m[8]) * double(m[8])),
+                 std::fabs(double(vp.yScale)) * std::sqrt(double(m[1]) * double(m[1]) + double(m[5]) * double(m[5]) +
+                                                          double(m[9]) * double(m[9])));
     // The last piece skipped, plus 1 (0: none); the steps to draw at the next.
     GLuint skipped = 0;
     const GLuint *from = nullptr, *to = nullptr;
     uint64_t made = 0;
     for (GLuint p = 0; p < run.pieceCount; p++) {
         const __glListRuns::Piece &pc = pieces[p];
-        if (pieceHidden(gc, func, run, pc, m)) {
+        if (pieceHidden(gc, func, run, pc, m, gain)) {
             piecesHidden++;
             skipped = p + 1;
             if (from != to) {

@@ -1296,11 +1296,11 @@ TEST(GLDisplayListsInAWindow, RunsHiddenBehindWhatIsDrawnAreSkipped)
         {"the wall drawn after", 2.0f, -2.0f, 2.0f, false, GL_LESS, false, kSixDiscs, 0, 0},
         {"behind a wall, greater", 2.0f, -2.0f, 2.0f, true, GL_GREATER, false, kSixDiscs, 0, 0},
         {"behind a wall, no depth test", 2.0f, -2.0f, 2.0f, true, GL_NONE, false, kSixDiscs, 0, 0},
-        {"upper halves behind a wall", 2.0f, 0.2f, 2.0f, true, GL_LESS, false, kSixDiscs, 0, 3},
-        {"upper halves behind a wall, less or equal", 2.0f, 0.2f, 2.0f, true, GL_LEQUAL, false, kSixDiscs, 0, 3},
+        {"upper halves behind a wall", 2.0f, 0.17f, 2.0f, true, GL_LESS, false, kSixDiscs, 0, 3},
+        {"upper halves behind a wall, less or equal", 2.0f, 0.17f, 2.0f, true, GL_LEQUAL, false, kSixDiscs, 0, 3},
         {"the upper row and upper halves behind a wall", 2.0f, -0.27f, 2.0f, true, GL_LESS, false, kSixDiscs, 3, 3},
         {"the lower row and lower halves behind a wall", 2.0f, -2.0f, 0.28f, true, GL_LESS, false, kSixDiscs, 3, 3},
-        {"upper halves behind a wall drawn after", 2.0f, 0.2f, 2.0f, false, GL_LESS, false, kSixDiscs, 0, 0},
+        {"upper halves behind a wall drawn after", 2.0f, 0.17f, 2.0f, false, GL_LESS, false, kSixDiscs, 0, 0},
     };
     for (const OcclusionCase &c : cases) {
         checkOcclusion(c);
