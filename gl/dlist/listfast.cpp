@@ -1932,6 +1932,50 @@ double trianglesOf(const __glListRuns::Run &run, double primitives)
     return run.shape == kTriangles ? primitives : 2.0 * primitives;
 }
 
+// How far from the centre of some bounds (in their ball's radii on the
+// screen) the words around it are looked at (seenAround).
+constexpr double kLookAround = 0.5;
+
+// The greater of the x and y rows' gains of the modelview-projection matrix
+// m in the viewport, in pixels per unit of w.
+double windowGain(const __glRenderContext *gc, const GLfloat *m)
+{
+    const __glViewport &vp = gc->state.viewport;
+    return std::max(std::fabs(double(vp.xScale)) * std::sqrt(double(m[0]) * double(m[0]) + double(m[4]) * double(m[4]) +
+                                                             double(m[8]) * double(m[8])),
+                    std::fabs(double(vp.yScale)) * std::sqrt(double(m[1]) * double(m[1]) + double(m[5]) * double(m[5]) +
+                                                             double(m[9]) * double(m[9])));
+}
+
+// Whether some bounds with the clip coordinates q of their centre (in front
+// of the eye) are most likely seen: where a word under the centre (from
+// `first` 0) or at four points around it, kLookAround of their ball's
+// radius away along the diagonals (`gain`, windowGain's), holds a depth
+// not nearer than the centre's.  (Where such a point lies in the window
+// rectangle of the bounds' box, as it mostly does, hiddenBehind would find
+// them not hidden; where it does not, what is hidden is drawn.)
+bool seenAround(const __glRenderContext *gc, const double q[4], double radius, double gain, int first)
+{
+    const __glViewport &vp = gc->state.viewport;
+    const __glClipBox &box = gc->clipBox;
+    const double iw = 1.0 / q[3];
+    const double x = q[0] * iw * double(vp.xScale) + double(vp.xCenter);
+    const double y = q[1] * iw * double(vp.yScale) + double(vp.yCenter);
+    const double z = q[2] * iw * double(vp.zScale) + double(vp.zCenter);
+    const double d = kLookAround * radius * gain * iw;
+    const GLuint *const words = static_cast<const GLuint *>(gc->depthBuffer.header.base);
+    const ptrdiff_t stride = gc->depthBuffer.header.outerWidth;
+    static constexpr double kAround[5][2] = {{0.0, 0.0}, {-1.0, -1.0}, {1.0, 1.0}, {-1.0, 1.0}, {1.0, -1.0}};
+    for (int i = first; i < 5; i++) {
+        const double px = std::floor(x + kAround[i][0] * d), py = std::floor(y + kAround[i][1] * d);
+        if (px >= double(box.x0) && px < double(box.x1) && py >= double(box.y0) && py < double(box.y1) &&
+            double(words[(ptrdiff_t(py) - gc->yOffset) * stride + (ptrdiff_t(px) - gc->xOffset)]) >= z) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // Whether nothing of a run with a box can pass the depth test (hiddenBehind).
 bool hidden(const __glRenderContext *gc, const __glListRuns::Run &run, const BoxClip &bc)
 {
@@ -1939,24 +1983,19 @@ bool hidden(const __glRenderContext *gc, const __glListRuns::Run &run, const Box
         return false;
     }
     const GLenum func = hidingTest(gc);
-    return func != GL_NONE && !seenAtCentre(gc, bc.centre) &&
+    if (func == GL_NONE || seenAtCentre(gc, bc.centre)) {
+        return false;
+    }
+    const double q[4] = {bc.centre[0][0], bc.centre[0][1], bc.centre[1][0], bc.centre[1][1]};
+    return !seenAround(gc, q, run.radius, windowGain(gc, gc->transform.modelviewTop->mvp.matrix), 1) &&
            hiddenBehind(gc, func, run, trianglesOf(run, double(run.indexCount) / double(verticesOf(run.shape))), bc,
                         true);
 }
 
-// How far from a piece's centre (in its ball's radii on the screen) the
-// words around it are looked at first (pieceHidden).
-constexpr double kPieceLook = 0.5;
-
 // Whether nothing of a piece of a run can pass the depth test `func`
-// (hiddenBehind), under the modelview-projection matrix m: first, before
-// its box's corners are transformed, a look at the words under its centre
-// and at four points around it, kPieceLook of its ball's radius away along
-// the diagonals (`gain`: the greater of the x and y rows' gains, in pixels
-// per unit of w): where one holds a depth not nearer than the centre's,
-// what the piece holds is most likely seen (where the point lies in the
-// box's rectangle, as it mostly does, the test would find it so; where it
-// does not, a hidden piece is drawn).
+// (hiddenBehind), under the modelview-projection matrix m (whose
+// windowGain is `gain`): seenAround looks first, before its box's corners
+// are transformed.
 bool pieceHidden(const __glRenderContext *gc, GLenum func, const __glListRuns::Run &run, const __glListRuns::Piece &pc,
                  const GLfloat *m, double gain)
 {
@@ -1968,25 +2007,8 @@ bool pieceHidden(const __glRenderContext *gc, GLenum func, const __glListRuns::R
         q[r] = ((double(m[r]) * pc.centre[0] + double(m[4 + r]) * pc.centre[1]) + double(m[8 + r]) * pc.centre[2]) +
                double(m[12 + r]);
     }
-    if (!(q[3] > 0.0)) {
+    if (!(q[3] > 0.0) || seenAround(gc, q, pc.radius, gain, 0)) {
         return false;
-    }
-    const __glViewport &vp = gc->state.viewport;
-    const __glClipBox &box = gc->clipBox;
-    const double iw = 1.0 / q[3];
-    const double x = q[0] * iw * double(vp.xScale) + double(vp.xCenter);
-    const double y = q[1] * iw * double(vp.yScale) + double(vp.yCenter);
-    const double z = q[2] * iw * double(vp.zScale) + double(vp.zCenter);
-    const double d = kPieceLook * pc.radius * gain * iw;
-    const GLuint *const words = static_cast<const GLuint *>(gc->depthBuffer.header.base);
-    const ptrdiff_t stride = gc->depthBuffer.header.outerWidth;
-    static constexpr double kAround[5][2] = {{0.0, 0.0}, {-1.0, -1.0}, {1.0, 1.0}, {-1.0, 1.0}, {1.0, -1.0}};
-    for (const auto &a : kAround) {
-        const double px = std::floor(x + a[0] * d), py = std::floor(y + a[1] * d);
-        if (px >= double(box.x0) && px < double(box.x1) && py >= double(box.y0) && py < double(box.y1) &&
-            double(words[(ptrdiff_t(py) - gc->yOffset) * stride + (ptrdiff_t(px) - gc->xOffset)]) >= z) {
-            return false;
-        }
     }
     BoxClip bc;
     boxClip(m, pc, bc);
@@ -2082,12 +2104,7 @@ void drawRun(const __glRenderContext *gc, const __glListRuns &lr, const __glList
     const GLuint *const schedule = lr.schedule.data();
     const GLfloat *m = gc->transform.modelviewTop->mvp.matrix;
     const __glListRuns::Piece *const pieces = lr.pieces.data() + run.firstPiece;
-    const __glViewport &vp = gc->state.viewport;
-    const double gain =
-        std::max(std::fabs(double(vp.xScale)) *
-                     std::sqrt(double(m[0]) * double(m[0]) + double(m[4]) * double(m[4]) + double(m[8]) * double(m[8])),
-                 std::fabs(double(vp.yScale)) * std::sqrt(double(m[1]) * double(m[1]) + double(m[5]) * double(m[5]) +
-                                                          double(m[9]) * double(m[9])));
+    const double gain = windowGain(gc, m);
     // The last piece skipped, plus 1 (0: none); the steps to draw at the next.
     GLuint skipped = 0;
     const GLuint *from = nullptr, *to = nullptr;
