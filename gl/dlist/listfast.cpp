@@ -137,6 +137,7 @@ struct __glListRuns {
 };
 
 namespace {
+
 constexpr GLuint kOpBegin = __GL_OP_Begin, kOpEnd = __GL_OP_End;
 constexpr GLuint kOpNormal3fv = __GL_OP_Normal3fv, kOpVertex3fv = __GL_OP_Vertex3fv;
 constexpr GLuint kOpTexCoord2fv = __GL_OP_TexCoord2fv;
