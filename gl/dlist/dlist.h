@@ -89,6 +89,10 @@ uint64_t __glListRunsUnseen(void);
 // The vertex runs that replays in the calling thread have drawn as nothing,
 // every pixel they could reach holding a depth nearer than any of theirs.
 uint64_t __glListRunsHidden(void);
+// The pieces of vertex runs (a few strips, or a few dozen triangles, of a
+// run) that replays in the calling thread have drawn as nothing, hidden
+// so, within runs drawn.
+uint64_t __glListRunPiecesHidden(void);
 // Whether replays skip runs hidden so (they do unless turned off: for
 // tests that compare what is drawn either way).
 void __glSetListRunOcclusion(GLboolean on);

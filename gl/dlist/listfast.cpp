@@ -71,7 +71,15 @@ struct __glListRuns {
         GLboolean entryNormal;  // the normal current at the run's glBegin
         GLboolean entryTexture; // the texture coordinates current there
     };
-    struct Run {
+    // A box and a ball holding some vertices' positions (object
+    // coordinates), where they are all finite (bounded).
+    struct Bounds {
+        GLfloat low[3], high[3];
+        GLboolean bounded;
+        double centre[3], radius; // the ball, about the box's centre
+        double big[3];            // the box's greatest magnitude along each axis
+    };
+    struct Run : Bounds {
         GLuint begin;                // offset of the Begin record in the list's bytes
         GLuint end;                  // offset just past the (last) End record
         GLenum mode;                 // its glBegin's mode; GL_NONE: not a run
@@ -88,16 +96,32 @@ struct __glListRuns {
         // Which vertices take the normal, which the texture coordinates,
         // current at glBegin: bit 0 some, bit 1 not all.
         GLuint entryNormals, entryTextures;
-        // The box of its vertices' positions (object coordinates), where
-        // they are all finite.
-        GLfloat low[3], high[3];
-        GLboolean bounded;
-        // A ball holding every vertex (object coordinates), where bounded:
-        // about the box's centre.
-        double centre[3], radius;
-        // The box's greatest magnitude along each axis, where bounded.
-        double big[3];
+        // Its pieces in `pieces` (none where it is tested for being hidden
+        // only as a whole).
+        GLuint firstPiece, pieceCount;
+        // Where it has pieces, the product of its box's two greatest sides
+        // over kPiecedPixelsPerTriangle times its triangles (worthPieces).
+        double pieceArea;
     };
+    // A piece of a run: some of its primitives, in order, with the bounds
+    // of their vertices, tested on its own for being hidden.  Its
+    // primitives are whole segments of a schedule of their own (the
+    // run's, cut where each piece starts), beside the run's; a piece may
+    // read records that pieces before it made: where one of those was not
+    // replayed, it starts with its entry segment instead of its first,
+    // which makes those records too.
+    struct Piece : Bounds {
+        GLuint firstStep, stepCount;  // its segments in `schedule`
+        GLuint secondStep;            // where its second segment starts (its end where it has one)
+        GLuint entryStep, entryCount; // its entry segment in `schedule`
+        GLuint primitives;
+        // The first piece (of its run's) that made records it reads made
+        // before it; its own index where it reads none.
+        GLuint reach;
+        GLuint madeCount;  // the records its segments make
+        GLuint entryExtra; // the records its entry segment makes more than its first
+    };
+    std::vector<Piece> pieces;
     std::vector<Run> runs; // in the order of the records
     std::vector<Vertex> vertices;
     // The replay's schedule (scheduleRun), read once in order: for each
@@ -181,16 +205,29 @@ struct CachedVertex {
     GLuint trouble;
 };
 
-void scheduleRun(__glListRuns *lr, __glListRuns::Run &run, const std::vector<GLuint> &indices, size_t per)
+// The run's pieces (pieceStarts: the index in `indices` of each one's first
+// primitive, the first 0; none where it has no pieces) each start a
+// segment; their entries in lr->pieces are made here (their bounds aside),
+// their entry segments following the run's schedule.
+void scheduleRun(__glListRuns *lr, __glListRuns::Run &run, const std::vector<GLuint> &indices, size_t per,
+                 const std::vector<GLuint> &pieceStarts)
 {
     std::vector<GLuint> holder(kCacheSize, ~0u);
     // The segment that last read, that last made, each record (1 the first).
     std::vector<GLuint> read(kCacheSize + 4, 0), written(kCacheSize + 4, 0);
+    // The piece that last made each record, and the last that read it as
+    // one made before it (~0u: none).
+    std::vector<GLuint> madeBy(kCacheSize, 0), borrowed(kCacheSize, ~0u);
+    // The records each piece reads as made before it, and what makes them
+    // (as its segments' makes).
+    std::vector<std::vector<GLuint>> lent(pieceStarts.size());
     GLuint segment = 1;
     std::vector<GLuint> makes, primitives; // the segment's
     std::vector<GLuint> &out = lr->schedule;
     run.firstStep = GLuint(out.size());
     run.madeCount = 0;
+    run.firstPiece = GLuint(lr->pieces.size());
+    run.pieceCount = GLuint(pieceStarts.size());
     const auto flush = [&] {
         out.push_back(GLuint(makes.size() / 2));
         out.insert(out.end(), makes.begin(), makes.end());
@@ -200,13 +237,35 @@ void scheduleRun(__glListRuns *lr, __glListRuns::Run &run, const std::vector<GLu
         primitives.clear();
         segment++;
     };
+    size_t piece = 0; // the piece of the primitive at i, plus 1 (0: none)
     for (size_t i = 0; i < run.indexCount; i += per) {
+        if (piece < pieceStarts.size() && i == size_t(pieceStarts[piece]) * per) {
+            if (!primitives.empty()) {
+                flush();
+            }
+            if (piece > 0) {
+                __glListRuns::Piece &last = lr->pieces.back();
+                last.stepCount = GLuint(out.size()) - last.firstStep;
+            }
+            __glListRuns::Piece next{};
+            next.firstStep = GLuint(out.size());
+            next.reach = GLuint(piece);
+            lr->pieces.push_back(next);
+            piece++;
+        }
         GLuint slots[4], made[4], madeSlots[4];
         GLuint count = 0;
         for (size_t j = 0; j < per; j++) {
             const GLuint k = indices[i + j], slot = k & (kCacheSize - 1);
             slots[j] = slot;
             if (holder[slot] == k) {
+                if (piece > 0 && madeBy[slot] != piece && borrowed[slot] != piece) {
+                    __glListRuns::Piece &now = lr->pieces.back();
+                    borrowed[slot] = GLuint(piece);
+                    now.reach = std::min(now.reach, madeBy[slot] - 1);
+                    lent[piece - 1].push_back(slot * GLuint(sizeof(CachedVertex)));
+                    lent[piece - 1].push_back(k * GLuint(sizeof(__glListRuns::Vertex)));
+                }
                 continue;
             }
             bool taken = false;
@@ -220,6 +279,9 @@ void scheduleRun(__glListRuns *lr, __glListRuns::Run &run, const std::vector<GLu
             }
             madeSlots[count] = slots[j];
             made[count++] = k;
+            if (slots[j] < kCacheSize) {
+                madeBy[slots[j]] = GLuint(piece);
+            }
         }
         bool conflict = false;
         for (GLuint m = 0; m < count; m++) {
@@ -238,11 +300,43 @@ void scheduleRun(__glListRuns *lr, __glListRuns::Run &run, const std::vector<GLu
             primitives.push_back(slots[j] * GLuint(sizeof(CachedVertex)));
         }
         run.madeCount += count;
+        if (piece > 0) {
+            lr->pieces.back().madeCount += count;
+            lr->pieces.back().primitives++;
+        }
     }
     if (!primitives.empty()) {
         flush();
     }
     run.stepCount = GLuint(out.size() - run.firstStep);
+    if (piece > 0) {
+        __glListRuns::Piece &last = lr->pieces.back();
+        last.stepCount = GLuint(out.size()) - last.firstStep;
+    }
+    // Each piece's entry segment: its first segment with the records it
+    // reads as made before it made first (none of them is one the first
+    // segment makes: a record it reads stays until it is read).
+    for (size_t p = 0; p < pieceStarts.size(); p++) {
+        __glListRuns::Piece &pc = lr->pieces[run.firstPiece + p];
+        const GLuint first = pc.firstStep, madeFirst = out[first];
+        const GLuint primitivesAt = first + 1 + 2 * madeFirst, primitivesFirst = out[primitivesAt];
+        pc.secondStep = primitivesAt + 1 + GLuint(per) * primitivesFirst;
+        pc.entryExtra = GLuint(lent[p].size() / 2);
+        if (pc.entryExtra == 0) {
+            // (Never taken: such a piece's reach is itself.)
+            pc.entryStep = first;
+            pc.entryCount = pc.secondStep - first;
+            continue;
+        }
+        pc.entryStep = GLuint(out.size());
+        out.push_back(madeFirst + pc.entryExtra);
+        out.insert(out.end(), lent[p].begin(), lent[p].end());
+        // (Copied by index: out may grow as it is read.)
+        for (GLuint q = first + 1; q < pc.secondStep; q++) {
+            out.push_back(out[q]);
+        }
+        pc.entryCount = GLuint(out.size()) - pc.entryStep;
+    }
 }
 
 // How a run's primitives are drawn: as independent triangles (GL_TRIANGLES,
@@ -314,42 +408,126 @@ void addPrimitives(GLenum mode, const std::vector<GLuint> &calls, std::vector<GL
     }
 }
 
-// The box of a run's vertices (bounded where it has some, all finite).
-void boundRun(__glListRuns::Run &run, const __glListRuns::Vertex *v, size_t count)
+// The bounds of vertices: v[at(i)] for i < count (bounded where there are
+// some, all finite).
+template <class At>
+void bound(__glListRuns::Bounds &b, const __glListRuns::Vertex *v, size_t count, At at)
 {
-    run.bounded = GL_FALSE;
+    b.bounded = GL_FALSE;
     if (count == 0) {
         return;
     }
     for (int k = 0; k < 3; k++) {
-        run.low[k] = run.high[k] = (&v[0].position.x)[k];
+        b.low[k] = b.high[k] = (&v[at(0)].position.x)[k];
     }
     for (size_t i = 0; i < count; i++) {
         for (int k = 0; k < 3; k++) {
-            const GLfloat c = (&v[i].position.x)[k];
+            const GLfloat c = (&v[at(i)].position.x)[k];
             if (!(c - c == 0.0f)) {
                 return; // infinite or NaN
             }
-            run.low[k] = c < run.low[k] ? c : run.low[k];
-            run.high[k] = c > run.high[k] ? c : run.high[k];
+            b.low[k] = c < b.low[k] ? c : b.low[k];
+            b.high[k] = c > b.high[k] ? c : b.high[k];
         }
     }
-    run.bounded = GL_TRUE;
+    b.bounded = GL_TRUE;
     double far = 0.0;
     for (int k = 0; k < 3; k++) {
-        run.centre[k] = (double(run.low[k]) + double(run.high[k])) * 0.5;
-        run.big[k] = std::max(std::fabs(double(run.low[k])), std::fabs(double(run.high[k])));
+        b.centre[k] = (double(b.low[k]) + double(b.high[k])) * 0.5;
+        b.big[k] = std::max(std::fabs(double(b.low[k])), std::fabs(double(b.high[k])));
     }
     for (size_t i = 0; i < count; i++) {
         double d = 0.0;
         for (int k = 0; k < 3; k++) {
-            const double e = double((&v[i].position.x)[k]) - run.centre[k];
+            const double e = double((&v[at(i)].position.x)[k]) - b.centre[k];
             d += e * e;
         }
         far = std::max(far, d);
     }
     // (Rounded up well beyond the rounding of the sums and the root.)
-    run.radius = std::sqrt(far) * (1.0 + 1e-9);
+    b.radius = std::sqrt(far) * (1.0 + 1e-9);
+}
+
+// A run is cut into pieces only where it has at most kPiecedRun primitives
+// (more are a mesh, mostly in sight, that would pay for more tests than
+// they are likely to save) and at least two pieces.  A piece has at least
+// kPieceLeast primitives (where the run has them) and at most kPieceMost;
+// it ends where a glBegin starts another primitive of the run, or inside
+// one where that has more than kPieceMost, and it takes the next
+// primitive's stretch (from its glBegin to the next) unless that would
+// widen its box by more than a quarter (the sum of its sides): a sphere's
+// strips of one octant, say, go together.
+constexpr size_t kPiecedRun = 4096, kPieceLeast = 8, kPieceMost = 32;
+// Pieces are tested only where the run covers about this many pixels per
+// triangle or more (worthPieces): the triangles of a run smaller on the
+// screen cost little more to draw, hidden, than the tests would.
+constexpr double kPiecedPixelsPerTriangle = 0.25;
+
+// The pieces of a run (the first primitive of each), from its primitives'
+// vertex indices (per of them each) and the first primitive of each of
+// its glBegin's stretches (`starts`); none where it is not cut.
+std::vector<GLuint> choosePieces(const std::vector<GLuint> &indices, size_t per, const std::vector<GLuint> &starts,
+                                 const __glListRuns::Vertex *v)
+{
+    std::vector<GLuint> pieces;
+    const size_t total = indices.size() / per;
+    if (total > kPiecedRun || total < 2 * kPieceLeast) {
+        return pieces;
+    }
+    // The chunks: each stretch, cut into equal parts of at most kPieceMost.
+    std::vector<GLuint> chunks;
+    for (size_t s = 0; s < starts.size(); s++) {
+        const size_t a = starts[s], b = s + 1 < starts.size() ? starts[s + 1] : total;
+        if (a >= b) {
+            continue;
+        }
+        const size_t parts = (b - a + kPieceMost - 1) / kPieceMost;
+        for (size_t k = 0; k < parts; k++) {
+            chunks.push_back(GLuint(a + (b - a) * k / parts));
+        }
+    }
+    chunks.push_back(GLuint(total));
+    const auto extent = [](const GLfloat *low, const GLfloat *high) {
+        return (double(high[0]) - double(low[0])) + (double(high[1]) - double(low[1])) +
+               (double(high[2]) - double(low[2]));
+    };
+    GLfloat low[3] = {0.0f, 0.0f, 0.0f}, high[3] = {0.0f, 0.0f, 0.0f};
+    size_t count = 0;
+    for (size_t c = 0; c + 1 < chunks.size(); c++) {
+        const size_t a = chunks[c], b = chunks[c + 1];
+        GLfloat cl[3], ch[3];
+        for (int k = 0; k < 3; k++) {
+            cl[k] = ch[k] = (&v[indices[a * per]].position.x)[k];
+        }
+        for (size_t i = a * per; i < b * per; i++) {
+            for (int k = 0; k < 3; k++) {
+                const GLfloat x = (&v[indices[i]].position.x)[k];
+                cl[k] = std::min(cl[k], x);
+                ch[k] = std::max(ch[k], x);
+            }
+        }
+        GLfloat wl[3], wh[3];
+        for (int k = 0; k < 3; k++) {
+            wl[k] = std::min(low[k], cl[k]);
+            wh[k] = std::max(high[k], ch[k]);
+        }
+        // (NaN extents never cut: such a run has no bounds to test.)
+        if (count == 0 ||
+            (count >= kPieceLeast && (count + (b - a) > kPieceMost || extent(wl, wh) > 1.25 * extent(low, high)))) {
+            pieces.push_back(GLuint(a));
+            count = 0;
+            std::copy(cl, cl + 3, low);
+            std::copy(ch, ch + 3, high);
+        } else {
+            std::copy(wl, wl + 3, low);
+            std::copy(wh, wh + 3, high);
+        }
+        count += b - a;
+    }
+    if (pieces.size() < 2) {
+        pieces.clear();
+    }
+    return pieces;
 }
 
 // The entry of the Begin record at pc: a run when the records up to the
@@ -419,6 +597,7 @@ void addRun(__glListRuns *lr, const GLubyte *base, const GLubyte *pc, const GLub
     std::unordered_map<Key, GLuint, KeyHash> seen;
     seen.reserve(total);
     std::vector<GLuint> indices, calls; // relative to the run's firstVertex
+    std::vector<GLuint> starts;         // each stretch's first primitive
     indices.reserve(total * (run.shape == kQuads ? 1 : 3));
     GLfloat normal[3] = {0.0f, 0.0f, 0.0f}, texture[2] = {0.0f, 0.0f};
     bool entry = true, entryTexture = true;
@@ -430,6 +609,7 @@ void addRun(__glListRuns *lr, const GLubyte *base, const GLubyte *pc, const GLub
             run.memberBegins |= GLushort(1u << span.mode);
         }
         const size_t used = usedVertices(span.mode, span.count);
+        starts.push_back(GLuint(indices.size() / per));
         calls.clear();
         size_t n = 0;
         for (const GLubyte *q = span.begin + 8; word(q) != kOpEnd; q += word(q) == kOpTexCoord2fv ? 12 : 16) {
@@ -475,8 +655,32 @@ void addRun(__glListRuns *lr, const GLubyte *base, const GLubyte *pc, const GLub
         addPrimitives(span.mode, calls, indices);
     }
     run.indexCount = GLuint(indices.size());
-    boundRun(run, lr->vertices.data() + run.firstVertex, lr->vertices.size() - run.firstVertex);
-    scheduleRun(lr, run, indices, per);
+    const __glListRuns::Vertex *const vertices = lr->vertices.data() + run.firstVertex;
+    bound(run, vertices, lr->vertices.size() - run.firstVertex, [](size_t i) { return i; });
+    const std::vector<GLuint> pieces = choosePieces(indices, per, starts, vertices);
+    scheduleRun(lr, run, indices, per, {});
+    if (!pieces.empty()) {
+        // The pieces' own schedule (the run's, cut where each piece
+        // starts), beside the run's: a segment more costs its making a
+        // little, paid only where the pieces are tested.
+        __glListRuns::Run cut = run;
+        scheduleRun(lr, cut, indices, per, pieces);
+        run.firstPiece = cut.firstPiece;
+        run.pieceCount = cut.pieceCount;
+        double side[3];
+        for (int k = 0; k < 3; k++) {
+            side[k] = double(run.high[k]) - double(run.low[k]);
+        }
+        std::sort(side, side + 3);
+        const double triangles = double(indices.size() / per) * (run.shape == kTriangles ? 1.0 : 2.0);
+        run.pieceArea = side[1] * side[2] / (kPiecedPixelsPerTriangle * triangles);
+    }
+    for (size_t p = 0; p < pieces.size(); p++) {
+        const size_t first = size_t(pieces[p]) * per;
+        const size_t last = p + 1 < pieces.size() ? size_t(pieces[p + 1]) * per : indices.size();
+        bound(lr->pieces[run.firstPiece + p], vertices, last - first,
+              [&indices, first](size_t i) { return indices[first + i]; });
+    }
     if (!entry) {
         run.lastNormal = GLint(lr->normals.size() / 3);
         lr->normals.insert(lr->normals.end(), normal, normal + 3);
@@ -504,6 +708,8 @@ thread_local uint64_t recordsMade = 0;
 thread_local uint64_t runsUnseen = 0;
 // The runs of this thread's replays drawn as nothing, hidden (__glListRunsHidden).
 thread_local uint64_t runsHidden = 0;
+// The pieces of runs this thread's replays skipped, hidden (__glListRunPiecesHidden).
+thread_local uint64_t piecesHidden = 0;
 // Whether runs hidden behind what the depth buffer holds are skipped
 // (__glSetListRunOcclusion).
 std::atomic<bool> occlusion{true};
@@ -1241,7 +1447,7 @@ struct BoxClip {
     double reach[4];
 };
 
-void boxClip(const GLfloat *m, const __glListRuns::Run &run, BoxClip &bc)
+[[gnu::always_inline]] inline void boxClip(const GLfloat *m, const __glListRuns::Bounds &run, BoxClip &bc)
 {
     const Pair big0 = {run.big[0], run.big[0]}, big1 = {run.big[1], run.big[1]}, big2 = {run.big[2], run.big[2]};
     for (int h = 0; h < 2; h++) {
@@ -1411,7 +1617,7 @@ bool depthsBelow(const GLuint *rows, ptrdiff_t stride, const RowSpans &spans, GL
 // take that in (a ball's outline seen from the eye widens by at least the
 // angle its radius grows by over its distance, and a ray's y / -z and
 // x / -z move by at least the angle it turns by).
-void roundSpans(const __glRenderContext *gc, const __glListRuns::Run &run, double left, double bottom, double margin,
+void roundSpans(const __glRenderContext *gc, const __glListRuns::Bounds &run, double left, double bottom, double margin,
                 RowSpans &spans)
 {
     const GLfloat *m = gc->transform.modelviewTop->matrix.matrix;
@@ -1614,20 +1820,14 @@ bool boxWindow(const BoxClip &bc, const __glViewport &vp, BoxWindow &bw)
 }
 #endif
 
-// Whether nothing of a run with a box can pass the depth test: where the
-// state lets a failed depth test discard a fragment with no other effect
-// (depth test GL_LESS or GL_LEQUAL into the context's own 32-bit depth
-// buffer, no stencil test, polygons filled and not antialiased), the box
-// lies inside every clip plane, its window rectangle (the pixels whose
-// centres it may cover) inside the clip box, and every depth word over that rectangle is nearer
-// than the nearest depth a fragment of the run can have: the least window
-// depth of the box's corners (a depth of the box, with every point of it
-// in front of the eye, is least at a corner) less the margins.  Every
-// fragment of the run would then fail the depth test.
-bool hidden(const __glRenderContext *gc, const __glListRuns::Run &run, const BoxClip &bc)
+// The depth test's function where the state lets a failed depth test
+// discard a fragment with no other effect (depth test GL_LESS or GL_LEQUAL
+// into the context's own 32-bit depth buffer, no stencil test, polygons
+// filled and not antialiased) and hidden runs are skipped; else GL_NONE.
+inline GLenum hidingTest(const __glRenderContext *gc)
 {
-    if (!run.bounded || !occlusion.load(std::memory_order_relaxed)) {
-        return false;
+    if (!occlusion.load(std::memory_order_relaxed)) {
+        return GL_NONE;
     }
     const __glContextState &st = gc->state;
     const GLenum func = st.depth.testFunc;
@@ -1636,30 +1836,54 @@ bool hidden(const __glRenderContext *gc, const __glListRuns::Run &run, const Box
         (st.enables.stencilTest && gc->modes.haveStencilBuffer) || st.enables.polygonSmooth ||
         st.polygon.frontMode != GL_FILL || st.polygon.backMode != GL_FILL || !dfb.header.base ||
         dfb.pick != __glDepth32Pick || dfb.header.elementSize != 4) {
-        return false;
+        return GL_NONE;
     }
+    return func;
+}
+
+// Whether the depth word under the window position of clip coordinates
+// `centre` (x, y; z, w) is not nearer than its depth: where it is a point
+// of some bounds (not nearer than the bounds' nearest corner), what the
+// bounds hold may be seen there.
+[[gnu::always_inline]] inline bool seenAtCentre(const __glRenderContext *gc, const Pair centre[2])
+{
+    const double q[4] = {centre[0][0], centre[0][1], centre[1][0], centre[1][1]};
+    if (!(q[3] > 0.0)) {
+        return true;
+    }
+    const __glViewport &vp = gc->state.viewport;
     const __glClipBox &box = gc->clipBox;
-    const __glViewport &vp = st.viewport;
+    const double iw = 1.0 / q[3];
+    const double x = std::floor(q[0] * iw * double(vp.xScale) + double(vp.xCenter));
+    const double y = std::floor(q[1] * iw * double(vp.yScale) + double(vp.yCenter));
+    const double z = q[2] * iw * double(vp.zScale) + double(vp.zCenter);
+    const GLuint *const words = static_cast<const GLuint *>(gc->depthBuffer.header.base);
+    return x >= double(box.x0) && x < double(box.x1) && y >= double(box.y0) && y < double(box.y1) &&
+           double(words[(ptrdiff_t(y) - gc->yOffset) * gc->depthBuffer.header.outerWidth +
+                        (ptrdiff_t(x) - gc->xOffset)]) >= z;
+}
+
+// Whether nothing within some bounds (with the clip coordinates of its
+// box, bc) can pass the depth test `func` (hidingTest's): where the box
+// lies inside every clip plane, its window rectangle (the pixels whose
+// centres it may cover) inside the clip box, and every depth word over
+// that rectangle is nearer than the nearest depth a fragment of the
+// primitives within can have: the least window depth of the box's corners
+// (a depth of the box, with every point of it in front of the eye, is
+// least at a corner) less the margins.  Every fragment of those
+// primitives (`triangles` of them) would then fail the depth test.  (The
+// callers look first at the word under the box's centre: seenAtCentre, the
+// cheaper for what is in sight.)  For a whole run (`whole`) only the pixels
+// its ball may cover are read (roundSpans); a piece's ball is hardly
+// smaller than its rectangle, whose rows are read whole.
+bool hiddenBehind(const __glRenderContext *gc, GLenum func, const __glListRuns::Bounds &b, double triangles,
+                  const BoxClip &bc, bool whole)
+{
+    const __glDepthBuffer &dfb = gc->depthBuffer;
+    const __glClipBox &box = gc->clipBox;
+    const __glViewport &vp = gc->state.viewport;
     const ptrdiff_t stride = dfb.header.outerWidth;
     const GLuint *const words = static_cast<const GLuint *>(dfb.header.base);
-    {
-        // A look at one word first, the cheaper for the runs in sight: a
-        // word at the box's centre that is not nearer than the centre
-        // (which is not nearer than the nearest corner) lets the run be
-        // seen there.
-        const double q[4] = {bc.centre[0][0], bc.centre[0][1], bc.centre[1][0], bc.centre[1][1]};
-        if (!(q[3] > 0.0)) {
-            return false;
-        }
-        const double iw = 1.0 / q[3];
-        const double x = std::floor(q[0] * iw * double(vp.xScale) + double(vp.xCenter));
-        const double y = std::floor(q[1] * iw * double(vp.yScale) + double(vp.yCenter));
-        const double z = q[2] * iw * double(vp.zScale) + double(vp.zCenter);
-        if (x >= double(box.x0) && x < double(box.x1) && y >= double(box.y0) && y < double(box.y1) &&
-            double(words[(ptrdiff_t(y) - gc->yOffset) * stride + (ptrdiff_t(x) - gc->xOffset)]) >= z) {
-            return false;
-        }
-    }
     BoxWindow bw;
 #if defined(__x86_64__)
     const bool inside = __glWideStores ? boxWindowWide(bc, vp, bw) : boxWindow(bc, vp, bw);
@@ -1674,7 +1898,6 @@ bool hidden(const __glRenderContext *gc, const __glListRuns::Run &run, const Box
     const double moved = bw.moved;
     zLow -= kHiddenSlack;
     // The pixels whose centres (x + 0.5, y + 0.5) lie in the rectangle.
-    const double triangles = double(run.indexCount) / (run.shape == kTriangles ? 3.0 : 2.0);
     const double left = std::floor(x0 - 0.5), right = std::floor(x1 - 0.5) + 1.0;
     const double bottom = std::floor(y0 - 0.5), top = std::floor(y1 - 0.5) + 1.0;
     if (!(left >= double(box.x0) && right <= double(box.x1) && bottom >= double(box.y0) && top <= double(box.y1)) ||
@@ -1687,10 +1910,14 @@ bool hidden(const __glRenderContext *gc, const __glListRuns::Run &run, const Box
     const GLuint t = bound >= 4294967295.0 ? 0xFFFFFFFFu : GLuint(bound);
     const GLint w = GLint(right - left), h = GLint(top - bottom);
     const GLuint *row = words + (ptrdiff_t(bottom) - gc->yOffset) * stride + (ptrdiff_t(left) - gc->xOffset);
+    // A look at the rectangle's middle word first (a word it may cover).
+    if (row[ptrdiff_t(h / 2) * stride + w / 2] >= t) {
+        return false;
+    }
     RowSpans spans{};
     spans.w = w;
-    if (w > 4 && h > 4) {
-        roundSpans(gc, run, left, bottom, moved, spans);
+    if (w > 4 && h > 4 && whole) {
+        roundSpans(gc, b, left, bottom, moved, spans);
     }
 #if defined(__x86_64__)
     if (__glWideStores) {
@@ -1698,6 +1925,95 @@ bool hidden(const __glRenderContext *gc, const __glListRuns::Run &run, const Box
     }
 #endif
     return depthsBelow(row, stride, spans, h, t);
+}
+
+// The triangles a run's primitives draw, or some of them.
+double trianglesOf(const __glListRuns::Run &run, double primitives)
+{
+    return run.shape == kTriangles ? primitives : 2.0 * primitives;
+}
+
+// How far from the centre of some bounds (in their ball's radii on the
+// screen) the words around it are looked at (seenAround).
+constexpr double kLookAround = 0.5;
+
+// The greater of the x and y rows' gains of the modelview-projection matrix
+// m in the viewport, in pixels per unit of w.
+double windowGain(const __glRenderContext *gc, const GLfloat *m)
+{
+    const __glViewport &vp = gc->state.viewport;
+    return std::max(std::fabs(double(vp.xScale)) * std::sqrt(double(m[0]) * double(m[0]) + double(m[4]) * double(m[4]) +
+                                                             double(m[8]) * double(m[8])),
+                    std::fabs(double(vp.yScale)) * std::sqrt(double(m[1]) * double(m[1]) + double(m[5]) * double(m[5]) +
+                                                             double(m[9]) * double(m[9])));
+}
+
+// Whether some bounds with the clip coordinates q of their centre (in front
+// of the eye) are most likely seen: where a word under the centre (from
+// `first` 0) or at four points around it, kLookAround of their ball's
+// radius away along the diagonals (`gain`, windowGain's), holds a depth
+// not nearer than the centre's.  (Where such a point lies in the window
+// rectangle of the bounds' box, as it mostly does, hiddenBehind would find
+// them not hidden; where it does not, what is hidden is drawn.)
+bool seenAround(const __glRenderContext *gc, const double q[4], double radius, double gain, int first)
+{
+    const __glViewport &vp = gc->state.viewport;
+    const __glClipBox &box = gc->clipBox;
+    const double iw = 1.0 / q[3];
+    const double x = q[0] * iw * double(vp.xScale) + double(vp.xCenter);
+    const double y = q[1] * iw * double(vp.yScale) + double(vp.yCenter);
+    const double z = q[2] * iw * double(vp.zScale) + double(vp.zCenter);
+    const double d = kLookAround * radius * gain * iw;
+    const GLuint *const words = static_cast<const GLuint *>(gc->depthBuffer.header.base);
+    const ptrdiff_t stride = gc->depthBuffer.header.outerWidth;
+    static constexpr double kAround[5][2] = {{0.0, 0.0}, {-1.0, -1.0}, {1.0, 1.0}, {-1.0, 1.0}, {1.0, -1.0}};
+    for (int i = first; i < 5; i++) {
+        const double px = std::floor(x + kAround[i][0] * d), py = std::floor(y + kAround[i][1] * d);
+        if (px >= double(box.x0) && px < double(box.x1) && py >= double(box.y0) && py < double(box.y1) &&
+            double(words[(ptrdiff_t(py) - gc->yOffset) * stride + (ptrdiff_t(px) - gc->xOffset)]) >= z) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether nothing of a run with a box can pass the depth test (hiddenBehind).
+bool hidden(const __glRenderContext *gc, const __glListRuns::Run &run, const BoxClip &bc)
+{
+    if (!run.bounded) {
+        return false;
+    }
+    const GLenum func = hidingTest(gc);
+    if (func == GL_NONE || seenAtCentre(gc, bc.centre)) {
+        return false;
+    }
+    const double q[4] = {bc.centre[0][0], bc.centre[0][1], bc.centre[1][0], bc.centre[1][1]};
+    return !seenAround(gc, q, run.radius, windowGain(gc, gc->transform.modelviewTop->mvp.matrix), 1) &&
+           hiddenBehind(gc, func, run, trianglesOf(run, double(run.indexCount) / double(verticesOf(run.shape))), bc,
+                        true);
+}
+
+// Whether nothing of a piece of a run can pass the depth test `func`
+// (hiddenBehind), under the modelview-projection matrix m (whose
+// windowGain is `gain`): seenAround looks first, before its box's corners
+// are transformed.
+bool pieceHidden(const __glRenderContext *gc, GLenum func, const __glListRuns::Run &run, const __glListRuns::Piece &pc,
+                 const GLfloat *m, double gain)
+{
+    if (!pc.bounded) {
+        return false;
+    }
+    double q[4];
+    for (int r = 0; r < 4; r++) {
+        q[r] = ((double(m[r]) * pc.centre[0] + double(m[4 + r]) * pc.centre[1]) + double(m[8 + r]) * pc.centre[2]) +
+               double(m[12 + r]);
+    }
+    if (!(q[3] > 0.0) || seenAround(gc, q, pc.radius, gain, 0)) {
+        return false;
+    }
+    BoxClip bc;
+    boxClip(m, pc, bc);
+    return hiddenBehind(gc, func, pc, trianglesOf(run, double(pc.primitives)), bc, false);
 }
 
 // What a run leaves after its primitives: the normal and texture
@@ -1736,6 +2052,98 @@ GLuint skipRun(__glRenderContext *gc, const __glListRuns &lr, const __glListRuns
     return endRun(gc, lr, run);
 }
 
+// Whether a run with pieces (under the modelview-projection matrix m and
+// the viewport) looks large enough on the screen for them to be tested: the
+// pixels it covers taken as the product of its box's two greatest sides (a
+// thin thing, a cylinder, covers little more than its length times its
+// width) times the square of the greater of the x and y rows' gains over
+// the depth w of its centre (an estimate only: what is tested for being
+// hidden is exact anyway).
+[[gnu::always_inline]] inline bool worthPieces(const __glRenderContext *gc, const __glListRuns::Run &run,
+                                               const GLfloat *m)
+{
+    const __glViewport &vp = gc->state.viewport;
+    // (Squares of the gains, and of the scale.)
+    const auto gain = [m](int r) {
+        return double(m[r]) * double(m[r]) + double(m[4 + r]) * double(m[4 + r]) + double(m[8 + r]) * double(m[8 + r]);
+    };
+    const double w =
+        double(m[3]) * run.centre[0] + double(m[7]) * run.centre[1] + double(m[11]) * run.centre[2] + double(m[15]);
+    const double xs = double(vp.xScale), ys = double(vp.yScale);
+    return !(w > 0.0 && w * w > run.radius * run.radius * gain(3)) || // near the eye (or beyond it): large
+           run.pieceArea * std::max(xs * xs * gain(0), ys * ys * gain(1)) >= w * w;
+}
+
+// Draws a run's primitives by Code's `draw` (with their records made
+// within it): all of them, or, where the run has pieces, the state lets
+// what is hidden be skipped and the run looks large enough on the screen
+// (worthPieces), those of its pieces that are not hidden.  A
+// piece after one skipped that reads records the skipped one (or one
+// before it) made starts with its entry segment.  Consecutive pieces are
+// drawn in one call.
+void drawPieces(const __glRenderContext *gc, const __glListRuns &lr, const __glListRuns::Run &run, const Replay &rp,
+                Primitives draw, GLenum func);
+
+void drawRun(const __glRenderContext *gc, const __glListRuns &lr, const __glListRuns::Run &run, const Replay &rp,
+             Primitives draw)
+{
+    const GLuint *const schedule = lr.schedule.data();
+    const GLfloat *m = gc->transform.modelviewTop->mvp.matrix;
+    GLenum func = GL_NONE;
+    if (!run.pieceCount || !run.bounded || !worthPieces(gc, run, m) || (func = hidingTest(gc)) == GL_NONE) {
+        recordsMade += run.madeCount;
+        draw(rp, schedule + run.firstStep, schedule + run.firstStep + run.stepCount);
+        return;
+    }
+    drawPieces(gc, lr, run, rp, draw, func);
+}
+
+// drawRun's pieces, under the depth test `func` (hidingTest's).
+[[gnu::noinline]] void drawPieces(const __glRenderContext *gc, const __glListRuns &lr, const __glListRuns::Run &run,
+                                  const Replay &rp, Primitives draw, GLenum func)
+{
+    const GLuint *const schedule = lr.schedule.data();
+    const GLfloat *m = gc->transform.modelviewTop->mvp.matrix;
+    const __glListRuns::Piece *const pieces = lr.pieces.data() + run.firstPiece;
+    const double gain = windowGain(gc, m);
+    // The last piece skipped, plus 1 (0: none); the steps to draw at the next.
+    GLuint skipped = 0;
+    const GLuint *from = nullptr, *to = nullptr;
+    uint64_t made = 0;
+    for (GLuint p = 0; p < run.pieceCount; p++) {
+        const __glListRuns::Piece &pc = pieces[p];
+        if (pieceHidden(gc, func, run, pc, m, gain)) {
+            piecesHidden++;
+            skipped = p + 1;
+            if (from != to) {
+                draw(rp, from, to);
+            }
+            from = to = nullptr;
+            continue;
+        }
+        made += pc.madeCount;
+        if (pc.reach >= skipped) {
+            // Every record it reads as made before it was made.
+            if (!from) {
+                from = schedule + pc.firstStep;
+            }
+            to = schedule + pc.firstStep + pc.stepCount;
+            continue;
+        }
+        if (from != to) {
+            draw(rp, from, to);
+        }
+        draw(rp, schedule + pc.entryStep, schedule + pc.entryStep + pc.entryCount);
+        made += pc.entryExtra;
+        from = schedule + pc.secondStep;
+        to = schedule + pc.firstStep + pc.stepCount;
+    }
+    if (from != to) {
+        draw(rp, from, to);
+    }
+    recordsMade += made;
+}
+
 // Replays the run whose Begin record is at `run.begin`; returns the offset
 // at which the list's replay goes on.
 GLuint replayRun(__glRenderContext *gc, const __glListRuns &lr, const __glListRuns::Run &run)
@@ -1765,7 +2173,6 @@ GLuint replayRun(__glRenderContext *gc, const __glListRuns &lr, const __glListRu
         runsHidden++;
         return skipRun(gc, lr, run);
     }
-    recordsMade += run.madeCount;
     // Lighting validates the run's records with what it reads taken once
     // for the run, where they are lit.
     // (In storage of its own: an optional's would be cleared at every run.)
@@ -1794,9 +2201,8 @@ GLuint replayRun(__glRenderContext *gc, const __glListRuns &lr, const __glListRu
                      : run.entryTextures == 1u                 ? kEntryTextures
                      : run.entryTextures == 2u                 ? kVertexTextures
                                                                : kGeneral;
-    const GLuint *const steps = lr.schedule.data() + run.firstStep, *const end = steps + run.stepCount;
     const auto &primitives = __glWideStores ? kPrimitives<Wide> : kPrimitives<Baseline>;
-    primitives[run.shape - kTriangles][smooth][make](rp, steps, end);
+    drawRun(gc, lr, run, rp, primitives[run.shape - kTriangles][smooth][make]);
     return endRun(gc, lr, run);
 }
 
@@ -1827,6 +2233,11 @@ uint64_t __glListRunsUnseen(void)
 uint64_t __glListRunsHidden(void)
 {
     return runsHidden;
+}
+
+uint64_t __glListRunPiecesHidden(void)
+{
+    return piecesHidden;
 }
 
 void __glSetListRunOcclusion(GLboolean on)

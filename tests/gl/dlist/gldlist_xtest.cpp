@@ -1111,8 +1111,8 @@ void discsAt(const std::vector<std::array<GLfloat, 3>> &places)
 }
 
 // A wall at z -1.5 in eye coordinates (nearer than the discs) from x -2 to
-// `right`, unlit.
-void wallTo(GLfloat right)
+// `right` and from y `bottom` to `top`, unlit.
+void wallTo(GLfloat right, GLfloat bottom, GLfloat top)
 {
     glPushMatrix();
     glLoadIdentity();
@@ -1120,10 +1120,10 @@ void wallTo(GLfloat right)
     glDisable(GL_LIGHTING);
     glColor3f(0.2f, 0.5f, 0.3f);
     glBegin(GL_QUADS);
-    glVertex3f(-2.0f, -2.0f, -1.5f);
-    glVertex3f(right, -2.0f, -1.5f);
-    glVertex3f(right, 2.0f, -1.5f);
-    glVertex3f(-2.0f, 2.0f, -1.5f);
+    glVertex3f(-2.0f, bottom, -1.5f);
+    glVertex3f(right, bottom, -1.5f);
+    glVertex3f(right, top, -1.5f);
+    glVertex3f(-2.0f, top, -1.5f);
     glEnd();
     glPopAttrib();
     glPopMatrix();
@@ -1173,17 +1173,21 @@ Drawn drawnBy(Scene scene)
 }
 
 // Compares a scene of a wall and discs drawn by the calls with the same
-// scene replayed from a list, with runs hidden behind what the depth
-// buffer holds skipped and not skipped (the replay compiled for AVX2 and
-// for the baseline), and counts the runs skipped.
+// scene replayed from a list, with runs (and pieces of runs) hidden behind
+// what the depth buffer holds skipped and not skipped (the replay compiled
+// for AVX2 and for the baseline), and counts the runs and pieces skipped.
+// (A disc is a run of two pieces: its upper half, then its lower half,
+// which reads the centre and a rim point that the upper half makes.)
 struct OcclusionCase {
     const char *name;
-    GLfloat wallRight; // the wall covers x from -2 to this
-    bool wallFirst;    // the wall drawn before the discs (else after)
-    GLenum depthFunc;  // GL_NONE: no depth test
-    bool stencil;      // a stencil test that passes every fragment
+    GLfloat wallRight;           // the wall covers x from -2 to this
+    GLfloat wallBottom, wallTop; // and y from the one to the other
+    bool wallFirst;              // the wall drawn before the discs (else after)
+    GLenum depthFunc;            // GL_NONE: no depth test
+    bool stencil;                // a stencil test that passes every fragment
     std::vector<std::array<GLfloat, 3>> discs;
     uint64_t hidden; // the runs a replay skips
+    uint64_t pieces; // the pieces of runs drawn that it skips
 };
 
 void checkOcclusion(const OcclusionCase &c)
@@ -1214,11 +1218,11 @@ void checkOcclusion(const OcclusionCase &c)
     glClearDepth(c.depthFunc == GL_GREATER ? 0.0 : 1.0);
     const auto scene = [&](auto discs) {
         if (c.wallFirst) {
-            wallTo(c.wallRight);
+            wallTo(c.wallRight, c.wallBottom, c.wallTop);
         }
         discs();
         if (!c.wallFirst) {
-            wallTo(c.wallRight);
+            wallTo(c.wallRight, c.wallBottom, c.wallTop);
         }
     };
     const Drawn immediate = drawnBy([&] { scene([&] { discsAt(c.discs); }); });
@@ -1237,9 +1241,10 @@ void checkOcclusion(const OcclusionCase &c)
             SCOPED_TRACE(skip ? "hidden runs skipped" : "every run replayed");
             __glSetListRunOcclusion(skip ? GL_TRUE : GL_FALSE);
             for (int replay = 0; replay < 2; replay++) {
-                const uint64_t before = __glListRunsHidden();
+                const uint64_t before = __glListRunsHidden(), piecesBefore = __glListRunPiecesHidden();
                 const Drawn replayed = drawnBy([&] { scene([] { glCallList(8); }); });
                 EXPECT_EQ(__glListRunsHidden() - before, skip ? c.hidden : 0u);
+                EXPECT_EQ(__glListRunPiecesHidden() - piecesBefore, skip ? c.pieces : 0u);
                 EXPECT_TRUE(replayed == immediate);
             }
         }
@@ -1268,20 +1273,34 @@ TEST(GLDisplayListsInAWindow, RunsHiddenBehindWhatIsDrawnAreSkipped)
     std::vector<std::array<GLfloat, 3>> crossing = kSixDiscs;
     crossing.push_back({1.45f, 0.0f, 0.0f}); // partly beyond the right side
     const OcclusionCase cases[] = {
-        {"behind a wall", 2.0f, true, GL_LESS, false, kSixDiscs, 6},
-        {"behind a wall, less or equal", 2.0f, true, GL_LEQUAL, false, kSixDiscs, 6},
-        {"half behind a wall", 0.0f, true, GL_LESS, false, kSixDiscs, 2},
-        {"half behind a wall, less or equal", 0.0f, true, GL_LEQUAL, false, kSixDiscs, 2},
-        {"crossing the view's edge", 2.0f, true, GL_LESS, false, crossing, 6},
-        {"poking through a wall", 2.0f, true, GL_LESS, false, {{0.0f, 0.0f, 1.5f}}, 0},
-        {"poking through a wall, less or equal", 2.0f, true, GL_LEQUAL, false, {{0.0f, 0.0f, 1.5f}}, 0},
-        {"just behind a wall", 2.0f, true, GL_LESS, false, {{0.0f, 0.0f, 1.3f}, {0.0f, 0.0f, 1.5f}}, 1},
-        {"behind a wall but for a sliver", 0.52f, true, GL_LESS, false, {{0.8f, -0.2f, 0.0f}}, 0},
-        {"behind a wall but for a sliver, less or equal", 0.52f, true, GL_LEQUAL, false, {{0.8f, -0.2f, 0.0f}}, 0},
-        {"behind a wall, a sliver beyond it", 0.7f, true, GL_LESS, false, {{0.8f, -0.2f, 0.0f}}, 1},
-        {"the wall drawn after", 2.0f, false, GL_LESS, false, kSixDiscs, 0},
-        {"behind a wall, greater", 2.0f, true, GL_GREATER, false, kSixDiscs, 0},
-        {"behind a wall, no depth test", 2.0f, true, GL_NONE, false, kSixDiscs, 0},
+        {"behind a wall", 2.0f, -2.0f, 2.0f, true, GL_LESS, false, kSixDiscs, 6, 0},
+        {"behind a wall, less or equal", 2.0f, -2.0f, 2.0f, true, GL_LEQUAL, false, kSixDiscs, 6, 0},
+        {"half behind a wall", 0.0f, -2.0f, 2.0f, true, GL_LESS, false, kSixDiscs, 2, 0},
+        {"half behind a wall, less or equal", 0.0f, -2.0f, 2.0f, true, GL_LEQUAL, false, kSixDiscs, 2, 0},
+        {"crossing the view's edge", 2.0f, -2.0f, 2.0f, true, GL_LESS, false, crossing, 6, 0},
+        {"poking through a wall", 2.0f, -2.0f, 2.0f, true, GL_LESS, false, {{0.0f, 0.0f, 1.5f}}, 0, 1},
+        {"poking through a wall, less or equal", 2.0f, -2.0f, 2.0f, true, GL_LEQUAL, false, {{0.0f, 0.0f, 1.5f}}, 0, 1},
+        {"just behind a wall", 2.0f, -2.0f, 2.0f, true, GL_LESS, false, {{0.0f, 0.0f, 1.3f}, {0.0f, 0.0f, 1.5f}}, 1, 1},
+        {"behind a wall but for a sliver", 0.52f, -2.0f, 2.0f, true, GL_LESS, false, {{0.8f, -0.2f, 0.0f}}, 0, 0},
+        {"behind a wall but for a sliver, less or equal",
+         0.52f,
+         -2.0f,
+         2.0f,
+         true,
+         GL_LEQUAL,
+         false,
+         {{0.8f, -0.2f, 0.0f}},
+         0,
+         0},
+        {"behind a wall, a sliver beyond it", 0.7f, -2.0f, 2.0f, true, GL_LESS, false, {{0.8f, -0.2f, 0.0f}}, 1, 0},
+        {"the wall drawn after", 2.0f, -2.0f, 2.0f, false, GL_LESS, false, kSixDiscs, 0, 0},
+        {"behind a wall, greater", 2.0f, -2.0f, 2.0f, true, GL_GREATER, false, kSixDiscs, 0, 0},
+        {"behind a wall, no depth test", 2.0f, -2.0f, 2.0f, true, GL_NONE, false, kSixDiscs, 0, 0},
+        {"upper halves behind a wall", 2.0f, 0.17f, 2.0f, true, GL_LESS, false, kSixDiscs, 0, 3},
+        {"upper halves behind a wall, less or equal", 2.0f, 0.17f, 2.0f, true, GL_LEQUAL, false, kSixDiscs, 0, 3},
+        {"the upper row and upper halves behind a wall", 2.0f, -0.27f, 2.0f, true, GL_LESS, false, kSixDiscs, 3, 3},
+        {"the lower row and lower halves behind a wall", 2.0f, -2.0f, 0.28f, true, GL_LESS, false, kSixDiscs, 3, 3},
+        {"upper halves behind a wall drawn after", 2.0f, 0.17f, 2.0f, false, GL_LESS, false, kSixDiscs, 0, 0},
     };
     for (const OcclusionCase &c : cases) {
         checkOcclusion(c);
@@ -1311,8 +1330,8 @@ TEST(GLDisplayListsInAWindow, RunsBehindWhatIsDrawnAreReplayedUnderAStencilTest)
     GLint stencilBits = 0;
     glGetIntegerv(GL_STENCIL_BITS, &stencilBits);
     EXPECT_GT(stencilBits, 0);
-    checkOcclusion({"stencil test", 2.0f, true, GL_LESS, true, kSixDiscs, 0});
-    checkOcclusion({"no stencil test", 2.0f, true, GL_LESS, false, kSixDiscs, 6});
+    checkOcclusion({"stencil test", 2.0f, -2.0f, 2.0f, true, GL_LESS, true, kSixDiscs, 0, 0});
+    checkOcclusion({"no stencil test", 2.0f, -2.0f, 2.0f, true, GL_LESS, false, kSixDiscs, 6, 0});
     glXMakeCurrent(dpy, 0, nullptr);
     glXDestroyContext(dpy, ctx);
     XDestroyWindow(dpy, win);
