@@ -818,14 +818,14 @@ struct Replay {
     // Whether the look (unreached) is taken for a triangle, and where it
     // is, whether it found that the triangle stores nothing.  It is taken
     // while it pays: while the run's looks find such a triangle at least
-    // one time in three (each finding one earns kLookEarned credits, up
+    // one time in four (each finding one earns kLookEarned credits, up
     // to kLookCredit, each finding none spends one; the run starts with
     // kLookStart).  A run whose looks stopped waits before its triangles
     // are looked at again: 2^k * 16 - 1 replays after its k-th replay in a
     // row whose looks stopped (up to 255), as a mesh in sight, most of
     // whose triangles are seen, would otherwise pay for the look at every
     // replay.
-    static constexpr GLint kLookStart = 8, kLookCredit = 32, kLookEarned = 2;
+    static constexpr GLint kLookStart = 16, kLookCredit = 48, kLookEarned = 3;
     [[gnu::always_inline]] bool looked(const __glVertexRecord *P, const __glVertexRecord *Q, const __glVertexRecord *R,
                                        const __glShade &sh) const
     {
