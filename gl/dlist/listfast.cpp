@@ -102,6 +102,10 @@ struct __glListRuns {
         // Where it has pieces, the product of its box's two greatest sides
         // over kPiecedPixelsPerTriangle times its triangles (worthPieces).
         double pieceArea;
+        // The replays to come before its triangles' depth words are looked
+        // at again (Replay::looked), where the last look did not pay.
+        // (And how many replays in a row before it stopped looking.)
+        mutable GLubyte lookWait, lookStops;
     };
     // A piece of a run: some of its primitives, in order, with the bounds
     // of their vertices, tested on its own for being hidden.  Its
@@ -976,6 +980,16 @@ struct Replay {
     // smaller, and most of those are hidden or cover no pixel centre.)
     static constexpr GLuint kLazyArea = 0x40000000u;
     GLuint frontNeeds;
+    // What the look at a triangle's depth words reads (unreached), taken
+    // where the run's triangles are looked at (lookFirst): the depth
+    // buffer's words (null where they are not), the words between its rows,
+    // the window bias, the clip box, and 1 for GL_LESS (0 for GL_LEQUAL).
+    mutable const GLuint *depthWords;
+    mutable ptrdiff_t depthStride;
+    mutable GLint xOffset, yOffset;
+    mutable __glClipBox box;
+    mutable double depthPass;
+    mutable GLint lookCredit; // looked
     // What __glDoPolygonClip derives on every vertex of a polygon it clips.
     GLuint clipFront, clipBack;
     bool clipTwoSided;
@@ -1003,17 +1017,196 @@ struct Replay {
         clipFront = needs | __GL_VX_FRONT_COLOR;
         clipBack = needs | __GL_VX_BACK_COLOR;
         clipTwoSided = g->state.enables.lighting && g->state.light.model.twoSided;
+        depthWords = nullptr;
+        lookCredit = kLookStart;
+    }
+
+    // Whether the look (unreached) is taken for a triangle, and where it
+    // is, whether it found that the triangle stores nothing.  It is taken
+    // while it pays: while the run's looks find such a triangle at least
+    // one time in four (each finding one earns kLookEarned credits, up
+    // to kLookCredit, each finding none spends one; the run starts with
+    // kLookStart).  A run whose looks stopped waits before its triangles
+    // are looked at again: 2^k * 16 - 1 replays after its k-th replay in a
+    // row whose looks stopped (up to 255), as a mesh in sight, most of
+    // whose triangles are seen, would otherwise pay for the look at every
+    // replay.
+    static constexpr GLint kLookStart = 16, kLookCredit = 48, kLookEarned = 3;
+    [[gnu::always_inline]] bool looked(const __glVertexRecord *P, const __glVertexRecord *Q, const __glVertexRecord *R,
+                                       const __glShade &sh) const
+    {
+        if (lookCredit <= 0) {
+            return false;
+        }
+        const int found = unreached(P, Q, R, sh);
+        if (found == kHidden) {
+            lookCredit = std::min(lookCredit + kLookEarned, kLookCredit);
+            return true;
+        }
+        // (A triangle the fill finds no pixel of costs the fill little:
+        // finding one earns nothing.)
+        lookCredit--;
+        return found == kNoPixel;
+    }
+    // Whether a run's triangles are looked at (its wait counted down),
+    // and what the look leaves for the run's next replays.  (The wait is
+    // read and written as an atomic: a list may be replayed by two threads
+    // at once.)
+    bool lookFirst(GLubyte &wait) const
+    {
+        const GLubyte w = __atomic_load_n(&wait, __ATOMIC_RELAXED);
+        if (w > 0) {
+            __atomic_store_n(&wait, GLubyte(w - 1), __ATOMIC_RELAXED);
+            return false;
+        }
+        const __glContextState &st = gc->state;
+        const GLenum func = st.depth.testFunc;
+        const __glDepthBuffer &dfb = gc->depthBuffer;
+        if (!occlusion.load(std::memory_order_relaxed) || !st.enables.depthTest || !gc->modes.haveDepthBuffer ||
+            (func != GL_LESS && func != GL_LEQUAL) || (st.enables.stencilTest && gc->modes.haveStencilBuffer) ||
+            st.enables.polygonSmooth || st.polygon.frontMode != GL_FILL || st.polygon.backMode != GL_FILL ||
+            !dfb.header.base || dfb.pick != __glDepth32Pick || dfb.header.elementSize != 4) {
+            return false;
+        }
+        depthWords = static_cast<const GLuint *>(dfb.header.base);
+        depthStride = dfb.header.outerWidth;
+        xOffset = gc->xOffset;
+        yOffset = gc->yOffset;
+        box = gc->clipBox;
+        depthPass = func == GL_LESS ? 1.0 : 0.0;
+        return true;
+    }
+    void lookAfter(bool look, GLubyte &wait, GLubyte &stops) const
+    {
+        if (!look) {
+            return;
+        }
+        if (lookCredit > 0) {
+            __atomic_store_n(&stops, GLubyte(0), __ATOMIC_RELAXED);
+            return;
+        }
+        const GLubyte k = __atomic_load_n(&stops, __ATOMIC_RELAXED);
+        const GLubyte next = k < 4 ? GLubyte(k + 1) : GLubyte(4);
+        __atomic_store_n(&stops, next, __ATOMIC_RELAXED);
+        __atomic_store_n(&wait, GLubyte(((16u << next) - 1u) & 0xFFu), __ATOMIC_RELAXED);
+    }
+
+    // The columns and scanlines a triangle's fill may store to, at
+    // most this many of each (trifill::fill's fill rule: the scanlines
+    // whose centres it finds in [yP, yR), and in each the pixels whose
+    // centres lie between its edges as their fixed x walks them).
+    static constexpr int64_t kLookSpan = 4;
+    // How far the fixed x of an edge the fill walks may stray beyond the x
+    // range of its ends, in pixels, where the edge is no flatter than
+    // kGentle columns a scanline and the triangle has at most kLookSpan
+    // scanlines and columns.  Why (s the edge's dx/dy, u its fixed x over
+    // 65536 on a scanline k rows below its first; the fill draws pixel p
+    // where u of the left edge < p + 1 <= u of the right edge):
+    // - the scanlines' centres it walks lie within 2^-17 of the edge's y
+    //   range (the fixed y is rounded to nearest), where its x strays at
+    //   most |s| 2^-17 < 2^-8 beyond its ends';
+    // - the float edge vectors, dx/dy and the first scanline's dy are each
+    //   rounded once (s within 2^-22 of the exact quotient): less than
+    //   1.3 * 2^-22 (|dx| + |s| 2^-16) along the edge, under 2^-17;
+    // - the fixed start (the sum in double, the product exact, truncated)
+    //   and step (rounded down): u - 1/2 against the edge's x under
+    //   (1.51 + 0.51 k) 2^-16, under 2^-14;
+    // together under 0.0041.  (An edge from one scanline to the same is
+    // not walked at all.)
+    static constexpr double kXMargin = 1.0 / 128.0;
+    static constexpr float kGentle = 512.0f;
+    // How far below its vertices' least depth a fragment may lie: the fill
+    // keeps a triangle's fragments within trifill::kDepthSlack of its
+    // vertices' depths (trifill::depthBounds, tame), twice that here.
+    static constexpr double kLookSlack = 2.0 * trifill::kDepthSlack;
+
+    // Whether the triangle P, Q, R (sorted by window y, drawable, its edge
+    // vectors from R in sh) surely stores nothing: kNoPixel where its fill
+    // reaches no pixel in the clip box, kHidden where every depth word it
+    // may reach (in the columns and scanlines above) is nearer than any
+    // fragment of it can be, so that the depth test passes none; kReached
+    // where a word is not, and where the triangle is larger than the look
+    // takes, or its edges flatter, or its depths not finite.
+    static constexpr int kReached = 0, kHidden = 1, kNoPixel = 2;
+    [[gnu::always_inline]] int unreached(const __glVertexRecord *P, const __glVertexRecord *Q,
+                                         const __glVertexRecord *R, const __glShade &sh) const
+    {
+        if (!depthWords) {
+            return kReached;
+        }
+        const GLfloat zP = P->windowCoord.z, zQ = Q->windowCoord.z, zR = R->windowCoord.z;
+        const GLfloat sum = zP + zQ + zR;
+        if (!(sum - sum == 0.0f)) {
+            return kReached;
+        }
+        const GLfloat zPQ = zQ < zP ? zQ : zP;
+        const double zLow = double(zR < zPQ ? zR : zPQ) - kLookSlack;
+        if (!(zLow >= 1.0)) {
+            return kReached;
+        }
+        // GL_LESS passes no fragment at z >= zLow where every word is at
+        // most floor(zLow); GL_LEQUAL none where every word is below it.
+        const double bound = std::floor(zLow) + depthPass;
+        const GLuint t = bound >= 4294967295.0 ? 0xFFFFFFFFu : GLuint(bound);
+        // A look at the word under P first, the cheaper for the triangles
+        // in sight (any word that is not below t lets the triangle be
+        // drawn: so does the fill, if the triangle reaches it or not).
+        const GLfloat yP = P->windowCoord.y, yQ = Q->windowCoord.y;
+        const GLfloat xP = P->windowCoord.x;
+        {
+            const int64_t x = trifill::floorInt64(double(xP)), y = trifill::floorInt64(double(yP));
+            if (x >= box.x0 && x < box.x1 && y >= box.y0 && y < box.y1 &&
+                depthWords[(y - yOffset) * depthStride + (x - xOffset)] >= t) {
+                return kReached;
+            }
+        }
+        const int64_t iyP = trifill::firstScanline(yP), iyR = trifill::firstScanline(R->windowCoord.y);
+        if (iyR - iyP > kLookSpan) {
+            return kReached;
+        }
+        const GLfloat xQ = Q->windowCoord.x, xR = R->windowCoord.x;
+        const GLfloat loPQ = xQ < xP ? xQ : xP, hiPQ = xQ > xP ? xQ : xP;
+        const GLfloat lo = xR < loPQ ? xR : loPQ, hi = xR > hiPQ ? xR : hiPQ;
+        // The pixels p with p + 1/2 in (lo - kXMargin, hi + kXMargin] (the
+        // sums exact in double).
+        const int64_t c0 = trifill::floorInt64(double(lo) - (0.5 + kXMargin)) + 1;
+        const int64_t c1 = trifill::floorInt64(double(hi) - (0.5 - kXMargin)) + 1;
+        if (c1 - c0 > kLookSpan) {
+            return kReached;
+        }
+        const auto gentle = [](GLfloat dx, GLfloat dy) { return std::fabs(dx) <= kGentle * std::fabs(dy); };
+        const GLfloat dxPQ = xP - xQ, dyPQ = yP - yQ;
+        if (!gentle(sh.dxAC, sh.dyAC) || !(gentle(dxPQ, dyPQ) || dyPQ == 0.0f) ||
+            !(gentle(sh.dxBC, sh.dyBC) || sh.dyBC == 0.0f)) {
+            return kReached;
+        }
+        const int64_t x0 = std::max(c0, int64_t(box.x0)), x1 = std::min(c1, int64_t(box.x1));
+        const int64_t y0 = std::max(iyP, int64_t(box.y0)), y1 = std::min(iyR, int64_t(box.y1));
+        if (x0 >= x1 || y0 >= y1) {
+            return kNoPixel;
+        }
+        // (Word by word, stopping at the first that is not below t: a
+        // triangle in sight is most often seen at its first.)
+        ptrdiff_t row = (y0 - yOffset) * depthStride - xOffset;
+        for (int64_t y = y0; y < y1; y++, row += depthStride) {
+            for (int64_t x = x0; x < x1; x++) {
+                if (depthWords[row + x] >= t) {
+                    return kReached;
+                }
+            }
+        }
+        return kHidden;
     }
 
     // The triangle a, b, c of a primitive that needs no clipping and has
     // window coordinates the set-up draws.  The clipper (procs.clipTriangle
     // is __glClipTriangle) would hand it to the render proc as it is: done
     // here without the calls.
-    template <bool Smooth>
+    template <bool Smooth, bool Look>
     [[gnu::always_inline]] void inside(__glVertexRecord *a, __glVertexRecord *b, __glVertexRecord *c) const
     {
         if (Smooth) {
-            smoothInside(a, b, c);
+            smoothInside<Look>(a, b, c);
         } else {
             rendertri::renderTriangle<false, ReplayState, false>(gc, state, a, b, c);
         }
@@ -1024,6 +1217,7 @@ struct Replay {
     // of the back face: the same decisions and the same values handed to
     // the fill, with the state read once for the run.  Other triangles are
     // left to renderTriangle.
+    template <bool Look>
     [[gnu::always_inline]] void smoothInside(__glVertexRecord *a, __glVertexRecord *b, __glVertexRecord *c) const
     {
         __glVertexRecord *P, *Q, *R;
@@ -1045,6 +1239,9 @@ struct Replay {
         // one of less than a pixel's area by the fill that brings its
         // vertices up to date itself, where there is one.
         if (const __glFillTriangleProc fill = directFills[screenCCW]) {
+            if (Look && looked(P, Q, R, sh)) {
+                return;
+            }
             if ((bits & 0x7FFFFFFFu) < kLazyArea) {
                 if (const __glFillTriangleProc lazy = directLazy[screenCCW]) {
                     lazy(gc, P, Q, R, &sh);
@@ -1062,6 +1259,9 @@ struct Replay {
         // The face's fused fill, while it is the primitive's.
         if (!fused[front]) {
             unfused(a, b, c, front);
+            return;
+        }
+        if (Look && looked(P, Q, R, sh)) {
             return;
         }
         const Fills &f = fills[front];
@@ -1210,7 +1410,7 @@ template <GLuint Shape>
 // Its provoking vertex, which no stage of a smooth triangle drawn here
 // reads, is set where it is flat (a smooth run's last primitive gets it
 // from replayPrimitives).
-template <GLuint Shape, bool Smooth>
+template <GLuint Shape, bool Smooth, bool Look>
 [[gnu::always_inline]] inline void replayPrimitive(const Replay &rp, char *base, __glVertexRecord **provoking,
                                                    const GLuint *slot)
 {
@@ -1234,17 +1434,17 @@ template <GLuint Shape, bool Smooth>
     if (Shape == kTriangles) {
         // Triangles leave the edge flags as they are: set where the
         // record was made.
-        rp.inside<Smooth>(&cv[2]->record, &cv[0]->record, &cv[1]->record);
+        rp.inside<Smooth, Look>(&cv[2]->record, &cv[0]->record, &cv[1]->record);
     } else if (Shape == kQuadStrips) {
         // Two triangles sharing the diagonal b-c, as quad strips assemble
         // (every edge flag GL_TRUE before and after).
         __glVertexRecord *a = &cv[0]->record, *b = &cv[1]->record, *c = &cv[2]->record, *d = &cv[3]->record;
         a->edgeFlag = c->edgeFlag = d->edgeFlag = GL_TRUE;
         b->edgeFlag = GL_FALSE;
-        rp.inside<Smooth>(c, a, b);
+        rp.inside<Smooth, Look>(c, a, b);
         c->edgeFlag = GL_FALSE;
         b->edgeFlag = GL_TRUE;
-        rp.inside<Smooth>(c, b, d);
+        rp.inside<Smooth, Look>(c, b, d);
         c->edgeFlag = GL_TRUE;
     } else {
         // Two triangles sharing the diagonal b-d, as quads assemble.
@@ -1253,10 +1453,10 @@ template <GLuint Shape, bool Smooth>
         a->edgeFlag = c->edgeFlag = edge;
         b->edgeFlag = GL_FALSE;
         d->edgeFlag = edge;
-        rp.inside<Smooth>(d, a, b);
+        rp.inside<Smooth, Look>(d, a, b);
         b->edgeFlag = edge;
         d->edgeFlag = GL_FALSE;
-        rp.inside<Smooth>(d, b, c);
+        rp.inside<Smooth, Look>(d, b, c);
     }
 }
 
@@ -1325,7 +1525,7 @@ struct LazyValidation {
 // drawn smooth or flat, from the run's schedule s .. end: for each
 // segment, the vertices it makes (as Make says, Code's makeSegment), then
 // its primitives.
-template <class Code, GLuint Shape, bool Smooth, int Make>
+template <class Code, GLuint Shape, bool Smooth, int Make, bool Look>
 [[gnu::always_inline]] inline void replayPrimitives(const Replay &rp, const GLuint *s, const GLuint *const end)
 {
     const LazyValidation lazyValidation(rp.state.lit);
@@ -1337,7 +1537,7 @@ template <class Code, GLuint Shape, bool Smooth, int Make>
         s = Code::template makeSegment<Make>(rp, base, s);
         const GLuint *const last = s + 1 + Per * size_t(s[0]);
         for (s++; s != last; s += Per) {
-            replayPrimitive<Shape, Smooth>(rp, base, provoking, s);
+            replayPrimitive<Shape, Smooth, Look>(rp, base, provoking, s);
         }
     }
     // The provoking vertex as the last primitive leaves it: set by
@@ -1365,10 +1565,10 @@ struct Baseline {
     {
         return ::makeSegment<Make>(rp, base, s);
     }
-    template <GLuint Shape, bool Smooth, int Make>
+    template <GLuint Shape, bool Smooth, int Make, bool Look>
     static void replayPrimitives(const Replay &rp, const GLuint *s, const GLuint *end)
     {
-        ::replayPrimitives<Baseline, Shape, Smooth, Make>(rp, s, end);
+        ::replayPrimitives<Baseline, Shape, Smooth, Make, Look>(rp, s, end);
     }
 };
 
@@ -1379,28 +1579,37 @@ struct Wide {
     {
         return ::makeSegment<Make, true>(rp, base, s);
     }
-    template <GLuint Shape, bool Smooth, int Make>
+    template <GLuint Shape, bool Smooth, int Make, bool Look>
     [[__GL_WIDE_CODE]] static void replayPrimitives(const Replay &rp, const GLuint *s, const GLuint *end)
     {
-        ::replayPrimitives<Wide, Shape, Smooth, Make>(rp, s, end);
+        ::replayPrimitives<Wide, Shape, Smooth, Make, Look>(rp, s, end);
     }
 };
 #else
 using Wide = Baseline; // the one code for both settings
 #endif
 
-// Code's replay of each kind of run: [shape][smooth][how its records are made].
+// Code's replay of each kind of run: [shape][smooth][how its records are
+// made][whether its triangles' depth words are looked at]
+// (Replay::looked; flat triangles are not).
 using Primitives = void (*)(const Replay &, const GLuint *, const GLuint *);
 template <class Code, GLuint Shape>
-constexpr Primitives kShapePrimitives[2][3] = {{Code::template replayPrimitives<Shape, false, kGeneral>,
-                                                Code::template replayPrimitives<Shape, false, kVertexTextures>,
-                                                Code::template replayPrimitives<Shape, false, kEntryTextures>},
-                                               {Code::template replayPrimitives<Shape, true, kGeneral>,
-                                                Code::template replayPrimitives<Shape, true, kVertexTextures>,
-                                                Code::template replayPrimitives<Shape, true, kEntryTextures>}};
+constexpr Primitives kShapePrimitives[2][3][2] = {
+    {{Code::template replayPrimitives<Shape, false, kGeneral, false>,
+      Code::template replayPrimitives<Shape, false, kGeneral, false>},
+     {Code::template replayPrimitives<Shape, false, kVertexTextures, false>,
+      Code::template replayPrimitives<Shape, false, kVertexTextures, false>},
+     {Code::template replayPrimitives<Shape, false, kEntryTextures, false>,
+      Code::template replayPrimitives<Shape, false, kEntryTextures, false>}},
+    {{Code::template replayPrimitives<Shape, true, kGeneral, false>,
+      Code::template replayPrimitives<Shape, true, kGeneral, true>},
+     {Code::template replayPrimitives<Shape, true, kVertexTextures, false>,
+      Code::template replayPrimitives<Shape, true, kVertexTextures, true>},
+     {Code::template replayPrimitives<Shape, true, kEntryTextures, false>,
+      Code::template replayPrimitives<Shape, true, kEntryTextures, true>}}};
 template <class Code>
-constexpr const Primitives (*kPrimitives[3])[3] = {kShapePrimitives<Code, kTriangles>, kShapePrimitives<Code, kQuads>,
-                                                   kShapePrimitives<Code, kQuadStrips>};
+constexpr const Primitives (*kPrimitives[3])[3][2] = {
+    kShapePrimitives<Code, kTriangles>, kShapePrimitives<Code, kQuads>, kShapePrimitives<Code, kQuadStrips>};
 
 // Two doubles side by side (plain vector arithmetic: each lane's value is
 // that of the same scalar step), and the mask of a comparison of two.
@@ -2202,7 +2411,9 @@ GLuint replayRun(__glRenderContext *gc, const __glListRuns &lr, const __glListRu
                      : run.entryTextures == 2u                 ? kVertexTextures
                                                                : kGeneral;
     const auto &primitives = __glWideStores ? kPrimitives<Wide> : kPrimitives<Baseline>;
-    drawRun(gc, lr, run, rp, primitives[run.shape - kTriangles][smooth][make]);
+    const bool look = rp.lookFirst(run.lookWait);
+    drawRun(gc, lr, run, rp, primitives[run.shape - kTriangles][smooth][make][look]);
+    rp.lookAfter(look, run.lookWait, run.lookStops);
     return endRun(gc, lr, run);
 }
 

@@ -1458,3 +1458,131 @@ TEST(GLDisplayListsInAWindow, TinySpheresReplayWhatTheCallsDraw)
         EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     }
 }
+
+// Triangles of about a pixel, as a far molecule's spheres are made of,
+// drawn over depth words that hold, pixel by pixel at random, a depth in
+// front of them or behind them: their replay, which looks at the depth
+// words a small triangle may reach and leaves it out where none would let
+// a fragment of it pass, draws what the calls draw.  Their corners lie
+// anywhere, on pixel centres and a fraction of a fixed-point step beside
+// them, and half of them have an edge nearly flat across a scanline
+// centre (which the fill steps from beyond the edge's end); under GL_LESS
+// and GL_LEQUAL, the replay compiled for processors with AVX2 and for the
+// baseline alike.
+TEST(GLDisplayListsInAWindow, SmallTrianglesOverDepthsReplayWhatTheCallsDraw)
+{
+    Window64 w;
+    ASSERT_TRUE(w.made);
+    const struct Restore {
+        bool wide = __glWideStores;
+        ~Restore() { __glWideStores = wide; }
+    } processor;
+    unsigned seed = 29;
+    const auto next = [&seed](float range) {
+        seed = seed * 1103515245u + 12345u;
+        return float(seed >> 8) / float(1u << 24) * range;
+    };
+    // A corner near (x, y): anywhere, on a pixel centre, or a little beside
+    // one (a fixed-point step of 2^-16, or less).
+    const auto corner = [&](float x, float y) {
+        const auto snap = [&](float v) {
+            const float kind = next(4.0f);
+            if (kind < 1.0f) {
+                return v;
+            }
+            const float centre = std::floor(v) + 0.5f;
+            return kind < 2.0f   ? centre
+                   : kind < 3.0f ? centre + (next(2.0f) - 1.0f) / 65536.0f
+                                 : centre + (next(2.0f) - 1.0f) / 4194304.0f;
+        };
+        return std::array<float, 2>{snap(x), snap(y)};
+    };
+    std::vector<std::array<float, 9>> triangles;
+    for (int k = 0; k < 6000; k++) {
+        const float cx = 1.0f + next(62.0f), cy = 1.0f + next(62.0f), z = next(0.6f) - 0.3f;
+        std::array<float, 2> a = corner(cx + next(1.6f) - 0.8f, cy + next(1.6f) - 0.8f);
+        std::array<float, 2> b = corner(cx + next(1.6f) - 0.8f, cy + next(1.6f) - 0.8f);
+        std::array<float, 2> c = corner(cx + next(1.6f) - 0.8f, cy + next(1.6f) - 0.8f);
+        if (k % 2 == 0) {
+            // An edge nearly flat, across a scanline centre as the fill
+            // rounds it (its ends' fixed y on either side of the centre's;
+            // with both ends above the centre, the fill steps the edge at
+            // the centre, beyond its end).  (Low in the window, where a
+            // float holds y to 2^-21.)
+            const float line = std::floor(next(6.0f)) + 1.5f;
+            const bool above = k % 4 == 0;
+            a[1] = line + (above ? 0.3f + next(0.19f) : -next(1.0f)) / 65536.0f;
+            b[1] = line + (0.51f + next(0.19f)) / 65536.0f;
+            b[0] = a[0] + (next(1.0f) < 0.5f ? -1.0f : 1.0f) * (0.2f + next(1.2f));
+            c[1] = line + 0.2f + next(0.6f);
+        }
+        triangles.push_back({a[0], a[1], z + next(0.02f), b[0], b[1], z + next(0.02f), c[0], c[1], z + next(0.02f)});
+    }
+    const auto draw = [&triangles]() {
+        glBegin(GL_TRIANGLES);
+        for (const auto &t : triangles) {
+            for (int v = 0; v < 3; v++) {
+                glNormal3f(0.3f * float(v), 0.2f, 0.9f);
+                glVertex3f(t[3 * v], t[3 * v + 1], t[3 * v + 2]);
+            }
+        }
+        glEnd();
+    };
+    // The depth words: in front of every triangle or (one in four) behind
+    // every one, at random pixel by pixel (points drawn with the depth test
+    // always passing).
+    const auto depths = [&]() {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glDepthFunc(GL_ALWAYS);
+        glDisable(GL_LIGHTING);
+        glBegin(GL_POINTS);
+        unsigned pattern = 7;
+        for (int y = 0; y < 64; y++) {
+            for (int x = 0; x < 64; x++) {
+                pattern = pattern * 1103515245u + 12345u;
+                glVertex3f(float(x) + 0.5f, float(y) + 0.5f, (pattern >> 16) % 4 == 0 ? -0.9f : 0.9f);
+            }
+        }
+        glEnd();
+        glEnable(GL_LIGHTING);
+    };
+    for (GLenum func : {GLenum(GL_LESS), GLenum(GL_LEQUAL)}) {
+        SCOPED_TRACE(func == GL_LESS ? "GL_LESS" : "GL_LEQUAL");
+        glPushAttrib(GL_ALL_ATTRIB_BITS);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(0.0, 64.0, 0.0, 64.0, -1.0, 1.0);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        const GLfloat direction[4] = {0.3f, 0.5f, 1.0f, 0.0f};
+        glLightfv(GL_LIGHT0, GL_POSITION, direction);
+        glEnable(GL_LIGHT0);
+        glEnable(GL_LIGHTING);
+        glEnable(GL_DEPTH_TEST);
+        depths();
+        glDepthFunc(func);
+        draw();
+        const std::vector<unsigned char> immediate = buffers();
+        depths();
+        const std::vector<unsigned char> before = buffers();
+        EXPECT_NE(before, immediate);
+        for (bool wide : {true, false}) {
+            __glWideStores = wide && processor.wide;
+            SCOPED_TRACE(__glWideStores ? "AVX2 code" : "baseline code");
+            glNewList(9, GL_COMPILE);
+            draw();
+            glEndList();
+            for (int replay = 0; replay < 2; replay++) {
+                SCOPED_TRACE(replay == 0 ? "first replay" : "second replay");
+                depths();
+                glDepthFunc(func);
+                glCallList(9);
+                EXPECT_TRUE(buffers() == immediate);
+            }
+            glDeleteLists(9, 1);
+        }
+        __glWideStores = processor.wide;
+        glPopAttrib();
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    }
+}
