@@ -4,6 +4,7 @@
 
 #include "GLWindow64.h"
 #include "dlist.h"
+#include "CodeFormKept.h"
 
 #include <algorithm>
 #include <array>
@@ -811,10 +812,7 @@ TEST(GLDisplayListsInAWindow, VertexRunsReplayWhatTheCallsDraw)
         {"runs of every kind in a row", [] {}, mixedRuns},
     };
     // (The processor's setting given back however the test ends.)
-    const struct Restore {
-        bool wide = __glWideStores;
-        ~Restore() { __glWideStores = wide; }
-    } processor;
+    const CodeFormKept processor;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         glPushAttrib(GL_ALL_ATTRIB_BITS);
@@ -1193,13 +1191,8 @@ struct OcclusionCase {
 void checkOcclusion(const OcclusionCase &c)
 {
     SCOPED_TRACE(c.name);
-    const struct Restore {
-        bool wide = __glWideStores;
-        ~Restore()
-        {
-            __glWideStores = wide;
-            __glSetListRunOcclusion(GL_TRUE);
-        }
+    const struct Restore : CodeFormKept {
+        ~Restore() { __glSetListRunOcclusion(GL_TRUE); }
     } processor;
     glPushAttrib(GL_ALL_ATTRIB_BITS);
     litPerspective();
@@ -1364,10 +1357,7 @@ TEST(GLDisplayListsInAWindow, TinySpheresReplayWhatTheCallsDraw)
         {"not culled, two-sided", false, true, false, false, GL_LEQUAL},
         {"not culled, on quarter pixels, two lights", false, false, true, true, GL_LEQUAL},
     };
-    const struct Restore {
-        bool wide = __glWideStores;
-        ~Restore() { __glWideStores = wide; }
-    } processor;
+    const CodeFormKept processor;
     // A sphere of radius r pixels about (cx, cy, cz), in strips from pole
     // to pole.
     const auto sphere = [](float cx, float cy, float cz, float r, int slices, int stacks, bool quarters) {
@@ -1473,10 +1463,7 @@ TEST(GLDisplayListsInAWindow, SmallTrianglesOverDepthsReplayWhatTheCallsDraw)
 {
     Window64 w;
     ASSERT_TRUE(w.made);
-    const struct Restore {
-        bool wide = __glWideStores;
-        ~Restore() { __glWideStores = wide; }
-    } processor;
+    const CodeFormKept processor;
     unsigned seed = 29;
     const auto next = [&seed](float range) {
         seed = seed * 1103515245u + 12345u;

@@ -7,6 +7,7 @@
 
 #include "GLWindow64.h"
 #include "glcore.h"
+#include "CodeFormKept.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -540,10 +541,7 @@ TEST(GLDepthBounds, NearlyEdgeOnTrianglesKeepTheirDepths)
 {
     Window64 w;
     ASSERT_TRUE(w.made);
-    const struct Restore {
-        bool wide = __glWideStores;
-        ~Restore() { __glWideStores = wide; }
-    } processor;
+    const CodeFormKept processor;
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     glShadeModel(GL_SMOOTH);
@@ -683,10 +681,7 @@ TEST(GLDepthBounds, RandomTrianglesKeepTheirDepthsInEveryFill)
 {
     Window64 w;
     ASSERT_TRUE(w.made);
-    const struct Restore {
-        bool wide = __glWideStores;
-        ~Restore() { __glWideStores = wide; }
-    } processor;
+    const CodeFormKept processor;
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     glShadeModel(GL_SMOOTH);

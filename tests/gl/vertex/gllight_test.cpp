@@ -15,6 +15,7 @@
 #include "VertexTestContext.h"
 #include "lightpower.h"
 #include "vertexlit.h"
+#include "CodeFormKept.h"
 
 namespace {
 
@@ -1120,10 +1121,7 @@ TEST_F(GLLight, RunValidationMatchesTheSingleVertexValidationBitForBit)
     // Each case with the code for AVX2 (where the processor has it), then
     // with the baseline's; the processor's setting given back however the
     // test ends.
-    const struct Restore {
-        bool wide = __glWideStores;
-        ~Restore() { __glWideStores = wide; }
-    } processor;
+    const CodeFormKept processor;
     for (size_t k = 0; k < 2 * std::size(cases); k++) {
         const Case &c = cases[k / 2];
         __glWideStores = k % 2 == 0 && processor.wide;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "VertexTestContext.h"
+#include "CodeFormKept.h"
 
 namespace {
 
@@ -385,10 +386,7 @@ TEST_F(GLMatrix, ProductBitsAreTheSumsInOrder)
     const auto same = [](GLfloat x, GLfloat y) {
         return std::memcmp(&x, &y, sizeof x) == 0 || (std::isnan(x) && std::isnan(y));
     };
-    const struct Restore {
-        bool wide = __glWideStores;
-        ~Restore() { __glWideStores = wide; }
-    } processor;
+    const CodeFormKept processor;
     for (bool wide : {true, false}) {
         __glWideStores = wide && processor.wide;
         SCOPED_TRACE(__glWideStores ? "AVX2 code" : "baseline code");
@@ -448,10 +446,7 @@ TEST_F(GLMatrix, InverseBitsAreTheEliminations)
     };
     // The code for processors with AVX2 (where this one has it) and the
     // baseline's alike.
-    const struct Restore {
-        bool wide = __glWideStores;
-        ~Restore() { __glWideStores = wide; }
-    } processor;
+    const CodeFormKept processor;
     for (bool wide : {true, false}) {
         __glWideStores = wide && processor.wide;
         for (size_t c = 0; c < sizeof(cases) / sizeof(cases[0]); c++) {
