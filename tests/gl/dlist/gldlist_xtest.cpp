@@ -281,6 +281,32 @@ std::vector<unsigned char> buffers()
     return out;
 }
 
+// What `draw` draws, compiled into a list and replayed twice by the replay
+// compiled for processors with AVX2 (where `wide`: this one has it), then
+// by the baseline's, each replay after `before`: every replay leaves the
+// colour and depth buffers `immediate` (those of the calls), and `after`
+// checks what else it leaves.  The code form is left as `wide` gives it.
+template <class Draw, class Before, class After>
+void expectReplaysDraw(const std::vector<unsigned char> &immediate, bool wide, Draw draw, Before before, After after)
+{
+    for (bool form : {true, false}) {
+        __glWideStores = form && wide;
+        SCOPED_TRACE(__glWideStores ? "AVX2 code" : "baseline code");
+        glNewList(7, GL_COMPILE);
+        draw();
+        glEndList();
+        for (int replay = 0; replay < 2; replay++) {
+            SCOPED_TRACE(replay == 0 ? "first replay" : "second replay");
+            before();
+            glCallList(7);
+            EXPECT_TRUE(buffers() == immediate);
+            after();
+        }
+        glDeleteLists(7, 1);
+    }
+    __glWideStores = wide;
+}
+
 // A sheet of n x n quads in perspective, sticking out of the window on
 // the left and through the near plane at the bottom, with a normal per
 // vertex (or none: the normal current before the primitive) and texture
@@ -836,27 +862,12 @@ TEST(GLDisplayListsInAWindow, VertexRunsReplayWhatTheCallsDraw)
         }
         EXPECT_GT(drawn, 1000u);
 
-        // The replay compiled for processors with AVX2 (where this one has
-        // it), then the baseline's.
-        for (bool wide : {true, false}) {
-            __glWideStores = wide && processor.wide;
-            SCOPED_TRACE(__glWideStores ? "AVX2 code" : "baseline code");
-            glNewList(7, GL_COMPILE);
-            c.draw();
-            glEndList();
-            for (int replay = 0; replay < 2; replay++) {
-                SCOPED_TRACE(replay == 0 ? "first replay" : "second replay");
-                before();
-                glCallList(7);
-                EXPECT_TRUE(buffers() == immediate);
-                glGetFloatv(GL_CURRENT_NORMAL, replayed);
-                EXPECT_EQ(std::memcmp(normal, replayed, sizeof(normal)), 0);
-                glGetFloatv(GL_CURRENT_TEXTURE_COORDS, replayedTexture);
-                EXPECT_EQ(std::memcmp(texture, replayedTexture, sizeof(texture)), 0);
-            }
-            glDeleteLists(7, 1);
-        }
-        __glWideStores = processor.wide;
+        expectReplaysDraw(immediate, processor.wide, c.draw, before, [&] {
+            glGetFloatv(GL_CURRENT_NORMAL, replayed);
+            EXPECT_EQ(std::memcmp(normal, replayed, sizeof(normal)), 0);
+            glGetFloatv(GL_CURRENT_TEXTURE_COORDS, replayedTexture);
+            EXPECT_EQ(std::memcmp(texture, replayedTexture, sizeof(texture)), 0);
+        });
         glPopAttrib();
         EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     }
@@ -1429,21 +1440,9 @@ TEST(GLDisplayListsInAWindow, TinySpheresReplayWhatTheCallsDraw)
             drawn += immediate[i] != 0 || immediate[i + 1] != 0 || immediate[i + 2] != 0;
         }
         EXPECT_GT(drawn, size_t(64) * 64 / 3);
-        for (bool wide : {true, false}) {
-            __glWideStores = wide && processor.wide;
-            SCOPED_TRACE(__glWideStores ? "AVX2 code" : "baseline code");
-            glNewList(7, GL_COMPILE);
-            molecule(c.quarters);
-            glEndList();
-            for (int replay = 0; replay < 2; replay++) {
-                SCOPED_TRACE(replay == 0 ? "first replay" : "second replay");
-                glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-                glCallList(7);
-                EXPECT_TRUE(buffers() == immediate);
-            }
-            glDeleteLists(7, 1);
-        }
-        __glWideStores = processor.wide;
+        expectReplaysDraw(
+            immediate, processor.wide, [&] { molecule(c.quarters); },
+            [] { glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT); }, [] {});
         glPopAttrib();
         EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     }
@@ -1553,22 +1552,13 @@ TEST(GLDisplayListsInAWindow, SmallTrianglesOverDepthsReplayWhatTheCallsDraw)
         depths();
         const std::vector<unsigned char> before = buffers();
         EXPECT_NE(before, immediate);
-        for (bool wide : {true, false}) {
-            __glWideStores = wide && processor.wide;
-            SCOPED_TRACE(__glWideStores ? "AVX2 code" : "baseline code");
-            glNewList(9, GL_COMPILE);
-            draw();
-            glEndList();
-            for (int replay = 0; replay < 2; replay++) {
-                SCOPED_TRACE(replay == 0 ? "first replay" : "second replay");
+        expectReplaysDraw(
+            immediate, processor.wide, draw,
+            [&] {
                 depths();
                 glDepthFunc(func);
-                glCallList(9);
-                EXPECT_TRUE(buffers() == immediate);
-            }
-            glDeleteLists(9, 1);
-        }
-        __glWideStores = processor.wide;
+            },
+            [] {});
         glPopAttrib();
         EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     }
