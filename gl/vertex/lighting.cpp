@@ -286,8 +286,6 @@ void prepareInfiniteLights(__glLightCache &cache)
     cache.infiniteCount = l;
 }
 
-void validateMaterials(__glRenderContext *gc);
-
 } // namespace
 
 extern "C" {
@@ -358,21 +356,12 @@ void __glValidateLighting(__glRenderContext *gc)
             cache.onlyInfinite = GL_FALSE;
         }
     }
-    validateMaterials(gc);
+    __glValidateLightingMaterials(gc);
 }
-
-void __glValidateLightingMaterials(__glRenderContext *gc)
-{
-    validateMaterials(gc);
-}
-
-} // extern "C"
-
-namespace {
 
 // What the validation makes from the materials (and from the light sources'
 // values as they stand).
-void validateMaterials(__glRenderContext *gc)
+void __glValidateLightingMaterials(__glRenderContext *gc)
 {
     const __glLightState &ls = gc->state.light;
     __glLightCache &cache = gc->light;
@@ -399,10 +388,6 @@ void validateMaterials(__glRenderContext *gc)
         prepareInfiniteLights(cache);
     }
 }
-
-} // namespace
-
-extern "C" {
 
 void __glGenericPickLightVertexProcs(__glRenderContext *gc)
 {
