@@ -718,6 +718,27 @@ thread_local uint64_t piecesHidden = 0;
 // (__glSetListRunOcclusion).
 std::atomic<bool> occlusion{true};
 
+// The depth test's function where the state lets a failed depth test
+// discard a fragment with no other effect (depth test GL_LESS or GL_LEQUAL
+// into the context's own 32-bit depth buffer, no stencil test, polygons
+// filled and not antialiased) and hidden runs are skipped; else GL_NONE.
+inline GLenum hidingTest(const __glRenderContext *gc)
+{
+    if (!occlusion.load(std::memory_order_relaxed)) {
+        return GL_NONE;
+    }
+    const __glContextState &st = gc->state;
+    const GLenum func = st.depth.testFunc;
+    const __glDepthBuffer &dfb = gc->depthBuffer;
+    if (!st.enables.depthTest || !gc->modes.haveDepthBuffer || (func != GL_LESS && func != GL_LEQUAL) ||
+        (st.enables.stencilTest && gc->modes.haveStencilBuffer) || st.enables.polygonSmooth ||
+        st.polygon.frontMode != GL_FILL || st.polygon.backMode != GL_FILL || !dfb.header.base ||
+        dfb.pick != __glDepth32Pick || dfb.header.elementSize != 4) {
+        return GL_NONE;
+    }
+    return func;
+}
+
 // The records of the distinct vertices of the run being replayed: vertex k
 // in slot k & (kCacheSize - 1) while the run's schedule says so.  One per
 // thread, as the current context is.
@@ -1059,15 +1080,11 @@ struct Replay {
             __atomic_store_n(&wait, GLubyte(w - 1), __ATOMIC_RELAXED);
             return false;
         }
-        const __glContextState &st = gc->state;
-        const GLenum func = st.depth.testFunc;
-        const __glDepthBuffer &dfb = gc->depthBuffer;
-        if (!occlusion.load(std::memory_order_relaxed) || !st.enables.depthTest || !gc->modes.haveDepthBuffer ||
-            (func != GL_LESS && func != GL_LEQUAL) || (st.enables.stencilTest && gc->modes.haveStencilBuffer) ||
-            st.enables.polygonSmooth || st.polygon.frontMode != GL_FILL || st.polygon.backMode != GL_FILL ||
-            !dfb.header.base || dfb.pick != __glDepth32Pick || dfb.header.elementSize != 4) {
+        const GLenum func = hidingTest(gc);
+        if (func == GL_NONE) {
             return false;
         }
+        const __glDepthBuffer &dfb = gc->depthBuffer;
         depthWords = static_cast<const GLuint *>(dfb.header.base);
         depthStride = dfb.header.outerWidth;
         xOffset = gc->xOffset;
@@ -2028,27 +2045,6 @@ bool boxWindow(const BoxClip &bc, const __glViewport &vp, BoxWindow &bw)
     return true;
 }
 #endif
-
-// The depth test's function where the state lets a failed depth test
-// discard a fragment with no other effect (depth test GL_LESS or GL_LEQUAL
-// into the context's own 32-bit depth buffer, no stencil test, polygons
-// filled and not antialiased) and hidden runs are skipped; else GL_NONE.
-inline GLenum hidingTest(const __glRenderContext *gc)
-{
-    if (!occlusion.load(std::memory_order_relaxed)) {
-        return GL_NONE;
-    }
-    const __glContextState &st = gc->state;
-    const GLenum func = st.depth.testFunc;
-    const __glDepthBuffer &dfb = gc->depthBuffer;
-    if (!st.enables.depthTest || !gc->modes.haveDepthBuffer || (func != GL_LESS && func != GL_LEQUAL) ||
-        (st.enables.stencilTest && gc->modes.haveStencilBuffer) || st.enables.polygonSmooth ||
-        st.polygon.frontMode != GL_FILL || st.polygon.backMode != GL_FILL || !dfb.header.base ||
-        dfb.pick != __glDepth32Pick || dfb.header.elementSize != 4) {
-        return GL_NONE;
-    }
-    return func;
-}
 
 // Whether the depth word under the window position of clip coordinates
 // `centre` (x, y; z, w) is not nearer than its depth: where it is a point
