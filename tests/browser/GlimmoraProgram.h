@@ -34,6 +34,15 @@ namespace glimmora_program {
 
 inline std::string programPath() { return std::string(GLIMMORA_BINARY_DIR) + "/bin/glimmora"; }
 
+// How many times the wall-time limits of the tests are stretched: the
+// sanitizer build runs the program several times slower, and its tests
+// share the machine with each other.
+#if defined(GLIMMORA_ASAN)
+inline constexpr long kSlower = 6;
+#else
+inline constexpr long kSlower = 1;
+#endif
+
 struct Launch {
   std::string program;  // empty: the build tree's (programPath())
   std::vector<std::string> args;

@@ -33,10 +33,8 @@ using glimmora_test::readFile;
 using glimmora_test::writeFile;
 
 #if defined(GLIMMORA_ASAN)
-const long kSlower = 6;
 const long kAnswerMs = 3000;
 #else
-const long kSlower = 1;
 const long kAnswerMs = 2000;
 #endif
 

@@ -43,11 +43,6 @@ using glimmora_test::readFile;
 using glimmora_test::TempDir;
 using glimmora_test::writeFile;
 
-#if defined(GLIMMORA_ASAN)
-const long kSlower = 6;
-#else
-const long kSlower = 1;
-#endif
 // How soon an empty request is answered at any moment.
 const long kAnswerMs = 3000 * kSlower;
 // How soon the protein is shown, and answers while it comes and goes.

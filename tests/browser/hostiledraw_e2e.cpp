@@ -39,7 +39,8 @@ using glimmora_test::TempDir;
 using glimmora_test::writeFile;
 
 const unsigned long kGreen = 0x00FF00;
-const int kAnswerMs = 3000;
+// How soon an empty request is answered at any moment.
+const int kAnswerMs = static_cast<int>(3000 * kSlower);
 
 // levels separators, each holding the one inside it and using it again,
 // around a cube that fills the view of the camera before it: 2^levels
@@ -140,8 +141,8 @@ TEST_F(HostileDrawing, ViewFillingCubesLeaveTheProgramAnsweringAndAtRest) {
     // At rest (no processor time for 1.5 s) within 40 s of the request.
     const long spentMs = static_cast<long>(
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - asked).count());
-    EXPECT_TRUE(waitUntilIdle(pid, static_cast<int>(std::max(1L, (40000 - spentMs) / 1000))))
-        << "the program rests within 40 s";
+    EXPECT_TRUE(waitUntilIdle(pid, static_cast<int>(std::max(1L, (40000 * kSlower - spentMs) / 1000))))
+        << "the program rests within 40 s (stretched under the sanitizers)";
     const long restedMs = static_cast<long>(
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - asked).count());
     ASSERT_TRUE(stillRunning(pid));

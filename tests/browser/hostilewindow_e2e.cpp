@@ -38,15 +38,6 @@
 
 namespace {
 
-// The sanitizer build reads and draws several times slower: the waits for
-// what a hostile world shows (its title, its viewpoints) and for the
-// window's answer after it are that much longer there.
-#if defined(GLIMMORA_ASAN)
-const int kSlower = 3;
-#else
-const int kSlower = 1;
-#endif
-
 using namespace glimmora_program;
 using glimmora_test::readFile;
 using glimmora_test::TempDir;
