@@ -864,14 +864,22 @@ template <bool Plain>
 }
 
 #if defined(__x86_64__)
-// What makeVertexWide reads of the state besides MakeState, taken once for
-// a segment: the modelview-projection matrix's columns, and the viewport's
-// scales and centres of x, y and z (then 0), as four doubles each.
+// What makeVertexWide reads of the state (MakeState's), taken once for a
+// segment: the modelview-projection matrix's columns, and the viewport's
+// scales and centres of x, y and z (then 0), as four doubles each; what a
+// new record takes as it is.  (Read from the run's MakeState field by
+// field, with no copy of the whole of it: the records' stores are known not
+// to reach these.)
 struct WideMake {
     widevec::Doubles4 column[4];
     widevec::Doubles4 scale, center;
+    __glValidateProc validate;
+    GLuint validMask;
+    __glColor color;
+    GLboolean edge;
 
     [[gnu::always_inline]] explicit WideMake(const MakeState &ms)
+        : validate(ms.validate), validMask(ms.validMask), color(ms.color), edge(ms.edge)
     {
         for (int k = 0; k < 4; k++) {
             column[k] = widevec::load(reinterpret_cast<const double *>(&ms.mvp.columns.c[k]));
@@ -890,9 +898,8 @@ struct WideMake {
 // times its scale, times the float 1 / w, plus its centre, rounded to
 // float, as WindowTransform's projective steps form them), with 1 / w as
 // the fourth.  The same values stored.
-[[gnu::always_inline]] inline void makeVertexWide(const MakeState &ms, const WideMake &wm, CachedVertex *cv,
-                                                  const __glCoord &position, const __glCoord &normal,
-                                                  const __glTexCoord &texture)
+[[gnu::always_inline]] inline void makeVertexWide(const WideMake &wm, CachedVertex *cv, const __glCoord &position,
+                                                  const __glCoord &normal, const __glTexCoord &texture)
 {
     using widevec::Doubles4;
     __glVertexRecord *v = &cv->record;
@@ -903,15 +910,15 @@ struct WideMake {
     const __m128 clip = widevec::narrow(e);
     _mm_storeu_ps(&v->clipCoord.x, clip);
     v->objectCoord = position;
-    v->validate = ms.validate;
-    v->frontColor = ms.color;
+    v->validate = wm.validate;
+    v->frontColor = wm.color;
     v->normal = normal;
     v->texture = texture;
     v->color = &v->frontColor;
-    v->edgeFlag = ms.edge;
+    v->edgeFlag = wm.edge;
     if (!vertexdone::insideFrustum(clip)) [[unlikely]] {
         const GLuint codes = vertexdone::frustumCodes(v->clipCoord);
-        v->validMask = ms.validMask;
+        v->validMask = wm.validMask;
         v->clipCodes = codes;
         if (codes) {
             cv->trouble = codes;
@@ -920,14 +927,22 @@ struct WideMake {
         // (NaN coordinates: inside every plane, as frustumCodes has it.)
     }
     v->clipCodes = 0;
-    v->validMask = ms.validMask | __GL_VX_WINDOW;
-    const GLfloat cw = _mm_cvtss_f32(_mm_shuffle_ps(clip, clip, _MM_SHUFFLE(3, 3, 3, 3)));
-    const GLfloat iw = cw == 0.0f ? 0.0f : 1.0f / cw;
+    v->validMask = wm.validMask | __GL_VX_WINDOW;
+    // 1 / w, or 0 where w is 0 (of either sign): the quotient cleared
+    // there, with no branch.
+    const __m128 cw = _mm_shuffle_ps(clip, clip, _MM_SHUFFLE(3, 3, 3, 3));
+    const __m128 quotient = _mm_div_ss(_mm_set_ss(1.0f), cw);
+    const GLfloat iw = _mm_cvtss_f32(_mm_andnot_ps(_mm_cmpeq_ss(cw, _mm_setzero_ps()), quotient));
     const Doubles4 t = widevec::widen(clip) * wm.scale * widevec::broadcast(double(iw)) + wm.center;
     const __m128 window = __m128(
         __builtin_shufflevector(widevec::Floats4(widevec::narrow(t)), widevec::Floats4(_mm_set1_ps(iw)), 0, 1, 2, 7));
     _mm_storeu_ps(&v->windowCoord.x, window);
-    cv->trouble = windowTrouble(window);
+    // windowTrouble: x or y beyond the bound, or NaN (the unordered
+    // comparison is true for NaN), in the sign bit of the first element.
+    const __m128 beyond =
+        _mm_cmpnle_ps(_mm_andnot_ps(_mm_set1_ps(-0.0f), window), _mm_set1_ps(GLfloat(trifill::kMaxWindowCoord)));
+    const __m128 either = _mm_or_ps(beyond, _mm_shuffle_ps(beyond, beyond, _MM_SHUFFLE(1, 1, 1, 1)));
+    cv->trouble = GLuint(_mm_cvtsi128_si32(_mm_castps_si128(either))) & kUndrawable;
 }
 #endif
 
@@ -1487,24 +1502,24 @@ template <GLuint Shape, bool Smooth, bool Look>
 template <int Make, bool Wide = false>
 [[gnu::always_inline]] inline const GLuint *makeSegment(const Replay &rp, char *base, const GLuint *s)
 {
-    // What making reads, copied where the records' stores are known not to
-    // reach it (so that it stays in registers or is read in place).
-    const MakeState ms = rp.ms;
     const char *const vertices = reinterpret_cast<const char *>(rp.vertices);
-    const __glCoord entry = rp.entry;
     const __glTexCoord entryTexture = rp.entryTexture;
     const GLuint *const end = s + 1 + 2 * size_t(s[0]);
 #if defined(__x86_64__)
     if constexpr (Wide && Make != kGeneral) {
-        const WideMake wm(ms);
+        const WideMake wm(rp.ms);
         for (s++; s != end; s += 2) {
             CachedVertex *cv = recordAt(base, s[0]);
             const auto &v = *reinterpret_cast<const __glListRuns::Vertex *>(vertices + s[1]);
-            makeVertexWide(ms, wm, cv, v.position, v.normal, Make == kVertexTextures ? v.texture : entryTexture);
+            makeVertexWide(wm, cv, v.position, v.normal, Make == kVertexTextures ? v.texture : entryTexture);
         }
         return s;
     }
 #endif
+    // What making reads, copied where the records' stores are known not to
+    // reach it (so that it stays in registers or is read in place).
+    const MakeState ms = rp.ms;
+    const __glCoord entry = rp.entry;
     for (s++; s != end; s += 2) {
         CachedVertex *cv = recordAt(base, s[0]);
         const auto &v = *reinterpret_cast<const __glListRuns::Vertex *>(vertices + s[1]);
