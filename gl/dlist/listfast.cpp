@@ -864,21 +864,31 @@ template <bool Plain>
 }
 
 #if defined(__x86_64__)
-// What makeVertexWide reads of the state besides MakeState, taken once for
-// a segment: the modelview-projection matrix's columns, and the viewport's
-// scales and centres of x, y and z (then 0), as four doubles each.
+// What makeVertexWide reads of the state (MakeState's), taken once for a
+// segment: the modelview-projection matrix's columns, and the viewport's
+// scales and centres of x, y and z (then 0), as four doubles each; what a
+// new record takes as it is.  (Read from the run's MakeState field by
+// field, with no copy of the whole of it: the records' stores are known not
+// to reach these.)
 struct WideMake {
     widevec::Doubles4 column[4];
     widevec::Doubles4 scale, center;
+    __glValidateProc validate;
+    GLuint validMask;
+    __glColor color;
+    GLboolean edge;
 
     [[gnu::always_inline]] explicit WideMake(const MakeState &ms)
+        : validate(ms.validate), validMask(ms.validMask), color(ms.color), edge(ms.edge)
     {
         for (int k = 0; k < 4; k++) {
             column[k] = widevec::load(reinterpret_cast<const double *>(&ms.mvp.columns.c[k]));
         }
+        // (x and y from the pairs the transform keeps, z and 0 after them.)
+        typedef double Doubles2 __attribute__((vector_size(16)));
         const vertexdone::WindowTransform &w = ms.window;
-        scale = widevec::Doubles4{w.xScale, w.yScale, w.zScale, 0.0};
-        center = widevec::Doubles4{w.xCenter, w.yCenter, w.zCenter, 0.0};
+        scale = __builtin_shufflevector(Doubles2(w.xyScale), Doubles2{w.zScale, 0.0}, 0, 1, 2, 3);
+        center = __builtin_shufflevector(Doubles2(w.xyCenter), Doubles2{w.zCenter, 0.0}, 0, 1, 2, 3);
     }
 };
 
@@ -890,9 +900,8 @@ struct WideMake {
 // times its scale, times the float 1 / w, plus its centre, rounded to
 // float, as WindowTransform's projective steps form them), with 1 / w as
 // the fourth.  The same values stored.
-[[gnu::always_inline]] inline void makeVertexWide(const MakeState &ms, const WideMake &wm, CachedVertex *cv,
-                                                  const __glCoord &position, const __glCoord &normal,
-                                                  const __glTexCoord &texture)
+[[gnu::always_inline]] inline void makeVertexWide(const WideMake &wm, CachedVertex *cv, const __glCoord &position,
+                                                  const __glCoord &normal, const __glTexCoord &texture)
 {
     using widevec::Doubles4;
     __glVertexRecord *v = &cv->record;
@@ -903,15 +912,20 @@ struct WideMake {
     const __m128 clip = widevec::narrow(e);
     _mm_storeu_ps(&v->clipCoord.x, clip);
     v->objectCoord = position;
-    v->validate = ms.validate;
-    v->frontColor = ms.color;
+    v->validate = wm.validate;
+    v->frontColor = wm.color;
     v->normal = normal;
     v->texture = texture;
     v->color = &v->frontColor;
-    v->edgeFlag = ms.edge;
-    if (!vertexdone::insideFrustum(clip)) [[unlikely]] {
+    v->edgeFlag = wm.edge;
+    // vertexdone::insideFrustum, with w's own comparison taken too: |w| up
+    // to w where |x|, |y| and |z| are (w is then at least 0), so all four
+    // hold just where the first three do.
+    const __m128 magnitude = _mm_andnot_ps(_mm_set1_ps(-0.0f), clip);
+    const __m128 within = _mm_cmple_ps(magnitude, _mm_shuffle_ps(clip, clip, _MM_SHUFFLE(3, 3, 3, 3)));
+    if (_mm_movemask_ps(within) != 15) [[unlikely]] {
         const GLuint codes = vertexdone::frustumCodes(v->clipCoord);
-        v->validMask = ms.validMask;
+        v->validMask = wm.validMask;
         v->clipCodes = codes;
         if (codes) {
             cv->trouble = codes;
@@ -920,14 +934,22 @@ struct WideMake {
         // (NaN coordinates: inside every plane, as frustumCodes has it.)
     }
     v->clipCodes = 0;
-    v->validMask = ms.validMask | __GL_VX_WINDOW;
-    const GLfloat cw = _mm_cvtss_f32(_mm_shuffle_ps(clip, clip, _MM_SHUFFLE(3, 3, 3, 3)));
-    const GLfloat iw = cw == 0.0f ? 0.0f : 1.0f / cw;
+    v->validMask = wm.validMask | __GL_VX_WINDOW;
+    // 1 / w, or 0 where w is 0 (of either sign): the quotient cleared
+    // there, with no branch.
+    const __m128 cw = _mm_shuffle_ps(clip, clip, _MM_SHUFFLE(3, 3, 3, 3));
+    const __m128 quotient = _mm_div_ss(_mm_set_ss(1.0f), cw);
+    const GLfloat iw = _mm_cvtss_f32(_mm_andnot_ps(_mm_cmpeq_ss(cw, _mm_setzero_ps()), quotient));
     const Doubles4 t = widevec::widen(clip) * wm.scale * widevec::broadcast(double(iw)) + wm.center;
     const __m128 window = __m128(
         __builtin_shufflevector(widevec::Floats4(widevec::narrow(t)), widevec::Floats4(_mm_set1_ps(iw)), 0, 1, 2, 7));
     _mm_storeu_ps(&v->windowCoord.x, window);
-    cv->trouble = windowTrouble(window);
+    // windowTrouble with no branch: x and y's comparisons' bits (ordered:
+    // false for NaN) less 3 are 0 where both hold, else below 0 (the sign
+    // bit kUndrawable's).
+    const __m128 bounded =
+        _mm_cmple_ps(_mm_andnot_ps(_mm_set1_ps(-0.0f), window), _mm_set1_ps(GLfloat(trifill::kMaxWindowCoord)));
+    cv->trouble = (GLuint(_mm_movemask_ps(bounded) & 3) - 3u) & kUndrawable;
 }
 #endif
 
@@ -1482,29 +1504,17 @@ template <GLuint Shape, bool Smooth, bool Look>
 // Make kVertexTextures or kEntryTextures: the run's records are made the
 // plain way, none takes the normal current at glBegin, and none or every
 // one the texture coordinates current there.
-// With Wide (in the code for AVX2), the plain ways make each vertex by
-// makeVertexWide.
-template <int Make, bool Wide = false>
+// (In the code for AVX2 the plain ways are makeSegmentWide's.)
+template <int Make>
 [[gnu::always_inline]] inline const GLuint *makeSegment(const Replay &rp, char *base, const GLuint *s)
 {
+    const char *const vertices = reinterpret_cast<const char *>(rp.vertices);
+    const __glTexCoord entryTexture = rp.entryTexture;
+    const GLuint *const end = s + 1 + 2 * size_t(s[0]);
     // What making reads, copied where the records' stores are known not to
     // reach it (so that it stays in registers or is read in place).
     const MakeState ms = rp.ms;
-    const char *const vertices = reinterpret_cast<const char *>(rp.vertices);
     const __glCoord entry = rp.entry;
-    const __glTexCoord entryTexture = rp.entryTexture;
-    const GLuint *const end = s + 1 + 2 * size_t(s[0]);
-#if defined(__x86_64__)
-    if constexpr (Wide && Make != kGeneral) {
-        const WideMake wm(ms);
-        for (s++; s != end; s += 2) {
-            CachedVertex *cv = recordAt(base, s[0]);
-            const auto &v = *reinterpret_cast<const __glListRuns::Vertex *>(vertices + s[1]);
-            makeVertexWide(ms, wm, cv, v.position, v.normal, Make == kVertexTextures ? v.texture : entryTexture);
-        }
-        return s;
-    }
-#endif
     for (s++; s != end; s += 2) {
         CachedVertex *cv = recordAt(base, s[0]);
         const auto &v = *reinterpret_cast<const __glListRuns::Vertex *>(vertices + s[1]);
@@ -1519,6 +1529,25 @@ template <int Make, bool Wide = false>
     }
     return s;
 }
+
+#if defined(__x86_64__)
+// makeSegment's plain ways in the code for AVX2: each vertex made by
+// makeVertexWide.
+template <int Make>
+[[gnu::always_inline]] inline const GLuint *makeSegmentWide(const Replay &rp, char *base, const GLuint *s)
+{
+    const char *const vertices = reinterpret_cast<const char *>(rp.vertices);
+    const __glTexCoord entryTexture = rp.entryTexture;
+    const GLuint *const end = s + 1 + 2 * size_t(s[0]);
+    const WideMake wm(rp.ms);
+    for (s++; s != end; s += 2) {
+        CachedVertex *cv = recordAt(base, s[0]);
+        const auto &v = *reinterpret_cast<const __glListRuns::Vertex *>(vertices + s[1]);
+        makeVertexWide(wm, cv, v.position, v.normal, Make == kVertexTextures ? v.texture : entryTexture);
+    }
+    return s;
+}
+#endif
 
 // The fills that bring a run's records up to date themselves do it as the
 // run does (ReplayState::validate): with the lighting taken for the run
@@ -1594,7 +1623,11 @@ struct Wide {
     template <int Make>
     [[__GL_WIDE_CODE, gnu::noinline]] static const GLuint *makeSegment(const Replay &rp, char *base, const GLuint *s)
     {
-        return ::makeSegment<Make, true>(rp, base, s);
+        if constexpr (Make == kGeneral) {
+            return ::makeSegment<Make>(rp, base, s);
+        } else {
+            return makeSegmentWide<Make>(rp, base, s);
+        }
     }
     template <GLuint Shape, bool Smooth, int Make, bool Look>
     [[__GL_WIDE_CODE]] static void replayPrimitives(const Replay &rp, const GLuint *s, const GLuint *end)

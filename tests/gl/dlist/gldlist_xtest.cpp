@@ -423,6 +423,22 @@ void fanDisc(int fans, int rim, bool normals)
     }
 }
 
+// A fan whose centre is at the origin and whose rim lies at z -1, with
+// normals (under the projection of the case "a point at w 0", the centre's
+// clip coordinates are all 0).
+void fanFromTheOrigin()
+{
+    glBegin(GL_TRIANGLE_FAN);
+    glNormal3f(0.0f, 0.0f, 1.0f);
+    glVertex3f(0.0f, 0.0f, 0.0f);
+    for (int i = 0; i <= 24; i++) {
+        const float a = 6.2831853f * float(i) / 24.0f;
+        glNormal3f(0.3f * std::cos(a), 0.3f * std::sin(a), 1.0f);
+        glVertex3f(0.9f * std::cos(a), 0.9f * std::sin(a), -1.0f);
+    }
+    glEnd();
+}
+
 // Strips of no area and too few points: strips and fans of no, one and two
 // points, a quad strip of three, a strip whose points repeat (its joined
 // rows separated by triangles of no area), and a fan whose rim folds back.
@@ -599,7 +615,7 @@ void checkerTexture()
 // buffers, the current normal and the current texture coordinates after a
 // replay are those of the same calls made immediately, at the first replay
 // and at later ones, lit or not, inside the frustum or clipped by it and by
-// user planes,
+// user planes, with a point inside every plane at w 0,
 // two-sided, culled (back or front faces), flat-shaded, with triangles of
 // no area, in line mode (the general replay),
 // textured, with more distinct vertices than the loop keeps, under
@@ -836,6 +852,17 @@ TEST(GLDisplayListsInAWindow, VertexRunsReplayWhatTheCallsDraw)
          },
          [] { stripSheet(GL_TRIANGLE_STRIP, 40, true); }},
         {"runs of every kind in a row", [] {}, mixedRuns},
+        // A point inside every plane at w 0 (its clip coordinates all 0):
+        // 1 / w taken as 0, its window coordinates the viewport's centre.
+        {"a point at w 0",
+         [] {
+             static const GLfloat wFromZ[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0.5f, -1, 0, 0, 0, 0};
+             glMatrixMode(GL_PROJECTION);
+             glLoadMatrixf(wFromZ);
+             glMatrixMode(GL_MODELVIEW);
+             glLoadIdentity();
+         },
+         fanFromTheOrigin},
     };
     // (The processor's setting given back however the test ends.)
     const CodeFormKept processor;
