@@ -444,8 +444,10 @@ inline long cpuTicks(pid_t pid) {
 }
 
 // Waits until the program has used no processor time for a second and a
-// half (its event loop waits); false when that does not happen in time.
-inline bool waitUntilIdle(pid_t pid, int seconds) {
+// half (its event loop waits); false when that does not happen in time
+// (callers stretch the time by kSlower where it bounds a wait, not a
+// measured limit).
+inline bool waitUntilIdle(pid_t pid, long seconds) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
   long last = cpuTicks(pid);
   int still = 0;

@@ -103,7 +103,7 @@ class BigArrival : public ProgramTest {
     ASSERT_TRUE(writeFile(tmp.file("after.wrl"), cubeWorld("After")));
     startOn(tmp.file("start.wrl"));
     ASSERT_TRUE(titled("Start", 60000)) << errors();
-    ASSERT_TRUE(waitUntilIdle(pid, 60));
+    ASSERT_TRUE(waitUntilIdle(pid, 60 * glimmora_program::kSlower));
   }
   // Another world asked for and shown, then at rest.
   void leave() {

@@ -142,7 +142,7 @@ Outcome runOn(Display *dpy, const glimmora_test::TempDir &tmp, const std::string
     // (it has handled the redraw once it rests, or it has ended).
     XClearArea(dpy, win, 0, 0, 0, 0, True);
     XSync(dpy, False);
-    glimmora_program::waitUntilIdle(program, 60);
+    glimmora_program::waitUntilIdle(program, 60 * glimmora_program::kSlower);
     XWindowAttributes attr;
     if (waitpid(pid, &status, WNOHANG) == pid) {
       ended = true;
@@ -327,11 +327,11 @@ bool openLocation(Display *dpy, Window main, pid_t child, pid_t program, const s
     if (std::chrono::steady_clock::now() > menuDeadline) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));  // poll: the menu's window, under a deadline
   }
-  if (!glimmora_program::waitUntilIdle(program, 60)) return false;
+  if (!glimmora_program::waitUntilIdle(program, 60 * glimmora_program::kSlower)) return false;
   runXdotool({"key", "Return"}, tmp);
   Window dialog = glimmora_program::waitForWindow(dpy, "Glimmora: Open Location", nullptr, child, 60);
   if (dialog == None) return false;
-  if (!glimmora_program::waitUntilIdle(program, 60)) return false;
+  if (!glimmora_program::waitUntilIdle(program, 60 * glimmora_program::kSlower)) return false;
   Window field = textFieldOf(dpy, dialog);
   if (field == None || !screenBox(dpy, field, x, y, w, h)) return false;
   runXdotool({"mousemove", std::to_string(x + w / 2), std::to_string(y + h / 2), "click", "1"}, tmp);
@@ -401,7 +401,7 @@ TEST(HostileWorlds, AnchorWithShellMetacharactersRunsNothing) {
                         tmp.file("xdotool.txt"));
       int status = 0;
       waitpid(pid, &status, 0);
-      glimmora_program::waitUntilIdle(program, 60);  // the click handled
+      glimmora_program::waitUntilIdle(program, 60 * glimmora_program::kSlower);  // the click handled
     }
   });
   EXPECT_FALSE(o.crashed) << o.output.substr(0, 4000);
@@ -463,7 +463,7 @@ TEST(HostileWorlds, OneAfterAnotherThroughOpenLocation) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));  // poll: the window, under a deadline
   }
   ASSERT_NE(main, None) << glimmora_test::readFile(outPath).substr(0, 4000);
-  ASSERT_TRUE(glimmora_program::waitUntilIdle(program, 60));
+  ASSERT_TRUE(glimmora_program::waitUntilIdle(program, 60 * glimmora_program::kSlower));
   const long before = residentKB(program);
   ASSERT_GT(before, 0);
 
@@ -473,7 +473,7 @@ TEST(HostileWorlds, OneAfterAnotherThroughOpenLocation) {
     ASSERT_TRUE(glimmora_test::writeFile(world, c.contents));
     const int errorsBefore = glimmora_program::countWindows(dpy, DefaultRootWindow(dpy), "Error");
     ASSERT_TRUE(openLocation(dpy, main, pid, program, "file://localhost" + world, tmp));
-    EXPECT_TRUE(glimmora_program::waitUntilIdle(program, 120)) << "no rest after the world";
+    EXPECT_TRUE(glimmora_program::waitUntilIdle(program, 120 * glimmora_program::kSlower)) << "no rest after the world";
     if (c.name == "long-string.wrl") {
       const long after = residentKB(program);
       printf("  resident memory: %ld kB before the 50 MB world, %ld kB after it\n", before, after);
@@ -481,7 +481,7 @@ TEST(HostileWorlds, OneAfterAnotherThroughOpenLocation) {
     }
     XClearArea(dpy, main, 0, 0, 0, 0, True);
     XSync(dpy, False);
-    ASSERT_TRUE(glimmora_program::waitUntilIdle(program, 60)) << "no rest after the redraw";
+    ASSERT_TRUE(glimmora_program::waitUntilIdle(program, 60 * glimmora_program::kSlower)) << "no rest after the redraw";
     ASSERT_TRUE(glimmora_program::stillRunning(pid)) << glimmora_test::readFile(outPath).substr(0, 4000);
     XWindowAttributes attr;
     ASSERT_TRUE(XGetWindowAttributes(dpy, main, &attr));

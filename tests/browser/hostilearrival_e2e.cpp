@@ -145,7 +145,7 @@ TEST_F(HostileArrival, AProteinSizedWorldArrivesAndLeavesWhileTheWindowAnswers) 
   ASSERT_TRUE(writeFile(tmp.file("after.wrl"), cubeWorld("After")));
   start(tmp.file("start.wrl"));
   ASSERT_TRUE(titled("Start", 60000)) << readFile(tmp.file("program.err"));
-  ASSERT_TRUE(waitUntilIdle(pid, 60));
+  ASSERT_TRUE(waitUntilIdle(pid, 60 * glimmora_program::kSlower));
 
   long shownMs = -1, leftMs = -1, longest = 0;
   {
@@ -209,7 +209,7 @@ TEST_F(HostileArrival, WorldsNestedTooDeeplyAreRefusedAndTheWindowAnswers) {
   ASSERT_TRUE(writeFile(tmp.file("start.wrl"), cubeWorld("Start")));
   start(tmp.file("start.wrl"));
   ASSERT_TRUE(titled("Start", 60000)) << readFile(tmp.file("program.err"));
-  ASSERT_TRUE(waitUntilIdle(pid, 60));
+  ASSERT_TRUE(waitUntilIdle(pid, 60 * glimmora_program::kSlower));
 
   AnswerWatch watch;
   ASSERT_TRUE(remote(tmp.file("deep.wrl.gz"), kAnswerMs + 10000));
@@ -252,7 +252,7 @@ TEST_F(HostileArrival, CopiesOfALargeInlinedWorldAreRefusedBeforeTheyAreMade) {
   ASSERT_TRUE(writeFile(tmp.file("start.wrl"), cubeWorld("Start")));
   start(tmp.file("start.wrl"));
   ASSERT_TRUE(titled("Start", 60000)) << readFile(tmp.file("program.err"));
-  ASSERT_TRUE(waitUntilIdle(pid, 60));
+  ASSERT_TRUE(waitUntilIdle(pid, 60 * glimmora_program::kSlower));
 
   AnswerWatch watch;
   const auto asked = std::chrono::steady_clock::now();

@@ -172,7 +172,7 @@ TEST_F(HostileBudgets, BombsAndSharedInlinesLeaveTheProgramAnswering) {
   });
   Program p(tmp, server.url("/good0.wrl"));
   ASSERT_TRUE(within(120000, [&] { return titleOf(dpy).find("good0") != std::string::npos; })) << readFile(p.errPath);
-  ASSERT_TRUE(glimmora_program::waitUntilIdle(p.pid, 60));
+  ASSERT_TRUE(glimmora_program::waitUntilIdle(p.pid, 60 * glimmora_program::kSlower));
   p.startUp = p.remote({}, 30000);
   ASSERT_GE(p.startUp, 0);
   printf("  an empty remote request at rest: %ld ms\n", p.startUp);

@@ -153,7 +153,7 @@ TEST(HostileScenes, PlantedClassObjectsInTheWorkingDirectoryNeverRun) {
     if (program == 0) program = tracedProgram(readFile(tmp.file("trace.txt")));
     return titleOf(dpy) == "Glimmora: cube.wrl (Walk Viewer)" || !glimmora_program::stillRunning(pid);
   });
-  const bool idle = shown && program != 0 && glimmora_program::waitUntilIdle(program, 60);
+  const bool idle = shown && program != 0 && glimmora_program::waitUntilIdle(program, 60 * glimmora_program::kSlower);
   const bool running = glimmora_program::stillRunning(pid);
   if (program > 0) kill(program, SIGTERM);
   kill(pid, SIGTERM);

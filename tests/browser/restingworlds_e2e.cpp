@@ -190,7 +190,7 @@ class RestingWorlds : public ::testing::Test {
     const Window top = mainWindow(p.pid);
     EXPECT_NE(top, None) << readFile(p.errPath);
     if (top == None) return Pixels();
-    EXPECT_TRUE(glimmora_program::waitUntilIdle(p.pid, 120));
+    EXPECT_TRUE(glimmora_program::waitUntilIdle(p.pid, 120 * glimmora_program::kSlower));
     return picture(top);
   }
   // Runs the program on the world with the clock at rate; true once its
@@ -224,7 +224,7 @@ class RestingWorlds : public ::testing::Test {
     }
     ASSERT_TRUE(stillRunning(p.pid)) << readFile(p.errPath).substr(0, 4000);
     EXPECT_TRUE(shown) << "not whole at rest within 60 s";
-    ASSERT_TRUE(glimmora_program::waitUntilIdle(p.pid, 60));
+    ASSERT_TRUE(glimmora_program::waitUntilIdle(p.pid, 60 * glimmora_program::kSlower));
     long idle = 1 << 30;
     for (int i = 0; i < 3; i++) {
       const long ms = p.remote(30000);

@@ -101,7 +101,7 @@ TEST_F(SingleInstance, RemoteRequestsGoToTheRunningBrowser) {
   ASSERT_NE(owner, static_cast<Window>(None));
   // A has drawn its world and waits for events: its answer to a request
   // is what is timed, not its start-up on a loaded machine.
-  ASSERT_TRUE(glimmora_program::waitUntilIdle(a, 60));
+  ASSERT_TRUE(glimmora_program::waitUntilIdle(a, 60 * glimmora_program::kSlower));
   // A requester that goes away between A's opening of its FIFO and A's
   // answer never ends A: A ignores SIGPIPE (the write fails instead).
   EXPECT_TRUE(signalIgnored(a, SIGPIPE));
@@ -194,7 +194,7 @@ TEST_F(SingleInstance, RemoteRequestsGoToTheRunningBrowser) {
   if (data != nullptr) XFree(data);
   EXPECT_EQ(type, static_cast<Atom>(None));
   // A load, had one been started, is over once A rests.
-  EXPECT_TRUE(glimmora_program::waitUntilIdle(a, 60));
+  EXPECT_TRUE(glimmora_program::waitUntilIdle(a, 60 * glimmora_program::kSlower));
   EXPECT_EQ(titleOf(dpy), "Glimmora: w3.wrl (Walk Viewer)");
 
   // Closing A through the window manager's protocol: selection released, status 0.
@@ -410,7 +410,7 @@ TEST_F(SingleInstance, ARequesterWhoseXServerGoesAwayLeavesNoFifo) {
   ASSERT_TRUE(within(60000, [&] { return !(fifo = fifoOf(r)).empty(); })) << readFile(l.errPath);
   const std::string dir = fifo.substr(0, fifo.rfind('/'));
   // It waits for the property (never taken) when the server goes.
-  EXPECT_TRUE(waitUntilIdle(r, 60));
+  EXPECT_TRUE(waitUntilIdle(r, 60 * glimmora_program::kSlower));
   XCloseDisplay(own);
   server.stop();
   int status = 0;

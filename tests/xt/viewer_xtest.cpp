@@ -406,7 +406,9 @@ TEST(SoXtViewer, ClippingPlanesFollowTheCamerasPlacementInTheScene) {
   EXPECT_NEAR(cam->nearDistance.getValue(), 4.5f * 0.999f, 1e-3f);
   EXPECT_NEAR(cam->farDistance.getValue(), 5.5f * 1.001f, 1e-3f);
   SbVec2s size = s.viewer.getGlxSize();
-  EXPECT_GT(s.brightness(size[0] / 2, size[1] / 2), 60) << "the cube, lit in the middle";
+  // On a loaded machine the window may be shown after that render: its
+  // exposure draws the same picture.
+  EXPECT_TRUE(runUntil([&] { return s.brightness(size[0] / 2, size[1] / 2) > 60; })) << "the cube, lit in the middle";
 
   // The placement moves the eye back to z 20 of the scene: the kept way
   // down to the camera sees the new matrix.
