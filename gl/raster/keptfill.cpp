@@ -49,7 +49,8 @@ struct KeptCursorFor {
 // DirectSpans<F, Write, Alpha, true> stores, each value computed by the same
 // operations in the same order, but only the values the triangle's rows
 // use.  A triangle with no scanline centre in the clip box costs its three
-// first scanlines.  When Lazy (a back face, or a list replay's small
+// first scanlines; one left to the fill (Lazy) whose rows there hold no
+// pixel centre inside it, its edges (coversCentre).  When Lazy (a back face, or a list replay's small
 // front face, whose vertices are left to this fill), the vertices are
 // brought up to date (lit) and the colours set up only at the first pixel
 // that passes the depth test (walkHalves, Deferred): a triangle that covers no
@@ -361,6 +362,29 @@ template <bool Steep>
     } else {
         return SpanLimits<false>{x0, x1, dz};
     }
+}
+
+// Whether a row of the triangle's within the clip box has a span inside
+// it (trifill::rowSpan of the row's edges, as walkHalves steps them: each
+// edge's fixed x at row y is its first scanline's plus a step a row, in
+// the 64-bit words' arithmetic).  The triangle has rows in the box.
+[[gnu::always_inline]] inline bool coversCentre(const Halves &h, const __glClipBox &box)
+{
+    const int64_t bx0 = box.x0, bx1 = box.x1;
+    const int64_t yEnd = std::min(h.iyR, int64_t(box.y1));
+    for (int64_t y = std::max(h.iyP, int64_t(box.y0)); y < yEnd; y++) {
+        const auto at = [](const Edge &e, int64_t n) {
+            return int64_t(uint64_t(e.fx) + uint64_t(n) * uint64_t(e.step));
+        };
+        const int64_t fxLong = at(h.longEdge, y - h.iyP);
+        const int64_t fxOther = y < h.iyQ ? at(h.lower, y - h.iyP) : at(h.upper, y - h.iyQ);
+        const int64_t first = std::max((h.ccw ? fxLong : fxOther) >> 16, bx0);
+        const int64_t last = std::min((h.ccw ? fxOther : fxLong) >> 16, bx1);
+        if (last > first) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // The state of a walk along the left and right edges, with the left
@@ -830,27 +854,8 @@ template <class M, GLenum F, bool Write, bool Alpha, bool Lazy, bool Wide>
         iyPQ = Doubles2(_mm_set_pd(double(h.iyQ), double(h.iyP)));
     }
 
-    // Depth gradients: dz/dx = (ac * dyQR - bc * dyPR) * inverse and dz/dy
-    // = (bc * dxPR - ac * dxQR) * inverse side by side, as (ac, bc) * (dyQR,
-    // dxPR) - (bc, ac) * (dyPR, dxQR); trifill::saturateInt of both.
-    const __m128 d4 = _mm_loadu_ps(&sh->dxAC); // dxPR, dxQR, dyPR, dyQR
-    const __m128d dxs = _mm_cvtps_pd(d4), dys = _mm_cvtps_pd(_mm_movehl_ps(d4, d4));
-    const __m128d c1 = _mm_shuffle_pd(dys, dxs, 1), c2 = _mm_shuffle_pd(dys, dxs, 2);
-    const double inverse = 1.0 / double(sh->area);
-    const __m128d inv = _mm_set1_pd(inverse);
-    GLint dzdx;
-    __m128d dzd; // double(dzdx), double(dzdy)
-    {
-        const __m128 zd = _mm_sub_ps(_mm_unpackhi_ps(wP, wQ), _mm_shuffle_ps(wR, wR, _MM_SHUFFLE(2, 2, 2, 2)));
-        const __m128d a = _mm_cvtps_pd(zd), b = _mm_shuffle_pd(a, a, 1);
-        __m128d g = _mm_mul_pd(_mm_sub_pd(_mm_mul_pd(a, c1), _mm_mul_pd(b, c2)), inv);
-        g = _mm_and_pd(g, _mm_cmpord_pd(g, g));
-        g = _mm_min_pd(_mm_max_pd(g, _mm_set1_pd(-2147483648.0)), _mm_set1_pd(2147483647.0));
-        const __m128i gi = _mm_cvttpd_epi32(g);
-        dzdx = _mm_cvtsi128_si32(gi);
-        dzd = _mm_cvtepi32_pd(gi);
-    }
-
+    // The edge vectors: dxPR, dxQR, dyPR, dyQR.
+    const __m128 d4 = _mm_loadu_ps(&sh->dxAC);
     // Edges: dx/dy of P-R, P-Q and Q-R in one division; the long edge and
     // the lower half's edge start at P's first scanline, set up side by
     // side (the upper half's only where it has scanlines in the box).
@@ -930,6 +935,36 @@ template <class M, GLenum F, bool Write, bool Alpha, bool Lazy, bool Wide>
             }
         }
     }
+    // A triangle whose vertices are left to this fill and none of whose
+    // rows in the clip box holds a pixel centre inside it (about half of
+    // those a far molecule's spheres leave to it) stores nothing: it
+    // returns before its depths are set up.  (Most of the triangles the
+    // fill is given lit cover one: for them the test would cost more than
+    // it saves.)
+    if (Lazy && !coversCentre(h, box)) {
+        return;
+    }
+
+    // Depth gradients: dz/dx = (ac * dyQR - bc * dyPR) * inverse and dz/dy
+    // = (bc * dxPR - ac * dxQR) * inverse side by side, as (ac, bc) * (dyQR,
+    // dxPR) - (bc, ac) * (dyPR, dxQR); trifill::saturateInt of both.
+    const __m128d dxs = _mm_cvtps_pd(d4), dys = _mm_cvtps_pd(_mm_movehl_ps(d4, d4));
+    const __m128d c1 = _mm_shuffle_pd(dys, dxs, 1), c2 = _mm_shuffle_pd(dys, dxs, 2);
+    const double inverse = 1.0 / double(sh->area);
+    const __m128d inv = _mm_set1_pd(inverse);
+    GLint dzdx;
+    __m128d dzd; // double(dzdx), double(dzdy)
+    {
+        const __m128 zd = _mm_sub_ps(_mm_unpackhi_ps(wP, wQ), _mm_shuffle_ps(wR, wR, _MM_SHUFFLE(2, 2, 2, 2)));
+        const __m128d a = _mm_cvtps_pd(zd), b = _mm_shuffle_pd(a, a, 1);
+        __m128d g = _mm_mul_pd(_mm_sub_pd(_mm_mul_pd(a, c1), _mm_mul_pd(b, c2)), inv);
+        g = _mm_and_pd(g, _mm_cmpord_pd(g, g));
+        g = _mm_min_pd(_mm_max_pd(g, _mm_set1_pd(-2147483648.0)), _mm_set1_pd(2147483647.0));
+        const __m128i gi = _mm_cvttpd_epi32(g);
+        dzdx = _mm_cvtsi128_si32(gi);
+        dzd = _mm_cvtepi32_pd(gi);
+    }
+
     // The left edges' depth (trifill::setLeft) side by side: the lower
     // half's left edge (the long edge when ccw, else P-Q; from P) and Q-R
     // (from Q; the upper half's left edge when not ccw and it has rows).
