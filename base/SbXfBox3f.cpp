@@ -103,12 +103,6 @@ bool finiteTranslation(const SbMatrix &m) {
 #endif
 }
 
-bool finiteBounds(const SbBox3f &box) {
-  for (int i = 0; i < 3; i++)
-    if (!std::isfinite(box.getMin()[i]) || !std::isfinite(box.getMax()[i])) return false;
-  return true;
-}
-
 // The box [lo, hi] carried from the space of `to` into the space whose
 // inverse is `fromInverse`, both finite translations alone (with finite
 // bounds), as SbBox3f::transform(to * fromInverse) makes it: sums only.
@@ -122,11 +116,40 @@ bool finiteBounds(const SbBox3f &box) {
 // are those of the general steps, a d that is a zero of either sign
 // included; where a bound adds a zero to a zero, the sign of the answer
 // comes from the order of the steps, and the answer is false (the general
-// steps then make the box).
+// steps then make the box). Bounds that are not finite give false too.
+#if defined(__SSE2__)
+inline __m128 loadVec(const SbVec3f &v) { return _mm_setr_ps(v[0], v[1], v[2], 0.0f); }
+
+// The lanes (of the first three) that hold a finite value.
+inline int finiteLanes(__m128 v) {
+  return _mm_movemask_ps(
+             _mm_cmplt_ps(_mm_and_ps(v, _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF))), _mm_set1_ps(INFINITY))) &
+         7;
+}
+
+bool translatedBounds(const SbVec3f &lo, const SbVec3f &hi, const SbMatrix &to, const SbMatrix &fromInverse,
+                      SbBox3f &out) {
+  const __m128 l = loadVec(lo), h = loadVec(hi);
+  if ((finiteLanes(l) & finiteLanes(h)) != 7) return false;
+  const __m128 d = _mm_add_ps(_mm_loadu_ps(to[3]), _mm_loadu_ps(fromInverse[3]));
+  // minps(l, h) is l < h ? l : h; maxps(h, l) is l < h ? h : l.
+  const __m128 smaller = _mm_min_ps(l, h), larger = _mm_max_ps(h, l);
+  const __m128 zero = _mm_setzero_ps();
+  const __m128 zeroToZero =
+      _mm_and_ps(_mm_cmpeq_ps(d, zero), _mm_or_ps(_mm_cmpeq_ps(smaller, zero), _mm_cmpeq_ps(larger, zero)));
+  if ((_mm_movemask_ps(zeroToZero) & 7) != 0) return false;
+  float newMin[4], newMax[4];
+  _mm_storeu_ps(newMin, _mm_add_ps(d, smaller));
+  _mm_storeu_ps(newMax, _mm_add_ps(d, larger));
+  out.setBounds(newMin[0], newMin[1], newMin[2], newMax[0], newMax[1], newMax[2]);
+  return true;
+}
+#else
 bool translatedBounds(const SbVec3f &lo, const SbVec3f &hi, const SbMatrix &to, const SbMatrix &fromInverse,
                       SbBox3f &out) {
   float newMin[3], newMax[3];
   for (int i = 0; i < 3; i++) {
+    if (!std::isfinite(lo[i]) || !std::isfinite(hi[i])) return false;
     const float d = to[3][i] + fromInverse[3][i];
     const bool less = lo[i] < hi[i];
     const float smaller = less ? lo[i] : hi[i], larger = less ? hi[i] : lo[i];
@@ -137,6 +160,7 @@ bool translatedBounds(const SbVec3f &lo, const SbVec3f &hi, const SbMatrix &to, 
   out.setBounds(newMin[0], newMin[1], newMin[2], newMax[0], newMax[1], newMax[2]);
   return true;
 }
+#endif
 
 }  // namespace
 
@@ -196,7 +220,7 @@ void SbXfBox3f::extendBy(const SbXfBox3f &bb) {
     // sums.
     SbBox3f otherInThis, thisInOther;
     const bool bySums = finiteTranslation(xform) && finiteTranslation(bb.xform) && finiteTranslation(xformInv) &&
-                        finiteTranslation(bb.xformInv) && finiteBounds(*this) && finiteBounds(bb) &&
+                        finiteTranslation(bb.xformInv) &&
                         translatedBounds(bb.getMin(), bb.getMax(), bb.xform, xformInv, otherInThis) &&
                         translatedBounds(getMin(), getMax(), xform, bb.xformInv, thisInOther);
     if (!bySums) {
