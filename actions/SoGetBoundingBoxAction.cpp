@@ -59,6 +59,14 @@ void SoGetBoundingBoxAction::extendBy(const SbBox3f &objBox) {
     xf.transform(toResultSpace());
     box.extendBy(xf);
   } else if (!local.isIdentity()) {
+    if (objBox.isEmpty()) return;
+    if (box.isEmpty()) {
+      // What extending an empty box makes: the object's box in its space,
+      // set in place.
+      box.setBounds(objBox.getMin(), objBox.getMax());
+      box.setTransform(local);
+      return;
+    }
     box.extendBy(SbXfBox3f(objBox, local));
   } else {
     box.extendBy(SbXfBox3f(objBox));

@@ -80,6 +80,88 @@ bool smallDeterminant(const SbMatrix &m) {
   return det > -1e-13f && det < 1e-13f;
 }
 
+// Whether m moves by a finite translation alone: its upper three rows are
+// the identity's as values (a zero of either sign), its last a finite
+// translation and one.
+bool finiteTranslation(const SbMatrix &m) {
+#if defined(__SSE2__)
+  const __m128 rows = _mm_and_ps(_mm_and_ps(_mm_cmpeq_ps(_mm_loadu_ps(m[0]), _mm_setr_ps(1.0f, 0.0f, 0.0f, 0.0f)),
+                                            _mm_cmpeq_ps(_mm_loadu_ps(m[1]), _mm_setr_ps(0.0f, 1.0f, 0.0f, 0.0f))),
+                                 _mm_cmpeq_ps(_mm_loadu_ps(m[2]), _mm_setr_ps(0.0f, 0.0f, 1.0f, 0.0f)));
+  // |t| < infinity in the first three lanes (a NaN fails it); in the
+  // fourth |w - 1| below the smallest normal, which only w = 1 gives (a w
+  // other than one is at least 2^-24 away from it).
+  const __m128 last = _mm_sub_ps(_mm_loadu_ps(m[3]), _mm_setr_ps(0.0f, 0.0f, 0.0f, 1.0f));
+  const __m128 inRange = _mm_cmplt_ps(_mm_and_ps(last, _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF))),
+                                      _mm_setr_ps(INFINITY, INFINITY, INFINITY, FLT_MIN));
+  return _mm_movemask_ps(_mm_and_ps(rows, inRange)) == 0xF;
+#else
+  for (int i = 0; i < 3; i++)
+    for (int j = 0; j < 4; j++)
+      if (m[i][j] != (i == j ? 1.0f : 0.0f)) return false;
+  return std::isfinite(m[3][0]) && std::isfinite(m[3][1]) && std::isfinite(m[3][2]) && m[3][3] == 1.0f;
+#endif
+}
+
+// The box [lo, hi] carried from the space of `to` into the space whose
+// inverse is `fromInverse`, both finite translations alone (with finite
+// bounds), as SbBox3f::transform(to * fromInverse) makes it: sums only.
+// Each value d of the product's last row is t + u (t the coordinate of
+// `to`'s translation, u of the inverse's): the other products are zeros of
+// either sign, which leave a sum that is not zero as it is. Each bound then
+// is d plus the smaller (larger) of the two bounds, the other two terms
+// again zeros. Where one of the two values summed is not zero, a sum is
+// the same rounded value in whatever order the zeros come (a zero from
+// opposite values is +0, which zeros added later keep), so the sums below
+// are those of the general steps, a d that is a zero of either sign
+// included; where a bound adds a zero to a zero, the sign of the answer
+// comes from the order of the steps, and the answer is false (the general
+// steps then make the box). Bounds that are not finite give false too.
+#if defined(__SSE2__)
+inline __m128 loadVec(const SbVec3f &v) { return _mm_setr_ps(v[0], v[1], v[2], 0.0f); }
+
+// The lanes (of the first three) that hold a finite value.
+inline int finiteLanes(__m128 v) {
+  return _mm_movemask_ps(
+             _mm_cmplt_ps(_mm_and_ps(v, _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF))), _mm_set1_ps(INFINITY))) &
+         7;
+}
+
+bool translatedBounds(const SbVec3f &lo, const SbVec3f &hi, const SbMatrix &to, const SbMatrix &fromInverse,
+                      SbBox3f &out) {
+  const __m128 l = loadVec(lo), h = loadVec(hi);
+  if ((finiteLanes(l) & finiteLanes(h)) != 7) return false;
+  const __m128 d = _mm_add_ps(_mm_loadu_ps(to[3]), _mm_loadu_ps(fromInverse[3]));
+  // minps(l, h) is l < h ? l : h; maxps(h, l) is l < h ? h : l.
+  const __m128 smaller = _mm_min_ps(l, h), larger = _mm_max_ps(h, l);
+  const __m128 zero = _mm_setzero_ps();
+  const __m128 zeroToZero =
+      _mm_and_ps(_mm_cmpeq_ps(d, zero), _mm_or_ps(_mm_cmpeq_ps(smaller, zero), _mm_cmpeq_ps(larger, zero)));
+  if ((_mm_movemask_ps(zeroToZero) & 7) != 0) return false;
+  float newMin[4], newMax[4];
+  _mm_storeu_ps(newMin, _mm_add_ps(d, smaller));
+  _mm_storeu_ps(newMax, _mm_add_ps(d, larger));
+  out.setBounds(newMin[0], newMin[1], newMin[2], newMax[0], newMax[1], newMax[2]);
+  return true;
+}
+#else
+bool translatedBounds(const SbVec3f &lo, const SbVec3f &hi, const SbMatrix &to, const SbMatrix &fromInverse,
+                      SbBox3f &out) {
+  float newMin[3], newMax[3];
+  for (int i = 0; i < 3; i++) {
+    if (!std::isfinite(lo[i]) || !std::isfinite(hi[i])) return false;
+    const float d = to[3][i] + fromInverse[3][i];
+    const bool less = lo[i] < hi[i];
+    const float smaller = less ? lo[i] : hi[i], larger = less ? hi[i] : lo[i];
+    if (d == 0.0f && (smaller == 0.0f || larger == 0.0f)) return false;
+    newMin[i] = d + smaller;
+    newMax[i] = d + larger;
+  }
+  out.setBounds(newMin[0], newMin[1], newMin[2], newMax[0], newMax[1], newMax[2]);
+  return true;
+}
+#endif
+
 }  // namespace
 
 void SbXfBox3f::setTransform(const SbMatrix &m) {
@@ -132,15 +214,24 @@ void SbXfBox3f::extendBy(const SbXfBox3f &bb) {
   const bool otherSingular = bb.isSingular();
 
   if (!thisSingular && !otherSingular) {
-    // Candidate A: in this box's space; candidate B: in the other's.
+    // Candidate A: in this box's space; candidate B: in the other's. Boxes
+    // in spaces that translations alone place (each atom of a molecule
+    // under its own translation) are carried into each other's space by
+    // sums.
+    SbBox3f otherInThis, thisInOther;
+    const bool bySums = finiteTranslation(xform) && finiteTranslation(bb.xform) && finiteTranslation(xformInv) &&
+                        finiteTranslation(bb.xformInv) &&
+                        translatedBounds(bb.getMin(), bb.getMax(), bb.xform, xformInv, otherInThis) &&
+                        translatedBounds(getMin(), getMax(), xform, bb.xformInv, thisInOther);
+    if (!bySums) {
+      otherInThis.setBounds(bb.getMin(), bb.getMax());
+      otherInThis.transform(bb.xform * xformInv);
+      thisInOther.setBounds(getMin(), getMax());
+      thisInOther.transform(xform * bb.xformInv);
+    }
     SbBox3f a(getMin(), getMax());
-    SbBox3f otherInThis(bb.getMin(), bb.getMax());
-    otherInThis.transform(bb.xform * xformInv);
     a.extendBy(otherInThis);
-
     SbBox3f b(bb.getMin(), bb.getMax());
-    SbBox3f thisInOther(getMin(), getMax());
-    thisInOther.transform(xform * bb.xformInv);
     b.extendBy(thisInOther);
 
     // Compared by size (as getVolume, in each candidate's space): a

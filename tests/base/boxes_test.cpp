@@ -397,3 +397,83 @@ TEST(SbBox3fTest, AffineTransformAddsTheOrderedProductsToTheBit) {
     ASSERT_EQ(memcmp(&box.getMax()[0], expectMax, sizeof expectMax), 0) << n;
   }
 }
+
+// Boxes placed by translations alone are carried into each other's space by
+// sums: the same floats as the candidates made as whole transformed boxes,
+// to the bit, with zeros of both signs (translations that cancel a bound,
+// zero translations), values whose sums overflow, infinities and NaNs among
+// the translations and bounds, and the identity's space.
+TEST(SbXfBox3fTest, ExtendByInTranslatedSpacesMatchesTheWholeBoxCandidatesToTheBit) {
+  const float specials[] = {0.0f, -0.0f, 1.5f, -1.5f, 3e38f, -3e38f, INFINITY, -INFINITY, NAN, 1e-45f, 7.25f, -2.0f};
+  uint32_t seed = 4242u;
+  auto pick = [&seed, &specials] {
+    seed = seed * 1664525u + 1013904223u;
+    if ((seed >> 28) < 6) return specials[(seed >> 8) % 12];
+    return static_cast<float>(static_cast<int>(seed >> 12) % 64 - 32) / 4.0f;
+  };
+  auto box = [&pick](bool identity) {
+    SbVec3f lo(pick(), pick(), pick()), hi(pick(), pick(), pick());
+    for (int k = 0; k < 3; k++)
+      if (hi[k] < lo[k]) std::swap(lo[k], hi[k]);
+    SbXfBox3f b(lo, hi);
+    SbMatrix m;
+    m.setTranslate(identity ? SbVec3f(0.0f, 0.0f, 0.0f) : SbVec3f(pick(), pick(), pick()));
+    b.setTransform(m);
+    return b;
+  };
+  auto same = [](const SbXfBox3f &x, const SbXfBox3f &y) {
+    return memcmp(&x.getMin()[0], &y.getMin()[0], sizeof(SbVec3f)) == 0 &&
+           memcmp(&x.getMax()[0], &y.getMax()[0], sizeof(SbVec3f)) == 0 &&
+           memcmp(&x.getTransform().getValue()[0][0], &y.getTransform().getValue()[0][0], sizeof(SbMat)) == 0 &&
+           memcmp(&x.getInverse().getValue()[0][0], &y.getInverse().getValue()[0][0], sizeof(SbMat)) == 0;
+  };
+  // lastEntry: the matrix's [3][3]; negativeZero: -0 in the upper rows.
+  auto placed = [](const SbVec3f &lo, const SbVec3f &hi, const SbVec3f &at, float lastEntry = 1.0f,
+                   bool negativeZero = false) {
+    SbXfBox3f b(lo, hi);
+    SbMatrix m;
+    m.setTranslate(at);
+    m[3][3] = lastEntry;
+    if (negativeZero) m[0][1] = m[2][3] = -0.0f;
+    b.setTransform(m);
+    return b;
+  };
+  // A bound of -0 carried by translations of +0 and -0: the zero's sign
+  // comes from the order of the steps.
+  const std::pair<SbXfBox3f, SbXfBox3f> chosen[] = {
+      {placed(SbVec3f(1, -1, -1), SbVec3f(2, 1, 1), SbVec3f(0.0f, 5, 5)),
+       placed(SbVec3f(-0.0f, -1, -1), SbVec3f(2, 1, 1), SbVec3f(-0.0f, 5, 5))},
+      {placed(SbVec3f(-1, -2, -1), SbVec3f(1, -1, 1), SbVec3f(5, 0.0f, 5)),
+       placed(SbVec3f(-1, -3, -1), SbVec3f(1, -0.0f, 1), SbVec3f(5, -0.0f, 5))},
+      {placed(SbVec3f(-1, -1, -1), SbVec3f(1, 1, 1), SbVec3f(2, 3, 4)),
+       placed(SbVec3f(-1, -1, -1), SbVec3f(1, 1, 1), SbVec3f(-2, 3, -4))},
+      // Upper rows holding -0: still a translation alone.
+      {placed(SbVec3f(-1, -1, -1), SbVec3f(1, 1, 1), SbVec3f(2, 3, 4), 1.0f, true),
+       placed(SbVec3f(-0.5f, -1, -1), SbVec3f(3, 1, 1), SbVec3f(-2.25f, 3, -4))},
+      // A last entry next to one: a projective space, not a translation.
+      {placed(SbVec3f(-1, -1, -1), SbVec3f(1, 1, 1), SbVec3f(2, 3, 4), 1.00000012f),
+       placed(SbVec3f(-0.5f, -1, -1), SbVec3f(3, 1, 1), SbVec3f(-2.25f, 3, -4))},
+      {placed(SbVec3f(-1, -1, -1), SbVec3f(1, 1, 1), SbVec3f(2, 3, 4)),
+       placed(SbVec3f(-0.5f, -1, -1), SbVec3f(3, 1, 1), SbVec3f(-2.25f, 3, -4), 0.99999994f)},
+  };
+  const int numChosen = static_cast<int>(sizeof chosen / sizeof chosen[0]);
+  for (int i = -numChosen; i < 20000; i++) {
+    const SbXfBox3f first = i < 0 ? chosen[i + numChosen].first : box(i % 7 == 0);
+    const SbXfBox3f second = i < 0 ? chosen[i + numChosen].second : box(i % 5 == 0);
+    if (first.isEmpty() || second.isEmpty() || first.isSingular() || second.isSingular()) continue;
+    SbXfBox3f a = first;
+    SbBox3f otherInFirst(second.getMin(), second.getMax());
+    otherInFirst.transform(second.getTransform() * first.getInverse());
+    a.SbBox3f::extendBy(otherInFirst);
+    SbXfBox3f b = second;
+    SbBox3f firstInOther(first.getMin(), first.getMax());
+    firstInOther.transform(first.getTransform() * second.getInverse());
+    b.SbBox3f::extendBy(firstInOther);
+    const float volumeA = a.isEmpty() ? 0.0f : a.getVolume(), volumeB = b.isEmpty() ? 0.0f : b.getVolume();
+    const SbXfBox3f &expected = std::fabs(volumeA) <= std::fabs(volumeB) ? a : b;
+
+    SbXfBox3f got = first;
+    got.extendBy(second);
+    ASSERT_TRUE(same(got, expected)) << i;
+  }
+}
