@@ -1738,7 +1738,7 @@ struct BoxClip {
 // clipper drops every primitive (the margin stands far above what
 // rounding the vertices' transform to single precision can bring one back
 // inside).  (What the depth buffer already hides is found by `hidden`.)
-bool unseen(const __glListRuns::Run &run, const BoxClip &bc)
+[[gnu::always_inline]] inline bool unseen(const __glListRuns::Run &run, const BoxClip &bc)
 {
     if (!run.bounded) {
         return false;
@@ -2113,9 +2113,12 @@ bool boxWindow(const BoxClip &bc, const __glViewport &vp, BoxWindow &bw)
 // callers look first at the word under the box's centre: seenAtCentre, the
 // cheaper for what is in sight.)  For a whole run (`whole`) only the pixels
 // its ball may cover are read (roundSpans); a piece's ball is hardly
-// smaller than its rectangle, whose rows are read whole.
-bool hiddenBehind(const __glRenderContext *gc, GLenum func, const __glListRuns::Bounds &b, double triangles,
-                  const BoxClip &bc, bool whole)
+// smaller than its rectangle, whose rows are read whole.  Wide: in the code
+// for AVX2 (the corners and the words through boxWindowWide and
+// depthsBelowWide).
+template <bool Wide>
+[[gnu::always_inline]] inline bool hiddenBehind(const __glRenderContext *gc, GLenum func, const __glListRuns::Bounds &b,
+                                                double triangles, const BoxClip &bc, bool whole)
 {
     const __glDepthBuffer &dfb = gc->depthBuffer;
     const __glClipBox &box = gc->clipBox;
@@ -2124,7 +2127,7 @@ bool hiddenBehind(const __glRenderContext *gc, GLenum func, const __glListRuns::
     const GLuint *const words = static_cast<const GLuint *>(dfb.header.base);
     BoxWindow bw;
 #if defined(__x86_64__)
-    const bool inside = __glWideStores ? boxWindowWide(bc, vp, bw) : boxWindow(bc, vp, bw);
+    const bool inside = Wide ? boxWindowWide(bc, vp, bw) : boxWindow(bc, vp, bw);
 #else
     const bool inside = boxWindow(bc, vp, bw);
 #endif
@@ -2158,7 +2161,7 @@ bool hiddenBehind(const __glRenderContext *gc, GLenum func, const __glListRuns::
         roundSpans(gc, b, left, bottom, moved, spans);
     }
 #if defined(__x86_64__)
-    if (__glWideStores) {
+    if (Wide) {
         return depthsBelowWide(row, stride, spans, h, t);
     }
 #endif
@@ -2166,7 +2169,7 @@ bool hiddenBehind(const __glRenderContext *gc, GLenum func, const __glListRuns::
 }
 
 // The triangles a run's primitives draw, or some of them.
-double trianglesOf(const __glListRuns::Run &run, double primitives)
+inline double trianglesOf(const __glListRuns::Run &run, double primitives)
 {
     return run.shape == kTriangles ? primitives : 2.0 * primitives;
 }
@@ -2177,7 +2180,7 @@ constexpr double kLookAround = 0.5;
 
 // The greater of the x and y rows' gains of the modelview-projection matrix
 // m in the viewport, in pixels per unit of w.
-double windowGain(const __glRenderContext *gc, const GLfloat *m)
+[[gnu::always_inline]] inline double windowGain(const __glRenderContext *gc, const GLfloat *m)
 {
     const __glViewport &vp = gc->state.viewport;
     return std::max(std::fabs(double(vp.xScale)) * std::sqrt(double(m[0]) * double(m[0]) + double(m[4]) * double(m[4]) +
@@ -2193,7 +2196,8 @@ double windowGain(const __glRenderContext *gc, const GLfloat *m)
 // not nearer than the centre's.  (Where such a point lies in the window
 // rectangle of the bounds' box, as it mostly does, hiddenBehind would find
 // them not hidden; where it does not, what is hidden is drawn.)
-bool seenAround(const __glRenderContext *gc, const double q[4], double radius, double gain, int first)
+[[gnu::always_inline]] inline bool seenAround(const __glRenderContext *gc, const double q[4], double radius,
+                                              double gain, int first)
 {
     const __glViewport &vp = gc->state.viewport;
     const __glClipBox &box = gc->clipBox;
@@ -2216,7 +2220,8 @@ bool seenAround(const __glRenderContext *gc, const double q[4], double radius, d
 }
 
 // Whether nothing of a run with a box can pass the depth test (hiddenBehind).
-bool hidden(const __glRenderContext *gc, const __glListRuns::Run &run, const BoxClip &bc)
+template <bool Wide>
+[[gnu::always_inline]] inline bool hidden(const __glRenderContext *gc, const __glListRuns::Run &run, const BoxClip &bc)
 {
     if (!run.bounded) {
         return false;
@@ -2227,16 +2232,17 @@ bool hidden(const __glRenderContext *gc, const __glListRuns::Run &run, const Box
     }
     const double q[4] = {bc.centre[0][0], bc.centre[0][1], bc.centre[1][0], bc.centre[1][1]};
     return !seenAround(gc, q, run.radius, windowGain(gc, gc->transform.modelviewTop->mvp.matrix), 1) &&
-           hiddenBehind(gc, func, run, trianglesOf(run, double(run.indexCount) / double(verticesOf(run.shape))), bc,
-                        true);
+           hiddenBehind<Wide>(gc, func, run, trianglesOf(run, double(run.indexCount) / double(verticesOf(run.shape))),
+                              bc, true);
 }
 
 // Whether nothing of a piece of a run can pass the depth test `func`
 // (hiddenBehind), under the modelview-projection matrix m (whose
 // windowGain is `gain`): seenAround looks first, before its box's corners
 // are transformed.
-bool pieceHidden(const __glRenderContext *gc, GLenum func, const __glListRuns::Run &run, const __glListRuns::Piece &pc,
-                 const GLfloat *m, double gain)
+template <bool Wide>
+[[gnu::always_inline]] inline bool pieceHidden(const __glRenderContext *gc, GLenum func, const __glListRuns::Run &run,
+                                               const __glListRuns::Piece &pc, const GLfloat *m, double gain)
 {
     if (!pc.bounded) {
         return false;
@@ -2251,7 +2257,7 @@ bool pieceHidden(const __glRenderContext *gc, GLenum func, const __glListRuns::R
     }
     BoxClip bc;
     boxClip(m, pc, bc);
-    return hiddenBehind(gc, func, pc, trianglesOf(run, double(pc.primitives)), bc, false);
+    return hiddenBehind<Wide>(gc, func, pc, trianglesOf(run, double(pc.primitives)), bc, false);
 }
 
 // What a run leaves after its primitives: the normal and texture
@@ -2321,6 +2327,10 @@ GLuint skipRun(__glRenderContext *gc, const __glListRuns &lr, const __glListRuns
 // drawn in one call.
 void drawPieces(const __glRenderContext *gc, const __glListRuns &lr, const __glListRuns::Run &run, const Replay &rp,
                 Primitives draw, GLenum func);
+#if defined(__x86_64__)
+void drawPiecesWide(const __glRenderContext *gc, const __glListRuns &lr, const __glListRuns::Run &run, const Replay &rp,
+                    Primitives draw, GLenum func);
+#endif
 
 void drawRun(const __glRenderContext *gc, const __glListRuns &lr, const __glListRuns::Run &run, const Replay &rp,
              Primitives draw)
@@ -2333,12 +2343,21 @@ void drawRun(const __glRenderContext *gc, const __glListRuns &lr, const __glList
         draw(rp, schedule + run.firstStep, schedule + run.firstStep + run.stepCount);
         return;
     }
+#if defined(__x86_64__)
+    if (__glWideStores) {
+        drawPiecesWide(gc, lr, run, rp, draw, func);
+        return;
+    }
+#endif
     drawPieces(gc, lr, run, rp, draw, func);
 }
 
-// drawRun's pieces, under the depth test `func` (hidingTest's).
-[[gnu::noinline]] void drawPieces(const __glRenderContext *gc, const __glListRuns &lr, const __glListRuns::Run &run,
-                                  const Replay &rp, Primitives draw, GLenum func)
+// drawRun's pieces, under the depth test `func` (hidingTest's), their
+// tests in the code for the baseline or (Wide) for AVX2.
+template <bool Wide>
+[[gnu::always_inline]] inline void drawPiecesIn(const __glRenderContext *gc, const __glListRuns &lr,
+                                                const __glListRuns::Run &run, const Replay &rp, Primitives draw,
+                                                GLenum func)
 {
     const GLuint *const schedule = lr.schedule.data();
     const GLfloat *m = gc->transform.modelviewTop->mvp.matrix;
@@ -2350,7 +2369,7 @@ void drawRun(const __glRenderContext *gc, const __glListRuns &lr, const __glList
     uint64_t made = 0;
     for (GLuint p = 0; p < run.pieceCount; p++) {
         const __glListRuns::Piece &pc = pieces[p];
-        if (pieceHidden(gc, func, run, pc, m, gain)) {
+        if (pieceHidden<Wide>(gc, func, run, pc, m, gain)) {
             piecesHidden++;
             skipped = p + 1;
             if (from != to) {
@@ -2382,6 +2401,50 @@ void drawRun(const __glRenderContext *gc, const __glListRuns &lr, const __glList
     recordsMade += made;
 }
 
+[[gnu::noinline]] void drawPieces(const __glRenderContext *gc, const __glListRuns &lr, const __glListRuns::Run &run,
+                                  const Replay &rp, Primitives draw, GLenum func)
+{
+    drawPiecesIn<false>(gc, lr, run, rp, draw, func);
+}
+
+#if defined(__x86_64__)
+[[__GL_WIDE_CODE, gnu::noinline]] void drawPiecesWide(const __glRenderContext *gc, const __glListRuns &lr,
+                                                      const __glListRuns::Run &run, const Replay &rp, Primitives draw,
+                                                      GLenum func)
+{
+    drawPiecesIn<true>(gc, lr, run, rp, draw, func);
+}
+#endif
+
+// What the tests of a whole run before its replay find: kDrawn, or
+// kUnseen (unseen) or kHidden (hidden), in the code for the baseline or
+// (Wide) for AVX2.
+enum RunFate { kDrawn, kUnseen, kHiddenRun };
+template <bool Wide>
+[[gnu::always_inline]] inline RunFate runFateIn(const __glRenderContext *gc, const __glListRuns::Run &run)
+{
+    BoxClip bc;
+    if (run.bounded) {
+        boxClip(gc->transform.modelviewTop->mvp.matrix, run, bc);
+    }
+    if (unseen(run, bc)) {
+        return kUnseen;
+    }
+    return hidden<Wide>(gc, run, bc) ? kHiddenRun : kDrawn;
+}
+
+RunFate runFate(const __glRenderContext *gc, const __glListRuns::Run &run)
+{
+    return runFateIn<false>(gc, run);
+}
+
+#if defined(__x86_64__)
+[[__GL_WIDE_CODE]] RunFate runFateWide(const __glRenderContext *gc, const __glListRuns::Run &run)
+{
+    return runFateIn<true>(gc, run);
+}
+#endif
+
 // Replays the run whose Begin record is at `run.begin`; returns the offset
 // at which the list's replay goes on.
 GLuint replayRun(__glRenderContext *gc, const __glListRuns &lr, const __glListRuns::Run &run)
@@ -2399,16 +2462,17 @@ GLuint replayRun(__glRenderContext *gc, const __glListRuns &lr, const __glListRu
     if (run.anyVertex) {
         __GL_MARK_DIRTY(gc, __GL_DIRTY_CURRENT, __GL_DIRTY_VERTEX);
     }
-    BoxClip bc;
-    if (run.bounded) {
-        boxClip(gc->transform.modelviewTop->mvp.matrix, run, bc);
-    }
-    if (unseen(run, bc)) {
-        runsUnseen++;
-        return skipRun(gc, lr, run);
-    }
-    if (hidden(gc, run, bc)) {
-        runsHidden++;
+#if defined(__x86_64__)
+    const RunFate fate = __glWideStores ? runFateWide(gc, run) : runFate(gc, run);
+#else
+    const RunFate fate = runFate(gc, run);
+#endif
+    if (fate != kDrawn) {
+        if (fate == kUnseen) {
+            runsUnseen++;
+        } else {
+            runsHidden++;
+        }
         return skipRun(gc, lr, run);
     }
     // Lighting validates the run's records with what it reads taken once
