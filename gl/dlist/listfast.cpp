@@ -1732,6 +1732,51 @@ struct BoxClip {
     }
 }
 
+#if defined(__x86_64__)
+// boxClip in the code for AVX2 (inlined there only): each corner's four
+// clip coordinates in one register, and the four rows' centres and
+// reaches likewise (the same products and sums in the same order).
+[[gnu::always_inline]] inline void boxClipWide(const GLfloat *m, const __glListRuns::Bounds &run, BoxClip &bc)
+{
+    using widevec::Doubles4;
+    typedef long long Longs4 __attribute__((vector_size(32)));
+    typedef widevec::UnalignedDoubles4 Stored;
+    const Doubles4 c0 = widevec::widenFrom(m), c1 = widevec::widenFrom(m + 4), c2 = widevec::widenFrom(m + 8),
+                   c3 = widevec::widenFrom(m + 12);
+    const Longs4 bits = Longs4{} + 0x7FFFFFFFFFFFFFFFLL; // all but the sign
+    Doubles4 a = Doubles4(Longs4(c3) & bits);
+    a = a + Doubles4(Longs4(c0) & bits) * widevec::broadcast(run.big[0]);
+    a = a + Doubles4(Longs4(c1) & bits) * widevec::broadcast(run.big[1]);
+    a = a + Doubles4(Longs4(c2) & bits) * widevec::broadcast(run.big[2]);
+    *reinterpret_cast<Stored *>(bc.reach) = a * 1e-5;
+    *reinterpret_cast<Stored *>(&bc.centre[0]) =
+        ((c0 * widevec::broadcast(run.centre[0]) + c1 * widevec::broadcast(run.centre[1])) +
+         c2 * widevec::broadcast(run.centre[2])) +
+        c3;
+    const Doubles4 x0 = c0 * widevec::broadcast(double(run.low[0])), x1 = c0 * widevec::broadcast(double(run.high[0]));
+    const Doubles4 y0 = c1 * widevec::broadcast(double(run.low[1])), y1 = c1 * widevec::broadcast(double(run.high[1]));
+    const Doubles4 z0 = c2 * widevec::broadcast(double(run.low[2])), z1 = c2 * widevec::broadcast(double(run.high[2]));
+    const Doubles4 xy[4] = {x0 + y0, x1 + y0, x0 + y1, x1 + y1};
+    for (int c = 0; c < 4; c++) {
+        *reinterpret_cast<Stored *>(&bc.q[c][0]) = (xy[c] + z0) + c3;
+        *reinterpret_cast<Stored *>(&bc.q[c + 4][0]) = (xy[c] + z1) + c3;
+    }
+}
+#endif
+
+// boxClip in the code for the baseline or (Wide) for AVX2.
+template <bool Wide>
+[[gnu::always_inline]] inline void boxClipIn(const GLfloat *m, const __glListRuns::Bounds &run, BoxClip &bc)
+{
+#if defined(__x86_64__)
+    if (Wide) {
+        boxClipWide(m, run, bc);
+        return;
+    }
+#endif
+    boxClip(m, run, bc);
+}
+
 // Whether nothing of a run with a box can reach a pixel: where the
 // modelview-projection matrix puts every corner of its box (bc) beyond one
 // clip plane, so that every vertex of the run is beyond it too and the
@@ -2256,7 +2301,7 @@ template <bool Wide>
         return false;
     }
     BoxClip bc;
-    boxClip(m, pc, bc);
+    boxClipIn<Wide>(m, pc, bc);
     return hiddenBehind<Wide>(gc, func, pc, trianglesOf(run, double(pc.primitives)), bc, false);
 }
 
@@ -2425,7 +2470,7 @@ template <bool Wide>
 {
     BoxClip bc;
     if (run.bounded) {
-        boxClip(gc->transform.modelviewTop->mvp.matrix, run, bc);
+        boxClipIn<Wide>(gc->transform.modelviewTop->mvp.matrix, run, bc);
     }
     if (unseen(run, bc)) {
         return kUnseen;
