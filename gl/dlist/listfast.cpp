@@ -1879,32 +1879,54 @@ bool depthsBelow(const GLuint *rows, ptrdiff_t stride, const RowSpans &spans, GL
 }
 
 #if defined(__x86_64__)
-// depthsBelow, eight words at a time (a word is at least t where the
-// greater of the two is the word), the last of a span's words masked.
-[[__GL_WIDE_CODE]] bool depthsBelowWide(const GLuint *rows, ptrdiff_t stride, const RowSpans &spans, GLint h, GLuint t)
+// Whether any of the w words of a row from `row` is at least `limit`'s,
+// eight words at a time (a word is at least t where the greater of the two
+// is the word), the last ones read with the mask `last` of the lanes
+// below w & 7 (masked lanes read as 0, below any t the test is made with).
+[[__GL_WIDE_CODE, gnu::always_inline]] inline bool rowReached(const GLuint *row, GLint w, __m256i limit, __m256i last)
+{
+    const GLint whole = w & ~7;
+    __m256i reached = _mm256_setzero_si256();
+    for (GLint x = 0; x < whole; x += 8) {
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(row + x));
+        reached = _mm256_or_si256(reached, _mm256_cmpeq_epi32(_mm256_max_epu32(d, limit), d));
+    }
+    if (whole < w) {
+        const __m256i d = _mm256_maskload_epi32(reinterpret_cast<const int *>(row + whole), last);
+        reached = _mm256_or_si256(reached, _mm256_cmpeq_epi32(_mm256_max_epu32(d, limit), d));
+    }
+    return !_mm256_testz_si256(reached, reached);
+}
+
+// The mask of the lanes below w & 7.
+[[__GL_WIDE_CODE, gnu::always_inline]] inline __m256i lastLanes(GLint w)
 {
     static constexpr int32_t kLanes[16] = {-1, -1, -1, -1, -1, -1, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0};
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(kLanes + 8 - (w & 7)));
+}
+
+// depthsBelow, a row's words by rowReached: where the rows are read whole,
+// with the mask of their last words made once.
+[[__GL_WIDE_CODE]] bool depthsBelowWide(const GLuint *rows, ptrdiff_t stride, const RowSpans &spans, GLint h, GLuint t)
+{
     const __m256i limit = _mm256_set1_epi32(int(t));
+    if (!spans.round) {
+        const GLint w = spans.w;
+        const __m256i last = lastLanes(w);
+        for (GLint i = 0; i < h; i++) {
+            if (rowReached(rows + ptrdiff_t(middleOut(h, i)) * stride, w, limit, last)) {
+                return false;
+            }
+        }
+        return true;
+    }
     for (GLint i = 0; i < h; i++) {
         const GLint y = middleOut(h, i);
         GLint x0, x1;
         if (!spans.span(y, x0, x1)) {
             continue;
         }
-        const GLuint *row = rows + ptrdiff_t(y) * stride + x0;
-        const GLint w = x1 - x0, whole = w & ~7;
-        __m256i reached = _mm256_setzero_si256();
-        for (GLint x = 0; x < whole; x += 8) {
-            const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(row + x));
-            reached = _mm256_or_si256(reached, _mm256_cmpeq_epi32(_mm256_max_epu32(d, limit), d));
-        }
-        if (whole < w) {
-            // (Masked lanes read as 0, below any t the test is made with.)
-            const __m256i last = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(kLanes + 8 - (w & 7)));
-            const __m256i d = _mm256_maskload_epi32(reinterpret_cast<const int *>(row + whole), last);
-            reached = _mm256_or_si256(reached, _mm256_cmpeq_epi32(_mm256_max_epu32(d, limit), d));
-        }
-        if (!_mm256_testz_si256(reached, reached)) {
+        if (rowReached(rows + ptrdiff_t(y) * stride + x0, x1 - x0, limit, lastLanes(x1 - x0))) {
             return false;
         }
     }
