@@ -988,9 +988,11 @@ struct Replay {
     ReplayState state;
     // The facing and culling as one triangle after another reads them:
     // whether clockwise triangles are front faces, and bit 1 (front) or 0
-    // (back) where the face is culled.
+    // (back) where the face is culled; by the winding on the screen
+    // (clockwise, counterclockwise), whether its face is culled.
     bool cwFront;
     GLuint culledFaces;
+    bool culledWinding[2];
     // The primitive's fused fill of each face (back, front) and the kept
     // fill it was found from, as renderTriangle last found them (both null
     // where it found none); what a front face brings its vertices up to
@@ -1014,8 +1016,12 @@ struct Replay {
     // counterpart of such a fill that brings the vertices up to date itself
     // (trifill::lazyKeptFill), where it has one (else null), taken for
     // small triangles: a front face whose pixels are all hidden or that
-    // covers no pixel centre then costs no lighting.
-    mutable __glFillTriangleProc directFills[2], directLazy[2];
+    // covers no pixel centre then costs no lighting.  directBack: for the
+    // back face's winding, the counterpart of the back face's fused fill
+    // that brings the vertices up to date itself, where that fill is the
+    // primitive's, back faces are not culled and it has one; else null
+    // (and null for the front face's winding).
+    mutable __glFillTriangleProc directFills[2], directLazy[2], directBack[2];
     // The bits of the area (twice the triangle's) below which a triangle
     // is small: 2.0f, a pixel.  (Most of a mesh's triangles are larger:
     // they are mostly seen, and the lazy fill costs them more than it saves
@@ -1051,10 +1057,13 @@ struct Replay {
         entryTexture = cur.currentTexture;
         cwFront = !state.ccwFront;
         culledFaces = (state.cullBack ? 1u : 0u) | (state.cullFront ? 2u : 0u);
+        for (int ccw = 0; ccw < 2; ccw++) {
+            culledWinding[ccw] = ((culledFaces >> GLuint(bool(ccw) != cwFront)) & 1u) != 0;
+        }
         fills[0] = fills[1] = Fills{nullptr, nullptr};
         kept = &g->keptRows;
         fused[0] = fused[1] = false;
-        directFills[0] = directFills[1] = directLazy[0] = directLazy[1] = nullptr;
+        directFills[0] = directFills[1] = directLazy[0] = directLazy[1] = directBack[0] = directBack[1] = nullptr;
         frontNeeds = state.vertexNeeds | __GL_VX_FRONT_COLOR;
         const GLuint needs = g->vertex.vertexNeeds & ~GLuint(__GL_VX_WINDOW);
         clipFront = needs | __GL_VX_FRONT_COLOR;
@@ -1291,10 +1300,18 @@ struct Replay {
             fill(gc, P, Q, R, &sh);
             return;
         }
-        const bool front = screenCCW != cwFront;
-        if ((culledFaces >> GLuint(front)) & 1u) {
+        // A back face with its fill known by its winding.
+        if (const __glFillTriangleProc lazy = directBack[screenCCW]) {
+            if (Look && looked(P, Q, R, sh)) {
+                return;
+            }
+            lazy(gc, P, Q, R, &sh);
             return;
         }
+        if (culledWinding[screenCCW]) {
+            return;
+        }
+        const bool front = screenCCW != cwFront;
         // The face's fused fill, while it is the primitive's.
         if (!fused[front]) {
             unfused(a, b, c, front);
@@ -1350,6 +1367,8 @@ struct Replay {
         directFills[cwFront] = directLazy[cwFront] = nullptr;
         directFills[!cwFront] = fused[1] && !(culledFaces & 2u) ? fills[1].kept : nullptr;
         directLazy[!cwFront] = directFills[!cwFront] ? state.lazy(directFills[!cwFront]) : nullptr;
+        directBack[!cwFront] = nullptr;
+        directBack[cwFront] = fused[0] && !(culledFaces & 1u) ? state.lazy(fills[0].kept) : nullptr;
     }
 
     template <GLuint Shape>
