@@ -2334,9 +2334,21 @@ template <bool Wide>
         return false;
     }
     double q[4];
-    for (int r = 0; r < 4; r++) {
-        q[r] = ((double(m[r]) * pc.centre[0] + double(m[4 + r]) * pc.centre[1]) + double(m[8 + r]) * pc.centre[2]) +
-               double(m[12 + r]);
+#if defined(__x86_64__)
+    if (Wide) {
+        // (The four rows' sums side by side, the same products and sums.)
+        *reinterpret_cast<widevec::UnalignedDoubles4 *>(q) =
+            ((widevec::widenFrom(m) * widevec::broadcast(pc.centre[0]) +
+              widevec::widenFrom(m + 4) * widevec::broadcast(pc.centre[1])) +
+             widevec::widenFrom(m + 8) * widevec::broadcast(pc.centre[2])) +
+            widevec::widenFrom(m + 12);
+    } else
+#endif
+    {
+        for (int r = 0; r < 4; r++) {
+            q[r] = ((double(m[r]) * pc.centre[0] + double(m[4 + r]) * pc.centre[1]) + double(m[8 + r]) * pc.centre[2]) +
+                   double(m[12 + r]);
+        }
     }
     if (!(q[3] > 0.0) || seenAround(gc, q, pc.radius, gain, 0)) {
         return false;
