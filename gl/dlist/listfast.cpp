@@ -1035,8 +1035,9 @@ struct Replay {
     // the window bias, the clip box, and 1 for GL_LESS (0 for GL_LEQUAL).
     mutable const GLuint *depthWords;
     mutable ptrdiff_t depthStride;
-    mutable GLint xOffset, yOffset;
-    mutable __glClipBox box;
+    // (Each as the 64 bits the look's sums and comparisons take.)
+    mutable int64_t xOffset, yOffset;
+    mutable int64_t boxX0, boxY0, boxX1, boxY1;
     mutable double depthPass;
     mutable GLint lookCredit; // looked
     // What __glDoPolygonClip derives on every vertex of a polygon it clips.
@@ -1120,7 +1121,10 @@ struct Replay {
         depthStride = dfb.header.outerWidth;
         xOffset = gc->xOffset;
         yOffset = gc->yOffset;
-        box = gc->clipBox;
+        boxX0 = gc->clipBox.x0;
+        boxY0 = gc->clipBox.y0;
+        boxX1 = gc->clipBox.x1;
+        boxY1 = gc->clipBox.y1;
         depthPass = func == GL_LESS ? 1.0 : 0.0;
         return true;
     }
@@ -1203,7 +1207,7 @@ struct Replay {
         const GLfloat xP = P->windowCoord.x;
         {
             const int64_t x = trifill::floorInt64(double(xP)), y = trifill::floorInt64(double(yP));
-            if (x >= box.x0 && x < box.x1 && y >= box.y0 && y < box.y1 &&
+            if (x >= boxX0 && x < boxX1 && y >= boxY0 && y < boxY1 &&
                 depthWords[(y - yOffset) * depthStride + (x - xOffset)] >= t) {
                 return kReached;
             }
@@ -1228,8 +1232,8 @@ struct Replay {
             !(gentle(sh.dxBC, sh.dyBC) || sh.dyBC == 0.0f)) {
             return kReached;
         }
-        const int64_t x0 = std::max(c0, int64_t(box.x0)), x1 = std::min(c1, int64_t(box.x1));
-        const int64_t y0 = std::max(iyP, int64_t(box.y0)), y1 = std::min(iyR, int64_t(box.y1));
+        const int64_t x0 = std::max(c0, boxX0), x1 = std::min(c1, boxX1);
+        const int64_t y0 = std::max(iyP, boxY0), y1 = std::min(iyR, boxY1);
         if (x0 >= x1 || y0 >= y1) {
             return kNoPixel;
         }
