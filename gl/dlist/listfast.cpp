@@ -1085,13 +1085,14 @@ struct Replay {
     // whose triangles are seen, would otherwise pay for the look at every
     // replay.
     static constexpr GLint kLookStart = 16, kLookCredit = 48, kLookEarned = 3;
+    template <bool WideCode>
     [[gnu::always_inline]] bool looked(const __glVertexRecord *P, const __glVertexRecord *Q, const __glVertexRecord *R,
                                        const __glShade &sh) const
     {
         if (lookCredit <= 0) {
             return false;
         }
-        const int found = unreached(P, Q, R, sh);
+        const int found = unreached<WideCode>(P, Q, R, sh);
         if (found == kHidden) {
             lookCredit = std::min(lookCredit + kLookEarned, kLookCredit);
             return true;
@@ -1179,7 +1180,16 @@ struct Replay {
     // fragment of it can be, so that the depth test passes none; kReached
     // where a word is not, and where the triangle is larger than the look
     // takes, or its edges flatter, or its depths not finite.
+    // (WideCode: inlined into the code for AVX2, where the floors of the
+    // window coordinates, far inside int64_t's range, are each one rounding:
+    // trifill::floorInt64's values.)
     static constexpr int kReached = 0, kHidden = 1, kNoPixel = 2;
+    template <bool WideCode>
+    [[gnu::always_inline]] static int64_t floorOf(double v)
+    {
+        return WideCode ? int64_t(std::floor(v)) : trifill::floorInt64(v);
+    }
+    template <bool WideCode>
     [[gnu::always_inline]] int unreached(const __glVertexRecord *P, const __glVertexRecord *Q,
                                          const __glVertexRecord *R, const __glShade &sh) const
     {
@@ -1206,7 +1216,7 @@ struct Replay {
         const GLfloat yP = P->windowCoord.y, yQ = Q->windowCoord.y;
         const GLfloat xP = P->windowCoord.x;
         {
-            const int64_t x = trifill::floorInt64(double(xP)), y = trifill::floorInt64(double(yP));
+            const int64_t x = floorOf<WideCode>(double(xP)), y = floorOf<WideCode>(double(yP));
             if (x >= boxX0 && x < boxX1 && y >= boxY0 && y < boxY1 &&
                 depthWords[(y - yOffset) * depthStride + (x - xOffset)] >= t) {
                 return kReached;
@@ -1221,8 +1231,8 @@ struct Replay {
         const GLfloat lo = xR < loPQ ? xR : loPQ, hi = xR > hiPQ ? xR : hiPQ;
         // The pixels p with p + 1/2 in (lo - kXMargin, hi + kXMargin] (the
         // sums exact in double).
-        const int64_t c0 = trifill::floorInt64(double(lo) - (0.5 + kXMargin)) + 1;
-        const int64_t c1 = trifill::floorInt64(double(hi) - (0.5 - kXMargin)) + 1;
+        const int64_t c0 = floorOf<WideCode>(double(lo) - (0.5 + kXMargin)) + 1;
+        const int64_t c1 = floorOf<WideCode>(double(hi) - (0.5 - kXMargin)) + 1;
         if (c1 - c0 > kLookSpan) {
             return kReached;
         }
@@ -1254,11 +1264,11 @@ struct Replay {
     // window coordinates the set-up draws.  The clipper (procs.clipTriangle
     // is __glClipTriangle) would hand it to the render proc as it is: done
     // here without the calls.
-    template <bool Smooth, bool Look>
+    template <bool Smooth, bool Look, bool WideCode>
     [[gnu::always_inline]] void inside(__glVertexRecord *a, __glVertexRecord *b, __glVertexRecord *c) const
     {
         if (Smooth) {
-            smoothInside<Look>(a, b, c);
+            smoothInside<Look, WideCode>(a, b, c);
         } else {
             rendertri::renderTriangle<false, ReplayState, false>(gc, state, a, b, c);
         }
@@ -1269,7 +1279,7 @@ struct Replay {
     // of the back face: the same decisions and the same values handed to
     // the fill, with the state read once for the run.  Other triangles are
     // left to renderTriangle.
-    template <bool Look>
+    template <bool Look, bool WideCode>
     [[gnu::always_inline]] void smoothInside(__glVertexRecord *a, __glVertexRecord *b, __glVertexRecord *c) const
     {
         __glVertexRecord *P, *Q, *R;
@@ -1291,7 +1301,7 @@ struct Replay {
         // one of less than a pixel's area by the fill that brings its
         // vertices up to date itself, where there is one.
         if (const __glFillTriangleProc fill = directFills[screenCCW]) {
-            if (Look && looked(P, Q, R, sh)) {
+            if (Look && looked<WideCode>(P, Q, R, sh)) {
                 return;
             }
             if ((bits & 0x7FFFFFFFu) < kLazyArea) {
@@ -1306,7 +1316,7 @@ struct Replay {
         }
         // A back face with its fill known by its winding.
         if (const __glFillTriangleProc lazy = directBack[screenCCW]) {
-            if (Look && looked(P, Q, R, sh)) {
+            if (Look && looked<WideCode>(P, Q, R, sh)) {
                 return;
             }
             lazy(gc, P, Q, R, &sh);
@@ -1321,7 +1331,7 @@ struct Replay {
             unfused(a, b, c, front);
             return;
         }
-        if (Look && looked(P, Q, R, sh)) {
+        if (Look && looked<WideCode>(P, Q, R, sh)) {
             return;
         }
         const Fills &f = fills[front];
@@ -1472,7 +1482,7 @@ template <GLuint Shape>
 // Its provoking vertex, which no stage of a smooth triangle drawn here
 // reads, is set where it is flat (a smooth run's last primitive gets it
 // from replayPrimitives).
-template <GLuint Shape, bool Smooth, bool Look>
+template <GLuint Shape, bool Smooth, bool Look, bool WideCode>
 [[gnu::always_inline]] inline void replayPrimitive(const Replay &rp, char *base, __glVertexRecord **provoking,
                                                    const GLuint *slot)
 {
@@ -1496,17 +1506,17 @@ template <GLuint Shape, bool Smooth, bool Look>
     if (Shape == kTriangles) {
         // Triangles leave the edge flags as they are: set where the
         // record was made.
-        rp.inside<Smooth, Look>(&cv[2]->record, &cv[0]->record, &cv[1]->record);
+        rp.inside<Smooth, Look, WideCode>(&cv[2]->record, &cv[0]->record, &cv[1]->record);
     } else if (Shape == kQuadStrips) {
         // Two triangles sharing the diagonal b-c, as quad strips assemble
         // (every edge flag GL_TRUE before and after).
         __glVertexRecord *a = &cv[0]->record, *b = &cv[1]->record, *c = &cv[2]->record, *d = &cv[3]->record;
         a->edgeFlag = c->edgeFlag = d->edgeFlag = GL_TRUE;
         b->edgeFlag = GL_FALSE;
-        rp.inside<Smooth, Look>(c, a, b);
+        rp.inside<Smooth, Look, WideCode>(c, a, b);
         c->edgeFlag = GL_FALSE;
         b->edgeFlag = GL_TRUE;
-        rp.inside<Smooth, Look>(c, b, d);
+        rp.inside<Smooth, Look, WideCode>(c, b, d);
         c->edgeFlag = GL_TRUE;
     } else {
         // Two triangles sharing the diagonal b-d, as quads assemble.
@@ -1515,10 +1525,10 @@ template <GLuint Shape, bool Smooth, bool Look>
         a->edgeFlag = c->edgeFlag = edge;
         b->edgeFlag = GL_FALSE;
         d->edgeFlag = edge;
-        rp.inside<Smooth, Look>(d, a, b);
+        rp.inside<Smooth, Look, WideCode>(d, a, b);
         b->edgeFlag = edge;
         d->edgeFlag = GL_FALSE;
-        rp.inside<Smooth, Look>(d, b, c);
+        rp.inside<Smooth, Look, WideCode>(d, b, c);
     }
 }
 
@@ -1606,7 +1616,7 @@ template <class Code, GLuint Shape, bool Smooth, int Make, bool Look>
         s = Code::template makeSegment<Make>(rp, base, s);
         const GLuint *const last = s + 1 + Per * size_t(s[0]);
         for (s++; s != last; s += Per) {
-            replayPrimitive<Shape, Smooth, Look>(rp, base, provoking, s);
+            replayPrimitive<Shape, Smooth, Look, Code::kWide>(rp, base, provoking, s);
         }
     }
     // The provoking vertex as the last primitive leaves it: set by
@@ -1629,6 +1639,7 @@ template <class Code, GLuint Shape, bool Smooth, int Make, bool Look>
 // (Each makes a segment's vertices in a function of its own: inlined into
 // the loop over the primitives, they took more instructions.)
 struct Baseline {
+    static constexpr bool kWide = false;
     template <int Make>
     [[gnu::noinline]] static const GLuint *makeSegment(const Replay &rp, char *base, const GLuint *s)
     {
@@ -1643,6 +1654,7 @@ struct Baseline {
 
 #if defined(__x86_64__)
 struct Wide {
+    static constexpr bool kWide = true;
     template <int Make>
     [[__GL_WIDE_CODE, gnu::noinline]] static const GLuint *makeSegment(const Replay &rp, char *base, const GLuint *s)
     {
