@@ -988,9 +988,11 @@ struct Replay {
     ReplayState state;
     // The facing and culling as one triangle after another reads them:
     // whether clockwise triangles are front faces, and bit 1 (front) or 0
-    // (back) where the face is culled.
+    // (back) where the face is culled; by the winding on the screen
+    // (clockwise, counterclockwise), whether its face is culled.
     bool cwFront;
     GLuint culledFaces;
+    bool culledWinding[2];
     // The primitive's fused fill of each face (back, front) and the kept
     // fill it was found from, as renderTriangle last found them (both null
     // where it found none); what a front face brings its vertices up to
@@ -1014,8 +1016,12 @@ struct Replay {
     // counterpart of such a fill that brings the vertices up to date itself
     // (trifill::lazyKeptFill), where it has one (else null), taken for
     // small triangles: a front face whose pixels are all hidden or that
-    // covers no pixel centre then costs no lighting.
-    mutable __glFillTriangleProc directFills[2], directLazy[2];
+    // covers no pixel centre then costs no lighting.  directBack: for the
+    // back face's winding, the counterpart of the back face's fused fill
+    // that brings the vertices up to date itself, where that fill is the
+    // primitive's, back faces are not culled and it has one; else null
+    // (and null for the front face's winding).
+    mutable __glFillTriangleProc directFills[2], directLazy[2], directBack[2];
     // The bits of the area (twice the triangle's) below which a triangle
     // is small: 2.0f, a pixel.  (Most of a mesh's triangles are larger:
     // they are mostly seen, and the lazy fill costs them more than it saves
@@ -1029,8 +1035,9 @@ struct Replay {
     // the window bias, the clip box, and 1 for GL_LESS (0 for GL_LEQUAL).
     mutable const GLuint *depthWords;
     mutable ptrdiff_t depthStride;
-    mutable GLint xOffset, yOffset;
-    mutable __glClipBox box;
+    // (Each as the 64 bits the look's sums and comparisons take.)
+    mutable int64_t xOffset, yOffset;
+    mutable int64_t boxX0, boxY0, boxX1, boxY1;
     mutable double depthPass;
     mutable GLint lookCredit; // looked
     // What __glDoPolygonClip derives on every vertex of a polygon it clips.
@@ -1051,10 +1058,13 @@ struct Replay {
         entryTexture = cur.currentTexture;
         cwFront = !state.ccwFront;
         culledFaces = (state.cullBack ? 1u : 0u) | (state.cullFront ? 2u : 0u);
+        for (int ccw = 0; ccw < 2; ccw++) {
+            culledWinding[ccw] = ((culledFaces >> GLuint(bool(ccw) != cwFront)) & 1u) != 0;
+        }
         fills[0] = fills[1] = Fills{nullptr, nullptr};
         kept = &g->keptRows;
         fused[0] = fused[1] = false;
-        directFills[0] = directFills[1] = directLazy[0] = directLazy[1] = nullptr;
+        directFills[0] = directFills[1] = directLazy[0] = directLazy[1] = directBack[0] = directBack[1] = nullptr;
         frontNeeds = state.vertexNeeds | __GL_VX_FRONT_COLOR;
         const GLuint needs = g->vertex.vertexNeeds & ~GLuint(__GL_VX_WINDOW);
         clipFront = needs | __GL_VX_FRONT_COLOR;
@@ -1075,13 +1085,14 @@ struct Replay {
     // whose triangles are seen, would otherwise pay for the look at every
     // replay.
     static constexpr GLint kLookStart = 16, kLookCredit = 48, kLookEarned = 3;
+    template <bool WideCode>
     [[gnu::always_inline]] bool looked(const __glVertexRecord *P, const __glVertexRecord *Q, const __glVertexRecord *R,
                                        const __glShade &sh) const
     {
         if (lookCredit <= 0) {
             return false;
         }
-        const int found = unreached(P, Q, R, sh);
+        const int found = unreached<WideCode>(P, Q, R, sh);
         if (found == kHidden) {
             lookCredit = std::min(lookCredit + kLookEarned, kLookCredit);
             return true;
@@ -1111,7 +1122,10 @@ struct Replay {
         depthStride = dfb.header.outerWidth;
         xOffset = gc->xOffset;
         yOffset = gc->yOffset;
-        box = gc->clipBox;
+        boxX0 = gc->clipBox.x0;
+        boxY0 = gc->clipBox.y0;
+        boxX1 = gc->clipBox.x1;
+        boxY1 = gc->clipBox.y1;
         depthPass = func == GL_LESS ? 1.0 : 0.0;
         return true;
     }
@@ -1166,7 +1180,16 @@ struct Replay {
     // fragment of it can be, so that the depth test passes none; kReached
     // where a word is not, and where the triangle is larger than the look
     // takes, or its edges flatter, or its depths not finite.
+    // (WideCode: inlined into the code for AVX2, where the floors of the
+    // window coordinates, far inside int64_t's range, are each one rounding:
+    // trifill::floorInt64's values.)
     static constexpr int kReached = 0, kHidden = 1, kNoPixel = 2;
+    template <bool WideCode>
+    [[gnu::always_inline]] static int64_t floorOf(double v)
+    {
+        return WideCode ? int64_t(std::floor(v)) : trifill::floorInt64(v);
+    }
+    template <bool WideCode>
     [[gnu::always_inline]] int unreached(const __glVertexRecord *P, const __glVertexRecord *Q,
                                          const __glVertexRecord *R, const __glShade &sh) const
     {
@@ -1193,8 +1216,8 @@ struct Replay {
         const GLfloat yP = P->windowCoord.y, yQ = Q->windowCoord.y;
         const GLfloat xP = P->windowCoord.x;
         {
-            const int64_t x = trifill::floorInt64(double(xP)), y = trifill::floorInt64(double(yP));
-            if (x >= box.x0 && x < box.x1 && y >= box.y0 && y < box.y1 &&
+            const int64_t x = floorOf<WideCode>(double(xP)), y = floorOf<WideCode>(double(yP));
+            if (x >= boxX0 && x < boxX1 && y >= boxY0 && y < boxY1 &&
                 depthWords[(y - yOffset) * depthStride + (x - xOffset)] >= t) {
                 return kReached;
             }
@@ -1208,8 +1231,8 @@ struct Replay {
         const GLfloat lo = xR < loPQ ? xR : loPQ, hi = xR > hiPQ ? xR : hiPQ;
         // The pixels p with p + 1/2 in (lo - kXMargin, hi + kXMargin] (the
         // sums exact in double).
-        const int64_t c0 = trifill::floorInt64(double(lo) - (0.5 + kXMargin)) + 1;
-        const int64_t c1 = trifill::floorInt64(double(hi) - (0.5 - kXMargin)) + 1;
+        const int64_t c0 = floorOf<WideCode>(double(lo) - (0.5 + kXMargin)) + 1;
+        const int64_t c1 = floorOf<WideCode>(double(hi) - (0.5 - kXMargin)) + 1;
         if (c1 - c0 > kLookSpan) {
             return kReached;
         }
@@ -1219,8 +1242,8 @@ struct Replay {
             !(gentle(sh.dxBC, sh.dyBC) || sh.dyBC == 0.0f)) {
             return kReached;
         }
-        const int64_t x0 = std::max(c0, int64_t(box.x0)), x1 = std::min(c1, int64_t(box.x1));
-        const int64_t y0 = std::max(iyP, int64_t(box.y0)), y1 = std::min(iyR, int64_t(box.y1));
+        const int64_t x0 = std::max(c0, boxX0), x1 = std::min(c1, boxX1);
+        const int64_t y0 = std::max(iyP, boxY0), y1 = std::min(iyR, boxY1);
         if (x0 >= x1 || y0 >= y1) {
             return kNoPixel;
         }
@@ -1241,11 +1264,11 @@ struct Replay {
     // window coordinates the set-up draws.  The clipper (procs.clipTriangle
     // is __glClipTriangle) would hand it to the render proc as it is: done
     // here without the calls.
-    template <bool Smooth, bool Look>
+    template <bool Smooth, bool Look, bool WideCode>
     [[gnu::always_inline]] void inside(__glVertexRecord *a, __glVertexRecord *b, __glVertexRecord *c) const
     {
         if (Smooth) {
-            smoothInside<Look>(a, b, c);
+            smoothInside<Look, WideCode>(a, b, c);
         } else {
             rendertri::renderTriangle<false, ReplayState, false>(gc, state, a, b, c);
         }
@@ -1256,7 +1279,7 @@ struct Replay {
     // of the back face: the same decisions and the same values handed to
     // the fill, with the state read once for the run.  Other triangles are
     // left to renderTriangle.
-    template <bool Look>
+    template <bool Look, bool WideCode>
     [[gnu::always_inline]] void smoothInside(__glVertexRecord *a, __glVertexRecord *b, __glVertexRecord *c) const
     {
         __glVertexRecord *P, *Q, *R;
@@ -1278,7 +1301,7 @@ struct Replay {
         // one of less than a pixel's area by the fill that brings its
         // vertices up to date itself, where there is one.
         if (const __glFillTriangleProc fill = directFills[screenCCW]) {
-            if (Look && looked(P, Q, R, sh)) {
+            if (Look && looked<WideCode>(P, Q, R, sh)) {
                 return;
             }
             if ((bits & 0x7FFFFFFFu) < kLazyArea) {
@@ -1291,16 +1314,24 @@ struct Replay {
             fill(gc, P, Q, R, &sh);
             return;
         }
-        const bool front = screenCCW != cwFront;
-        if ((culledFaces >> GLuint(front)) & 1u) {
+        // A back face with its fill known by its winding.
+        if (const __glFillTriangleProc lazy = directBack[screenCCW]) {
+            if (Look && looked<WideCode>(P, Q, R, sh)) {
+                return;
+            }
+            lazy(gc, P, Q, R, &sh);
             return;
         }
+        if (culledWinding[screenCCW]) {
+            return;
+        }
+        const bool front = screenCCW != cwFront;
         // The face's fused fill, while it is the primitive's.
         if (!fused[front]) {
             unfused(a, b, c, front);
             return;
         }
-        if (Look && looked(P, Q, R, sh)) {
+        if (Look && looked<WideCode>(P, Q, R, sh)) {
             return;
         }
         const Fills &f = fills[front];
@@ -1350,6 +1381,8 @@ struct Replay {
         directFills[cwFront] = directLazy[cwFront] = nullptr;
         directFills[!cwFront] = fused[1] && !(culledFaces & 2u) ? fills[1].kept : nullptr;
         directLazy[!cwFront] = directFills[!cwFront] ? state.lazy(directFills[!cwFront]) : nullptr;
+        directBack[!cwFront] = nullptr;
+        directBack[cwFront] = fused[0] && !(culledFaces & 1u) ? state.lazy(fills[0].kept) : nullptr;
     }
 
     template <GLuint Shape>
@@ -1449,7 +1482,7 @@ template <GLuint Shape>
 // Its provoking vertex, which no stage of a smooth triangle drawn here
 // reads, is set where it is flat (a smooth run's last primitive gets it
 // from replayPrimitives).
-template <GLuint Shape, bool Smooth, bool Look>
+template <GLuint Shape, bool Smooth, bool Look, bool WideCode>
 [[gnu::always_inline]] inline void replayPrimitive(const Replay &rp, char *base, __glVertexRecord **provoking,
                                                    const GLuint *slot)
 {
@@ -1473,17 +1506,17 @@ template <GLuint Shape, bool Smooth, bool Look>
     if (Shape == kTriangles) {
         // Triangles leave the edge flags as they are: set where the
         // record was made.
-        rp.inside<Smooth, Look>(&cv[2]->record, &cv[0]->record, &cv[1]->record);
+        rp.inside<Smooth, Look, WideCode>(&cv[2]->record, &cv[0]->record, &cv[1]->record);
     } else if (Shape == kQuadStrips) {
         // Two triangles sharing the diagonal b-c, as quad strips assemble
         // (every edge flag GL_TRUE before and after).
         __glVertexRecord *a = &cv[0]->record, *b = &cv[1]->record, *c = &cv[2]->record, *d = &cv[3]->record;
         a->edgeFlag = c->edgeFlag = d->edgeFlag = GL_TRUE;
         b->edgeFlag = GL_FALSE;
-        rp.inside<Smooth, Look>(c, a, b);
+        rp.inside<Smooth, Look, WideCode>(c, a, b);
         c->edgeFlag = GL_FALSE;
         b->edgeFlag = GL_TRUE;
-        rp.inside<Smooth, Look>(c, b, d);
+        rp.inside<Smooth, Look, WideCode>(c, b, d);
         c->edgeFlag = GL_TRUE;
     } else {
         // Two triangles sharing the diagonal b-d, as quads assemble.
@@ -1492,10 +1525,10 @@ template <GLuint Shape, bool Smooth, bool Look>
         a->edgeFlag = c->edgeFlag = edge;
         b->edgeFlag = GL_FALSE;
         d->edgeFlag = edge;
-        rp.inside<Smooth, Look>(d, a, b);
+        rp.inside<Smooth, Look, WideCode>(d, a, b);
         b->edgeFlag = edge;
         d->edgeFlag = GL_FALSE;
-        rp.inside<Smooth, Look>(d, b, c);
+        rp.inside<Smooth, Look, WideCode>(d, b, c);
     }
 }
 
@@ -1583,7 +1616,7 @@ template <class Code, GLuint Shape, bool Smooth, int Make, bool Look>
         s = Code::template makeSegment<Make>(rp, base, s);
         const GLuint *const last = s + 1 + Per * size_t(s[0]);
         for (s++; s != last; s += Per) {
-            replayPrimitive<Shape, Smooth, Look>(rp, base, provoking, s);
+            replayPrimitive<Shape, Smooth, Look, Code::kWide>(rp, base, provoking, s);
         }
     }
     // The provoking vertex as the last primitive leaves it: set by
@@ -1606,6 +1639,7 @@ template <class Code, GLuint Shape, bool Smooth, int Make, bool Look>
 // (Each makes a segment's vertices in a function of its own: inlined into
 // the loop over the primitives, they took more instructions.)
 struct Baseline {
+    static constexpr bool kWide = false;
     template <int Make>
     [[gnu::noinline]] static const GLuint *makeSegment(const Replay &rp, char *base, const GLuint *s)
     {
@@ -1620,6 +1654,7 @@ struct Baseline {
 
 #if defined(__x86_64__)
 struct Wide {
+    static constexpr bool kWide = true;
     template <int Make>
     [[__GL_WIDE_CODE, gnu::noinline]] static const GLuint *makeSegment(const Replay &rp, char *base, const GLuint *s)
     {
@@ -1732,13 +1767,58 @@ struct BoxClip {
     }
 }
 
+#if defined(__x86_64__)
+// boxClip in the code for AVX2 (inlined there only): each corner's four
+// clip coordinates in one register, and the four rows' centres and
+// reaches likewise (the same products and sums in the same order).
+[[gnu::always_inline]] inline void boxClipWide(const GLfloat *m, const __glListRuns::Bounds &run, BoxClip &bc)
+{
+    using widevec::Doubles4;
+    typedef long long Longs4 __attribute__((vector_size(32)));
+    typedef widevec::UnalignedDoubles4 Stored;
+    const Doubles4 c0 = widevec::widenFrom(m), c1 = widevec::widenFrom(m + 4), c2 = widevec::widenFrom(m + 8),
+                   c3 = widevec::widenFrom(m + 12);
+    const Longs4 bits = Longs4{} + 0x7FFFFFFFFFFFFFFFLL; // all but the sign
+    Doubles4 a = Doubles4(Longs4(c3) & bits);
+    a = a + Doubles4(Longs4(c0) & bits) * widevec::broadcast(run.big[0]);
+    a = a + Doubles4(Longs4(c1) & bits) * widevec::broadcast(run.big[1]);
+    a = a + Doubles4(Longs4(c2) & bits) * widevec::broadcast(run.big[2]);
+    *reinterpret_cast<Stored *>(bc.reach) = a * 1e-5;
+    *reinterpret_cast<Stored *>(&bc.centre[0]) =
+        ((c0 * widevec::broadcast(run.centre[0]) + c1 * widevec::broadcast(run.centre[1])) +
+         c2 * widevec::broadcast(run.centre[2])) +
+        c3;
+    const Doubles4 x0 = c0 * widevec::broadcast(double(run.low[0])), x1 = c0 * widevec::broadcast(double(run.high[0]));
+    const Doubles4 y0 = c1 * widevec::broadcast(double(run.low[1])), y1 = c1 * widevec::broadcast(double(run.high[1]));
+    const Doubles4 z0 = c2 * widevec::broadcast(double(run.low[2])), z1 = c2 * widevec::broadcast(double(run.high[2]));
+    const Doubles4 xy[4] = {x0 + y0, x1 + y0, x0 + y1, x1 + y1};
+    for (int c = 0; c < 4; c++) {
+        *reinterpret_cast<Stored *>(&bc.q[c][0]) = (xy[c] + z0) + c3;
+        *reinterpret_cast<Stored *>(&bc.q[c + 4][0]) = (xy[c] + z1) + c3;
+    }
+}
+#endif
+
+// boxClip in the code for the baseline or (Wide) for AVX2.
+template <bool Wide>
+[[gnu::always_inline]] inline void boxClipIn(const GLfloat *m, const __glListRuns::Bounds &run, BoxClip &bc)
+{
+#if defined(__x86_64__)
+    if (Wide) {
+        boxClipWide(m, run, bc);
+        return;
+    }
+#endif
+    boxClip(m, run, bc);
+}
+
 // Whether nothing of a run with a box can reach a pixel: where the
 // modelview-projection matrix puts every corner of its box (bc) beyond one
 // clip plane, so that every vertex of the run is beyond it too and the
 // clipper drops every primitive (the margin stands far above what
 // rounding the vertices' transform to single precision can bring one back
 // inside).  (What the depth buffer already hides is found by `hidden`.)
-bool unseen(const __glListRuns::Run &run, const BoxClip &bc)
+[[gnu::always_inline]] inline bool unseen(const __glListRuns::Run &run, const BoxClip &bc)
 {
     if (!run.bounded) {
         return false;
@@ -1834,32 +1914,54 @@ bool depthsBelow(const GLuint *rows, ptrdiff_t stride, const RowSpans &spans, GL
 }
 
 #if defined(__x86_64__)
-// depthsBelow, eight words at a time (a word is at least t where the
-// greater of the two is the word), the last of a span's words masked.
-[[__GL_WIDE_CODE]] bool depthsBelowWide(const GLuint *rows, ptrdiff_t stride, const RowSpans &spans, GLint h, GLuint t)
+// Whether any of the w words of a row from `row` is at least `limit`'s,
+// eight words at a time (a word is at least t where the greater of the two
+// is the word), the last ones read with the mask `last` of the lanes
+// below w & 7 (masked lanes read as 0, below any t the test is made with).
+[[__GL_WIDE_CODE, gnu::always_inline]] inline bool rowReached(const GLuint *row, GLint w, __m256i limit, __m256i last)
+{
+    const GLint whole = w & ~7;
+    __m256i reached = _mm256_setzero_si256();
+    for (GLint x = 0; x < whole; x += 8) {
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(row + x));
+        reached = _mm256_or_si256(reached, _mm256_cmpeq_epi32(_mm256_max_epu32(d, limit), d));
+    }
+    if (whole < w) {
+        const __m256i d = _mm256_maskload_epi32(reinterpret_cast<const int *>(row + whole), last);
+        reached = _mm256_or_si256(reached, _mm256_cmpeq_epi32(_mm256_max_epu32(d, limit), d));
+    }
+    return !_mm256_testz_si256(reached, reached);
+}
+
+// The mask of the lanes below w & 7.
+[[__GL_WIDE_CODE, gnu::always_inline]] inline __m256i lastLanes(GLint w)
 {
     static constexpr int32_t kLanes[16] = {-1, -1, -1, -1, -1, -1, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0};
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(kLanes + 8 - (w & 7)));
+}
+
+// depthsBelow, a row's words by rowReached: where the rows are read whole,
+// with the mask of their last words made once.
+[[__GL_WIDE_CODE]] bool depthsBelowWide(const GLuint *rows, ptrdiff_t stride, const RowSpans &spans, GLint h, GLuint t)
+{
     const __m256i limit = _mm256_set1_epi32(int(t));
+    if (!spans.round) {
+        const GLint w = spans.w;
+        const __m256i last = lastLanes(w);
+        for (GLint i = 0; i < h; i++) {
+            if (rowReached(rows + ptrdiff_t(middleOut(h, i)) * stride, w, limit, last)) {
+                return false;
+            }
+        }
+        return true;
+    }
     for (GLint i = 0; i < h; i++) {
         const GLint y = middleOut(h, i);
         GLint x0, x1;
         if (!spans.span(y, x0, x1)) {
             continue;
         }
-        const GLuint *row = rows + ptrdiff_t(y) * stride + x0;
-        const GLint w = x1 - x0, whole = w & ~7;
-        __m256i reached = _mm256_setzero_si256();
-        for (GLint x = 0; x < whole; x += 8) {
-            const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(row + x));
-            reached = _mm256_or_si256(reached, _mm256_cmpeq_epi32(_mm256_max_epu32(d, limit), d));
-        }
-        if (whole < w) {
-            // (Masked lanes read as 0, below any t the test is made with.)
-            const __m256i last = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(kLanes + 8 - (w & 7)));
-            const __m256i d = _mm256_maskload_epi32(reinterpret_cast<const int *>(row + whole), last);
-            reached = _mm256_or_si256(reached, _mm256_cmpeq_epi32(_mm256_max_epu32(d, limit), d));
-        }
-        if (!_mm256_testz_si256(reached, reached)) {
+        if (rowReached(rows + ptrdiff_t(y) * stride + x0, x1 - x0, limit, lastLanes(x1 - x0))) {
             return false;
         }
     }
@@ -2113,9 +2215,12 @@ bool boxWindow(const BoxClip &bc, const __glViewport &vp, BoxWindow &bw)
 // callers look first at the word under the box's centre: seenAtCentre, the
 // cheaper for what is in sight.)  For a whole run (`whole`) only the pixels
 // its ball may cover are read (roundSpans); a piece's ball is hardly
-// smaller than its rectangle, whose rows are read whole.
-bool hiddenBehind(const __glRenderContext *gc, GLenum func, const __glListRuns::Bounds &b, double triangles,
-                  const BoxClip &bc, bool whole)
+// smaller than its rectangle, whose rows are read whole.  Wide: in the code
+// for AVX2 (the corners and the words through boxWindowWide and
+// depthsBelowWide).
+template <bool Wide>
+[[gnu::always_inline]] inline bool hiddenBehind(const __glRenderContext *gc, GLenum func, const __glListRuns::Bounds &b,
+                                                double triangles, const BoxClip &bc, bool whole)
 {
     const __glDepthBuffer &dfb = gc->depthBuffer;
     const __glClipBox &box = gc->clipBox;
@@ -2124,7 +2229,7 @@ bool hiddenBehind(const __glRenderContext *gc, GLenum func, const __glListRuns::
     const GLuint *const words = static_cast<const GLuint *>(dfb.header.base);
     BoxWindow bw;
 #if defined(__x86_64__)
-    const bool inside = __glWideStores ? boxWindowWide(bc, vp, bw) : boxWindow(bc, vp, bw);
+    const bool inside = Wide ? boxWindowWide(bc, vp, bw) : boxWindow(bc, vp, bw);
 #else
     const bool inside = boxWindow(bc, vp, bw);
 #endif
@@ -2158,7 +2263,7 @@ bool hiddenBehind(const __glRenderContext *gc, GLenum func, const __glListRuns::
         roundSpans(gc, b, left, bottom, moved, spans);
     }
 #if defined(__x86_64__)
-    if (__glWideStores) {
+    if (Wide) {
         return depthsBelowWide(row, stride, spans, h, t);
     }
 #endif
@@ -2166,7 +2271,7 @@ bool hiddenBehind(const __glRenderContext *gc, GLenum func, const __glListRuns::
 }
 
 // The triangles a run's primitives draw, or some of them.
-double trianglesOf(const __glListRuns::Run &run, double primitives)
+inline double trianglesOf(const __glListRuns::Run &run, double primitives)
 {
     return run.shape == kTriangles ? primitives : 2.0 * primitives;
 }
@@ -2177,7 +2282,7 @@ constexpr double kLookAround = 0.5;
 
 // The greater of the x and y rows' gains of the modelview-projection matrix
 // m in the viewport, in pixels per unit of w.
-double windowGain(const __glRenderContext *gc, const GLfloat *m)
+[[gnu::always_inline]] inline double windowGain(const __glRenderContext *gc, const GLfloat *m)
 {
     const __glViewport &vp = gc->state.viewport;
     return std::max(std::fabs(double(vp.xScale)) * std::sqrt(double(m[0]) * double(m[0]) + double(m[4]) * double(m[4]) +
@@ -2193,7 +2298,8 @@ double windowGain(const __glRenderContext *gc, const GLfloat *m)
 // not nearer than the centre's.  (Where such a point lies in the window
 // rectangle of the bounds' box, as it mostly does, hiddenBehind would find
 // them not hidden; where it does not, what is hidden is drawn.)
-bool seenAround(const __glRenderContext *gc, const double q[4], double radius, double gain, int first)
+[[gnu::always_inline]] inline bool seenAround(const __glRenderContext *gc, const double q[4], double radius,
+                                              double gain, int first)
 {
     const __glViewport &vp = gc->state.viewport;
     const __glClipBox &box = gc->clipBox;
@@ -2216,7 +2322,8 @@ bool seenAround(const __glRenderContext *gc, const double q[4], double radius, d
 }
 
 // Whether nothing of a run with a box can pass the depth test (hiddenBehind).
-bool hidden(const __glRenderContext *gc, const __glListRuns::Run &run, const BoxClip &bc)
+template <bool Wide>
+[[gnu::always_inline]] inline bool hidden(const __glRenderContext *gc, const __glListRuns::Run &run, const BoxClip &bc)
 {
     if (!run.bounded) {
         return false;
@@ -2227,31 +2334,44 @@ bool hidden(const __glRenderContext *gc, const __glListRuns::Run &run, const Box
     }
     const double q[4] = {bc.centre[0][0], bc.centre[0][1], bc.centre[1][0], bc.centre[1][1]};
     return !seenAround(gc, q, run.radius, windowGain(gc, gc->transform.modelviewTop->mvp.matrix), 1) &&
-           hiddenBehind(gc, func, run, trianglesOf(run, double(run.indexCount) / double(verticesOf(run.shape))), bc,
-                        true);
+           hiddenBehind<Wide>(gc, func, run, trianglesOf(run, double(run.indexCount) / double(verticesOf(run.shape))),
+                              bc, true);
 }
 
 // Whether nothing of a piece of a run can pass the depth test `func`
 // (hiddenBehind), under the modelview-projection matrix m (whose
 // windowGain is `gain`): seenAround looks first, before its box's corners
 // are transformed.
-bool pieceHidden(const __glRenderContext *gc, GLenum func, const __glListRuns::Run &run, const __glListRuns::Piece &pc,
-                 const GLfloat *m, double gain)
+template <bool Wide>
+[[gnu::always_inline]] inline bool pieceHidden(const __glRenderContext *gc, GLenum func, const __glListRuns::Run &run,
+                                               const __glListRuns::Piece &pc, const GLfloat *m, double gain)
 {
     if (!pc.bounded) {
         return false;
     }
     double q[4];
-    for (int r = 0; r < 4; r++) {
-        q[r] = ((double(m[r]) * pc.centre[0] + double(m[4 + r]) * pc.centre[1]) + double(m[8 + r]) * pc.centre[2]) +
-               double(m[12 + r]);
+#if defined(__x86_64__)
+    if (Wide) {
+        // (The four rows' sums side by side, the same products and sums.)
+        *reinterpret_cast<widevec::UnalignedDoubles4 *>(q) =
+            ((widevec::widenFrom(m) * widevec::broadcast(pc.centre[0]) +
+              widevec::widenFrom(m + 4) * widevec::broadcast(pc.centre[1])) +
+             widevec::widenFrom(m + 8) * widevec::broadcast(pc.centre[2])) +
+            widevec::widenFrom(m + 12);
+    } else
+#endif
+    {
+        for (int r = 0; r < 4; r++) {
+            q[r] = ((double(m[r]) * pc.centre[0] + double(m[4 + r]) * pc.centre[1]) + double(m[8 + r]) * pc.centre[2]) +
+                   double(m[12 + r]);
+        }
     }
     if (!(q[3] > 0.0) || seenAround(gc, q, pc.radius, gain, 0)) {
         return false;
     }
     BoxClip bc;
-    boxClip(m, pc, bc);
-    return hiddenBehind(gc, func, pc, trianglesOf(run, double(pc.primitives)), bc, false);
+    boxClipIn<Wide>(m, pc, bc);
+    return hiddenBehind<Wide>(gc, func, pc, trianglesOf(run, double(pc.primitives)), bc, false);
 }
 
 // What a run leaves after its primitives: the normal and texture
@@ -2321,6 +2441,10 @@ GLuint skipRun(__glRenderContext *gc, const __glListRuns &lr, const __glListRuns
 // drawn in one call.
 void drawPieces(const __glRenderContext *gc, const __glListRuns &lr, const __glListRuns::Run &run, const Replay &rp,
                 Primitives draw, GLenum func);
+#if defined(__x86_64__)
+void drawPiecesWide(const __glRenderContext *gc, const __glListRuns &lr, const __glListRuns::Run &run, const Replay &rp,
+                    Primitives draw, GLenum func);
+#endif
 
 void drawRun(const __glRenderContext *gc, const __glListRuns &lr, const __glListRuns::Run &run, const Replay &rp,
              Primitives draw)
@@ -2333,12 +2457,21 @@ void drawRun(const __glRenderContext *gc, const __glListRuns &lr, const __glList
         draw(rp, schedule + run.firstStep, schedule + run.firstStep + run.stepCount);
         return;
     }
+#if defined(__x86_64__)
+    if (__glWideStores) {
+        drawPiecesWide(gc, lr, run, rp, draw, func);
+        return;
+    }
+#endif
     drawPieces(gc, lr, run, rp, draw, func);
 }
 
-// drawRun's pieces, under the depth test `func` (hidingTest's).
-[[gnu::noinline]] void drawPieces(const __glRenderContext *gc, const __glListRuns &lr, const __glListRuns::Run &run,
-                                  const Replay &rp, Primitives draw, GLenum func)
+// drawRun's pieces, under the depth test `func` (hidingTest's), their
+// tests in the code for the baseline or (Wide) for AVX2.
+template <bool Wide>
+[[gnu::always_inline]] inline void drawPiecesIn(const __glRenderContext *gc, const __glListRuns &lr,
+                                                const __glListRuns::Run &run, const Replay &rp, Primitives draw,
+                                                GLenum func)
 {
     const GLuint *const schedule = lr.schedule.data();
     const GLfloat *m = gc->transform.modelviewTop->mvp.matrix;
@@ -2350,7 +2483,7 @@ void drawRun(const __glRenderContext *gc, const __glListRuns &lr, const __glList
     uint64_t made = 0;
     for (GLuint p = 0; p < run.pieceCount; p++) {
         const __glListRuns::Piece &pc = pieces[p];
-        if (pieceHidden(gc, func, run, pc, m, gain)) {
+        if (pieceHidden<Wide>(gc, func, run, pc, m, gain)) {
             piecesHidden++;
             skipped = p + 1;
             if (from != to) {
@@ -2382,6 +2515,50 @@ void drawRun(const __glRenderContext *gc, const __glListRuns &lr, const __glList
     recordsMade += made;
 }
 
+[[gnu::noinline]] void drawPieces(const __glRenderContext *gc, const __glListRuns &lr, const __glListRuns::Run &run,
+                                  const Replay &rp, Primitives draw, GLenum func)
+{
+    drawPiecesIn<false>(gc, lr, run, rp, draw, func);
+}
+
+#if defined(__x86_64__)
+[[__GL_WIDE_CODE, gnu::noinline]] void drawPiecesWide(const __glRenderContext *gc, const __glListRuns &lr,
+                                                      const __glListRuns::Run &run, const Replay &rp, Primitives draw,
+                                                      GLenum func)
+{
+    drawPiecesIn<true>(gc, lr, run, rp, draw, func);
+}
+#endif
+
+// What the tests of a whole run before its replay find: kDrawn, or
+// kUnseen (unseen) or kHidden (hidden), in the code for the baseline or
+// (Wide) for AVX2.
+enum RunFate { kDrawn, kUnseen, kHiddenRun };
+template <bool Wide>
+[[gnu::always_inline]] inline RunFate runFateIn(const __glRenderContext *gc, const __glListRuns::Run &run)
+{
+    BoxClip bc;
+    if (run.bounded) {
+        boxClipIn<Wide>(gc->transform.modelviewTop->mvp.matrix, run, bc);
+    }
+    if (unseen(run, bc)) {
+        return kUnseen;
+    }
+    return hidden<Wide>(gc, run, bc) ? kHiddenRun : kDrawn;
+}
+
+RunFate runFate(const __glRenderContext *gc, const __glListRuns::Run &run)
+{
+    return runFateIn<false>(gc, run);
+}
+
+#if defined(__x86_64__)
+[[__GL_WIDE_CODE]] RunFate runFateWide(const __glRenderContext *gc, const __glListRuns::Run &run)
+{
+    return runFateIn<true>(gc, run);
+}
+#endif
+
 // Replays the run whose Begin record is at `run.begin`; returns the offset
 // at which the list's replay goes on.
 GLuint replayRun(__glRenderContext *gc, const __glListRuns &lr, const __glListRuns::Run &run)
@@ -2399,16 +2576,17 @@ GLuint replayRun(__glRenderContext *gc, const __glListRuns &lr, const __glListRu
     if (run.anyVertex) {
         __GL_MARK_DIRTY(gc, __GL_DIRTY_CURRENT, __GL_DIRTY_VERTEX);
     }
-    BoxClip bc;
-    if (run.bounded) {
-        boxClip(gc->transform.modelviewTop->mvp.matrix, run, bc);
-    }
-    if (unseen(run, bc)) {
-        runsUnseen++;
-        return skipRun(gc, lr, run);
-    }
-    if (hidden(gc, run, bc)) {
-        runsHidden++;
+#if defined(__x86_64__)
+    const RunFate fate = __glWideStores ? runFateWide(gc, run) : runFate(gc, run);
+#else
+    const RunFate fate = runFate(gc, run);
+#endif
+    if (fate != kDrawn) {
+        if (fate == kUnseen) {
+            runsUnseen++;
+        } else {
+            runsHidden++;
+        }
         return skipRun(gc, lr, run);
     }
     // Lighting validates the run's records with what it reads taken once
