@@ -315,6 +315,20 @@ TEST(SbXfBox3fTest, MadeWithATransformIsSetWithIt) {
 // volume, in its own space, to the bit: checked against the two candidates
 // made as whole transformed boxes, over boxes of random sizes, rotations,
 // mirrors and translations.
+namespace {
+
+// The whole-box candidate of merging other into box: other's box carried
+// into box's space by the product of the two transforms, then added.
+SbXfBox3f mergedInto(const SbXfBox3f &box, const SbXfBox3f &other) {
+  SbXfBox3f merged = box;
+  SbBox3f carried(other.getMin(), other.getMax());
+  carried.transform(other.getTransform() * box.getInverse());
+  merged.SbBox3f::extendBy(carried);
+  return merged;
+}
+
+}  // namespace
+
 TEST(SbXfBox3fTest, ExtendByMatchesTheWholeBoxCandidatesToTheBit) {
   uint32_t seed = 12345u;
   auto next = [&seed] {
@@ -334,14 +348,7 @@ TEST(SbXfBox3fTest, ExtendByMatchesTheWholeBoxCandidatesToTheBit) {
   };
   for (int i = 0; i < 2000; i++) {
     const SbXfBox3f first = randomBox(), second = randomBox();
-    SbXfBox3f a = first;
-    SbBox3f otherInFirst(second.getMin(), second.getMax());
-    otherInFirst.transform(second.getTransform() * first.getInverse());
-    a.SbBox3f::extendBy(otherInFirst);
-    SbXfBox3f b = second;
-    SbBox3f firstInOther(first.getMin(), first.getMax());
-    firstInOther.transform(first.getTransform() * second.getInverse());
-    b.SbBox3f::extendBy(firstInOther);
+    const SbXfBox3f a = mergedInto(first, second), b = mergedInto(second, first);
     const SbXfBox3f &expected = std::fabs(a.getVolume()) <= std::fabs(b.getVolume()) ? a : b;
 
     SbXfBox3f got = first;
@@ -461,14 +468,7 @@ TEST(SbXfBox3fTest, ExtendByInTranslatedSpacesMatchesTheWholeBoxCandidatesToTheB
     const SbXfBox3f first = i < 0 ? chosen[i + numChosen].first : box(i % 7 == 0);
     const SbXfBox3f second = i < 0 ? chosen[i + numChosen].second : box(i % 5 == 0);
     if (first.isEmpty() || second.isEmpty() || first.isSingular() || second.isSingular()) continue;
-    SbXfBox3f a = first;
-    SbBox3f otherInFirst(second.getMin(), second.getMax());
-    otherInFirst.transform(second.getTransform() * first.getInverse());
-    a.SbBox3f::extendBy(otherInFirst);
-    SbXfBox3f b = second;
-    SbBox3f firstInOther(first.getMin(), first.getMax());
-    firstInOther.transform(first.getTransform() * second.getInverse());
-    b.SbBox3f::extendBy(firstInOther);
+    const SbXfBox3f a = mergedInto(first, second), b = mergedInto(second, first);
     const float volumeA = a.isEmpty() ? 0.0f : a.getVolume(), volumeB = b.isEmpty() ? 0.0f : b.getVolume();
     const SbXfBox3f &expected = std::fabs(volumeA) <= std::fabs(volumeB) ? a : b;
 
