@@ -2531,7 +2531,7 @@ template <bool Wide>
 #endif
 
 // What the tests of a whole run before its replay find: kDrawn, or
-// kUnseen (unseen) or kHidden (hidden), in the code for the baseline or
+// kUnseen (unseen) or kHiddenRun (hidden), in the code for the baseline or
 // (Wide) for AVX2.
 enum RunFate { kDrawn, kUnseen, kHiddenRun };
 template <bool Wide>

@@ -50,11 +50,12 @@ struct KeptCursorFor {
 // operations in the same order, but only the values the triangle's rows
 // use.  A triangle with no scanline centre in the clip box costs its three
 // first scanlines; one left to the fill (Lazy) whose rows there hold no
-// pixel centre inside it, its edges (coversCentre).  When Lazy (a back face, or a list replay's small
-// front face, whose vertices are left to this fill), the vertices are
-// brought up to date (lit) and the colours set up only at the first pixel
-// that passes the depth test (walkHalves, Deferred): a triangle that covers no
-// pixel centre or only hidden ones costs no lighting and no colour set-up.
+// pixel centre inside it, its edges (coversCentre).  When Lazy (a back
+// face, or a list replay's small front face, whose vertices are left to
+// this fill), the vertices are brought up to date (lit) and the colours
+// set up only at the first pixel that passes the depth test (walkHalves,
+// Deferred): a triangle that covers no pixel centre or only hidden ones
+// costs no lighting and no colour set-up.
 // r, g, b and a go through the gradients and the left edges together, two
 // in each double register; nothing is stored into the shade record (no
 // span stage reads it).
@@ -370,17 +371,14 @@ template <bool Steep>
 // the 64-bit words' arithmetic).  The triangle has rows in the box.
 [[gnu::always_inline]] inline bool coversCentre(const Halves &h, const __glClipBox &box)
 {
-    const int64_t bx0 = box.x0, bx1 = box.x1;
+    const auto at = [](const Edge &e, int64_t n) { return int64_t(uint64_t(e.fx) + uint64_t(n) * uint64_t(e.step)); };
     const int64_t yEnd = std::min(h.iyR, int64_t(box.y1));
     for (int64_t y = std::max(h.iyP, int64_t(box.y0)); y < yEnd; y++) {
-        const auto at = [](const Edge &e, int64_t n) {
-            return int64_t(uint64_t(e.fx) + uint64_t(n) * uint64_t(e.step));
-        };
         const int64_t fxLong = at(h.longEdge, y - h.iyP);
         const int64_t fxOther = y < h.iyQ ? at(h.lower, y - h.iyP) : at(h.upper, y - h.iyQ);
-        const int64_t first = std::max((h.ccw ? fxLong : fxOther) >> 16, bx0);
-        const int64_t last = std::min((h.ccw ? fxOther : fxLong) >> 16, bx1);
-        if (last > first) {
+        int64_t first, last;
+        double off; // (not read)
+        if (trifill::rowSpan(h.ccw ? fxLong : fxOther, h.ccw ? fxOther : fxLong, box.x0, box.x1, first, last, off)) {
             return true;
         }
     }
