@@ -103,14 +103,14 @@ class BigArrival : public ProgramTest {
     ASSERT_TRUE(writeFile(tmp.file("after.wrl"), cubeWorld("After")));
     startOn(tmp.file("start.wrl"));
     ASSERT_TRUE(titled("Start", 60000)) << errors();
-    ASSERT_TRUE(waitUntilIdle(pid, 60 * glimmora_program::kSlower));
+    ASSERT_TRUE(waitUntilIdle(pid, 60 * kSlower));
   }
   // Another world asked for and shown, then at rest.
   void leave() {
     ASSERT_TRUE(remote(tmp.file("after.wrl"), 60000 * kSlower)) << readFile(tmp.file("remote.err"));
     EXPECT_TRUE(titled("After", 60000 * kSlower)) << titleOf(dpy);
     EXPECT_TRUE(within(static_cast<int>(60000 * kSlower), [&] { return permille(kRed) > 20; }));
-    EXPECT_TRUE(waitUntilIdle(pid, static_cast<int>(120 * kSlower)));
+    EXPECT_TRUE(waitUntilIdle(pid, 120 * kSlower));
   }
   // Alive, and no sanitizer report.
   void expectSound() {
@@ -144,7 +144,7 @@ TEST_F(BigArrival, AWorldGivenAtTheStartArrivesWhileTheNewWindowAnswers) {
     EXPECT_TRUE(titled("Triangles", 120000 * kSlower)) << titleOf(dpy) << errors();
     EXPECT_TRUE(within(static_cast<int>(120000 * kSlower), [&] { return permille(kRed) > 20; })) << "not drawn";
     shownMs = msSince(started);
-    EXPECT_TRUE(waitUntilIdle(pid, static_cast<int>(120 * kSlower)));
+    EXPECT_TRUE(waitUntilIdle(pid, 120 * kSlower));
     leave();
     longest = watch.longestMs();
     EXPECT_GT(watch.answered(), 5);
@@ -167,7 +167,7 @@ TEST_F(BigArrival, ChainOfConnectedDefsArrivesAndLeavesWhileTheWindowAnswers) {
     EXPECT_TRUE(titled("Chain", 120000 * kSlower)) << titleOf(dpy) << errors();
     EXPECT_TRUE(within(static_cast<int>(60000 * kSlower), [&] { return permille(kRed) > 20; })) << "not drawn";
     shownMs = msSince(asked);
-    EXPECT_TRUE(waitUntilIdle(pid, static_cast<int>(120 * kSlower)));
+    EXPECT_TRUE(waitUntilIdle(pid, 120 * kSlower));
     leave();
     longest = watch.longestMs();
     EXPECT_GT(watch.answered(), 5);
@@ -233,7 +233,7 @@ TEST_F(BigArrival, InlinesOfABigWorldFillWhileTheWindowAnswers) {
     EXPECT_GE(wholeMs, 0) << "the wall is not whole";
     // Each inline costs what it brings, not another walk of the world.
     EXPECT_LE(wholeMs, kWallWholeMs);
-    EXPECT_TRUE(waitUntilIdle(pid, static_cast<int>(120 * kSlower)));
+    EXPECT_TRUE(waitUntilIdle(pid, 120 * kSlower));
     leave();
     longest = watch.longestMs();
     EXPECT_GT(watch.answered(), 5);

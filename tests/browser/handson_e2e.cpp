@@ -116,12 +116,12 @@ TEST_F(HandsOn, AnyUrlSchemeOnTheCommandLineIsAUrl) {
   top = waitForWindow(dpy, "Glimmora", nullptr, pid, 60);
   ASSERT_NE(top, static_cast<Window>(None)) << readFile(l.errPath);
   ASSERT_NE(waitForWindow(dpy, "Error", nullptr, pid, 60), static_cast<Window>(None));
-  ASSERT_TRUE(waitUntilIdle(pid, 60 * glimmora_program::kSlower));
+  ASSERT_TRUE(waitUntilIdle(pid, 60 * kSlower));
   EXPECT_EQ(locationLine(dpy, top, pid), "ftp://127.0.0.1:9/x.wrl");
 
   ASSERT_TRUE(remote("gopher://127.0.0.1:9/y.wrl")) << readFile(tmp.file("remote.err"));
   ASSERT_TRUE(within(30000, [&] { return locationLine(dpy, top, pid) == "gopher://127.0.0.1:9/y.wrl"; }));
-  ASSERT_TRUE(waitUntilIdle(pid, 60 * glimmora_program::kSlower));
+  ASSERT_TRUE(waitUntilIdle(pid, 60 * kSlower));
   // The second refusal stands in the first one's Error box.
   EXPECT_EQ(countWindows(dpy, DefaultRootWindow(dpy), "Error"), 1);
   EXPECT_TRUE(stillRunning(pid));
@@ -173,7 +173,7 @@ TEST_F(HandsOn, TheBusyPointerShowsWhileAWorldIsFetchedHoweverAskedFor) {
   gate.release();
   top = waitForWindow(dpy, "Glimmora: a", nullptr, pid, 60);
   ASSERT_NE(top, static_cast<Window>(None)) << readFile(tmp.file("a.err"));
-  ASSERT_TRUE(waitUntilIdle(pid, 60 * glimmora_program::kSlower));
+  ASSERT_TRUE(waitUntilIdle(pid, 60 * kSlower));
 
   // Where the pointer is looked at: the view's middle, and the message
   // line at the foot of the main window.

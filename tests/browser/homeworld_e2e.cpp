@@ -169,7 +169,7 @@ class HomeWorld : public ::testing::Test {
     if (!within(30000, [&] { return postedMenu(display.dpy) != None; })) return "";
     runXdotool({"key", "Return"});  // its first item, "Preferences...", is the one armed
     const Window dialog = waitForWindow(display.dpy, "Glimmora Preferences", nullptr, pid, 30);
-    if (dialog == None || !waitUntilIdle(pid, 60 * glimmora_program::kSlower)) return "";
+    if (dialog == None || !waitUntilIdle(pid, 60 * kSlower)) return "";
     // The home scene's field: the topmost one-line field of the dialog.
     Window child;
     const Window field = bestWindowBelow(display.dpy, dialog, [&](Window w, const XWindowAttributes &a) {
@@ -183,7 +183,7 @@ class HomeWorld : public ::testing::Test {
     runXdotool(
         {"mousemove", "--window", std::to_string(field), std::to_string(a.width / 2), std::to_string(a.height / 2)});
     runXdotool({"click", "--repeat", "3", "--delay", "80", "1"});
-    if (!waitUntilIdle(pid, 60 * glimmora_program::kSlower)) return "";
+    if (!waitUntilIdle(pid, 60 * kSlower)) return "";
     return primarySelection(display.dpy);
   }
 
@@ -227,7 +227,7 @@ TEST_F(HomeWorld, TheBuildTreesAndTheInstalledProgramOpenTheHomeWorld) {
         << std::hex << "corner " << seen.corner << std::dec << ", " << seen.other << " other pixels: " << seen.reddish
         << " red, " << seen.greenish << " green, " << seen.bluish << " blue";
     // All of it read and drawn once the program rests: no box came up.
-    EXPECT_TRUE(waitUntilIdle(pid, 60 * glimmora_program::kSlower));
+    EXPECT_TRUE(waitUntilIdle(pid, 60 * kSlower));
     EXPECT_EQ(errors.count(), 0);
     EXPECT_TRUE(stillRunning(pid));
     // The new preferences file names a home world that is there: the one
@@ -277,7 +277,7 @@ TEST_F(HomeWorld, ThePreferencesFileNamesTheHomeDocument) {
     } else {
       EXPECT_TRUE(within(60000, [&] { return showsHomeWorld(look(display.dpy, top)); }));
     }
-    EXPECT_TRUE(waitUntilIdle(pid, 60 * glimmora_program::kSlower));
+    EXPECT_TRUE(waitUntilIdle(pid, 60 * kSlower));
     EXPECT_EQ(errors.count(), 0);
     if (c.name == "under-usr") {
       // Options > Preferences shows the home scene Home opens: the one
@@ -300,18 +300,18 @@ TEST_F(HomeWorld, AClickOnTheGatewayOpensTheGallery) {
   const Window top = startWithNothing("", "gateway", "", "Glimmora: Lunestra (Examiner Viewer)", errors);
   ASSERT_NE(top, None) << titleOf(display.dpy) << "\n" << readFile(errPath);
   ASSERT_TRUE(within(60000, [&] { return showsHomeWorld(look(display.dpy, top)); }));
-  ASSERT_TRUE(waitUntilIdle(pid, 60 * glimmora_program::kSlower));
+  ASSERT_TRUE(waitUntilIdle(pid, 60 * kSlower));
   const Window view = viewerWindow(display.dpy, top);
   int x = 0, y = 0;
   ASSERT_TRUE(gatewayDoor(readPixels(display.dpy, view), x, y)) << "the gateway's door in the middle of the view";
   ASSERT_TRUE(runXdotool({"mousemove", "--window", std::to_string(view), std::to_string(x), std::to_string(y)}));
-  ASSERT_TRUE(waitUntilIdle(pid, 60 * glimmora_program::kSlower));
+  ASSERT_TRUE(waitUntilIdle(pid, 60 * kSlower));
   ASSERT_TRUE(runXdotool({"click", "1"}));
   std::string title;
   EXPECT_TRUE(within(60000, [&] {
     return (title = windowName(display.dpy, top)) == "Glimmora: Gallery (Walk Viewer)";
   })) << title;
-  EXPECT_TRUE(waitUntilIdle(pid, 60 * glimmora_program::kSlower));
+  EXPECT_TRUE(waitUntilIdle(pid, 60 * kSlower));
   EXPECT_EQ(errors.count(), 0);
   stop();
   EXPECT_EQ(readFile(errPath), "");
@@ -324,7 +324,7 @@ TEST_F(HomeWorld, AnAltDragAsItsWordsSayTurnsTheWorld) {
   const Window top = startWithNothing("", "turn", "", "Glimmora: Lunestra (Examiner Viewer)", errors);
   ASSERT_NE(top, None) << titleOf(display.dpy) << "\n" << readFile(errPath);
   ASSERT_TRUE(within(60000, [&] { return showsHomeWorld(look(display.dpy, top)); }));
-  ASSERT_TRUE(waitUntilIdle(pid, 60 * glimmora_program::kSlower));
+  ASSERT_TRUE(waitUntilIdle(pid, 60 * kSlower));
   const Window view = viewerWindow(display.dpy, top);
   const Pixels before = readPixels(display.dpy, view);
   ASSERT_GT(before.width, 100);
@@ -340,7 +340,7 @@ TEST_F(HomeWorld, AnAltDragAsItsWordsSayTurnsTheWorld) {
     if (alt) runXdotool({"keyup", "Alt_L"});
   };
   drag(false);
-  ASSERT_TRUE(waitUntilIdle(pid, 60 * glimmora_program::kSlower));
+  ASSERT_TRUE(waitUntilIdle(pid, 60 * kSlower));
   EXPECT_EQ(differing(before, readPixels(display.dpy, view)), 0) << "a plain drag leaves the view";
   drag(true);
   long changed = 0;

@@ -118,7 +118,7 @@ class HostileAnchors : public outside_test::Outside {
                          return program != 0 && titleOf(dpy) == "Glimmora: good1.wrl (Walk Viewer)";
                        }))
         << titleOf(dpy) << readFile(l.errPath).substr(0, 2000);
-    ASSERT_TRUE(waitUntilIdle(program, 60 * glimmora_program::kSlower));
+    ASSERT_TRUE(waitUntilIdle(program, 60 * kSlower));
   }
 
   // "glimmora -remote target", run to its end by the deadline: true when

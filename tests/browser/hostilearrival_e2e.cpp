@@ -145,7 +145,7 @@ TEST_F(HostileArrival, AProteinSizedWorldArrivesAndLeavesWhileTheWindowAnswers) 
   ASSERT_TRUE(writeFile(tmp.file("after.wrl"), cubeWorld("After")));
   start(tmp.file("start.wrl"));
   ASSERT_TRUE(titled("Start", 60000)) << readFile(tmp.file("program.err"));
-  ASSERT_TRUE(waitUntilIdle(pid, 60 * glimmora_program::kSlower));
+  ASSERT_TRUE(waitUntilIdle(pid, 60 * kSlower));
 
   long shownMs = -1, leftMs = -1, longest = 0;
   {
@@ -209,7 +209,7 @@ TEST_F(HostileArrival, WorldsNestedTooDeeplyAreRefusedAndTheWindowAnswers) {
   ASSERT_TRUE(writeFile(tmp.file("start.wrl"), cubeWorld("Start")));
   start(tmp.file("start.wrl"));
   ASSERT_TRUE(titled("Start", 60000)) << readFile(tmp.file("program.err"));
-  ASSERT_TRUE(waitUntilIdle(pid, 60 * glimmora_program::kSlower));
+  ASSERT_TRUE(waitUntilIdle(pid, 60 * kSlower));
 
   AnswerWatch watch;
   ASSERT_TRUE(remote(tmp.file("deep.wrl.gz"), kAnswerMs + 10000));
@@ -222,7 +222,7 @@ TEST_F(HostileArrival, WorldsNestedTooDeeplyAreRefusedAndTheWindowAnswers) {
   EXPECT_TRUE(titled("Chain", 60000 * kSlower)) << titleOf(dpy);
   // The chain's inlines arrive one inside the other until the next would
   // go too deep: then the program rests.
-  EXPECT_TRUE(waitUntilIdle(pid, static_cast<int>(120 * kSlower)));
+  EXPECT_TRUE(waitUntilIdle(pid, 120 * kSlower));
   ASSERT_TRUE(stillRunning(pid)) << readFile(tmp.file("program.err")).substr(0, 4000);
   EXPECT_GT(permille(kRed), 20) << "the chain's world is drawn";
   printf("  longest wait for an answer %ld ms (%d answers)\n", watch.longestMs(), watch.answered());
@@ -252,14 +252,14 @@ TEST_F(HostileArrival, CopiesOfALargeInlinedWorldAreRefusedBeforeTheyAreMade) {
   ASSERT_TRUE(writeFile(tmp.file("start.wrl"), cubeWorld("Start")));
   start(tmp.file("start.wrl"));
   ASSERT_TRUE(titled("Start", 60000)) << readFile(tmp.file("program.err"));
-  ASSERT_TRUE(waitUntilIdle(pid, 60 * glimmora_program::kSlower));
+  ASSERT_TRUE(waitUntilIdle(pid, 60 * kSlower));
 
   AnswerWatch watch;
   const auto asked = std::chrono::steady_clock::now();
   ASSERT_TRUE(remote(tmp.file("many.wrl"), kAnswerMs + 10000));
   EXPECT_TRUE(titled("Many", 60000 * kSlower)) << titleOf(dpy);
   EXPECT_TRUE(within(static_cast<int>(60000 * kSlower), [&] { return errorBoxes() > 0; })) << "no Error box";
-  EXPECT_TRUE(waitUntilIdle(pid, static_cast<int>(120 * kSlower)));
+  EXPECT_TRUE(waitUntilIdle(pid, 120 * kSlower));
   const long restMs = static_cast<long>(
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - asked).count());
   printf("  at rest after %ld ms; longest wait for an answer %ld ms (%d answers)\n", restMs, watch.longestMs(),
@@ -285,7 +285,7 @@ TEST_F(HostileArrival, ViewSourceOfAHugeSourceShowsItsBeginning) {
   ASSERT_TRUE(titled("Start", 60000)) << readFile(tmp.file("program.err"));
   ASSERT_TRUE(remote(tmp.file("comments.wrl.gz"), kAnswerMs + 10000));
   ASSERT_TRUE(titled("Comments", 120000 * kSlower)) << titleOf(dpy);
-  ASSERT_TRUE(waitUntilIdle(pid, static_cast<int>(60 * kSlower)));
+  ASSERT_TRUE(waitUntilIdle(pid, 60 * kSlower));
 
   AnswerWatch watch;
   const Window top = findWindow(dpy, DefaultRootWindow(dpy), "Glimmora", nullptr);
@@ -297,7 +297,7 @@ TEST_F(HostileArrival, ViewSourceOfAHugeSourceShowsItsBeginning) {
   ASSERT_TRUE(within(30000, [&] { return postedMenu(dpy) != None; }));
   EXPECT_TRUE(runXdotool({"key", "Down", "Return"}));  // its second item, "VRML Source..."
   EXPECT_NE(waitForWindow(dpy, "Glimmora: View Source", nullptr, pid, static_cast<int>(30 * kSlower)), None);
-  EXPECT_TRUE(waitUntilIdle(pid, static_cast<int>(60 * kSlower)));
+  EXPECT_TRUE(waitUntilIdle(pid, 60 * kSlower));
   printf("  longest wait for an answer %ld ms (%d answers)\n", watch.longestMs(), watch.answered());
   EXPECT_LE(watch.longestMs(), kAnswerMs);
   const long rss = statusKB(pid, "VmRSS");

@@ -77,7 +77,7 @@ class HostileConnections : public ProgramTest {
     pid = startProgram(boundedLaunch({tmp.file("start.wrl")}, tmp.path(), tmpdir, tmp.file("program.err")));
     programs.add(pid);
     ASSERT_TRUE(titled("Start", 60000)) << readFile(tmp.file("program.err"));
-    ASSERT_TRUE(waitUntilIdle(pid, 60 * glimmora_program::kSlower));
+    ASSERT_TRUE(waitUntilIdle(pid, 60 * kSlower));
   }
   // Asks for the world, sees it shown (its title, its red cube), then keeps
   // asking while it runs until `answers` more answers came: every wait for

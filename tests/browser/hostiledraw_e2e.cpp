@@ -111,7 +111,7 @@ TEST_F(HostileDrawing, ViewFillingCubesLeaveTheProgramAnsweringAndAtRest) {
   const pid_t pid = programs.start({tmp.file("start.wrl")}, "a.err");
   top = waitForWindow(dpy, "Glimmora: Start", nullptr, pid, 60);
   ASSERT_NE(top, static_cast<Window>(None)) << readFile(tmp.file("a.err"));
-  ASSERT_TRUE(waitUntilIdle(pid, 60 * glimmora_program::kSlower));
+  ASSERT_TRUE(waitUntilIdle(pid, 60 * kSlower));
   const Pixels before = viewPixels();
   ASSERT_GT(before.width, 0);
 
@@ -211,14 +211,14 @@ TEST_F(HostileDrawing, ManyFacesAtOnePointLeaveTheProgramAnswering) {
   const pid_t pid = programs.start({tmp.file("start.wrl")}, "a.err");
   top = waitForWindow(dpy, "Glimmora: Start", nullptr, pid, 60);
   ASSERT_NE(top, static_cast<Window>(None)) << readFile(tmp.file("a.err"));
-  ASSERT_TRUE(waitUntilIdle(pid, 60 * glimmora_program::kSlower));
+  ASSERT_TRUE(waitUntilIdle(pid, 60 * kSlower));
   for (const char *world : {"Repeated", "Fan"}) {
     SCOPED_TRACE(world);
     const std::string file = tmp.file(std::string(world) == "Repeated" ? "repeated.wrl" : "fan.wrl");
     AnswerWatch watch;
     ASSERT_TRUE(remote(file, 30000)) << readFile(tmp.file("remote.err"));
     EXPECT_TRUE(titled(world, 60000)) << titleOf(dpy);
-    EXPECT_TRUE(waitUntilIdle(pid, 60 * glimmora_program::kSlower)) << "the program rests";
+    EXPECT_TRUE(waitUntilIdle(pid, 60 * kSlower)) << "the program rests";
     ASSERT_TRUE(stillRunning(pid)) << readFile(tmp.file("a.err")).substr(0, 4000);
     printf("  %s: longest wait for an answer %ld ms\n", world, watch.longestMs());
     EXPECT_LE(watch.longestMs(), kAnswerMs) << "the longest wait for an answer";

@@ -46,7 +46,7 @@ class HostileServers : public ::testing::Test {
     pid_t a = start({tmp.file("w1.wrl")}, "a.err");
     EXPECT_TRUE(within(60000, [&] { return titleOf(dpy) == "Glimmora: w1.wrl (Walk Viewer)"; }))
         << readFile(tmp.file("a.err"));
-    EXPECT_TRUE(waitUntilIdle(a, 60 * glimmora_program::kSlower));
+    EXPECT_TRUE(waitUntilIdle(a, 60 * kSlower));
     return a;
   }
   bool remote(const std::string &arg, const std::string &errName, std::chrono::steady_clock::time_point deadline) {
@@ -114,7 +114,7 @@ TEST_F(HostileServers, AnInlineFanOutLeavesTheProgramAnswering) {
   EXPECT_TRUE(remote(server.url("/l0.wrl"), "r3.err", std::chrono::steady_clock::now() + std::chrono::seconds(20)))
       << readFile(tmp.file("r3.err"));
   ASSERT_TRUE(within(30000, [&] { return server.requestCount() > before; }));
-  EXPECT_TRUE(waitUntilIdle(a, 120 * glimmora_program::kSlower)) << server.requestCount() - before << " requests";
+  EXPECT_TRUE(waitUntilIdle(a, 120 * kSlower)) << server.requestCount() - before << " requests";
   EXPECT_LE(server.requestCount() - before, 18u) << server.requests();
   EXPECT_NE(findWindow(dpy, DefaultRootWindow(dpy), "Warning", nullptr), static_cast<Window>(None));
   EXPECT_TRUE(stillRunning(a));

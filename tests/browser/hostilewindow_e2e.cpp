@@ -121,7 +121,7 @@ class HostileWindow : public ::testing::Test {
                          return top != None && title == "Glimmora: good1.wrl (Walk Viewer)";
                        }))
         << title << readFile(tmp.file("program.err"));
-    ASSERT_TRUE(waitUntilIdle(program, 60 * glimmora_program::kSlower));
+    ASSERT_TRUE(waitUntilIdle(program, 60 * kSlower));
   }
 
   // "glimmora -remote target" run to its end by the deadline; its exit
@@ -163,7 +163,7 @@ class HostileWindow : public ::testing::Test {
   // under 1 GB, ends it and checks that the signal ended it without a
   // sanitizer report; its standard error goes to lastErr.
   void endResting() {
-    ASSERT_TRUE(waitUntilIdle(program, 120 * glimmora_program::kSlower));
+    ASSERT_TRUE(waitUntilIdle(program, 120 * kSlower));
     const long peak = statusKB(program, "VmHWM");
     printf("  peak resident memory %ld kB\n", peak);
     EXPECT_GT(peak, 0);
@@ -347,7 +347,7 @@ TEST_F(HostileWindow, DrawingCostAndMemoryStayWithinBudgets) {
     }
     // Its frames drawn, the program rests: a deadline of its own, as the
     // time a frame takes varies most with the machine's load.
-    EXPECT_TRUE(waitUntilIdle(program, 60 * glimmora_program::kSlower)) << "still busy after a minute";
+    EXPECT_TRUE(waitUntilIdle(program, 60 * kSlower)) << "still busy after a minute";
     printf("  at rest %.1f s after the hand-over\n",
            std::chrono::duration<double>(std::chrono::steady_clock::now() - handedOver).count());
     // Then it answers the next request and shows its world within 10 s.

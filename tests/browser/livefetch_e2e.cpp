@@ -78,7 +78,7 @@ class LiveFetch : public ::testing::Test {
     programs.add(a);
     top = waitForWindow(dpy, "Glimmora: Start", nullptr, a, 60);
     EXPECT_NE(top, static_cast<Window>(None)) << readFile(tmp.file("a.err"));
-    EXPECT_TRUE(waitUntilIdle(a, 60 * glimmora_program::kSlower));
+    EXPECT_TRUE(waitUntilIdle(a, 60 * kSlower));
     return a;
   }
   // "glimmora -remote arg", ended with status 0 within 30 s.
@@ -272,7 +272,7 @@ TEST_F(LiveFetch, AWorldWhoseFirstLineComesInTwoPiecesLoads) {
 
   ASSERT_TRUE(remote(tmp.file("anchor.wrl"))) << readFile(tmp.file("remote.err"));
   ASSERT_TRUE(titled("Anchor")) << titleOf(dpy);
-  ASSERT_TRUE(waitUntilIdle(a, 60 * glimmora_program::kSlower));
+  ASSERT_TRUE(waitUntilIdle(a, 60 * kSlower));
   const Window view = viewerWindow(dpy, top);
   XWindowAttributes attrs;
   ASSERT_TRUE(XGetWindowAttributes(dpy, view, &attrs));
@@ -280,7 +280,7 @@ TEST_F(LiveFetch, AWorldWhoseFirstLineComesInTwoPiecesLoads) {
                           std::to_string(attrs.height / 2)}));
   EXPECT_TRUE(runXdotool({"click", "1"}));
   EXPECT_TRUE(titled("Split")) << titleOf(dpy);
-  EXPECT_TRUE(waitUntilIdle(a, 60 * glimmora_program::kSlower));
+  EXPECT_TRUE(waitUntilIdle(a, 60 * kSlower));
   EXPECT_EQ(findWindow(dpy, DefaultRootWindow(dpy), "Error", nullptr), static_cast<Window>(None));
   EXPECT_EQ(server.requestCount(), 2u) << server.requests();
   EXPECT_TRUE(stillRunning(a));

@@ -154,7 +154,7 @@ TEST_F(Program, FailedFetchesShowOneErrorBoxEach) {
     Window box = waitForWindow(dpy, "Error", nullptr, pid, 60);
     ASSERT_NE(box, None);
     // Every failure of the world has been met once the program rests.
-    EXPECT_TRUE(waitUntilIdle(pid, 60 * glimmora_program::kSlower));
+    EXPECT_TRUE(waitUntilIdle(pid, 60 * kSlower));
     EXPECT_EQ(countWindows(dpy, DefaultRootWindow(dpy), "Error"), 1);
     EXPECT_TRUE(stillRunning(pid));
     stopProgram(pid);
@@ -209,7 +209,7 @@ TEST_F(Program, OpeningWorldsAndTheirTexturesPrintsNothing) {
     }
     EXPECT_EQ(centre, c.centre);
     // All of the world read and drawn once the program rests.
-    EXPECT_TRUE(waitUntilIdle(pid, 60 * glimmora_program::kSlower));
+    EXPECT_TRUE(waitUntilIdle(pid, 60 * kSlower));
     EXPECT_TRUE(stillRunning(pid));
     stopProgram(pid);
     EXPECT_EQ(glimmora_test::readFile(l.outPath), "");

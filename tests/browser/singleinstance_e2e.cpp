@@ -410,7 +410,7 @@ TEST_F(SingleInstance, ARequesterWhoseXServerGoesAwayLeavesNoFifo) {
   ASSERT_TRUE(within(60000, [&] { return !(fifo = fifoOf(r)).empty(); })) << readFile(l.errPath);
   const std::string dir = fifo.substr(0, fifo.rfind('/'));
   // It waits for the property (never taken) when the server goes.
-  EXPECT_TRUE(waitUntilIdle(r, 60 * glimmora_program::kSlower));
+  EXPECT_TRUE(waitUntilIdle(r, 60 * kSlower));
   XCloseDisplay(own);
   server.stop();
   int status = 0;

@@ -124,7 +124,7 @@ TEST_F(Menus, AUrlWordWithoutAColonShowsThatNoUrlCame) {
   pid = startProgram(l);
   Window top = waitForWindow(dpy, "Glimmora: Hall", nullptr, pid, 60);
   ASSERT_NE(top, None) << readFile(l.errPath);
-  ASSERT_TRUE(waitUntilIdle(pid, 60 * glimmora_program::kSlower));  // laid out and drawn
+  ASSERT_TRUE(waitUntilIdle(pid, 60 * kSlower));  // laid out and drawn
   EXPECT_EQ(locationLine(dpy, top, pid), "Browser did not send URL");
   EXPECT_TRUE(stillRunning(pid));
 }
@@ -161,7 +161,7 @@ TEST_F(Menus, AViewFromAboveAndThePreferencesDialogKeepWhatTheWorldSet) {
   EXPECT_EQ(upper, 0xFF0000UL) << "the far half at the top";
   EXPECT_EQ(lower, 0x00FF00UL) << "the near half below the middle";
 
-  ASSERT_TRUE(waitUntilIdle(pid, 60 * glimmora_program::kSlower));
+  ASSERT_TRUE(waitUntilIdle(pid, 60 * kSlower));
   const std::vector<Window> titles = menuTitles(dpy, top);
   ASSERT_EQ(titles.size(), 7u);
   xdotool({"mousemove", "--window", std::to_string(titles[5]), "10", "10"});  // "Options"
@@ -169,7 +169,7 @@ TEST_F(Menus, AViewFromAboveAndThePreferencesDialogKeepWhatTheWorldSet) {
   ASSERT_TRUE(within(30000, [&] { return postedMenu(dpy) != None; }));
   xdotool({"key", "Return"});  // its first item, "Preferences...", is the one armed
   EXPECT_NE(waitForWindow(dpy, "Glimmora Preferences", nullptr, pid, 30), None);
-  ASSERT_TRUE(waitUntilIdle(pid, 60 * glimmora_program::kSlower));  // the dialog mapped and its first showing handled
+  ASSERT_TRUE(waitUntilIdle(pid, 60 * kSlower));  // the dialog mapped and its first showing handled
   EXPECT_EQ(windowName(dpy, top), title);
   EXPECT_EQ(iconName(dpy, top), "Glimmora");
 }
@@ -189,7 +189,7 @@ TEST_F(Menus, RemoteHandOversEndCleanlyUnderTheLeakChecker) {
   Window top = waitForWindow(dpy, "Glimmora: w1.wrl", nullptr, pid, 60);
   ASSERT_NE(top, None) << readFile(first.errPath);
   ASSERT_TRUE(within(20000, [&] { return XGetSelectionOwner(dpy, viewerAtom(dpy)) != None; }));
-  ASSERT_TRUE(waitUntilIdle(pid, 60 * glimmora_program::kSlower));
+  ASSERT_TRUE(waitUntilIdle(pid, 60 * kSlower));
 
   Launch second = first;
   second.args = {"-remote", "w2.wrl"};
