@@ -42,7 +42,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 
 #include "BenchSupport.h"
@@ -382,6 +384,26 @@ BENCHMARK(BM_DraggedExaminerSpaceFillingProtein)
     ->Args({1920, 1080})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+
+// Dragged frames of the world in the file GLIMMORA_BENCH_WORLD names (a
+// molecule exported by a real viewer, say), reported as the proteins' are;
+// skipped where it names none or the file cannot be read.
+void BM_DraggedExaminerGivenWorld(benchmark::State &state) {
+  const char *path = getenv("GLIMMORA_BENCH_WORLD");
+  if (path == nullptr) {
+    state.SkipWithError("GLIMMORA_BENCH_WORLD names no world");
+    return;
+  }
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream all;
+  if (in.is_open()) all << in.rdbuf();
+  if (!in.is_open() || in.bad() || all.str().empty()) {
+    state.SkipWithError("the world cannot be read");
+    return;
+  }
+  draggedProtein(state, all.str());
+}
+BENCHMARK(BM_DraggedExaminerGivenWorld)->Args({640, 480})->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The space-filling protein dragged by the pointer, as a user drags the
 // examiner: Alt and button 1 pressed in the middle of the view, and before
