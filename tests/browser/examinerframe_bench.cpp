@@ -42,9 +42,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 
 #include "BenchSupport.h"
@@ -394,14 +392,12 @@ void BM_DraggedExaminerGivenWorld(benchmark::State &state) {
     state.SkipWithError("GLIMMORA_BENCH_WORLD names no world");
     return;
   }
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream all;
-  if (in.is_open()) all << in.rdbuf();
-  if (!in.is_open() || in.bad() || all.str().empty()) {
+  const std::string text = glimmora_test::readFile(path);
+  if (text.empty()) {
     state.SkipWithError("the world cannot be read");
     return;
   }
-  draggedProtein(state, all.str());
+  draggedProtein(state, text);
 }
 BENCHMARK(BM_DraggedExaminerGivenWorld)->Args({640, 480})->UseManualTime()->Unit(benchmark::kMillisecond);
 
