@@ -1741,6 +1741,27 @@ struct BoxClip {
     double reach[4];
 };
 
+// The clip coordinates x, y, z, w of the point c under the
+// modelview-projection matrix m, in double, in the code for the baseline
+// or (Wide) for AVX2 (the four rows' sums side by side there): the same
+// products and sums in the same order.
+template <bool Wide>
+[[gnu::always_inline]] inline void clipOfPoint(const GLfloat *m, const double c[3], double q[4])
+{
+#if defined(__x86_64__)
+    if (Wide) {
+        *reinterpret_cast<widevec::UnalignedDoubles4 *>(q) =
+            ((widevec::widenFrom(m) * widevec::broadcast(c[0]) + widevec::widenFrom(m + 4) * widevec::broadcast(c[1])) +
+             widevec::widenFrom(m + 8) * widevec::broadcast(c[2])) +
+            widevec::widenFrom(m + 12);
+        return;
+    }
+#endif
+    for (int r = 0; r < 4; r++) {
+        q[r] = ((double(m[r]) * c[0] + double(m[4 + r]) * c[1]) + double(m[8 + r]) * c[2]) + double(m[12 + r]);
+    }
+}
+
 [[gnu::always_inline]] inline void boxClip(const GLfloat *m, const __glListRuns::Bounds &run, BoxClip &bc)
 {
     const Pair big0 = {run.big[0], run.big[0]}, big1 = {run.big[1], run.big[1]}, big2 = {run.big[2], run.big[2]};
@@ -1755,7 +1776,6 @@ struct BoxClip {
         a = a * 1e-5;
         bc.reach[r] = a[0];
         bc.reach[r + 1] = a[1];
-        bc.centre[h] = ((c0 * run.centre[0] + c1 * run.centre[1]) + c2 * run.centre[2]) + c3;
         const Pair x0 = c0 * double(run.low[0]), x1 = c0 * double(run.high[0]);
         const Pair y0 = c1 * double(run.low[1]), y1 = c1 * double(run.high[1]);
         const Pair z0 = c2 * double(run.low[2]), z1 = c2 * double(run.high[2]);
@@ -1765,6 +1785,7 @@ struct BoxClip {
             bc.q[c + 4][h] = (xy[c] + z1) + c3;
         }
     }
+    clipOfPoint<false>(m, run.centre, reinterpret_cast<double *>(bc.centre));
 }
 
 #if defined(__x86_64__)
@@ -1784,10 +1805,7 @@ struct BoxClip {
     a = a + Doubles4(Longs4(c1) & bits) * widevec::broadcast(run.big[1]);
     a = a + Doubles4(Longs4(c2) & bits) * widevec::broadcast(run.big[2]);
     *reinterpret_cast<Stored *>(bc.reach) = a * 1e-5;
-    *reinterpret_cast<Stored *>(&bc.centre[0]) =
-        ((c0 * widevec::broadcast(run.centre[0]) + c1 * widevec::broadcast(run.centre[1])) +
-         c2 * widevec::broadcast(run.centre[2])) +
-        c3;
+    clipOfPoint<true>(m, run.centre, reinterpret_cast<double *>(bc.centre));
     const Doubles4 x0 = c0 * widevec::broadcast(double(run.low[0])), x1 = c0 * widevec::broadcast(double(run.high[0]));
     const Doubles4 y0 = c1 * widevec::broadcast(double(run.low[1])), y1 = c1 * widevec::broadcast(double(run.high[1]));
     const Doubles4 z0 = c2 * widevec::broadcast(double(run.low[2])), z1 = c2 * widevec::broadcast(double(run.high[2]));
@@ -2350,22 +2368,7 @@ template <bool Wide>
         return false;
     }
     double q[4];
-#if defined(__x86_64__)
-    if (Wide) {
-        // (The four rows' sums side by side, the same products and sums.)
-        *reinterpret_cast<widevec::UnalignedDoubles4 *>(q) =
-            ((widevec::widenFrom(m) * widevec::broadcast(pc.centre[0]) +
-              widevec::widenFrom(m + 4) * widevec::broadcast(pc.centre[1])) +
-             widevec::widenFrom(m + 8) * widevec::broadcast(pc.centre[2])) +
-            widevec::widenFrom(m + 12);
-    } else
-#endif
-    {
-        for (int r = 0; r < 4; r++) {
-            q[r] = ((double(m[r]) * pc.centre[0] + double(m[4 + r]) * pc.centre[1]) + double(m[8 + r]) * pc.centre[2]) +
-                   double(m[12 + r]);
-        }
-    }
+    clipOfPoint<Wide>(m, pc.centre, q);
     if (!(q[3] > 0.0) || seenAround(gc, q, pc.radius, gain, 0)) {
         return false;
     }
