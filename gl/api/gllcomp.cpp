@@ -7106,22 +7106,6 @@ GLint __glle_LightModeliv(const GLubyte *pc)
     return GLint(8 + size_t(count) * sizeof(GLint));
 }
 
-GLint __glle_Materialfv(const GLubyte *pc)
-{
-    GLenum a0;
-    std::memcpy(&a0, pc + 0, 4);
-    GLenum a1;
-    std::memcpy(&a1, pc + 4, 4);
-    GLint count;
-    std::memcpy(&count, pc + 8, 4);
-    GLfloat values[16] = {};
-    if (count > 0) {
-        std::memcpy(values, pc + 12, size_t(count) * sizeof(GLfloat));
-    }
-    __glim_Materialfv(a0, a1, values);
-    return GLint(12 + size_t(count) * sizeof(GLfloat));
-}
-
 GLint __glle_Materialiv(const GLubyte *pc)
 {
     GLenum a0;
@@ -8187,18 +8171,6 @@ GLint __glle_LineWidth(const GLubyte *pc)
     std::memcpy(&a0, pc + 0, 4);
     __glim_LineWidth(a0);
     return 4;
-}
-
-GLint __glle_Materialf(const GLubyte *pc)
-{
-    GLenum a0;
-    std::memcpy(&a0, pc + 0, 4);
-    GLenum a1;
-    std::memcpy(&a1, pc + 4, 4);
-    GLfloat a2;
-    std::memcpy(&a2, pc + 8, 4);
-    __glim_Materialf(a0, a1, a2);
-    return 12;
 }
 
 GLint __glle_Materiali(const GLubyte *pc)

@@ -400,6 +400,18 @@ bool lookupCap(__glRenderContext *gc, GLenum cap, CapInfo &ci)
 void setCapability(GLenum cap, GLboolean value)
 {
     __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
+    if (cap == GL_CULL_FACE && !__gl_flg_debug) {
+        // Back-face culling, which scene graphs switch around every shape:
+        // the steps below for its entry in lookupCap, without the lookup.
+        GLboolean &flag = gc->state.enables.cullFace;
+        const bool unchanged = flag == value;
+        flag = value;
+        __GL_MARK_DIRTY(gc, __GL_DIRTY_POLYGON, __GL_DIRTY_CULL_FACE_ENABLE);
+        if (!unchanged) {
+            __glPickAfterCullChange(gc);
+        }
+        return;
+    }
     CapInfo ci;
     if (!lookupCap(gc, cap, ci)) {
         __glSetError(gc, GL_INVALID_ENUM);

@@ -490,10 +490,13 @@ for n in lc_pending:
     out.append(f'    __glTakeSpaceInList(gc, {4 + nbytes});\n    __glMakeSpaceInList(gc, __GL_DLIST_RESERVE);\n}}\n\n')
     base = n[:-1] if n.endswith('v') and opcode.get(n[:-1]) == opcode[n] else n
     recorded[opcode[n]] = (base, fields, nbytes)
-# Execute functions of the array records: the scalars, the count, then the
-# elements into a zero-filled local array handed to the command.
+# Execute functions of the array records (those not written by hand): the
+# scalars, the count, then the elements into a zero-filled local array
+# handed to the command.
 for op in sorted(arrays_recorded):
     n, scal, et, off = arrays_recorded[op]
+    if n in le_defined:
+        continue
     out.append(f'GLint __glle_{n}(const GLubyte *pc)\n{{\n')
     args = []
     for k, (t, _) in enumerate(scal):

@@ -328,6 +328,27 @@ void lightModelScalar(GLenum pname, const Params &p)
     lightModelv(pname, p);
 }
 
+// Whether the colour of the floats p, scaled as scaledColor scales it, is
+// bit for bit what the front field `front` holds where `face` names the
+// front face and what `back` holds where it names the back face.
+inline bool holdsColor(const __glRenderContext *gc, GLenum face, const Params &p, const __glColor *front,
+                       const __glColor *back)
+{
+#if defined(__SSE2__)
+    static_assert(offsetof(__glColorBuffer, alphaScale) == offsetof(__glColorBuffer, redScale) + 3 * sizeof(GLfloat),
+                  "the four scales follow each other");
+    const __m128i c = _mm_castps_si128(_mm_mul_ps(_mm_loadu_ps(p.f), _mm_loadu_ps(&gc->front.redScale)));
+    const auto same = [c](const __glColor *field) {
+        return _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i *>(&field->r)), c)) ==
+               0xFFFF;
+    };
+#else
+    const __glColor k = scaledColor(gc, p);
+    const auto same = [&k](const __glColor *field) { return std::memcmp(field, &k, sizeof k) == 0; };
+#endif
+    return (!namesFront(face) || same(front)) && (!namesBack(face) || same(back));
+}
+
 // Whether a send of the colour parameter pname (not both ambient and
 // diffuse) with the floats p, or of the shininess, to the faces `face` would
 // store what each of them holds already, bit for bit, outside glBegin/glEnd
@@ -358,20 +379,28 @@ bool holdsAlready(const __glRenderContext *gc, GLenum face, GLenum pname, const 
     case GL_EMISSION: fields[0] = &front.emissive, fields[1] = &back.emissive; break;
     default: return false;
     }
-#if defined(__SSE2__)
-    static_assert(offsetof(__glColorBuffer, alphaScale) == offsetof(__glColorBuffer, redScale) + 3 * sizeof(GLfloat),
-                  "the four scales follow each other");
-    const __m128i c = _mm_castps_si128(_mm_mul_ps(_mm_loadu_ps(p.f), _mm_loadu_ps(&gc->front.redScale)));
-    const auto same = [c](const __glColor *field) {
-        return _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i *>(&field->r)), c)) ==
-               0xFFFF;
-    };
-#else
-    const __glColor k = scaledColor(gc, p);
-    const auto same = [&k](const __glColor *field) { return std::memcmp(field, &k, sizeof k) == 0; };
-#endif
-    return (!namesFront(face) || same(fields[0])) && (!namesBack(face) || same(fields[1]));
+    return holdsColor(gc, face, p, fields[0], fields[1]);
 }
+
+// What a send of a material parameter (dirty bits `bits`) to a valid face
+// comes to when the material holds its values already: nothing stored
+// changes, so nothing is picked again.
+inline void markHeld(__glRenderContext *gc, GLenum face, GLushort bits)
+{
+    if (namesFront(face)) {
+        __GL_MARK_DIRTY(gc, __GL_DIRTY_MATERIAL, bits);
+    }
+    if (namesBack(face)) {
+        __GL_MARK_DIRTY(gc, __GL_DIRTY_MATERIAL, GLushort(bits << 5));
+    }
+    if (gc->state.enables.colorMaterial) {
+        __glChangeMaterialColor(gc);
+    }
+}
+
+// The steps of a material send that holdsAlready does not cover, for a
+// valid face and parameter (dirty bits `bits`).
+void changeMaterial(__glRenderContext *gc, GLenum face, GLenum pname, GLushort bits, const Params &p);
 
 void materialv(GLenum face, GLenum pname, const Params &p)
 {
@@ -394,19 +423,14 @@ void materialv(GLenum face, GLenum pname, const Params &p)
         return;
     }
     if (holdsAlready(gc, face, pname, p)) {
-        // What the steps below come to for a colour the material holds
-        // already (nothing stored changes, so nothing is picked again).
-        if (namesFront(face)) {
-            __GL_MARK_DIRTY(gc, __GL_DIRTY_MATERIAL, bits);
-        }
-        if (namesBack(face)) {
-            __GL_MARK_DIRTY(gc, __GL_DIRTY_MATERIAL, GLushort(bits << 5));
-        }
-        if (gc->state.enables.colorMaterial) {
-            __glChangeMaterialColor(gc);
-        }
+        markHeld(gc, face, bits);
         return;
     }
+    changeMaterial(gc, face, pname, bits, p);
+}
+
+void changeMaterial(__glRenderContext *gc, GLenum face, GLenum pname, GLushort bits, const Params &p)
+{
     if (namesFront(face)) {
         traceMaterial(false, pname, p);
         __GL_MARK_DIRTY(gc, __GL_DIRTY_MATERIAL, bits);
@@ -494,6 +518,53 @@ void forTracked(GLenum param, __glMaterial &m, F f)
         break;
     default: break;
     }
+}
+
+// Whether a glMaterialfv record's colour `values` (four floats) for a
+// colour parameter alone is what the faces named hold already, as
+// holdsAlready finds it after materialv's checks; if so, its marks are made
+// (markHeld).  False, with nothing done, for anything else.
+inline bool sendsHeldColor(GLenum face, GLenum pname, const GLubyte *values)
+{
+    __glRenderContext *gc = __gl.context;
+    if (gc == &__glNullContext || __gl_flg_debug || insideBegin(gc)) {
+        return false;
+    }
+    size_t at;
+    GLushort bits;
+    switch (pname) {
+    case GL_AMBIENT: at = offsetof(__glMaterial, ambient), bits = __GL_DIRTY_AMBIENT; break;
+    case GL_DIFFUSE: at = offsetof(__glMaterial, diffuse), bits = __GL_DIRTY_DIFFUSE; break;
+    case GL_SPECULAR: at = offsetof(__glMaterial, specular), bits = __GL_DIRTY_SPECULAR; break;
+    case GL_EMISSION: at = offsetof(__glMaterial, emissive), bits = __GL_DIRTY_EMISSION; break;
+    default: return false;
+    }
+    if (!validFace(face)) {
+        return false;
+    }
+    const auto field = [at](const __glMaterial &m) {
+        return reinterpret_cast<const __glColor *>(reinterpret_cast<const char *>(&m) + at);
+    };
+    GLfloat v[4];
+    std::memcpy(v, values, sizeof v);
+    if (!holdsColor(gc, face, Params{v, nullptr}, field(gc->state.light.front), field(gc->state.light.back))) {
+        return false;
+    }
+    markHeld(gc, face, bits);
+    return true;
+}
+
+// The rest of a glMaterialfv record's execution: the values (none where
+// the record could not size the parameter) into a zeroed array for
+// materialv.
+[[gnu::noinline]] GLint materialRecord(GLenum face, GLenum pname, GLint count, const GLubyte *values)
+{
+    GLfloat v[16] = {};
+    if (count > 0) {
+        std::memcpy(v, values, size_t(count) * sizeof(GLfloat));
+    }
+    materialv(face, pname, Params{v, nullptr});
+    return GLint(12 + size_t(count) * sizeof(GLfloat));
 }
 
 } // namespace
@@ -601,6 +672,22 @@ void __glim_LightModelf(GLenum pname, GLfloat param)
 
 void __glim_LightModeli(GLenum pname, GLint param)
 {
+    // A flag set to what the model holds (scene graphs send the two-sided
+    // flag around every shape) leaves only its mark, as lightModelv would
+    // (outside glBegin/glEnd and without a trace); nothing is picked again.
+    __glRenderContext *gc = __gl.context;
+    if (gc != &__glNullContext && !insideBegin(gc) && !__gl_flg_debug) {
+        const __glLightModel &model = gc->state.light.model;
+        const GLboolean value = param != 0 ? GL_TRUE : GL_FALSE;
+        if (pname == GL_LIGHT_MODEL_TWO_SIDE && model.twoSided == value) {
+            __GL_MARK_DIRTY(gc, __GL_DIRTY_LIGHT_MODEL, __GL_DIRTY_TWO_SIDE);
+            return;
+        }
+        if (pname == GL_LIGHT_MODEL_LOCAL_VIEWER && model.localViewer == value) {
+            __GL_MARK_DIRTY(gc, __GL_DIRTY_LIGHT_MODEL, __GL_DIRTY_LOCAL_VIEWER);
+            return;
+        }
+    }
     lightModelScalar(pname, Params{nullptr, &param});
 }
 
@@ -617,6 +704,42 @@ void __glim_Materialiv(GLenum face, GLenum pname, const GLint *params)
 void __glim_Materialf(GLenum face, GLenum pname, GLfloat param)
 {
     materialScalar(face, pname, Params{&param, nullptr});
+}
+
+// Display-list execution of the material records, which scene graphs
+// replay for every object.  A colour or shininess the material holds
+// already (the usual case) is marked straight from the record: the checks
+// of materialv and holdsAlready in one place, without a copy of the values
+// into a zeroed array and the calls down to materialv.  Each returns its
+// record's argument bytes.
+GLint __glle_Materialfv(const GLubyte *pc)
+{
+    GLenum face, pname;
+    GLint count;
+    std::memcpy(&face, pc, 4);
+    std::memcpy(&pname, pc + 4, 4);
+    std::memcpy(&count, pc + 8, 4);
+    if (count == 4 && sendsHeldColor(face, pname, pc + 12)) {
+        return 28;
+    }
+    return materialRecord(face, pname, count, pc + 12);
+}
+
+GLint __glle_Materialf(const GLubyte *pc)
+{
+    GLenum face, pname;
+    GLfloat param;
+    std::memcpy(&face, pc, 4);
+    std::memcpy(&pname, pc + 4, 4);
+    std::memcpy(&param, pc + 8, 4);
+    const Params p{&param, nullptr};
+    __glRenderContext *gc = __gl.context;
+    if (pname == GL_SHININESS && gc != &__glNullContext && validFace(face) && holdsAlready(gc, face, pname, p)) {
+        markHeld(gc, face, __GL_DIRTY_SHININESS);
+        return 12;
+    }
+    materialScalar(face, pname, p);
+    return 12;
 }
 
 void __glim_Materiali(GLenum face, GLenum pname, GLint param)

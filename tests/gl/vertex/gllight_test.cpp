@@ -1756,6 +1756,117 @@ TEST_F(GLLight, MaterialColourSentAgainChangesOnlyWhatASendAlwaysChanges)
     EXPECT_EQ(gc->state.light.front.diffuse.g, 255.0f);
 }
 
+// Material, light-model and culling sends replayed from display lists
+// (where sends of what is held already are marked straight from the
+// record) leave what the same calls leave: dirty bits, errors, stored
+// values, whether lighting is validated again.
+TEST_F(GLLight, SendsReplayedFromListsDoWhatTheCallsDo)
+{
+    static const GLfloat red[4] = {0.9f, 0.1f, 0.1f, 1.0f}, green[4] = {0.1f, 0.8f, 0.2f, 1.0f},
+                         black[4] = {0.0f, 0.0f, 0.0f, 1.0f}, indexes[3] = {1.0f, 2.0f, 3.0f};
+    using Step = void (*)();
+    const std::vector<Step> steps = {
+        [] { glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, red); },
+        [] { glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, red); },
+        [] { glMaterialfv(GL_FRONT, GL_DIFFUSE, red); },
+        [] { glMaterialfv(GL_BACK, GL_AMBIENT, green); },
+        [] { glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, green); },
+        [] { glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, black); },
+        [] { glMaterialfv(GL_BACK, GL_EMISSION, black); },
+        [] { glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, red); },
+        [] { glMaterialfv(0x9999, GL_DIFFUSE, red); },
+        [] { glMaterialfv(GL_FRONT, 0x9999, red); },
+        [] { glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, green); },
+        [] { glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, green); },
+        [] { glMaterialfv(GL_FRONT, GL_COLOR_INDEXES, indexes); },
+        [] { glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 12.0f); },
+        [] { glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 12.0f); },
+        [] { glMaterialf(GL_BACK, GL_SHININESS, 12.0f); },
+        [] { glMaterialf(GL_FRONT, GL_SHININESS, 130.0f); },
+        [] { glMaterialf(GL_FRONT, GL_DIFFUSE, 1.0f); },
+        [] { glMaterialf(0x9999, GL_SHININESS, 12.0f); },
+        [] { glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, 0); },
+        [] { glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, 1); },
+        [] { glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, 7); },
+        [] { glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, 0); },
+        [] { glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, -1); },
+        [] { glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, -1); },
+        [] { glLightModeli(0x9999, 0); },
+        [] { glEnable(GL_CULL_FACE); },
+        [] { glEnable(GL_CULL_FACE); },
+        [] { glDisable(GL_CULL_FACE); },
+        [] { glDisable(GL_CULL_FACE); },
+        [] {
+            glColorMaterial(GL_FRONT, GL_DIFFUSE);
+            glEnable(GL_COLOR_MATERIAL);
+            glColor4f(0.0f, 1.0f, 0.0f, 1.0f);
+        },
+        [] { glMaterialfv(GL_FRONT, GL_DIFFUSE, red); },
+        [] { glMaterialfv(GL_FRONT, GL_DIFFUSE, green); },
+        [] { glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, green); },
+    };
+    struct Seen {
+        std::array<GLushort, __GL_DIRTY_WORDS> dirty;
+        GLenum error;
+        bool validated;
+        __glMaterial front, back;
+        __glLightModel model;
+        GLboolean cullFace;
+    };
+    const auto run = [this, &steps](bool fromLists) {
+        gc = vertex_test::makeCurrentContext();
+        glEnable(GL_LIGHTING);
+        glEnable(GL_LIGHT0);
+        if (fromLists) {
+            for (size_t k = 0; k < steps.size(); k++) {
+                glNewList(GLuint(k + 1), GL_COMPILE);
+                steps[k]();
+                glEndList();
+            }
+        }
+        std::vector<Seen> seen;
+        for (size_t k = 0; k < steps.size(); k++) {
+            for (int w = 0; w < __GL_DIRTY_WORDS; w++) {
+                gc->dirty->word[w] = 0;
+            }
+            const GLuint generation = gc->light.generation;
+            if (fromLists) {
+                glCallList(GLuint(k + 1));
+                gc->dirty->word[__GL_DIRTY_LIST] = 0; // glCallList's own mark
+            } else {
+                steps[k]();
+            }
+            Seen s{};
+            std::copy(std::begin(gc->dirty->word), std::begin(gc->dirty->word) + __GL_DIRTY_WORDS, s.dirty.begin());
+            s.error = glGetError();
+            s.validated = gc->light.generation != generation;
+            s.front = gc->state.light.front;
+            s.back = gc->state.light.back;
+            s.model = gc->state.light.model;
+            s.cullFace = gc->state.enables.cullFace;
+            seen.push_back(s);
+        }
+        return seen;
+    };
+    const std::vector<Seen> called = run(false), replayed = run(true);
+    ASSERT_EQ(called.size(), replayed.size());
+    for (size_t k = 0; k < called.size(); k++) {
+        const Seen &a = called[k], &b = replayed[k];
+        EXPECT_EQ(a.dirty, b.dirty) << "step " << k;
+        EXPECT_EQ(a.error, b.error) << "step " << k;
+        EXPECT_EQ(a.validated, b.validated) << "step " << k;
+        EXPECT_EQ(std::memcmp(&a.front, &b.front, sizeof a.front), 0) << "step " << k;
+        EXPECT_EQ(std::memcmp(&a.back, &b.back, sizeof a.back), 0) << "step " << k;
+        EXPECT_EQ(std::memcmp(&a.model, &b.model, sizeof a.model), 0) << "step " << k;
+        EXPECT_EQ(a.cullFace, b.cullFace) << "step " << k;
+    }
+    // The sends of what is held already were among them.
+    EXPECT_FALSE(called[1].validated);
+    EXPECT_NE(called[1].dirty[__GL_DIRTY_MATERIAL], 0);
+    EXPECT_EQ(called[8].error, GLenum(GL_INVALID_ENUM));
+    EXPECT_TRUE(called[20].validated || called[20].dirty[__GL_DIRTY_LIGHT_MODEL] != 0);
+}
+
 TEST_F(GLLight, TraceTextsAndDirtyBits)
 {
     EXPECT_EQ(traced([] { glShadeModel(GL_FLAT); }), "FLGSET_SHADEMODEL;\n");
