@@ -269,6 +269,23 @@ void prepareInfiniteFace(const __glMaterial &m, const __glMaterialCache &mc, con
                            : GL_FALSE;
 }
 
+// What prepareInfiniteFace makes of a material for the face `to`, where it
+// made it for the face `from` of the same material (bit for bit): copied
+// field by field, the other fields of `to` (its kept colours) left alone.
+void copyPreparedFace(const __glInfiniteFace &from, const __glLightSourceCache *head, __glInfiniteFace &to)
+{
+    std::memcpy(to.base, from.base, sizeof to.base);
+    int l = 0;
+    for (const __glLightSourceCache *lc = head; lc; lc = lc->next, l++) {
+        std::memcpy(to.ambient[l], from.ambient[l], sizeof to.ambient[l]);
+    }
+    std::memcpy(to.diffuse, from.diffuse, sizeof to.diffuse);
+    std::memcpy(to.specular, from.specular, sizeof to.specular);
+    to.specularExponent = from.specularExponent;
+    to.noSpecular = from.noSpecular;
+    to.alwaysPower = from.alwaysPower;
+}
+
 // The lights of the short way, in the order of the chain.
 void prepareInfiniteLights(__glLightCache &cache)
 {
@@ -357,6 +374,12 @@ void __glValidateLighting(__glRenderContext *gc)
         }
     }
     __glValidateLightingMaterials(gc);
+    // The lights of the short way are made from the light sources' values
+    // made above only: here, not again at every material change (which
+    // leaves the short way taken or not, as it depends on no material).
+    if (cache.infiniteRGB) {
+        prepareInfiniteLights(cache);
+    }
 }
 
 // What the validation makes from the materials (and from the light sources'
@@ -366,8 +389,16 @@ void __glValidateLightingMaterials(__glRenderContext *gc)
     const __glLightState &ls = gc->state.light;
     __glLightCache &cache = gc->light;
     const bool ci = gc->modes.colorIndexMode;
+    // Scene graphs mostly give both faces one material: the back face's
+    // values are then the front face's (the same steps on the same bits),
+    // made once.
+    const bool oneMaterial = std::memcmp(&ls.front, &ls.back, sizeof ls.front) == 0;
     computeMaterialCache(gc, ls.front, cache.frontCache);
-    computeMaterialCache(gc, ls.back, cache.backCache);
+    if (oneMaterial) {
+        cache.backCache = cache.frontCache;
+    } else {
+        computeMaterialCache(gc, ls.back, cache.backCache);
+    }
     if (++cache.generation == 0) {
         // 0 marks no colour kept; colours kept under an earlier round of
         // generations must not be taken for this one's.
@@ -384,8 +415,11 @@ void __glValidateLightingMaterials(__glRenderContext *gc)
     cache.infiniteRGB = !ci && cache.onlyInfinite && !gc->state.enables.colorMaterial ? GL_TRUE : GL_FALSE;
     if (cache.infiniteRGB) {
         prepareInfiniteFace(ls.front, cache.frontCache, cache.enabledSources, cache.infinite[0]);
-        prepareInfiniteFace(ls.back, cache.backCache, cache.enabledSources, cache.infinite[1]);
-        prepareInfiniteLights(cache);
+        if (oneMaterial) {
+            copyPreparedFace(cache.infinite[0], cache.enabledSources, cache.infinite[1]);
+        } else {
+            prepareInfiniteFace(ls.back, cache.backCache, cache.enabledSources, cache.infinite[1]);
+        }
     }
 }
 
