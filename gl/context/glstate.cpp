@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -400,18 +401,6 @@ bool lookupCap(__glRenderContext *gc, GLenum cap, CapInfo &ci)
 void setCapability(GLenum cap, GLboolean value)
 {
     __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    if (cap == GL_CULL_FACE && !__gl_flg_debug) {
-        // Back-face culling, which scene graphs switch around every shape:
-        // the steps below for its entry in lookupCap, without the lookup.
-        GLboolean &flag = gc->state.enables.cullFace;
-        const bool unchanged = flag == value;
-        flag = value;
-        __GL_MARK_DIRTY(gc, __GL_DIRTY_POLYGON, __GL_DIRTY_CULL_FACE_ENABLE);
-        if (!unchanged) {
-            __glPickAfterCullChange(gc);
-        }
-        return;
-    }
     CapInfo ci;
     if (!lookupCap(gc, cap, ci)) {
         __glSetError(gc, GL_INVALID_ENUM);
@@ -467,6 +456,26 @@ void setCapability(GLenum cap, GLboolean value)
     }
 }
 
+// Back-face culling, which scene graphs switch around every shape:
+// setCapability's steps for its entry in lookupCap, without the lookup,
+// outside glBegin/glEnd and without a trace.  False, with nothing done,
+// where setCapability must run.
+inline bool switchCulling(GLboolean value)
+{
+    __glRenderContext *gc = __gl.context;
+    if (gc == &__glNullContext || !__GL_OUTSIDE_BEGIN(gc) || __gl_flg_debug) {
+        return false;
+    }
+    GLboolean &flag = gc->state.enables.cullFace;
+    const bool unchanged = flag == value;
+    flag = value;
+    __GL_MARK_DIRTY(gc, __GL_DIRTY_POLYGON, __GL_DIRTY_CULL_FACE_ENABLE);
+    if (!unchanged) {
+        __glPickAfterCullChange(gc);
+    }
+    return true;
+}
+
 } // namespace
 
 extern "C" {
@@ -517,12 +526,36 @@ const char *__glCapabilityName(GLenum cap)
 
 void __glim_Enable(GLenum cap)
 {
+    if (cap == GL_CULL_FACE && switchCulling(GL_TRUE)) {
+        return;
+    }
     setCapability(cap, GL_TRUE);
 }
 
 void __glim_Disable(GLenum cap)
 {
+    if (cap == GL_CULL_FACE && switchCulling(GL_FALSE)) {
+        return;
+    }
     setCapability(cap, GL_FALSE);
+}
+
+// Display-list execution of glEnable and glDisable: the commands above
+// straight from the record.  Each returns its record's argument bytes.
+GLint __glle_Enable(const GLubyte *pc)
+{
+    GLenum cap;
+    std::memcpy(&cap, pc, 4);
+    __glim_Enable(cap);
+    return 4;
+}
+
+GLint __glle_Disable(const GLubyte *pc)
+{
+    GLenum cap;
+    std::memcpy(&cap, pc, 4);
+    __glim_Disable(cap);
+    return 4;
 }
 
 GLuint __glim_IsEnabled(GLenum cap)

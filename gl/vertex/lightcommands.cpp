@@ -520,11 +520,13 @@ void forTracked(GLenum param, __glMaterial &m, F f)
     }
 }
 
-// Whether a glMaterialfv record's colour `values` (four floats) for a
-// colour parameter alone is what the faces named hold already, as
-// holdsAlready finds it after materialv's checks; if so, its marks are made
-// (markHeld).  False, with nothing done, for anything else.
-inline bool sendsHeldColor(GLenum face, GLenum pname, const GLubyte *values)
+// A glMaterialfv record's colour `values` (four floats) for a colour
+// parameter alone, sent to valid faces outside glBegin/glEnd and without a
+// trace: materialv's steps, its checks and holdsAlready's made here.  The
+// colour is marked where the faces hold it already (markHeld), stored
+// otherwise (changeMaterial, its values read from the four floats).  False,
+// with nothing done, for anything else.
+inline bool colorFromRecord(GLenum face, GLenum pname, const GLubyte *values)
 {
     __glRenderContext *gc = __gl.context;
     if (gc == &__glNullContext || __gl_flg_debug || insideBegin(gc)) {
@@ -547,10 +549,12 @@ inline bool sendsHeldColor(GLenum face, GLenum pname, const GLubyte *values)
     };
     GLfloat v[4];
     std::memcpy(v, values, sizeof v);
-    if (!holdsColor(gc, face, Params{v, nullptr}, field(gc->state.light.front), field(gc->state.light.back))) {
-        return false;
+    const Params p{v, nullptr};
+    if (holdsColor(gc, face, p, field(gc->state.light.front), field(gc->state.light.back))) {
+        markHeld(gc, face, bits);
+    } else {
+        changeMaterial(gc, face, pname, bits, p);
     }
-    markHeld(gc, face, bits);
     return true;
 }
 
@@ -691,6 +695,18 @@ void __glim_LightModeli(GLenum pname, GLint param)
     lightModelScalar(pname, Params{nullptr, &param});
 }
 
+// Display-list execution of glLightModeli: the command above straight from
+// the record.  Returns the record's argument bytes.
+GLint __glle_LightModeli(const GLubyte *pc)
+{
+    GLenum pname;
+    GLint param;
+    std::memcpy(&pname, pc, 4);
+    std::memcpy(&param, pc + 4, 4);
+    __glim_LightModeli(pname, param);
+    return 8;
+}
+
 void __glim_Materialfv(GLenum face, GLenum pname, const GLfloat *params)
 {
     materialv(face, pname, Params{params, nullptr});
@@ -708,10 +724,11 @@ void __glim_Materialf(GLenum face, GLenum pname, GLfloat param)
 
 // Display-list execution of the material records, which scene graphs
 // replay for every object.  A colour or shininess the material holds
-// already (the usual case) is marked straight from the record: the checks
-// of materialv and holdsAlready in one place, without a copy of the values
-// into a zeroed array and the calls down to materialv.  Each returns its
-// record's argument bytes.
+// already (the usual case) is marked straight from the record, and a
+// colour it does not hold stored from it: the checks of materialv and
+// holdsAlready in one place, without a copy of the values into a zeroed
+// array and the calls down to materialv.  Each returns its record's
+// argument bytes.
 GLint __glle_Materialfv(const GLubyte *pc)
 {
     GLenum face, pname;
@@ -719,7 +736,7 @@ GLint __glle_Materialfv(const GLubyte *pc)
     std::memcpy(&face, pc, 4);
     std::memcpy(&pname, pc + 4, 4);
     std::memcpy(&count, pc + 8, 4);
-    if (count == 4 && sendsHeldColor(face, pname, pc + 12)) {
+    if (count == 4 && colorFromRecord(face, pname, pc + 12)) {
         return 28;
     }
     return materialRecord(face, pname, count, pc + 12);
