@@ -1736,8 +1736,7 @@ typedef long long PairMask __attribute__((vector_size(16)));
 // magnitude of terms over the box times 1e-5, for the margins that allow
 // for rounding the vertices' transform.
 struct BoxClip {
-    Pair q[8][2];   // x, y; z, w
-    Pair centre[2]; // the clip coordinates of the run's centre, alike
+    Pair q[8][2]; // x, y; z, w
     double reach[4];
 };
 
@@ -1785,13 +1784,12 @@ template <bool Wide>
             bc.q[c + 4][h] = (xy[c] + z1) + c3;
         }
     }
-    clipOfPoint<false>(m, run.centre, reinterpret_cast<double *>(bc.centre));
 }
 
 #if defined(__x86_64__)
 // boxClip in the code for AVX2 (inlined there only): each corner's four
-// clip coordinates in one register, and the four rows' centres and
-// reaches likewise (the same products and sums in the same order).
+// clip coordinates in one register, and the four rows' reaches likewise
+// (the same products and sums in the same order).
 [[gnu::always_inline]] inline void boxClipWide(const GLfloat *m, const __glListRuns::Bounds &run, BoxClip &bc)
 {
     using widevec::Doubles4;
@@ -1805,7 +1803,6 @@ template <bool Wide>
     a = a + Doubles4(Longs4(c1) & bits) * widevec::broadcast(run.big[1]);
     a = a + Doubles4(Longs4(c2) & bits) * widevec::broadcast(run.big[2]);
     *reinterpret_cast<Stored *>(bc.reach) = a * 1e-5;
-    clipOfPoint<true>(m, run.centre, reinterpret_cast<double *>(bc.centre));
     const Doubles4 x0 = c0 * widevec::broadcast(double(run.low[0])), x1 = c0 * widevec::broadcast(double(run.high[0]));
     const Doubles4 y0 = c1 * widevec::broadcast(double(run.low[1])), y1 = c1 * widevec::broadcast(double(run.high[1]));
     const Doubles4 z0 = c2 * widevec::broadcast(double(run.low[2])), z1 = c2 * widevec::broadcast(double(run.high[2]));
@@ -1835,7 +1832,7 @@ template <bool Wide>
 // clip plane, so that every vertex of the run is beyond it too and the
 // clipper drops every primitive (the margin stands far above what
 // rounding the vertices' transform to single precision can bring one back
-// inside).  (What the depth buffer already hides is found by `hidden`.)
+// inside).  (What the depth buffer already hides is found by runFate.)
 [[gnu::always_inline]] inline bool unseen(const __glListRuns::Run &run, const BoxClip &bc)
 {
     if (!run.bounded) {
@@ -2200,12 +2197,11 @@ bool boxWindow(const BoxClip &bc, const __glViewport &vp, BoxWindow &bw)
 #endif
 
 // Whether the depth word under the window position of clip coordinates
-// `centre` (x, y; z, w) is not nearer than its depth: where it is a point
-// of some bounds (not nearer than the bounds' nearest corner), what the
-// bounds hold may be seen there.
-[[gnu::always_inline]] inline bool seenAtCentre(const __glRenderContext *gc, const Pair centre[2])
+// q (x, y, z, w) is not nearer than its depth: where it is a point of some
+// bounds (not nearer than the bounds' nearest corner), what the bounds
+// hold may be seen there.
+[[gnu::always_inline]] inline bool seenAtCentre(const __glRenderContext *gc, const double q[4])
 {
-    const double q[4] = {centre[0][0], centre[0][1], centre[1][0], centre[1][1]};
     if (!(q[3] > 0.0)) {
         return true;
     }
@@ -2339,23 +2335,6 @@ constexpr double kLookAround = 0.5;
     return false;
 }
 
-// Whether nothing of a run with a box can pass the depth test (hiddenBehind).
-template <bool Wide>
-[[gnu::always_inline]] inline bool hidden(const __glRenderContext *gc, const __glListRuns::Run &run, const BoxClip &bc)
-{
-    if (!run.bounded) {
-        return false;
-    }
-    const GLenum func = hidingTest(gc);
-    if (func == GL_NONE || seenAtCentre(gc, bc.centre)) {
-        return false;
-    }
-    const double q[4] = {bc.centre[0][0], bc.centre[0][1], bc.centre[1][0], bc.centre[1][1]};
-    return !seenAround(gc, q, run.radius, windowGain(gc, gc->transform.modelviewTop->mvp.matrix), 1) &&
-           hiddenBehind<Wide>(gc, func, run, trianglesOf(run, double(run.indexCount) / double(verticesOf(run.shape))),
-                              bc, true);
-}
-
 // Whether nothing of a piece of a run can pass the depth test `func`
 // (hiddenBehind), under the modelview-projection matrix m (whose
 // windowGain is `gain`): seenAround looks first, before its box's corners
@@ -2413,6 +2392,14 @@ GLuint skipRun(__glRenderContext *gc, const __glListRuns &lr, const __glListRuns
     return endRun(gc, lr, run);
 }
 
+// What the tests of a whole run with a box (runFate) found that its
+// drawing reads again: the clip w of its centre (clipOfPoint's) and the
+// depth test hidingTest gives (neither changes within the run).
+struct RunLook {
+    double w;
+    GLenum func;
+};
+
 // Whether a run with pieces (under the modelview-projection matrix m and
 // the viewport) looks large enough on the screen for them to be tested: the
 // pixels it covers taken as the product of its box's two greatest sides (a
@@ -2421,15 +2408,13 @@ GLuint skipRun(__glRenderContext *gc, const __glListRuns &lr, const __glListRuns
 // the depth w of its centre (an estimate only: what is tested for being
 // hidden is exact anyway).
 [[gnu::always_inline]] inline bool worthPieces(const __glRenderContext *gc, const __glListRuns::Run &run,
-                                               const GLfloat *m)
+                                               const GLfloat *m, double w)
 {
     const __glViewport &vp = gc->state.viewport;
     // (Squares of the gains, and of the scale.)
     const auto gain = [m](int r) {
         return double(m[r]) * double(m[r]) + double(m[4 + r]) * double(m[4 + r]) + double(m[8 + r]) * double(m[8 + r]);
     };
-    const double w =
-        double(m[3]) * run.centre[0] + double(m[7]) * run.centre[1] + double(m[11]) * run.centre[2] + double(m[15]);
     const double xs = double(vp.xScale), ys = double(vp.yScale);
     return !(w > 0.0 && w * w > run.radius * run.radius * gain(3)) || // near the eye (or beyond it): large
            run.pieceArea * std::max(xs * xs * gain(0), ys * ys * gain(1)) >= w * w;
@@ -2437,11 +2422,11 @@ GLuint skipRun(__glRenderContext *gc, const __glListRuns &lr, const __glListRuns
 
 // Draws a run's primitives by Code's `draw` (with their records made
 // within it): all of them, or, where the run has pieces, the state lets
-// what is hidden be skipped and the run looks large enough on the screen
-// (worthPieces), those of its pieces that are not hidden.  A
-// piece after one skipped that reads records the skipped one (or one
-// before it) made starts with its entry segment.  Consecutive pieces are
-// drawn in one call.
+// what is hidden be skipped (`look`, runFate's) and the run looks large
+// enough on the screen (worthPieces), those of its pieces that are not
+// hidden.  A piece after one skipped that reads records the skipped one
+// (or one before it) made starts with its entry segment.  Consecutive
+// pieces are drawn in one call.
 void drawPieces(const __glRenderContext *gc, const __glListRuns &lr, const __glListRuns::Run &run, const Replay &rp,
                 Primitives draw, GLenum func);
 #if defined(__x86_64__)
@@ -2450,12 +2435,12 @@ void drawPiecesWide(const __glRenderContext *gc, const __glListRuns &lr, const _
 #endif
 
 void drawRun(const __glRenderContext *gc, const __glListRuns &lr, const __glListRuns::Run &run, const Replay &rp,
-             Primitives draw)
+             Primitives draw, const RunLook &look)
 {
     const GLuint *const schedule = lr.schedule.data();
     const GLfloat *m = gc->transform.modelviewTop->mvp.matrix;
-    GLenum func = GL_NONE;
-    if (!run.pieceCount || !run.bounded || !worthPieces(gc, run, m) || (func = hidingTest(gc)) == GL_NONE) {
+    const GLenum func = look.func;
+    if (!run.pieceCount || !run.bounded || func == GL_NONE || !worthPieces(gc, run, m, look.w)) {
         recordsMade += run.madeCount;
         draw(rp, schedule + run.firstStep, schedule + run.firstStep + run.stepCount);
         return;
@@ -2533,32 +2518,72 @@ template <bool Wide>
 }
 #endif
 
-// What the tests of a whole run before its replay find: kDrawn, or
-// kUnseen (unseen) or kHiddenRun (hidden), in the code for the baseline or
-// (Wide) for AVX2.
-enum RunFate { kDrawn, kUnseen, kHiddenRun };
-template <bool Wide>
-[[gnu::always_inline]] inline RunFate runFateIn(const __glRenderContext *gc, const __glListRuns::Run &run)
+// Whether the clip coordinates q of the centre of a run's box lie inside
+// every clip plane (x, y and z within w; NaN fails): then `unseen` finds
+// the run seen, with no need of its box's corners.  For a plane whose
+// rows of the matrix are finite, the centre is a point of the box, so
+// were every corner beyond the plane by unseen's margin (1e-5 of the
+// magnitudes of the rows' terms over the box), the centre would be
+// beyond it by that margin less what rounding the corners' and the
+// centre's sums can move them (a few units in the last place of those
+// magnitudes), far above 0; where they are not finite, the margin is
+// infinite or NaN and no corner is found beyond it.
+[[gnu::always_inline]] inline bool centreInside(const double q[4])
 {
-    BoxClip bc;
-    if (run.bounded) {
-        boxClipIn<Wide>(gc->transform.modelviewTop->mvp.matrix, run, bc);
-    }
-    if (unseen(run, bc)) {
-        return kUnseen;
-    }
-    return hidden<Wide>(gc, run, bc) ? kHiddenRun : kDrawn;
+    return std::fabs(q[0]) <= q[3] && std::fabs(q[1]) <= q[3] && std::fabs(q[2]) <= q[3];
 }
 
-RunFate runFate(const __glRenderContext *gc, const __glListRuns::Run &run)
+// What the tests of a whole run before its replay find: kDrawn, or
+// kUnseen (unseen) or kHiddenRun (nothing of it can pass the depth test,
+// hiddenBehind), in the code for the baseline or (Wide) for AVX2; for a
+// run with a box, what its drawing reads again in `look`.  The centre is
+// looked at first: a run whose centre is in sight needs its box's corners
+// only where the word under the centre does not show it seen
+// (seenAtCentre), seenAround then looking before hiddenBehind.
+enum RunFate { kDrawn, kUnseen, kHiddenRun };
+template <bool Wide>
+[[gnu::always_inline]] inline RunFate runFateIn(const __glRenderContext *gc, const __glListRuns::Run &run,
+                                                RunLook &look)
 {
-    return runFateIn<false>(gc, run);
+    if (!run.bounded) {
+        return kDrawn;
+    }
+    const GLfloat *m = gc->transform.modelviewTop->mvp.matrix;
+    double q[4];
+    clipOfPoint<Wide>(m, run.centre, q);
+    look.w = q[3];
+    BoxClip bc;
+    const bool inside = centreInside(q);
+    if (!inside) {
+        boxClipIn<Wide>(m, run, bc);
+        if (unseen(run, bc)) {
+            return kUnseen;
+        }
+    }
+    look.func = hidingTest(gc);
+    if (look.func == GL_NONE || seenAtCentre(gc, q)) {
+        return kDrawn;
+    }
+    if (inside) {
+        boxClipIn<Wide>(m, run, bc);
+    }
+    return !seenAround(gc, q, run.radius, windowGain(gc, m), 1) &&
+                   hiddenBehind<Wide>(gc, look.func, run,
+                                      trianglesOf(run, double(run.indexCount) / double(verticesOf(run.shape))), bc,
+                                      true)
+               ? kHiddenRun
+               : kDrawn;
+}
+
+RunFate runFate(const __glRenderContext *gc, const __glListRuns::Run &run, RunLook &look)
+{
+    return runFateIn<false>(gc, run, look);
 }
 
 #if defined(__x86_64__)
-[[__GL_WIDE_CODE]] RunFate runFateWide(const __glRenderContext *gc, const __glListRuns::Run &run)
+[[__GL_WIDE_CODE]] RunFate runFateWide(const __glRenderContext *gc, const __glListRuns::Run &run, RunLook &look)
 {
-    return runFateIn<true>(gc, run);
+    return runFateIn<true>(gc, run, look);
 }
 #endif
 
@@ -2579,10 +2604,11 @@ GLuint replayRun(__glRenderContext *gc, const __glListRuns &lr, const __glListRu
     if (run.anyVertex) {
         __GL_MARK_DIRTY(gc, __GL_DIRTY_CURRENT, __GL_DIRTY_VERTEX);
     }
+    RunLook runLook{0.0, GL_NONE};
 #if defined(__x86_64__)
-    const RunFate fate = __glWideStores ? runFateWide(gc, run) : runFate(gc, run);
+    const RunFate fate = __glWideStores ? runFateWide(gc, run, runLook) : runFate(gc, run, runLook);
 #else
-    const RunFate fate = runFate(gc, run);
+    const RunFate fate = runFate(gc, run, runLook);
 #endif
     if (fate != kDrawn) {
         if (fate == kUnseen) {
@@ -2622,7 +2648,7 @@ GLuint replayRun(__glRenderContext *gc, const __glListRuns &lr, const __glListRu
                                                                : kGeneral;
     const auto &primitives = __glWideStores ? kPrimitives<Wide> : kPrimitives<Baseline>;
     const bool look = rp.lookFirst(run.lookWait);
-    drawRun(gc, lr, run, rp, primitives[run.shape - kTriangles][smooth][make][look]);
+    drawRun(gc, lr, run, rp, primitives[run.shape - kTriangles][smooth][make][look], runLook);
     rp.lookAfter(look, run.lookWait, run.lookStops);
     return endRun(gc, lr, run);
 }
