@@ -2074,16 +2074,51 @@ struct BoxWindow {
     double moved; // the widest a corner's x or y was widened
 };
 
-bool boxWindow(const BoxClip &bc, const __glViewport &vp, BoxWindow &bw)
+// What the tests of a run and of its pieces read of the viewport and the
+// clip box (in double, as they take them) and of the depth buffer, taken
+// once for the run: nothing its drawing does changes them.
+struct WindowLook {
+    double xScale, yScale, zScale, xCenter, yCenter, zCenter;
+    double boxX0, boxY0, boxX1, boxY1;
+    const GLuint *words; // the depth buffer's
+    ptrdiff_t stride, xOffset, yOffset;
+
+    void take(const __glRenderContext *gc)
+    {
+        const __glViewport &vp = gc->state.viewport;
+        xScale = double(vp.xScale);
+        yScale = double(vp.yScale);
+        zScale = double(vp.zScale);
+        xCenter = double(vp.xCenter);
+        yCenter = double(vp.yCenter);
+        zCenter = double(vp.zCenter);
+        const __glClipBox &box = gc->clipBox;
+        boxX0 = double(box.x0);
+        boxY0 = double(box.y0);
+        boxX1 = double(box.x1);
+        boxY1 = double(box.y1);
+        words = static_cast<const GLuint *>(gc->depthBuffer.header.base);
+        stride = gc->depthBuffer.header.outerWidth;
+        xOffset = gc->xOffset;
+        yOffset = gc->yOffset;
+    }
+    // The depth word at window pixel (x, y), one inside the clip box.
+    [[gnu::always_inline]] GLuint word(double x, double y) const
+    {
+        return words[(ptrdiff_t(y) - yOffset) * stride + (ptrdiff_t(x) - xOffset)];
+    }
+};
+
+bool boxWindow(const BoxClip &bc, const WindowLook &vp, BoxWindow &bw)
 {
     // Each corner's window x and y side by side, and their margins, as the
     // scalar steps form them; the rectangle's low and high corners kept
     // as std::min and std::max keep them (a NaN never taken).
     const double *reach = bc.reach;
     const Pair reachXY = {reach[0], reach[1]}, reachW = {reach[3], reach[3]};
-    const Pair scaleXY = {double(vp.xScale), double(vp.yScale)}, centreXY = {double(vp.xCenter), double(vp.yCenter)};
+    const Pair scaleXY = {vp.xScale, vp.yScale}, centreXY = {vp.xCenter, vp.yCenter};
     const Pair gainXY = magnitude(scaleXY);
-    const double zScale = double(vp.zScale), zCenter = double(vp.zCenter), zGain = std::fabs(zScale);
+    const double zScale = vp.zScale, zCenter = vp.zCenter, zGain = std::fabs(zScale);
     Pair low = {HUGE_VAL, HUGE_VAL}, high = {-HUGE_VAL, -HUGE_VAL};
     double zLow = HUGE_VAL, moved = 0.0;
     for (int c = 0; c < 8; c++) {
@@ -2123,16 +2158,16 @@ bool boxWindow(const BoxClip &bc, const __glViewport &vp, BoxWindow &bw)
 // coordinates; the least and greatest of the values that are not NaN, as
 // std::min and std::max keep them, whatever their order: which of two
 // zeros is kept changes nothing made from them).
-[[__GL_WIDE_CODE]] bool boxWindowWide(const BoxClip &bc, const __glViewport &vp, BoxWindow &bw)
+[[__GL_WIDE_CODE]] bool boxWindowWide(const BoxClip &bc, const WindowLook &vp, BoxWindow &bw)
 {
     const double *reach = bc.reach;
     const __m256d sign = _mm256_set1_pd(-0.0);
     const __m256d r0 = _mm256_set1_pd(reach[0]), r1 = _mm256_set1_pd(reach[1]), r2 = _mm256_set1_pd(reach[2]),
                   r3 = _mm256_set1_pd(reach[3]);
-    const __m256d xScale = _mm256_set1_pd(double(vp.xScale)), yScale = _mm256_set1_pd(double(vp.yScale)),
-                  zScale = _mm256_set1_pd(double(vp.zScale));
-    const __m256d xCenter = _mm256_set1_pd(double(vp.xCenter)), yCenter = _mm256_set1_pd(double(vp.yCenter)),
-                  zCenter = _mm256_set1_pd(double(vp.zCenter));
+    const __m256d xScale = _mm256_set1_pd(vp.xScale), yScale = _mm256_set1_pd(vp.yScale),
+                  zScale = _mm256_set1_pd(vp.zScale);
+    const __m256d xCenter = _mm256_set1_pd(vp.xCenter), yCenter = _mm256_set1_pd(vp.yCenter),
+                  zCenter = _mm256_set1_pd(vp.zCenter);
     const __m256d xGain = _mm256_andnot_pd(sign, xScale), yGain = _mm256_andnot_pd(sign, yScale),
                   zGain = _mm256_andnot_pd(sign, zScale);
     const __m256d one = _mm256_set1_pd(1.0), edge = _mm256_set1_pd(1.0 / 64.0);
@@ -2200,21 +2235,16 @@ bool boxWindow(const BoxClip &bc, const __glViewport &vp, BoxWindow &bw)
 // q (x, y, z, w) is not nearer than its depth: where it is a point of some
 // bounds (not nearer than the bounds' nearest corner), what the bounds
 // hold may be seen there.
-[[gnu::always_inline]] inline bool seenAtCentre(const __glRenderContext *gc, const double q[4])
+[[gnu::always_inline]] inline bool seenAtCentre(const WindowLook &wl, const double q[4])
 {
     if (!(q[3] > 0.0)) {
         return true;
     }
-    const __glViewport &vp = gc->state.viewport;
-    const __glClipBox &box = gc->clipBox;
     const double iw = 1.0 / q[3];
-    const double x = std::floor(q[0] * iw * double(vp.xScale) + double(vp.xCenter));
-    const double y = std::floor(q[1] * iw * double(vp.yScale) + double(vp.yCenter));
-    const double z = q[2] * iw * double(vp.zScale) + double(vp.zCenter);
-    const GLuint *const words = static_cast<const GLuint *>(gc->depthBuffer.header.base);
-    return x >= double(box.x0) && x < double(box.x1) && y >= double(box.y0) && y < double(box.y1) &&
-           double(words[(ptrdiff_t(y) - gc->yOffset) * gc->depthBuffer.header.outerWidth +
-                        (ptrdiff_t(x) - gc->xOffset)]) >= z;
+    const double x = std::floor(q[0] * iw * wl.xScale + wl.xCenter);
+    const double y = std::floor(q[1] * iw * wl.yScale + wl.yCenter);
+    const double z = q[2] * iw * wl.zScale + wl.zCenter;
+    return x >= wl.boxX0 && x < wl.boxX1 && y >= wl.boxY0 && y < wl.boxY1 && double(wl.word(x, y)) >= z;
 }
 
 // Whether nothing within some bounds (with the clip coordinates of its
@@ -2233,19 +2263,16 @@ bool boxWindow(const BoxClip &bc, const __glViewport &vp, BoxWindow &bw)
 // for AVX2 (the corners and the words through boxWindowWide and
 // depthsBelowWide).
 template <bool Wide>
-[[gnu::always_inline]] inline bool hiddenBehind(const __glRenderContext *gc, GLenum func, const __glListRuns::Bounds &b,
-                                                double triangles, const BoxClip &bc, bool whole)
+[[gnu::always_inline]] inline bool hiddenBehind(const __glRenderContext *gc, const WindowLook &wl, GLenum func,
+                                                const __glListRuns::Bounds &b, double triangles, const BoxClip &bc,
+                                                bool whole)
 {
-    const __glDepthBuffer &dfb = gc->depthBuffer;
-    const __glClipBox &box = gc->clipBox;
-    const __glViewport &vp = gc->state.viewport;
-    const ptrdiff_t stride = dfb.header.outerWidth;
-    const GLuint *const words = static_cast<const GLuint *>(dfb.header.base);
+    const ptrdiff_t stride = wl.stride;
     BoxWindow bw;
 #if defined(__x86_64__)
-    const bool inside = Wide ? boxWindowWide(bc, vp, bw) : boxWindow(bc, vp, bw);
+    const bool inside = Wide ? boxWindowWide(bc, wl, bw) : boxWindow(bc, wl, bw);
 #else
-    const bool inside = boxWindow(bc, vp, bw);
+    const bool inside = boxWindow(bc, wl, bw);
 #endif
     if (!inside) {
         return false;
@@ -2257,8 +2284,8 @@ template <bool Wide>
     // The pixels whose centres (x + 0.5, y + 0.5) lie in the rectangle.
     const double left = std::floor(x0 - 0.5), right = std::floor(x1 - 0.5) + 1.0;
     const double bottom = std::floor(y0 - 0.5), top = std::floor(y1 - 0.5) + 1.0;
-    if (!(left >= double(box.x0) && right <= double(box.x1) && bottom >= double(box.y0) && top <= double(box.y1)) ||
-        !(zLow >= 1.0) || (right - left) * (top - bottom) > kHiddenAreaPerTriangle * triangles + kHiddenArea) {
+    if (!(left >= wl.boxX0 && right <= wl.boxX1 && bottom >= wl.boxY0 && top <= wl.boxY1) || !(zLow >= 1.0) ||
+        (right - left) * (top - bottom) > kHiddenAreaPerTriangle * triangles + kHiddenArea) {
         return false;
     }
     // LESS passes no fragment at z >= zLow where every word is at most
@@ -2266,7 +2293,7 @@ template <bool Wide>
     const double bound = std::floor(zLow) + (func == GL_LESS ? 1.0 : 0.0);
     const GLuint t = bound >= 4294967295.0 ? 0xFFFFFFFFu : GLuint(bound);
     const GLint w = GLint(right - left), h = GLint(top - bottom);
-    const GLuint *row = words + (ptrdiff_t(bottom) - gc->yOffset) * stride + (ptrdiff_t(left) - gc->xOffset);
+    const GLuint *row = wl.words + (ptrdiff_t(bottom) - wl.yOffset) * stride + (ptrdiff_t(left) - wl.xOffset);
     // A look at the rectangle's middle word first (a word it may cover).
     if (row[ptrdiff_t(h / 2) * stride + w / 2] >= t) {
         return false;
@@ -2312,23 +2339,18 @@ constexpr double kLookAround = 0.5;
 // not nearer than the centre's.  (Where such a point lies in the window
 // rectangle of the bounds' box, as it mostly does, hiddenBehind would find
 // them not hidden; where it does not, what is hidden is drawn.)
-[[gnu::always_inline]] inline bool seenAround(const __glRenderContext *gc, const double q[4], double radius,
-                                              double gain, int first)
+[[gnu::always_inline]] inline bool seenAround(const WindowLook &wl, const double q[4], double radius, double gain,
+                                              int first)
 {
-    const __glViewport &vp = gc->state.viewport;
-    const __glClipBox &box = gc->clipBox;
     const double iw = 1.0 / q[3];
-    const double x = q[0] * iw * double(vp.xScale) + double(vp.xCenter);
-    const double y = q[1] * iw * double(vp.yScale) + double(vp.yCenter);
-    const double z = q[2] * iw * double(vp.zScale) + double(vp.zCenter);
+    const double x = q[0] * iw * wl.xScale + wl.xCenter;
+    const double y = q[1] * iw * wl.yScale + wl.yCenter;
+    const double z = q[2] * iw * wl.zScale + wl.zCenter;
     const double d = kLookAround * radius * gain * iw;
-    const GLuint *const words = static_cast<const GLuint *>(gc->depthBuffer.header.base);
-    const ptrdiff_t stride = gc->depthBuffer.header.outerWidth;
     static constexpr double kAround[5][2] = {{0.0, 0.0}, {-1.0, -1.0}, {1.0, 1.0}, {-1.0, 1.0}, {1.0, -1.0}};
     for (int i = first; i < 5; i++) {
         const double px = std::floor(x + kAround[i][0] * d), py = std::floor(y + kAround[i][1] * d);
-        if (px >= double(box.x0) && px < double(box.x1) && py >= double(box.y0) && py < double(box.y1) &&
-            double(words[(ptrdiff_t(py) - gc->yOffset) * stride + (ptrdiff_t(px) - gc->xOffset)]) >= z) {
+        if (px >= wl.boxX0 && px < wl.boxX1 && py >= wl.boxY0 && py < wl.boxY1 && double(wl.word(px, py)) >= z) {
             return true;
         }
     }
@@ -2340,20 +2362,21 @@ constexpr double kLookAround = 0.5;
 // windowGain is `gain`): seenAround looks first, before its box's corners
 // are transformed.
 template <bool Wide>
-[[gnu::always_inline]] inline bool pieceHidden(const __glRenderContext *gc, GLenum func, const __glListRuns::Run &run,
-                                               const __glListRuns::Piece &pc, const GLfloat *m, double gain)
+[[gnu::always_inline]] inline bool pieceHidden(const __glRenderContext *gc, const WindowLook &wl, GLenum func,
+                                               const __glListRuns::Run &run, const __glListRuns::Piece &pc,
+                                               const GLfloat *m, double gain)
 {
     if (!pc.bounded) {
         return false;
     }
     double q[4];
     clipOfPoint<Wide>(m, pc.centre, q);
-    if (!(q[3] > 0.0) || seenAround(gc, q, pc.radius, gain, 0)) {
+    if (!(q[3] > 0.0) || seenAround(wl, q, pc.radius, gain, 0)) {
         return false;
     }
     BoxClip bc;
     boxClipIn<Wide>(m, pc, bc);
-    return hiddenBehind<Wide>(gc, func, pc, trianglesOf(run, double(pc.primitives)), bc, false);
+    return hiddenBehind<Wide>(gc, wl, func, pc, trianglesOf(run, double(pc.primitives)), bc, false);
 }
 
 // What a run leaves after its primitives: the normal and texture
@@ -2393,11 +2416,13 @@ GLuint skipRun(__glRenderContext *gc, const __glListRuns &lr, const __glListRuns
 }
 
 // What the tests of a whole run with a box (runFate) found that its
-// drawing reads again: the clip w of its centre (clipOfPoint's) and the
-// depth test hidingTest gives (neither changes within the run).
+// drawing reads again: the clip w of its centre (clipOfPoint's), the
+// depth test hidingTest gives and, where that is not GL_NONE, what the
+// tests read of the window (none of which changes within the run).
 struct RunLook {
     double w;
     GLenum func;
+    WindowLook window;
 };
 
 // Whether a run with pieces (under the modelview-projection matrix m and
@@ -2428,10 +2453,10 @@ struct RunLook {
 // (or one before it) made starts with its entry segment.  Consecutive
 // pieces are drawn in one call.
 void drawPieces(const __glRenderContext *gc, const __glListRuns &lr, const __glListRuns::Run &run, const Replay &rp,
-                Primitives draw, GLenum func);
+                Primitives draw, const RunLook &look);
 #if defined(__x86_64__)
 void drawPiecesWide(const __glRenderContext *gc, const __glListRuns &lr, const __glListRuns::Run &run, const Replay &rp,
-                    Primitives draw, GLenum func);
+                    Primitives draw, const RunLook &look);
 #endif
 
 void drawRun(const __glRenderContext *gc, const __glListRuns &lr, const __glListRuns::Run &run, const Replay &rp,
@@ -2439,28 +2464,29 @@ void drawRun(const __glRenderContext *gc, const __glListRuns &lr, const __glList
 {
     const GLuint *const schedule = lr.schedule.data();
     const GLfloat *m = gc->transform.modelviewTop->mvp.matrix;
-    const GLenum func = look.func;
-    if (!run.pieceCount || !run.bounded || func == GL_NONE || !worthPieces(gc, run, m, look.w)) {
+    if (!run.pieceCount || !run.bounded || look.func == GL_NONE || !worthPieces(gc, run, m, look.w)) {
         recordsMade += run.madeCount;
         draw(rp, schedule + run.firstStep, schedule + run.firstStep + run.stepCount);
         return;
     }
 #if defined(__x86_64__)
     if (__glWideStores) {
-        drawPiecesWide(gc, lr, run, rp, draw, func);
+        drawPiecesWide(gc, lr, run, rp, draw, look);
         return;
     }
 #endif
-    drawPieces(gc, lr, run, rp, draw, func);
+    drawPieces(gc, lr, run, rp, draw, look);
 }
 
-// drawRun's pieces, under the depth test `func` (hidingTest's), their
+// drawRun's pieces, under the depth test look.func (hidingTest's), their
 // tests in the code for the baseline or (Wide) for AVX2.
 template <bool Wide>
 [[gnu::always_inline]] inline void drawPiecesIn(const __glRenderContext *gc, const __glListRuns &lr,
                                                 const __glListRuns::Run &run, const Replay &rp, Primitives draw,
-                                                GLenum func)
+                                                const RunLook &look)
 {
+    const GLenum func = look.func;
+    const WindowLook wl = look.window;
     const GLuint *const schedule = lr.schedule.data();
     const GLfloat *m = gc->transform.modelviewTop->mvp.matrix;
     const __glListRuns::Piece *const pieces = lr.pieces.data() + run.firstPiece;
@@ -2471,7 +2497,7 @@ template <bool Wide>
     uint64_t made = 0;
     for (GLuint p = 0; p < run.pieceCount; p++) {
         const __glListRuns::Piece &pc = pieces[p];
-        if (pieceHidden<Wide>(gc, func, run, pc, m, gain)) {
+        if (pieceHidden<Wide>(gc, wl, func, run, pc, m, gain)) {
             piecesHidden++;
             skipped = p + 1;
             if (from != to) {
@@ -2504,17 +2530,17 @@ template <bool Wide>
 }
 
 [[gnu::noinline]] void drawPieces(const __glRenderContext *gc, const __glListRuns &lr, const __glListRuns::Run &run,
-                                  const Replay &rp, Primitives draw, GLenum func)
+                                  const Replay &rp, Primitives draw, const RunLook &look)
 {
-    drawPiecesIn<false>(gc, lr, run, rp, draw, func);
+    drawPiecesIn<false>(gc, lr, run, rp, draw, look);
 }
 
 #if defined(__x86_64__)
 [[__GL_WIDE_CODE, gnu::noinline]] void drawPiecesWide(const __glRenderContext *gc, const __glListRuns &lr,
                                                       const __glListRuns::Run &run, const Replay &rp, Primitives draw,
-                                                      GLenum func)
+                                                      const RunLook &look)
 {
-    drawPiecesIn<true>(gc, lr, run, rp, draw, func);
+    drawPiecesIn<true>(gc, lr, run, rp, draw, look);
 }
 #endif
 
@@ -2561,14 +2587,18 @@ template <bool Wide>
         }
     }
     look.func = hidingTest(gc);
-    if (look.func == GL_NONE || seenAtCentre(gc, q)) {
+    if (look.func == GL_NONE) {
+        return kDrawn;
+    }
+    look.window.take(gc);
+    if (seenAtCentre(look.window, q)) {
         return kDrawn;
     }
     if (inside) {
         boxClipIn<Wide>(m, run, bc);
     }
-    return !seenAround(gc, q, run.radius, windowGain(gc, m), 1) &&
-                   hiddenBehind<Wide>(gc, look.func, run,
+    return !seenAround(look.window, q, run.radius, windowGain(gc, m), 1) &&
+                   hiddenBehind<Wide>(gc, look.window, look.func, run,
                                       trianglesOf(run, double(run.indexCount) / double(verticesOf(run.shape))), bc,
                                       true)
                ? kHiddenRun
@@ -2604,7 +2634,8 @@ GLuint replayRun(__glRenderContext *gc, const __glListRuns &lr, const __glListRu
     if (run.anyVertex) {
         __GL_MARK_DIRTY(gc, __GL_DIRTY_CURRENT, __GL_DIRTY_VERTEX);
     }
-    RunLook runLook{0.0, GL_NONE};
+    RunLook runLook;
+    runLook.func = GL_NONE;
 #if defined(__x86_64__)
     const RunFate fate = __glWideStores ? runFateWide(gc, run, runLook) : runFate(gc, run, runLook);
 #else
