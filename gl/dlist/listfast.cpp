@@ -1897,35 +1897,65 @@ struct RowSpans {
     }
 };
 
-// Whether every word of the depth buffer over the spans of a rectangle of
-// height h from `rows` (rows `stride` words apart) is below t.  The rows are
-// read from the middle out: a run in front of what is drawn is most likely
-// seen there (the nearest part of a round thing), and the reading stops at
-// the first word that is not below.
-inline GLint middleOut(GLint h, GLint i)
+// Whether `reached(y, row)` finds a word not below for some row y of a
+// rectangle of height h from `rows` (rows `stride` words apart; `row` the
+// row's first word), the rows looked at from the middle out: row
+// (h - 1) / 2, then the one above it, the one below it, and so on, each
+// once; the looking stops at the first it finds.  (A run in front of what
+// is drawn is most likely seen in the middle rows: the nearest part of a
+// round thing.)
+template <class Reached>
+[[gnu::always_inline]] inline bool reachedMiddleOut(const GLuint *rows, ptrdiff_t stride, GLint h,
+                                                    const Reached &reached)
 {
-    const GLint half = (i + 1) / 2;
-    return h / 2 + ((i & 1) ? half : -half);
+    if (h <= 0) {
+        return false;
+    }
+    GLint yUp = (h - 1) / 2, yDown = yUp;
+    const GLuint *up = rows + ptrdiff_t(yUp) * stride, *down = up;
+    if (reached(yUp, up)) {
+        return true;
+    }
+    for (GLint left = h - 1; left > 0; left -= 2) {
+        up += stride;
+        if (reached(++yUp, up)) {
+            return true;
+        }
+        if (left == 1) {
+            break;
+        }
+        down -= stride;
+        if (reached(--yDown, down)) {
+            return true;
+        }
+    }
+    return false;
 }
 
-bool depthsBelow(const GLuint *rows, ptrdiff_t stride, const RowSpans &spans, GLint h, GLuint t)
-{
-    for (GLint i = 0; i < h; i++) {
-        const GLint y = middleOut(h, i);
+// Whether a row's words over its span (spans.span) reach t.
+struct SpanReached {
+    const RowSpans &spans;
+    GLuint t;
+    [[gnu::always_inline]] bool operator()(GLint y, const GLuint *row) const
+    {
         GLint x0, x1;
         if (!spans.span(y, x0, x1)) {
-            continue;
+            return false;
         }
-        const GLuint *row = rows + ptrdiff_t(y) * stride;
         GLuint reached = 0;
         for (GLint x = x0; x < x1; x++) {
             reached |= GLuint(row[x] >= t);
         }
-        if (reached) {
-            return false;
-        }
+        return reached != 0;
     }
-    return true;
+};
+
+// Whether every word of the depth buffer over the spans of a rectangle of
+// height h from `rows` (rows `stride` words apart) is below t, the rows
+// read from the middle out (reachedMiddleOut).
+bool depthsBelow(const GLuint *rows, ptrdiff_t stride, const RowSpans &spans, GLint h, GLuint t)
+{
+    return !reachedMiddleOut(rows, stride, h, SpanReached{spans, t});
 }
 
 #if defined(__x86_64__)
@@ -1955,32 +1985,66 @@ bool depthsBelow(const GLuint *rows, ptrdiff_t stride, const RowSpans &spans, GL
     return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(kLanes + 8 - (w & 7)));
 }
 
-// depthsBelow, a row's words by rowReached: where the rows are read whole,
-// with the mask of their last words made once.
+// reachedMiddleOut in the code for AVX2 (the same steps).
+template <class Reached>
+[[__GL_WIDE_CODE, gnu::always_inline]] inline bool reachedMiddleOutWide(const GLuint *rows, ptrdiff_t stride, GLint h,
+                                                                        const Reached &reached)
+{
+    if (h <= 0) {
+        return false;
+    }
+    GLint yUp = (h - 1) / 2, yDown = yUp;
+    const GLuint *up = rows + ptrdiff_t(yUp) * stride, *down = up;
+    if (reached(yUp, up)) {
+        return true;
+    }
+    for (GLint left = h - 1; left > 0; left -= 2) {
+        up += stride;
+        if (reached(++yUp, up)) {
+            return true;
+        }
+        if (left == 1) {
+            break;
+        }
+        down -= stride;
+        if (reached(--yDown, down)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether a whole row's w words reach `limit`'s (rowReached), the mask of
+// their last words made once.
+struct WholeRowReached {
+    GLint w;
+    __m256i limit, last;
+    [[__GL_WIDE_CODE, gnu::always_inline]] bool operator()(GLint, const GLuint *row) const
+    {
+        return rowReached(row, w, limit, last);
+    }
+};
+
+// Whether a row's words over its span (spans.span) reach `limit`'s
+// (rowReached).
+struct WideSpanReached {
+    const RowSpans &spans;
+    __m256i limit;
+    [[__GL_WIDE_CODE, gnu::always_inline]] bool operator()(GLint y, const GLuint *row) const
+    {
+        GLint x0, x1;
+        return spans.span(y, x0, x1) && rowReached(row + x0, x1 - x0, limit, lastLanes(x1 - x0));
+    }
+};
+
+// depthsBelow, a row's words by rowReached.
 [[__GL_WIDE_CODE]] bool depthsBelowWide(const GLuint *rows, ptrdiff_t stride, const RowSpans &spans, GLint h, GLuint t)
 {
     const __m256i limit = _mm256_set1_epi32(int(t));
     if (!spans.round) {
-        const GLint w = spans.w;
-        const __m256i last = lastLanes(w);
-        for (GLint i = 0; i < h; i++) {
-            if (rowReached(rows + ptrdiff_t(middleOut(h, i)) * stride, w, limit, last)) {
-                return false;
-            }
-        }
-        return true;
+        return !reachedMiddleOutWide(rows, stride, h, WholeRowReached{spans.w, limit, lastLanes(spans.w)});
     }
-    for (GLint i = 0; i < h; i++) {
-        const GLint y = middleOut(h, i);
-        GLint x0, x1;
-        if (!spans.span(y, x0, x1)) {
-            continue;
-        }
-        if (rowReached(rows + ptrdiff_t(y) * stride + x0, x1 - x0, limit, lastLanes(x1 - x0))) {
-            return false;
-        }
-    }
-    return true;
+    return !reachedMiddleOutWide(rows, stride, h, WideSpanReached{spans, limit});
 }
 #endif
 
