@@ -2345,11 +2345,16 @@ template <bool Wide>
     double zLow = bw.zLow;
     const double moved = bw.moved;
     zLow -= kHiddenSlack;
-    // The pixels whose centres (x + 0.5, y + 0.5) lie in the rectangle.
+    // The scanlines whose centres lie in the rectangle: the only ones a
+    // fragment can be on, the margin taking in how far the fill's scanlines
+    // stray from its vertices' y (2^-17); where there are none, what is
+    // within is drawn (it draws nothing).  The columns as they were read:
+    // from the one below those whose centres lie in it.
     const double left = std::floor(x0 - 0.5), right = std::floor(x1 - 0.5) + 1.0;
-    const double bottom = std::floor(y0 - 0.5), top = std::floor(y1 - 0.5) + 1.0;
-    if (!(left >= wl.boxX0 && right <= wl.boxX1 && bottom >= wl.boxY0 && top <= wl.boxY1) || !(zLow >= 1.0) ||
-        (right - left) * (top - bottom) > kHiddenAreaPerTriangle * triangles + kHiddenArea) {
+    const double bottom = std::ceil(y0 - 0.5), top = std::floor(y1 - 0.5) + 1.0;
+    if (!(left >= wl.boxX0 && right <= wl.boxX1 && bottom >= wl.boxY0 && top <= wl.boxY1 && left < right &&
+          bottom < top) ||
+        !(zLow >= 1.0) || (right - left) * (top - bottom) > kHiddenAreaPerTriangle * triangles + kHiddenArea) {
         return false;
     }
     // LESS passes no fragment at z >= zLow where every word is at most
