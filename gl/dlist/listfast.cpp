@@ -1736,8 +1736,7 @@ typedef long long PairMask __attribute__((vector_size(16)));
 // magnitude of terms over the box times 1e-5, for the margins that allow
 // for rounding the vertices' transform.
 struct BoxClip {
-    Pair q[8][2];   // x, y; z, w
-    Pair centre[2]; // the clip coordinates of the run's centre, alike
+    Pair q[8][2]; // x, y; z, w
     double reach[4];
 };
 
@@ -1785,13 +1784,12 @@ template <bool Wide>
             bc.q[c + 4][h] = (xy[c] + z1) + c3;
         }
     }
-    clipOfPoint<false>(m, run.centre, reinterpret_cast<double *>(bc.centre));
 }
 
 #if defined(__x86_64__)
 // boxClip in the code for AVX2 (inlined there only): each corner's four
-// clip coordinates in one register, and the four rows' centres and
-// reaches likewise (the same products and sums in the same order).
+// clip coordinates in one register, and the four rows' reaches likewise
+// (the same products and sums in the same order).
 [[gnu::always_inline]] inline void boxClipWide(const GLfloat *m, const __glListRuns::Bounds &run, BoxClip &bc)
 {
     using widevec::Doubles4;
@@ -1805,7 +1803,6 @@ template <bool Wide>
     a = a + Doubles4(Longs4(c1) & bits) * widevec::broadcast(run.big[1]);
     a = a + Doubles4(Longs4(c2) & bits) * widevec::broadcast(run.big[2]);
     *reinterpret_cast<Stored *>(bc.reach) = a * 1e-5;
-    clipOfPoint<true>(m, run.centre, reinterpret_cast<double *>(bc.centre));
     const Doubles4 x0 = c0 * widevec::broadcast(double(run.low[0])), x1 = c0 * widevec::broadcast(double(run.high[0]));
     const Doubles4 y0 = c1 * widevec::broadcast(double(run.low[1])), y1 = c1 * widevec::broadcast(double(run.high[1]));
     const Doubles4 z0 = c2 * widevec::broadcast(double(run.low[2])), z1 = c2 * widevec::broadcast(double(run.high[2]));
@@ -1835,7 +1832,7 @@ template <bool Wide>
 // clip plane, so that every vertex of the run is beyond it too and the
 // clipper drops every primitive (the margin stands far above what
 // rounding the vertices' transform to single precision can bring one back
-// inside).  (What the depth buffer already hides is found by `hidden`.)
+// inside).  (What the depth buffer already hides is found by runFate.)
 [[gnu::always_inline]] inline bool unseen(const __glListRuns::Run &run, const BoxClip &bc)
 {
     if (!run.bounded) {
@@ -1900,35 +1897,65 @@ struct RowSpans {
     }
 };
 
-// Whether every word of the depth buffer over the spans of a rectangle of
-// height h from `rows` (rows `stride` words apart) is below t.  The rows are
-// read from the middle out: a run in front of what is drawn is most likely
-// seen there (the nearest part of a round thing), and the reading stops at
-// the first word that is not below.
-inline GLint middleOut(GLint h, GLint i)
+// Whether `reached(y, row)` finds a word not below for some row y of a
+// rectangle of height h from `rows` (rows `stride` words apart; `row` the
+// row's first word), the rows looked at from the middle out: row
+// (h - 1) / 2, then the one above it, the one below it, and so on, each
+// once; the looking stops at the first it finds.  (A run in front of what
+// is drawn is most likely seen in the middle rows: the nearest part of a
+// round thing.)
+template <class Reached>
+[[gnu::always_inline]] inline bool reachedMiddleOut(const GLuint *rows, ptrdiff_t stride, GLint h,
+                                                    const Reached &reached)
 {
-    const GLint half = (i + 1) / 2;
-    return h / 2 + ((i & 1) ? half : -half);
+    if (h <= 0) {
+        return false;
+    }
+    GLint yUp = (h - 1) / 2, yDown = yUp;
+    const GLuint *up = rows + ptrdiff_t(yUp) * stride, *down = up;
+    if (reached(yUp, up)) {
+        return true;
+    }
+    for (GLint left = h - 1; left > 0; left -= 2) {
+        up += stride;
+        if (reached(++yUp, up)) {
+            return true;
+        }
+        if (left == 1) {
+            break;
+        }
+        down -= stride;
+        if (reached(--yDown, down)) {
+            return true;
+        }
+    }
+    return false;
 }
 
-bool depthsBelow(const GLuint *rows, ptrdiff_t stride, const RowSpans &spans, GLint h, GLuint t)
-{
-    for (GLint i = 0; i < h; i++) {
-        const GLint y = middleOut(h, i);
+// Whether a row's words over its span (spans.span) reach t.
+struct SpanReached {
+    const RowSpans &spans;
+    GLuint t;
+    [[gnu::always_inline]] bool operator()(GLint y, const GLuint *row) const
+    {
         GLint x0, x1;
         if (!spans.span(y, x0, x1)) {
-            continue;
+            return false;
         }
-        const GLuint *row = rows + ptrdiff_t(y) * stride;
         GLuint reached = 0;
         for (GLint x = x0; x < x1; x++) {
             reached |= GLuint(row[x] >= t);
         }
-        if (reached) {
-            return false;
-        }
+        return reached != 0;
     }
-    return true;
+};
+
+// Whether every word of the depth buffer over the spans of a rectangle of
+// height h from `rows` (rows `stride` words apart) is below t, the rows
+// read from the middle out (reachedMiddleOut).
+bool depthsBelow(const GLuint *rows, ptrdiff_t stride, const RowSpans &spans, GLint h, GLuint t)
+{
+    return !reachedMiddleOut(rows, stride, h, SpanReached{spans, t});
 }
 
 #if defined(__x86_64__)
@@ -1958,32 +1985,66 @@ bool depthsBelow(const GLuint *rows, ptrdiff_t stride, const RowSpans &spans, GL
     return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(kLanes + 8 - (w & 7)));
 }
 
-// depthsBelow, a row's words by rowReached: where the rows are read whole,
-// with the mask of their last words made once.
+// reachedMiddleOut in the code for AVX2 (the same steps).
+template <class Reached>
+[[__GL_WIDE_CODE, gnu::always_inline]] inline bool reachedMiddleOutWide(const GLuint *rows, ptrdiff_t stride, GLint h,
+                                                                        const Reached &reached)
+{
+    if (h <= 0) {
+        return false;
+    }
+    GLint yUp = (h - 1) / 2, yDown = yUp;
+    const GLuint *up = rows + ptrdiff_t(yUp) * stride, *down = up;
+    if (reached(yUp, up)) {
+        return true;
+    }
+    for (GLint left = h - 1; left > 0; left -= 2) {
+        up += stride;
+        if (reached(++yUp, up)) {
+            return true;
+        }
+        if (left == 1) {
+            break;
+        }
+        down -= stride;
+        if (reached(--yDown, down)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether a whole row's w words reach `limit`'s (rowReached), the mask of
+// their last words made once.
+struct WholeRowReached {
+    GLint w;
+    __m256i limit, last;
+    [[__GL_WIDE_CODE, gnu::always_inline]] bool operator()(GLint, const GLuint *row) const
+    {
+        return rowReached(row, w, limit, last);
+    }
+};
+
+// Whether a row's words over its span (spans.span) reach `limit`'s
+// (rowReached).
+struct WideSpanReached {
+    const RowSpans &spans;
+    __m256i limit;
+    [[__GL_WIDE_CODE, gnu::always_inline]] bool operator()(GLint y, const GLuint *row) const
+    {
+        GLint x0, x1;
+        return spans.span(y, x0, x1) && rowReached(row + x0, x1 - x0, limit, lastLanes(x1 - x0));
+    }
+};
+
+// depthsBelow, a row's words by rowReached.
 [[__GL_WIDE_CODE]] bool depthsBelowWide(const GLuint *rows, ptrdiff_t stride, const RowSpans &spans, GLint h, GLuint t)
 {
     const __m256i limit = _mm256_set1_epi32(int(t));
     if (!spans.round) {
-        const GLint w = spans.w;
-        const __m256i last = lastLanes(w);
-        for (GLint i = 0; i < h; i++) {
-            if (rowReached(rows + ptrdiff_t(middleOut(h, i)) * stride, w, limit, last)) {
-                return false;
-            }
-        }
-        return true;
+        return !reachedMiddleOutWide(rows, stride, h, WholeRowReached{spans.w, limit, lastLanes(spans.w)});
     }
-    for (GLint i = 0; i < h; i++) {
-        const GLint y = middleOut(h, i);
-        GLint x0, x1;
-        if (!spans.span(y, x0, x1)) {
-            continue;
-        }
-        if (rowReached(rows + ptrdiff_t(y) * stride + x0, x1 - x0, limit, lastLanes(x1 - x0))) {
-            return false;
-        }
-    }
-    return true;
+    return !reachedMiddleOutWide(rows, stride, h, WideSpanReached{spans, limit});
 }
 #endif
 
@@ -2077,16 +2138,51 @@ struct BoxWindow {
     double moved; // the widest a corner's x or y was widened
 };
 
-bool boxWindow(const BoxClip &bc, const __glViewport &vp, BoxWindow &bw)
+// What the tests of a run and of its pieces read of the viewport and the
+// clip box (in double, as they take them) and of the depth buffer, taken
+// once for the run: nothing its drawing does changes them.
+struct WindowLook {
+    double xScale, yScale, zScale, xCenter, yCenter, zCenter;
+    double boxX0, boxY0, boxX1, boxY1;
+    const GLuint *words; // the depth buffer's
+    ptrdiff_t stride, xOffset, yOffset;
+
+    void take(const __glRenderContext *gc)
+    {
+        const __glViewport &vp = gc->state.viewport;
+        xScale = double(vp.xScale);
+        yScale = double(vp.yScale);
+        zScale = double(vp.zScale);
+        xCenter = double(vp.xCenter);
+        yCenter = double(vp.yCenter);
+        zCenter = double(vp.zCenter);
+        const __glClipBox &box = gc->clipBox;
+        boxX0 = double(box.x0);
+        boxY0 = double(box.y0);
+        boxX1 = double(box.x1);
+        boxY1 = double(box.y1);
+        words = static_cast<const GLuint *>(gc->depthBuffer.header.base);
+        stride = gc->depthBuffer.header.outerWidth;
+        xOffset = gc->xOffset;
+        yOffset = gc->yOffset;
+    }
+    // The depth word at window pixel (x, y), one inside the clip box.
+    [[gnu::always_inline]] GLuint word(double x, double y) const
+    {
+        return words[(ptrdiff_t(y) - yOffset) * stride + (ptrdiff_t(x) - xOffset)];
+    }
+};
+
+bool boxWindow(const BoxClip &bc, const WindowLook &vp, BoxWindow &bw)
 {
     // Each corner's window x and y side by side, and their margins, as the
     // scalar steps form them; the rectangle's low and high corners kept
     // as std::min and std::max keep them (a NaN never taken).
     const double *reach = bc.reach;
     const Pair reachXY = {reach[0], reach[1]}, reachW = {reach[3], reach[3]};
-    const Pair scaleXY = {double(vp.xScale), double(vp.yScale)}, centreXY = {double(vp.xCenter), double(vp.yCenter)};
+    const Pair scaleXY = {vp.xScale, vp.yScale}, centreXY = {vp.xCenter, vp.yCenter};
     const Pair gainXY = magnitude(scaleXY);
-    const double zScale = double(vp.zScale), zCenter = double(vp.zCenter), zGain = std::fabs(zScale);
+    const double zScale = vp.zScale, zCenter = vp.zCenter, zGain = std::fabs(zScale);
     Pair low = {HUGE_VAL, HUGE_VAL}, high = {-HUGE_VAL, -HUGE_VAL};
     double zLow = HUGE_VAL, moved = 0.0;
     for (int c = 0; c < 8; c++) {
@@ -2126,16 +2222,16 @@ bool boxWindow(const BoxClip &bc, const __glViewport &vp, BoxWindow &bw)
 // coordinates; the least and greatest of the values that are not NaN, as
 // std::min and std::max keep them, whatever their order: which of two
 // zeros is kept changes nothing made from them).
-[[__GL_WIDE_CODE]] bool boxWindowWide(const BoxClip &bc, const __glViewport &vp, BoxWindow &bw)
+[[__GL_WIDE_CODE]] bool boxWindowWide(const BoxClip &bc, const WindowLook &vp, BoxWindow &bw)
 {
     const double *reach = bc.reach;
     const __m256d sign = _mm256_set1_pd(-0.0);
     const __m256d r0 = _mm256_set1_pd(reach[0]), r1 = _mm256_set1_pd(reach[1]), r2 = _mm256_set1_pd(reach[2]),
                   r3 = _mm256_set1_pd(reach[3]);
-    const __m256d xScale = _mm256_set1_pd(double(vp.xScale)), yScale = _mm256_set1_pd(double(vp.yScale)),
-                  zScale = _mm256_set1_pd(double(vp.zScale));
-    const __m256d xCenter = _mm256_set1_pd(double(vp.xCenter)), yCenter = _mm256_set1_pd(double(vp.yCenter)),
-                  zCenter = _mm256_set1_pd(double(vp.zCenter));
+    const __m256d xScale = _mm256_set1_pd(vp.xScale), yScale = _mm256_set1_pd(vp.yScale),
+                  zScale = _mm256_set1_pd(vp.zScale);
+    const __m256d xCenter = _mm256_set1_pd(vp.xCenter), yCenter = _mm256_set1_pd(vp.yCenter),
+                  zCenter = _mm256_set1_pd(vp.zCenter);
     const __m256d xGain = _mm256_andnot_pd(sign, xScale), yGain = _mm256_andnot_pd(sign, yScale),
                   zGain = _mm256_andnot_pd(sign, zScale);
     const __m256d one = _mm256_set1_pd(1.0), edge = _mm256_set1_pd(1.0 / 64.0);
@@ -2200,25 +2296,19 @@ bool boxWindow(const BoxClip &bc, const __glViewport &vp, BoxWindow &bw)
 #endif
 
 // Whether the depth word under the window position of clip coordinates
-// `centre` (x, y; z, w) is not nearer than its depth: where it is a point
-// of some bounds (not nearer than the bounds' nearest corner), what the
-// bounds hold may be seen there.
-[[gnu::always_inline]] inline bool seenAtCentre(const __glRenderContext *gc, const Pair centre[2])
+// q (x, y, z, w) is not nearer than its depth: where it is a point of some
+// bounds (not nearer than the bounds' nearest corner), what the bounds
+// hold may be seen there.
+[[gnu::always_inline]] inline bool seenAtCentre(const WindowLook &wl, const double q[4])
 {
-    const double q[4] = {centre[0][0], centre[0][1], centre[1][0], centre[1][1]};
     if (!(q[3] > 0.0)) {
         return true;
     }
-    const __glViewport &vp = gc->state.viewport;
-    const __glClipBox &box = gc->clipBox;
     const double iw = 1.0 / q[3];
-    const double x = std::floor(q[0] * iw * double(vp.xScale) + double(vp.xCenter));
-    const double y = std::floor(q[1] * iw * double(vp.yScale) + double(vp.yCenter));
-    const double z = q[2] * iw * double(vp.zScale) + double(vp.zCenter);
-    const GLuint *const words = static_cast<const GLuint *>(gc->depthBuffer.header.base);
-    return x >= double(box.x0) && x < double(box.x1) && y >= double(box.y0) && y < double(box.y1) &&
-           double(words[(ptrdiff_t(y) - gc->yOffset) * gc->depthBuffer.header.outerWidth +
-                        (ptrdiff_t(x) - gc->xOffset)]) >= z;
+    const double x = std::floor(q[0] * iw * wl.xScale + wl.xCenter);
+    const double y = std::floor(q[1] * iw * wl.yScale + wl.yCenter);
+    const double z = q[2] * iw * wl.zScale + wl.zCenter;
+    return x >= wl.boxX0 && x < wl.boxX1 && y >= wl.boxY0 && y < wl.boxY1 && double(wl.word(x, y)) >= z;
 }
 
 // Whether nothing within some bounds (with the clip coordinates of its
@@ -2237,19 +2327,16 @@ bool boxWindow(const BoxClip &bc, const __glViewport &vp, BoxWindow &bw)
 // for AVX2 (the corners and the words through boxWindowWide and
 // depthsBelowWide).
 template <bool Wide>
-[[gnu::always_inline]] inline bool hiddenBehind(const __glRenderContext *gc, GLenum func, const __glListRuns::Bounds &b,
-                                                double triangles, const BoxClip &bc, bool whole)
+[[gnu::always_inline]] inline bool hiddenBehind(const __glRenderContext *gc, const WindowLook &wl, GLenum func,
+                                                const __glListRuns::Bounds &b, double triangles, const BoxClip &bc,
+                                                bool whole)
 {
-    const __glDepthBuffer &dfb = gc->depthBuffer;
-    const __glClipBox &box = gc->clipBox;
-    const __glViewport &vp = gc->state.viewport;
-    const ptrdiff_t stride = dfb.header.outerWidth;
-    const GLuint *const words = static_cast<const GLuint *>(dfb.header.base);
+    const ptrdiff_t stride = wl.stride;
     BoxWindow bw;
 #if defined(__x86_64__)
-    const bool inside = Wide ? boxWindowWide(bc, vp, bw) : boxWindow(bc, vp, bw);
+    const bool inside = Wide ? boxWindowWide(bc, wl, bw) : boxWindow(bc, wl, bw);
 #else
-    const bool inside = boxWindow(bc, vp, bw);
+    const bool inside = boxWindow(bc, wl, bw);
 #endif
     if (!inside) {
         return false;
@@ -2258,10 +2345,15 @@ template <bool Wide>
     double zLow = bw.zLow;
     const double moved = bw.moved;
     zLow -= kHiddenSlack;
-    // The pixels whose centres (x + 0.5, y + 0.5) lie in the rectangle.
+    // The scanlines whose centres lie in the rectangle: the only ones a
+    // fragment can be on, the margin taking in how far the fill's scanlines
+    // stray from its vertices' y (2^-17); where there are none, what is
+    // within is drawn (it draws nothing).  The columns as they were read:
+    // from the one below those whose centres lie in it.
     const double left = std::floor(x0 - 0.5), right = std::floor(x1 - 0.5) + 1.0;
-    const double bottom = std::floor(y0 - 0.5), top = std::floor(y1 - 0.5) + 1.0;
-    if (!(left >= double(box.x0) && right <= double(box.x1) && bottom >= double(box.y0) && top <= double(box.y1)) ||
+    const double bottom = std::ceil(y0 - 0.5), top = std::floor(y1 - 0.5) + 1.0;
+    if (!(left >= wl.boxX0 && right <= wl.boxX1 && bottom >= wl.boxY0 && top <= wl.boxY1 && left < right &&
+          bottom < top) ||
         !(zLow >= 1.0) || (right - left) * (top - bottom) > kHiddenAreaPerTriangle * triangles + kHiddenArea) {
         return false;
     }
@@ -2270,7 +2362,7 @@ template <bool Wide>
     const double bound = std::floor(zLow) + (func == GL_LESS ? 1.0 : 0.0);
     const GLuint t = bound >= 4294967295.0 ? 0xFFFFFFFFu : GLuint(bound);
     const GLint w = GLint(right - left), h = GLint(top - bottom);
-    const GLuint *row = words + (ptrdiff_t(bottom) - gc->yOffset) * stride + (ptrdiff_t(left) - gc->xOffset);
+    const GLuint *row = wl.words + (ptrdiff_t(bottom) - wl.yOffset) * stride + (ptrdiff_t(left) - wl.xOffset);
     // A look at the rectangle's middle word first (a word it may cover).
     if (row[ptrdiff_t(h / 2) * stride + w / 2] >= t) {
         return false;
@@ -2316,44 +2408,22 @@ constexpr double kLookAround = 0.5;
 // not nearer than the centre's.  (Where such a point lies in the window
 // rectangle of the bounds' box, as it mostly does, hiddenBehind would find
 // them not hidden; where it does not, what is hidden is drawn.)
-[[gnu::always_inline]] inline bool seenAround(const __glRenderContext *gc, const double q[4], double radius,
-                                              double gain, int first)
+[[gnu::always_inline]] inline bool seenAround(const WindowLook &wl, const double q[4], double radius, double gain,
+                                              int first)
 {
-    const __glViewport &vp = gc->state.viewport;
-    const __glClipBox &box = gc->clipBox;
     const double iw = 1.0 / q[3];
-    const double x = q[0] * iw * double(vp.xScale) + double(vp.xCenter);
-    const double y = q[1] * iw * double(vp.yScale) + double(vp.yCenter);
-    const double z = q[2] * iw * double(vp.zScale) + double(vp.zCenter);
+    const double x = q[0] * iw * wl.xScale + wl.xCenter;
+    const double y = q[1] * iw * wl.yScale + wl.yCenter;
+    const double z = q[2] * iw * wl.zScale + wl.zCenter;
     const double d = kLookAround * radius * gain * iw;
-    const GLuint *const words = static_cast<const GLuint *>(gc->depthBuffer.header.base);
-    const ptrdiff_t stride = gc->depthBuffer.header.outerWidth;
     static constexpr double kAround[5][2] = {{0.0, 0.0}, {-1.0, -1.0}, {1.0, 1.0}, {-1.0, 1.0}, {1.0, -1.0}};
     for (int i = first; i < 5; i++) {
         const double px = std::floor(x + kAround[i][0] * d), py = std::floor(y + kAround[i][1] * d);
-        if (px >= double(box.x0) && px < double(box.x1) && py >= double(box.y0) && py < double(box.y1) &&
-            double(words[(ptrdiff_t(py) - gc->yOffset) * stride + (ptrdiff_t(px) - gc->xOffset)]) >= z) {
+        if (px >= wl.boxX0 && px < wl.boxX1 && py >= wl.boxY0 && py < wl.boxY1 && double(wl.word(px, py)) >= z) {
             return true;
         }
     }
     return false;
-}
-
-// Whether nothing of a run with a box can pass the depth test (hiddenBehind).
-template <bool Wide>
-[[gnu::always_inline]] inline bool hidden(const __glRenderContext *gc, const __glListRuns::Run &run, const BoxClip &bc)
-{
-    if (!run.bounded) {
-        return false;
-    }
-    const GLenum func = hidingTest(gc);
-    if (func == GL_NONE || seenAtCentre(gc, bc.centre)) {
-        return false;
-    }
-    const double q[4] = {bc.centre[0][0], bc.centre[0][1], bc.centre[1][0], bc.centre[1][1]};
-    return !seenAround(gc, q, run.radius, windowGain(gc, gc->transform.modelviewTop->mvp.matrix), 1) &&
-           hiddenBehind<Wide>(gc, func, run, trianglesOf(run, double(run.indexCount) / double(verticesOf(run.shape))),
-                              bc, true);
 }
 
 // Whether nothing of a piece of a run can pass the depth test `func`
@@ -2361,20 +2431,21 @@ template <bool Wide>
 // windowGain is `gain`): seenAround looks first, before its box's corners
 // are transformed.
 template <bool Wide>
-[[gnu::always_inline]] inline bool pieceHidden(const __glRenderContext *gc, GLenum func, const __glListRuns::Run &run,
-                                               const __glListRuns::Piece &pc, const GLfloat *m, double gain)
+[[gnu::always_inline]] inline bool pieceHidden(const __glRenderContext *gc, const WindowLook &wl, GLenum func,
+                                               const __glListRuns::Run &run, const __glListRuns::Piece &pc,
+                                               const GLfloat *m, double gain)
 {
     if (!pc.bounded) {
         return false;
     }
     double q[4];
     clipOfPoint<Wide>(m, pc.centre, q);
-    if (!(q[3] > 0.0) || seenAround(gc, q, pc.radius, gain, 0)) {
+    if (!(q[3] > 0.0) || seenAround(wl, q, pc.radius, gain, 0)) {
         return false;
     }
     BoxClip bc;
     boxClipIn<Wide>(m, pc, bc);
-    return hiddenBehind<Wide>(gc, func, pc, trianglesOf(run, double(pc.primitives)), bc, false);
+    return hiddenBehind<Wide>(gc, wl, func, pc, trianglesOf(run, double(pc.primitives)), bc, false);
 }
 
 // What a run leaves after its primitives: the normal and texture
@@ -2413,6 +2484,16 @@ GLuint skipRun(__glRenderContext *gc, const __glListRuns &lr, const __glListRuns
     return endRun(gc, lr, run);
 }
 
+// What the tests of a whole run with a box (runFate) found that its
+// drawing reads again: the clip w of its centre (clipOfPoint's), the
+// depth test hidingTest gives and, where that is not GL_NONE, what the
+// tests read of the window (none of which changes within the run).
+struct RunLook {
+    double w;
+    GLenum func;
+    WindowLook window;
+};
+
 // Whether a run with pieces (under the modelview-projection matrix m and
 // the viewport) looks large enough on the screen for them to be tested: the
 // pixels it covers taken as the product of its box's two greatest sides (a
@@ -2421,15 +2502,13 @@ GLuint skipRun(__glRenderContext *gc, const __glListRuns &lr, const __glListRuns
 // the depth w of its centre (an estimate only: what is tested for being
 // hidden is exact anyway).
 [[gnu::always_inline]] inline bool worthPieces(const __glRenderContext *gc, const __glListRuns::Run &run,
-                                               const GLfloat *m)
+                                               const GLfloat *m, double w)
 {
     const __glViewport &vp = gc->state.viewport;
     // (Squares of the gains, and of the scale.)
     const auto gain = [m](int r) {
         return double(m[r]) * double(m[r]) + double(m[4 + r]) * double(m[4 + r]) + double(m[8 + r]) * double(m[8 + r]);
     };
-    const double w =
-        double(m[3]) * run.centre[0] + double(m[7]) * run.centre[1] + double(m[11]) * run.centre[2] + double(m[15]);
     const double xs = double(vp.xScale), ys = double(vp.yScale);
     return !(w > 0.0 && w * w > run.radius * run.radius * gain(3)) || // near the eye (or beyond it): large
            run.pieceArea * std::max(xs * xs * gain(0), ys * ys * gain(1)) >= w * w;
@@ -2437,45 +2516,46 @@ GLuint skipRun(__glRenderContext *gc, const __glListRuns &lr, const __glListRuns
 
 // Draws a run's primitives by Code's `draw` (with their records made
 // within it): all of them, or, where the run has pieces, the state lets
-// what is hidden be skipped and the run looks large enough on the screen
-// (worthPieces), those of its pieces that are not hidden.  A
-// piece after one skipped that reads records the skipped one (or one
-// before it) made starts with its entry segment.  Consecutive pieces are
-// drawn in one call.
+// what is hidden be skipped (`look`, runFate's) and the run looks large
+// enough on the screen (worthPieces), those of its pieces that are not
+// hidden.  A piece after one skipped that reads records the skipped one
+// (or one before it) made starts with its entry segment.  Consecutive
+// pieces are drawn in one call.
 void drawPieces(const __glRenderContext *gc, const __glListRuns &lr, const __glListRuns::Run &run, const Replay &rp,
-                Primitives draw, GLenum func);
+                Primitives draw, const RunLook &look);
 #if defined(__x86_64__)
 void drawPiecesWide(const __glRenderContext *gc, const __glListRuns &lr, const __glListRuns::Run &run, const Replay &rp,
-                    Primitives draw, GLenum func);
+                    Primitives draw, const RunLook &look);
 #endif
 
 void drawRun(const __glRenderContext *gc, const __glListRuns &lr, const __glListRuns::Run &run, const Replay &rp,
-             Primitives draw)
+             Primitives draw, const RunLook &look)
 {
     const GLuint *const schedule = lr.schedule.data();
     const GLfloat *m = gc->transform.modelviewTop->mvp.matrix;
-    GLenum func = GL_NONE;
-    if (!run.pieceCount || !run.bounded || !worthPieces(gc, run, m) || (func = hidingTest(gc)) == GL_NONE) {
+    if (!run.pieceCount || !run.bounded || look.func == GL_NONE || !worthPieces(gc, run, m, look.w)) {
         recordsMade += run.madeCount;
         draw(rp, schedule + run.firstStep, schedule + run.firstStep + run.stepCount);
         return;
     }
 #if defined(__x86_64__)
     if (__glWideStores) {
-        drawPiecesWide(gc, lr, run, rp, draw, func);
+        drawPiecesWide(gc, lr, run, rp, draw, look);
         return;
     }
 #endif
-    drawPieces(gc, lr, run, rp, draw, func);
+    drawPieces(gc, lr, run, rp, draw, look);
 }
 
-// drawRun's pieces, under the depth test `func` (hidingTest's), their
+// drawRun's pieces, under the depth test look.func (hidingTest's), their
 // tests in the code for the baseline or (Wide) for AVX2.
 template <bool Wide>
 [[gnu::always_inline]] inline void drawPiecesIn(const __glRenderContext *gc, const __glListRuns &lr,
                                                 const __glListRuns::Run &run, const Replay &rp, Primitives draw,
-                                                GLenum func)
+                                                const RunLook &look)
 {
+    const GLenum func = look.func;
+    const WindowLook wl = look.window;
     const GLuint *const schedule = lr.schedule.data();
     const GLfloat *m = gc->transform.modelviewTop->mvp.matrix;
     const __glListRuns::Piece *const pieces = lr.pieces.data() + run.firstPiece;
@@ -2486,7 +2566,7 @@ template <bool Wide>
     uint64_t made = 0;
     for (GLuint p = 0; p < run.pieceCount; p++) {
         const __glListRuns::Piece &pc = pieces[p];
-        if (pieceHidden<Wide>(gc, func, run, pc, m, gain)) {
+        if (pieceHidden<Wide>(gc, wl, func, run, pc, m, gain)) {
             piecesHidden++;
             skipped = p + 1;
             if (from != to) {
@@ -2519,46 +2599,90 @@ template <bool Wide>
 }
 
 [[gnu::noinline]] void drawPieces(const __glRenderContext *gc, const __glListRuns &lr, const __glListRuns::Run &run,
-                                  const Replay &rp, Primitives draw, GLenum func)
+                                  const Replay &rp, Primitives draw, const RunLook &look)
 {
-    drawPiecesIn<false>(gc, lr, run, rp, draw, func);
+    drawPiecesIn<false>(gc, lr, run, rp, draw, look);
 }
 
 #if defined(__x86_64__)
 [[__GL_WIDE_CODE, gnu::noinline]] void drawPiecesWide(const __glRenderContext *gc, const __glListRuns &lr,
                                                       const __glListRuns::Run &run, const Replay &rp, Primitives draw,
-                                                      GLenum func)
+                                                      const RunLook &look)
 {
-    drawPiecesIn<true>(gc, lr, run, rp, draw, func);
+    drawPiecesIn<true>(gc, lr, run, rp, draw, look);
 }
 #endif
 
-// What the tests of a whole run before its replay find: kDrawn, or
-// kUnseen (unseen) or kHiddenRun (hidden), in the code for the baseline or
-// (Wide) for AVX2.
-enum RunFate { kDrawn, kUnseen, kHiddenRun };
-template <bool Wide>
-[[gnu::always_inline]] inline RunFate runFateIn(const __glRenderContext *gc, const __glListRuns::Run &run)
+// Whether the clip coordinates q of the centre of a run's box lie inside
+// every clip plane (x, y and z within w; NaN fails): then `unseen` finds
+// the run seen, with no need of its box's corners.  For a plane whose
+// rows of the matrix are finite, the centre is a point of the box, so
+// were every corner beyond the plane by unseen's margin (1e-5 of the
+// magnitudes of the rows' terms over the box), the centre would be
+// beyond it by that margin less what rounding the corners' and the
+// centre's sums can move them (a few units in the last place of those
+// magnitudes), far above 0; where they are not finite, the margin is
+// infinite or NaN and no corner is found beyond it.
+[[gnu::always_inline]] inline bool centreInside(const double q[4])
 {
-    BoxClip bc;
-    if (run.bounded) {
-        boxClipIn<Wide>(gc->transform.modelviewTop->mvp.matrix, run, bc);
-    }
-    if (unseen(run, bc)) {
-        return kUnseen;
-    }
-    return hidden<Wide>(gc, run, bc) ? kHiddenRun : kDrawn;
+    return std::fabs(q[0]) <= q[3] && std::fabs(q[1]) <= q[3] && std::fabs(q[2]) <= q[3];
 }
 
-RunFate runFate(const __glRenderContext *gc, const __glListRuns::Run &run)
+// What the tests of a whole run before its replay find: kDrawn, or
+// kUnseen (unseen) or kHiddenRun (nothing of it can pass the depth test,
+// hiddenBehind), in the code for the baseline or (Wide) for AVX2; for a
+// run with a box, what its drawing reads again in `look`.  The centre is
+// looked at first: a run whose centre is in sight needs its box's corners
+// only where the word under the centre does not show it seen
+// (seenAtCentre), seenAround then looking before hiddenBehind.
+enum RunFate { kDrawn, kUnseen, kHiddenRun };
+template <bool Wide>
+[[gnu::always_inline]] inline RunFate runFateIn(const __glRenderContext *gc, const __glListRuns::Run &run,
+                                                RunLook &look)
 {
-    return runFateIn<false>(gc, run);
+    if (!run.bounded) {
+        return kDrawn;
+    }
+    const GLfloat *m = gc->transform.modelviewTop->mvp.matrix;
+    double q[4];
+    clipOfPoint<Wide>(m, run.centre, q);
+    look.w = q[3];
+    BoxClip bc;
+    const bool inside = centreInside(q);
+    if (!inside) {
+        boxClipIn<Wide>(m, run, bc);
+        if (unseen(run, bc)) {
+            return kUnseen;
+        }
+    }
+    look.func = hidingTest(gc);
+    if (look.func == GL_NONE) {
+        return kDrawn;
+    }
+    look.window.take(gc);
+    if (seenAtCentre(look.window, q)) {
+        return kDrawn;
+    }
+    if (inside) {
+        boxClipIn<Wide>(m, run, bc);
+    }
+    return !seenAround(look.window, q, run.radius, windowGain(gc, m), 1) &&
+                   hiddenBehind<Wide>(gc, look.window, look.func, run,
+                                      trianglesOf(run, double(run.indexCount) / double(verticesOf(run.shape))), bc,
+                                      true)
+               ? kHiddenRun
+               : kDrawn;
+}
+
+RunFate runFate(const __glRenderContext *gc, const __glListRuns::Run &run, RunLook &look)
+{
+    return runFateIn<false>(gc, run, look);
 }
 
 #if defined(__x86_64__)
-[[__GL_WIDE_CODE]] RunFate runFateWide(const __glRenderContext *gc, const __glListRuns::Run &run)
+[[__GL_WIDE_CODE]] RunFate runFateWide(const __glRenderContext *gc, const __glListRuns::Run &run, RunLook &look)
 {
-    return runFateIn<true>(gc, run);
+    return runFateIn<true>(gc, run, look);
 }
 #endif
 
@@ -2579,10 +2703,12 @@ GLuint replayRun(__glRenderContext *gc, const __glListRuns &lr, const __glListRu
     if (run.anyVertex) {
         __GL_MARK_DIRTY(gc, __GL_DIRTY_CURRENT, __GL_DIRTY_VERTEX);
     }
+    RunLook runLook;
+    runLook.func = GL_NONE;
 #if defined(__x86_64__)
-    const RunFate fate = __glWideStores ? runFateWide(gc, run) : runFate(gc, run);
+    const RunFate fate = __glWideStores ? runFateWide(gc, run, runLook) : runFate(gc, run, runLook);
 #else
-    const RunFate fate = runFate(gc, run);
+    const RunFate fate = runFate(gc, run, runLook);
 #endif
     if (fate != kDrawn) {
         if (fate == kUnseen) {
@@ -2622,7 +2748,7 @@ GLuint replayRun(__glRenderContext *gc, const __glListRuns &lr, const __glListRu
                                                                : kGeneral;
     const auto &primitives = __glWideStores ? kPrimitives<Wide> : kPrimitives<Baseline>;
     const bool look = rp.lookFirst(run.lookWait);
-    drawRun(gc, lr, run, rp, primitives[run.shape - kTriangles][smooth][make][look]);
+    drawRun(gc, lr, run, rp, primitives[run.shape - kTriangles][smooth][make][look], runLook);
     rp.lookAfter(look, run.lookWait, run.lookStops);
     return endRun(gc, lr, run);
 }
