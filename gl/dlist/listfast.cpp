@@ -1897,65 +1897,68 @@ struct RowSpans {
     }
 };
 
-// Whether `reached(y, row)` finds a word not below for some row y of a
-// rectangle of height h from `rows` (rows `stride` words apart; `row` the
-// row's first word), the rows looked at from the middle out: row
-// (h - 1) / 2, then the one above it, the one below it, and so on, each
-// once; the looking stops at the first it finds.  (A run in front of what
-// is drawn is most likely seen in the middle rows: the nearest part of a
-// round thing.)
-template <class Reached>
-[[gnu::always_inline]] inline bool reachedMiddleOut(const GLuint *rows, ptrdiff_t stride, GLint h,
-                                                    const Reached &reached)
-{
-    if (h <= 0) {
-        return false;
+// The rows of a rectangle of height h from `rows` (rows `stride` words
+// apart) from the middle out: row (h - 1) / 2, then the one above it, the
+// one below it, and so on, each once; next gives each row's y and first
+// word in turn, and false after the last.  (A run in front of what is drawn
+// is most likely seen in the middle rows: the nearest part of a round
+// thing.)  A plain stepper, so that the loops of both code forms test
+// their rows inline.
+class MiddleOut {
+public:
+    [[gnu::always_inline]] MiddleOut(const GLuint *rows, ptrdiff_t stride, GLint h)
+        : up(rows + ptrdiff_t((h - 1) / 2) * stride), down(up), stride(stride), yUp((h - 1) / 2), yDown(yUp), left(h),
+          k(0)
+    {
     }
-    GLint yUp = (h - 1) / 2, yDown = yUp;
-    const GLuint *up = rows + ptrdiff_t(yUp) * stride, *down = up;
-    if (reached(yUp, up)) {
+    [[gnu::always_inline]] bool next(GLint &y, const GLuint *&row)
+    {
+        if (left <= 0) {
+            return false;
+        }
+        left--;
+        if (k++ == 0) {
+            y = yUp;
+            row = up;
+        } else if (k % 2 == 0) {
+            up += stride;
+            y = ++yUp;
+            row = up;
+        } else {
+            down -= stride;
+            y = --yDown;
+            row = down;
+        }
         return true;
     }
-    for (GLint left = h - 1; left > 0; left -= 2) {
-        up += stride;
-        if (reached(++yUp, up)) {
-            return true;
-        }
-        if (left == 1) {
-            break;
-        }
-        down -= stride;
-        if (reached(--yDown, down)) {
-            return true;
-        }
-    }
-    return false;
-}
 
-// Whether a row's words over its span (spans.span) reach t.
-struct SpanReached {
-    const RowSpans &spans;
-    GLuint t;
-    [[gnu::always_inline]] bool operator()(GLint y, const GLuint *row) const
-    {
-        GLint x0, x1;
+private:
+    const GLuint *up, *down;
+    ptrdiff_t stride;
+    GLint yUp, yDown, left, k;
+};
+
+// Whether every word of the depth buffer over the spans of a rectangle of
+// height h from `rows` (rows `stride` words apart) is below t, the rows
+// read from the middle out, the reading stopped at the first word that is
+// not.
+bool depthsBelow(const GLuint *rows, ptrdiff_t stride, const RowSpans &spans, GLint h, GLuint t)
+{
+    GLint y, x0, x1;
+    const GLuint *row;
+    for (MiddleOut m(rows, stride, h); m.next(y, row);) {
         if (!spans.span(y, x0, x1)) {
-            return false;
+            continue;
         }
         GLuint reached = 0;
         for (GLint x = x0; x < x1; x++) {
             reached |= GLuint(row[x] >= t);
         }
-        return reached != 0;
+        if (reached) {
+            return false;
+        }
     }
-};
-
-// Whether every word of the depth buffer over the spans of a rectangle of
-// height h from `rows` (rows `stride` words apart) is below t, the rows
-// read from the middle out (reachedMiddleOut).
-bool depthsBelow(const GLuint *rows, ptrdiff_t stride, const RowSpans &spans, GLint h, GLuint t)
-{
-    return !reachedMiddleOut(rows, stride, h, SpanReached{spans, t});
+    return true;
 }
 
 #if defined(__x86_64__)
@@ -1985,66 +1988,28 @@ bool depthsBelow(const GLuint *rows, ptrdiff_t stride, const RowSpans &spans, GL
     return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(kLanes + 8 - (w & 7)));
 }
 
-// reachedMiddleOut in the code for AVX2 (the same steps).
-template <class Reached>
-[[__GL_WIDE_CODE, gnu::always_inline]] inline bool reachedMiddleOutWide(const GLuint *rows, ptrdiff_t stride, GLint h,
-                                                                        const Reached &reached)
-{
-    if (h <= 0) {
-        return false;
-    }
-    GLint yUp = (h - 1) / 2, yDown = yUp;
-    const GLuint *up = rows + ptrdiff_t(yUp) * stride, *down = up;
-    if (reached(yUp, up)) {
-        return true;
-    }
-    for (GLint left = h - 1; left > 0; left -= 2) {
-        up += stride;
-        if (reached(++yUp, up)) {
-            return true;
-        }
-        if (left == 1) {
-            break;
-        }
-        down -= stride;
-        if (reached(--yDown, down)) {
-            return true;
-        }
-    }
-    return false;
-}
-
-// Whether a whole row's w words reach `limit`'s (rowReached), the mask of
-// their last words made once.
-struct WholeRowReached {
-    GLint w;
-    __m256i limit, last;
-    [[__GL_WIDE_CODE, gnu::always_inline]] bool operator()(GLint, const GLuint *row) const
-    {
-        return rowReached(row, w, limit, last);
-    }
-};
-
-// Whether a row's words over its span (spans.span) reach `limit`'s
-// (rowReached).
-struct WideSpanReached {
-    const RowSpans &spans;
-    __m256i limit;
-    [[__GL_WIDE_CODE, gnu::always_inline]] bool operator()(GLint y, const GLuint *row) const
-    {
-        GLint x0, x1;
-        return spans.span(y, x0, x1) && rowReached(row + x0, x1 - x0, limit, lastLanes(x1 - x0));
-    }
-};
-
 // depthsBelow, a row's words by rowReached.
 [[__GL_WIDE_CODE]] bool depthsBelowWide(const GLuint *rows, ptrdiff_t stride, const RowSpans &spans, GLint h, GLuint t)
 {
     const __m256i limit = _mm256_set1_epi32(int(t));
+    GLint y, x0, x1;
+    const GLuint *row;
+    MiddleOut m(rows, stride, h);
     if (!spans.round) {
-        return !reachedMiddleOutWide(rows, stride, h, WholeRowReached{spans.w, limit, lastLanes(spans.w)});
+        const __m256i last = lastLanes(spans.w);
+        while (m.next(y, row)) {
+            if (rowReached(row, spans.w, limit, last)) {
+                return false;
+            }
+        }
+        return true;
     }
-    return !reachedMiddleOutWide(rows, stride, h, WideSpanReached{spans, limit});
+    while (m.next(y, row)) {
+        if (spans.span(y, x0, x1) && rowReached(row + x0, x1 - x0, limit, lastLanes(x1 - x0))) {
+            return false;
+        }
+    }
+    return true;
 }
 #endif
 
