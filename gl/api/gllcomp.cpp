@@ -8145,6 +8145,16 @@ GLint __glle_LightModelf(const GLubyte *pc)
     return 8;
 }
 
+GLint __glle_LightModeli(const GLubyte *pc)
+{
+    GLenum a0;
+    std::memcpy(&a0, pc + 0, 4);
+    GLint a1;
+    std::memcpy(&a1, pc + 4, 4);
+    __glim_LightModeli(a0, a1);
+    return 8;
+}
+
 GLint __glle_LineStipple(const GLubyte *pc)
 {
     GLint a0;
@@ -8451,6 +8461,22 @@ GLint __glle_Accum(const GLubyte *pc)
     std::memcpy(&a1, pc + 4, 4);
     __glim_Accum(a0, a1);
     return 8;
+}
+
+GLint __glle_Disable(const GLubyte *pc)
+{
+    GLenum a0;
+    std::memcpy(&a0, pc + 0, 4);
+    __glim_Disable(a0);
+    return 4;
+}
+
+GLint __glle_Enable(const GLubyte *pc)
+{
+    GLenum a0;
+    std::memcpy(&a0, pc + 0, 4);
+    __glim_Enable(a0);
+    return 4;
 }
 
 GLint __glle_PopAttrib(const GLubyte *pc)

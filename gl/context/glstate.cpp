@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 
 namespace {
 
@@ -538,24 +537,6 @@ void __glim_Disable(GLenum cap)
         return;
     }
     setCapability(cap, GL_FALSE);
-}
-
-// Display-list execution of glEnable and glDisable: the commands above
-// straight from the record.  Each returns its record's argument bytes.
-GLint __glle_Enable(const GLubyte *pc)
-{
-    GLenum cap;
-    std::memcpy(&cap, pc, 4);
-    __glim_Enable(cap);
-    return 4;
-}
-
-GLint __glle_Disable(const GLubyte *pc)
-{
-    GLenum cap;
-    std::memcpy(&cap, pc, 4);
-    __glim_Disable(cap);
-    return 4;
 }
 
 GLuint __glim_IsEnabled(GLenum cap)

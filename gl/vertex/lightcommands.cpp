@@ -695,18 +695,6 @@ void __glim_LightModeli(GLenum pname, GLint param)
     lightModelScalar(pname, Params{nullptr, &param});
 }
 
-// Display-list execution of glLightModeli: the command above straight from
-// the record.  Returns the record's argument bytes.
-GLint __glle_LightModeli(const GLubyte *pc)
-{
-    GLenum pname;
-    GLint param;
-    std::memcpy(&pname, pc, 4);
-    std::memcpy(&param, pc + 4, 4);
-    __glim_LightModeli(pname, param);
-    return 8;
-}
-
 void __glim_Materialfv(GLenum face, GLenum pname, const GLfloat *params)
 {
     materialv(face, pname, Params{params, nullptr});
