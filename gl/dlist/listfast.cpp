@@ -1360,11 +1360,14 @@ struct Replay {
     // A triangle of a face whose fused fill is not known to be the
     // primitive's: renderTriangle draws it, finding the fill, which is kept
     // for the triangles after it (not for back faces with their own colours).
+    // The fill is looked for again after the drawing: the primitive's first
+    // triangle asks the back end for the rows, which its fused fill needs,
+    // only as it is filled.
     [[gnu::noinline]] void unfused(__glVertexRecord *a, __glVertexRecord *b, __glVertexRecord *c, bool front) const
     {
         rendertri::renderTriangle<true, ReplayState, false>(gc, state, a, b, c);
         if (front || !state.twoSided) {
-            const __glFillTriangleProc k = state.kepts[front];
+            const __glFillTriangleProc k = state.kept(front, state.fill(front));
             fills[front] = k ? Fills{k, state.keptFrom[front]} : Fills{nullptr, nullptr};
         }
         findFused();
