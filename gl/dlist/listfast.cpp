@@ -1373,6 +1373,21 @@ struct Replay {
         findFused();
     }
 
+    // The primitive's fused fills, found before its first triangle (the
+    // rows asked for as that triangle's fill would ask for them), so that
+    // it too goes to them.  For a smooth run.
+    void keepFills() const
+    {
+        trifill::keepRowsFor(gc, state.fills[state.cullFront ? 0 : 1]);
+        for (int face = 0; face < 2; face++) {
+            if (face == 1 || !state.twoSided) {
+                const __glFillTriangleProc k = state.kept(face, state.fill(face));
+                fills[face] = k ? Fills{k, state.keptFrom[face]} : Fills{nullptr, nullptr};
+            }
+        }
+        findFused();
+    }
+
     // Whether each face's fused fill is still the primitive's, after what
     // may have changed the kept rows.
     void findFused() const
@@ -2710,6 +2725,9 @@ GLuint replayRun(__glRenderContext *gc, const __glListRuns &lr, const __glListRu
     // The render proc is one of the two checked above: its set-up is drawn
     // through here, with the state it reads taken once for the run.
     const bool smooth = procs.renderTriangleProc == __glRenderSmoothTriangle;
+    if (smooth) {
+        rp.keepFills();
+    }
     const int make = !rp.ms.plain() || (run.entryNormals & 1u) ? kGeneral
                      : run.entryTextures == 1u                 ? kEntryTextures
                      : run.entryTextures == 2u                 ? kVertexTextures

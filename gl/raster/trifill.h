@@ -669,6 +669,12 @@ inline __glFillTriangleProc keptSmoothFill(const __glRenderContext *gc, __glFill
     return nullptr;
 }
 
+// Asks for a primitive's kept rows and chooses its fused fill, as `fill` (a
+// render proc's fill proc) would at the primitive's first smooth triangle
+// (fillDirect), before any is drawn: what it finds depends on the state
+// alone, so that the first triangle too can go to keptSmoothFill's fill.
+void keepRowsFor(__glRenderContext *gc, __glFillTriangleProc fill);
+
 // The counterpart of a kept fill (keptSmoothFill) that brings the
 // vertices up to date itself, and only once a pixel of the triangle passes
 // the depth test (keptfill.cpp); NULL where there is none.

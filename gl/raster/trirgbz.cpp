@@ -56,22 +56,27 @@ inline GLint floorToInt(GLfloat x)
 
 namespace trifill {
 
+// What fillDirect finds before it fills, the same for every triangle of a
+// primitive: kNoRows where the span chain or the depth function takes no
+// rows; else the rows of the whole clip box, asked for once per primitive
+// (kept), and where they cover the box, kKeptFill, the fused fill chosen
+// for the primitive's triangles (keptFill); else kOwnRows.
+enum KeptRows { kNoRows, kOwnRows, kKeptFill };
 template <class M>
-bool fillDirect(__glRenderContext *gc, __glVertexRecord *p, __glVertexRecord *q, __glVertexRecord *r, __glShade *sh,
-                const ChainSpans &chain)
+KeptRows keepRows(__glRenderContext *gc, const ChainSpans &chain)
 {
     if (!depthThenRowChain(gc, chain)) {
-        return false;
+        return kNoRows;
     }
     __glColorBuffer *cfb = gc->drawBuffer;
     // The depth functions scenes use; the others keep the chain.
     const GLenum func = gc->state.depth.testFunc;
     if (func != GL_LESS && func != GL_LEQUAL) {
-        return false;
+        return kNoRows;
     }
-    // The rows of the whole clip box, asked for at the first triangle of a
-    // primitive; otherwise (the box is not in one clip rectangle, say) the
-    // triangle's own rectangle.
+    // The rows of the whole clip box; where they are not granted (the box
+    // is not in one clip rectangle, say), each triangle asks for those of
+    // its own rectangle (fillDirect).
     auto &kept = gc->keptRows;
     const __glClipBox &box = gc->clipBox;
     if (!kept.asked) {
@@ -86,15 +91,34 @@ bool fillDirect(__glRenderContext *gc, __glVertexRecord *p, __glVertexRecord *q,
     if (kept.granted && kept.buffer == cfb) {
         const __glDirectRows &rows = kept.rows;
         if (rows.x0 <= box.x0 && rows.y0 <= box.y0 && rows.x1 >= box.x1 && rows.y1 >= box.y1) {
-            // Every span is inside the rows: the primitive's later
-            // triangles go straight to this fill (keptFill).
+            // Every span is inside the rows.
             const bool write = gc->state.depth.writeEnable, alpha = rows.alpha != nullptr;
             kept.fill = keptRowsFill<M>(func, write, alpha);
             kept.fillModes = &modesTag<M>;
-            kept.fill(gc, p, q, r, sh);
-        } else {
-            (func == GL_LESS ? fillOwnRows<M, GL_LESS> : fillOwnRows<M, GL_LEQUAL>)(gc, p, q, r, sh, chain, rows);
+            return kKeptFill;
         }
+    }
+    return kOwnRows;
+}
+
+template <class M>
+bool fillDirect(__glRenderContext *gc, __glVertexRecord *p, __glVertexRecord *q, __glVertexRecord *r, __glShade *sh,
+                const ChainSpans &chain)
+{
+    const KeptRows found = keepRows<M>(gc, chain);
+    if (found == kNoRows) {
+        return false;
+    }
+    auto &kept = gc->keptRows;
+    __glColorBuffer *cfb = gc->drawBuffer;
+    const GLenum func = gc->state.depth.testFunc;
+    if (found == kKeptFill) {
+        // The primitive's later triangles go straight to this fill.
+        kept.fill(gc, p, q, r, sh);
+        return true;
+    }
+    if (kept.granted && kept.buffer == cfb) {
+        (func == GL_LESS ? fillOwnRows<M, GL_LESS> : fillOwnRows<M, GL_LEQUAL>)(gc, p, q, r, sh, chain, kept.rows);
         return true;
     }
     GLint x0, y0, x1, y1;
@@ -109,6 +133,19 @@ bool fillDirect(__glRenderContext *gc, __glVertexRecord *p, __glVertexRecord *q,
 
 template bool fillDirect<SmoothZModes>(__glRenderContext *, __glVertexRecord *, __glVertexRecord *, __glVertexRecord *,
                                        __glShade *, const ChainSpans &);
+
+void keepRowsFor(__glRenderContext *gc, __glFillTriangleProc fill)
+{
+    if (fill == __glFillTriangle) {
+        // Its test of the shade record's flags (keptSmoothFill's).
+        const __glEnableState &en = gc->state.enables;
+        if (gc->modes.rgbMode && en.depthTest && !gc->texturingActive && !en.fog) {
+            keepRows<SmoothZModes>(gc, ChainSpans(gc, gc->drawBuffer, nullptr));
+        }
+    } else if (fill == __glFillRGBZTriangle) {
+        keepRows<RGBZModes>(gc, ChainSpans(gc, gc->drawBuffer, nullptr));
+    }
+}
 
 } // namespace trifill
 
