@@ -2708,7 +2708,7 @@ GLuint replayRun(__glRenderContext *gc, const __glListRuns &lr, const __glListRu
     alignas(vertexlit::Prepared) unsigned char litStorage[sizeof(vertexlit::Prepared)];
     const vertexlit::Prepared *lit = nullptr;
     if (procs.validateVertex3 == __glValidateVertex3 && (gc->vertex.vertexNeeds & __GL_VX_NORMAL)) {
-        lit = new (litStorage) vertexlit::Prepared(gc);
+        lit = new (litStorage) vertexlit::Prepared();
     }
     const Replay rp(gc, lr.vertices.data() + run.firstVertex, cache, lit,
                     run.mode != GL_TRIANGLES && run.mode != GL_QUADS);

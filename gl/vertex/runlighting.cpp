@@ -912,6 +912,25 @@ constexpr vertexlit::Prepared::ValidateProc validateRunWide = validateRun<Colour
 
 } // namespace
 
+void vertexlit::Prepared::take(__glRenderContext *gc)
+{
+    __glTransform *mv = gc->transform.modelviewTop;
+    modelview = Taken(mv->matrix);
+    inverseTranspose = Taken(*__glInverseTranspose(gc, mv));
+    normalize = gc->state.enables.normalize;
+    pickFrontColour(gc, front);
+    proc = pickValidate(*this);
+}
+
+void vertexlit::Prepared::takeFirst(const Prepared &pr, __glRenderContext *gc, __glVertexRecord *v, GLuint needed)
+{
+    // (A lazy Prepared is never a const object: its first validation fills
+    // it in.)
+    Prepared &p = const_cast<Prepared &>(pr);
+    p.take(gc);
+    p.proc(pr, gc, v, needed);
+}
+
 vertexlit::Prepared::ValidateProc vertexlit::Prepared::pickValidate(const Prepared &pr)
 {
 #if defined(__SSE2__)

@@ -124,6 +124,7 @@ struct Taken {
     int kind;
     xform::Columns columns;
 #endif
+    Taken() = default; // (assigned before it is read)
     explicit Taken(const __glMatrix &mm)
         : m(&mm)
 #if defined(__SSE2__)
@@ -237,7 +238,10 @@ template <int N, class Matrix>
 }
 
 // What the vertices of a run of 3-coordinate vertices read when lighting
-// validates them, taken once for the run (nothing inside a run changes it).
+// validates them, taken once for the run (nothing inside a run changes it),
+// at the first vertex validated: a run none of whose triangles has a pixel
+// that passes the depth test (a far molecule's small atoms, say) takes none
+// of it, the inverse of its matrix among it.
 struct Prepared {
     Taken modelview, inverseTranspose;
     bool normalize;
@@ -251,14 +255,9 @@ struct Prepared {
     typedef void (*ValidateProc)(const Prepared &pr, __glRenderContext *gc, __glVertexRecord *v, GLuint needed);
     ValidateProc proc;
 
-    explicit Prepared(__glRenderContext *gc)
-        : modelview(gc->transform.modelviewTop->matrix),
-          inverseTranspose(*__glInverseTranspose(gc, gc->transform.modelviewTop)),
-          normalize(gc->state.enables.normalize)
-    {
-        pickFrontColour(gc, front);
-        proc = pickValidate(*this);
-    }
+    // Taken now; or (lazily) at the first vertex validated.
+    explicit Prepared(__glRenderContext *gc) { take(gc); }
+    Prepared() : normalize(false), proc(takeFirst) {}
 
     // __glValidateVertex3 (the proc the run's records carry) with the
     // values taken here: the eye-space normal, the eye coordinates and the
@@ -273,6 +272,13 @@ struct Prepared {
     // __glWideStores says the processor has it), else generic
     // (runlighting.cpp).
     static ValidateProc pickValidate(const Prepared &pr);
+
+private:
+    // Takes the values and picks the proc for them (runlighting.cpp).
+    void take(__glRenderContext *gc);
+    // A lazy one's proc until its first vertex is validated: takes the
+    // values, then validates it with the proc they pick.
+    static void takeFirst(const Prepared &pr, __glRenderContext *gc, __glVertexRecord *v, GLuint needed);
 };
 
 } // namespace vertexlit

@@ -43,6 +43,7 @@ inline Column column(const GLfloat *m, int c)
 // once for many vertices where one matrix transforms them all.
 struct Columns {
     Column c[4];
+    Columns() = default;
     explicit Columns(const GLfloat *m) : c{column(m, 0), column(m, 1), column(m, 2), column(m, 3)} {}
 };
 
