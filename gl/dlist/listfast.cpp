@@ -1366,10 +1366,7 @@ struct Replay {
     [[gnu::noinline]] void unfused(__glVertexRecord *a, __glVertexRecord *b, __glVertexRecord *c, bool front) const
     {
         rendertri::renderTriangle<true, ReplayState, false>(gc, state, a, b, c);
-        if (front || !state.twoSided) {
-            const __glFillTriangleProc k = state.kept(front, state.fill(front));
-            fills[front] = k ? Fills{k, state.keptFrom[front]} : Fills{nullptr, nullptr};
-        }
+        takeFill(front);
         findFused();
     }
 
@@ -1379,13 +1376,19 @@ struct Replay {
     void keepFills() const
     {
         trifill::keepRowsFor(gc, state.fills[state.cullFront ? 0 : 1]);
-        for (int face = 0; face < 2; face++) {
-            if (face == 1 || !state.twoSided) {
-                const __glFillTriangleProc k = state.kept(face, state.fill(face));
-                fills[face] = k ? Fills{k, state.keptFrom[face]} : Fills{nullptr, nullptr};
-            }
-        }
+        takeFill(false);
+        takeFill(true);
         findFused();
+    }
+
+    // The face's fused fill as the kept rows now give it (not for back
+    // faces with their own colours).
+    void takeFill(bool front) const
+    {
+        if (front || !state.twoSided) {
+            const __glFillTriangleProc k = state.kept(front, state.fill(front));
+            fills[front] = k ? Fills{k, state.keptFrom[front]} : Fills{nullptr, nullptr};
+        }
     }
 
     // Whether each face's fused fill is still the primitive's, after what

@@ -644,6 +644,15 @@ inline bool keptFill(__glRenderContext *gc, __glVertexRecord *P, __glVertexRecor
     return false;
 }
 
+// Whether __glFillTriangle fills a smooth-shaded triangle of the current
+// state by SmoothZModes: its test of the shade record's flags, made on the
+// state they are set from.
+inline bool fillsSmoothZ(const __glRenderContext *gc)
+{
+    const __glEnableState &en = gc->state.enables;
+    return gc->modes.rgbMode && en.depthTest && !gc->texturingActive && !en.fog;
+}
+
 // The fused fill that `fill` (a render proc's fill proc) would hand a
 // smooth-shaded triangle of the current state to through keptFill, or
 // NULL: the render proc calls it directly, the shade record holding only
@@ -655,13 +664,7 @@ inline __glFillTriangleProc keptSmoothFill(const __glRenderContext *gc, __glFill
         return nullptr;
     }
     if (fill == __glFillTriangle) {
-        // Its test of the shade record's flags, made on the state they
-        // are set from.
-        const __glEnableState &en = gc->state.enables;
-        return gc->modes.rgbMode && en.depthTest && !gc->texturingActive && !en.fog &&
-                       kept.fillModes == &modesTag<SmoothZModes>
-                   ? kept.fill
-                   : nullptr;
+        return fillsSmoothZ(gc) && kept.fillModes == &modesTag<SmoothZModes> ? kept.fill : nullptr;
     }
     if (fill == __glFillRGBZTriangle) {
         return kept.fillModes == &modesTag<RGBZModes> ? kept.fill : nullptr;

@@ -58,10 +58,11 @@ namespace trifill {
 
 // What fillDirect finds before it fills, the same for every triangle of a
 // primitive: kNoRows where the span chain or the depth function takes no
-// rows; else the rows of the whole clip box, asked for once per primitive
-// (kept), and where they cover the box, kKeptFill, the fused fill chosen
-// for the primitive's triangles (keptFill); else kOwnRows.
-enum KeptRows { kNoRows, kOwnRows, kKeptFill };
+// rows; else the rows of the whole clip box are asked for once per
+// primitive (kept): kOwnRows where they are not granted, kKeptRows where
+// they are but fall short of the box, and where they cover it kKeptFill,
+// the fused fill chosen for the primitive's triangles (keptFill).
+enum KeptRows { kNoRows, kOwnRows, kKeptRows, kKeptFill };
 template <class M>
 KeptRows keepRows(__glRenderContext *gc, const ChainSpans &chain)
 {
@@ -97,6 +98,7 @@ KeptRows keepRows(__glRenderContext *gc, const ChainSpans &chain)
             kept.fillModes = &modesTag<M>;
             return kKeptFill;
         }
+        return kKeptRows;
     }
     return kOwnRows;
 }
@@ -109,15 +111,15 @@ bool fillDirect(__glRenderContext *gc, __glVertexRecord *p, __glVertexRecord *q,
     if (found == kNoRows) {
         return false;
     }
-    auto &kept = gc->keptRows;
-    __glColorBuffer *cfb = gc->drawBuffer;
-    const GLenum func = gc->state.depth.testFunc;
+    const auto &kept = gc->keptRows;
     if (found == kKeptFill) {
         // The primitive's later triangles go straight to this fill.
         kept.fill(gc, p, q, r, sh);
         return true;
     }
-    if (kept.granted && kept.buffer == cfb) {
+    __glColorBuffer *cfb = gc->drawBuffer;
+    const GLenum func = gc->state.depth.testFunc;
+    if (found == kKeptRows) {
         (func == GL_LESS ? fillOwnRows<M, GL_LESS> : fillOwnRows<M, GL_LEQUAL>)(gc, p, q, r, sh, chain, kept.rows);
         return true;
     }
@@ -137,9 +139,7 @@ template bool fillDirect<SmoothZModes>(__glRenderContext *, __glVertexRecord *, 
 void keepRowsFor(__glRenderContext *gc, __glFillTriangleProc fill)
 {
     if (fill == __glFillTriangle) {
-        // Its test of the shade record's flags (keptSmoothFill's).
-        const __glEnableState &en = gc->state.enables;
-        if (gc->modes.rgbMode && en.depthTest && !gc->texturingActive && !en.fog) {
+        if (fillsSmoothZ(gc)) {
             keepRows<SmoothZModes>(gc, ChainSpans(gc, gc->drawBuffer, nullptr));
         }
     } else if (fill == __glFillRGBZTriangle) {
