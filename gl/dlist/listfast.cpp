@@ -138,6 +138,10 @@ struct __glListRuns {
     std::vector<GLfloat> normals;  // 3 per run's last normal
     std::vector<GLfloat> textures; // 2 per run's last texture coordinates
     bool complete = false;         // every Begin record has its entry
+    // The next replays of the list as a top-level one that draw its runs
+    // in its order, not nearest first: its last that kept them drew too
+    // few at a time for the order to pay (deferral below).
+    GLuint keepingPaused = 0;
 };
 
 namespace {
@@ -714,6 +718,11 @@ thread_local uint64_t runsUnseen = 0;
 thread_local uint64_t runsHidden = 0;
 // The pieces of runs this thread's replays skipped, hidden (__glListRunPiecesHidden).
 thread_local uint64_t piecesHidden = 0;
+// The runs this thread's replays drew nearest first (deferral below), and
+// the primitives of those runs drawn other than by the stamped fills
+// (which should be none: what the stamps are for is then not kept).
+thread_local uint64_t runsDeferred = 0;
+thread_local uint64_t unstampedPrimitives = 0;
 // Whether runs hidden behind what the depth buffer holds are skipped
 // (__glSetListRunOcclusion).
 std::atomic<bool> occlusion{true};
@@ -1365,6 +1374,7 @@ struct Replay {
     // only as it is filled.
     [[gnu::noinline]] void unfused(__glVertexRecord *a, __glVertexRecord *b, __glVertexRecord *c, bool front) const
     {
+        unstampedPrimitives += trifill::stamps.stamp != 0;
         rendertri::renderTriangle<true, ReplayState, false>(gc, state, a, b, c);
         takeFill(front);
         findFused();
@@ -1404,6 +1414,17 @@ struct Replay {
         directLazy[!cwFront] = directFills[!cwFront] ? state.lazy(directFills[!cwFront]) : nullptr;
         directBack[!cwFront] = nullptr;
         directBack[cwFront] = fused[0] && !(culledFaces & 1u) ? state.lazy(fills[0].kept) : nullptr;
+        if (trifill::stamps.stamp) [[unlikely]] {
+            // A run drawn out of the list's order: its fills' stamped
+            // counterparts.
+            for (int w = 0; w < 2; w++) {
+                for (__glFillTriangleProc *f : {&directFills[w], &directLazy[w], &directBack[w]}) {
+                    if (*f) {
+                        *f = trifill::stampedKeptFill(*f);
+                    }
+                }
+            }
+        }
     }
 
     template <GLuint Shape>
@@ -1429,6 +1450,7 @@ template <GLuint Shape>
 [[gnu::noinline]] void Replay::troubled(char *base, const GLuint *slot, GLuint trouble) const
 {
     constexpr GLuint Per = verticesOf(Shape);
+    unstampedPrimitives += trifill::stamps.stamp != 0;
     __glVertexRecord *r[Per];
     GLuint outside = ~0u;
     for (GLuint j = 0; j < Per; j++) {
@@ -2435,9 +2457,9 @@ template <bool Wide>
 }
 
 // What a run leaves after its primitives: the normal and texture
-// coordinates its last records made current, and its glEnd; the offset at
-// which the list's replay goes on.
-GLuint endRun(__glRenderContext *gc, const __glListRuns &lr, const __glListRuns::Run &run)
+// coordinates its last records made current (leaveCurrent), and its glEnd;
+// the offset at which the list's replay goes on.
+void leaveCurrent(__glRenderContext *gc, const __glListRuns &lr, const __glListRuns::Run &run)
 {
     __glCurrentState &cur = gc->state.current;
     if (run.lastNormal >= 0) {
@@ -2452,6 +2474,11 @@ GLuint endRun(__glRenderContext *gc, const __glListRuns &lr, const __glListRuns:
         cur.currentTexture = __glTexCoord{t[0], t[1], 0.0f, 1.0f};
         __GL_MARK_DIRTY(gc, __GL_DIRTY_TEXTURE, __GL_DIRTY_TEX_CRD);
     }
+}
+
+GLuint endRun(__glRenderContext *gc, const __glListRuns &lr, const __glListRuns::Run &run)
+{
+    leaveCurrent(gc, lr, run);
     __glim_End();
     return run.end;
 }
@@ -2742,6 +2769,352 @@ GLuint replayRun(__glRenderContext *gc, const __glListRuns &lr, const __glListRu
     return endRun(gc, lr, run);
 }
 
+// Drawing a list's runs nearest first.  A scene of many small solid shapes
+// (a molecule's atoms) drawn in the list's order stores most of its pixels
+// only for nearer shapes to store them again; drawn nearest first, most of
+// the farther shapes' pixels fail the depth test and many of their runs
+// are found hidden before they are drawn.  A top-level replay keeps the
+// runs it meets, each with a snapshot of what the commands a scene sends
+// between its shapes' runs set (the modelview matrix, the materials, the
+// current colour, normal and texture coordinates, face culling, the front
+// face and two-sided lighting; keepsRuns), until another command or a run
+// that cannot be kept comes, or the replay ends; then it draws them nearest
+// first, each with its snapshot put back, and leaves the state as the list
+// left it.  The pixels are the list's: each run stores a stamp with each
+// pixel (trifill::stamps), the stamps growing in the list's order, and a
+// depth equal to the one stored passes where the stored pixel's run does
+// not come later in the list, as GL_LEQUAL in the list's order has it.  A
+// run is kept only where each of its triangles goes to a stamped fill: a
+// smooth run, back faces culled, inside the clip volume (none clipped),
+// the depth test GL_LEQUAL with depth writes into the context's own buffer,
+// no blending, logic op or alpha test, and a fill the kept fills serve;
+// and large enough on the screen to gain by the order.
+namespace deferral {
+
+struct Snapshot {
+    __glTransform modelview;
+    __glMaterial front, back;
+    __glColor userColor;
+    __glCoord normal;
+    __glTexCoord texture;
+    GLenum cullMode, frontFace;
+    GLboolean cull, twoSided;
+};
+
+struct KeptRun {
+    const __glListRuns *lr;
+    const __glListRuns::Run *run;
+    const GLubyte *base; // the list's records
+    size_t snapshot;
+    double nearest; // the least window depth of its box's corners, from -1 to 1
+};
+
+struct Keeper {
+    int depth = 0;   // list replays under way on this thread
+    bool on = false; // the top-level replay keeps runs
+    // The top-level replay's draws of kept runs, the runs they drew and
+    // the pixels of those runs' window rectangles.
+    size_t flushes = 0, drawn = 0;
+    double pixels = 0.0;
+    bool touched = true; // what a snapshot holds may have changed since the last
+    std::vector<Snapshot> snapshots;
+    std::vector<KeptRun> runs;
+    std::vector<std::pair<double, GLuint>> order;
+    // The stamps: a word for each depth word of the buffer they were made
+    // for (its base, row width and rows), and the first of the next
+    // replay's stamps (0 stands before every run).
+    std::vector<GLuint> stamps;
+    const void *stampsFor = nullptr;
+    GLint stampsWidth = 0, stampsHeight = 0;
+    GLuint nextStamp = 1;
+};
+thread_local Keeper keeper;
+std::atomic<bool> enabled{true};
+
+void take(const __glRenderContext *gc, Snapshot &n)
+{
+    const __glContextState &s = gc->state;
+    std::memcpy(static_cast<void *>(&n.modelview), gc->transform.modelviewTop, sizeof n.modelview);
+    n.front = s.light.front;
+    n.back = s.light.back;
+    n.userColor = s.current.userColor;
+    n.normal = s.current.currentNormal;
+    n.texture = s.current.currentTexture;
+    n.cullMode = s.polygon.cull;
+    n.frontFace = s.polygon.frontFaceDirection;
+    n.cull = s.enables.cullFace;
+    n.twoSided = s.light.model.twoSided;
+}
+
+// Makes what a snapshot holds current, by the steps of the commands that
+// set it (a matrix as glPopMatrix brings one back).
+void put(__glRenderContext *gc, const Snapshot &n)
+{
+    __glContextState &s = gc->state;
+    if (std::memcmp(gc->transform.modelviewTop, &n.modelview, sizeof n.modelview) != 0) {
+        std::memcpy(static_cast<void *>(gc->transform.modelviewTop), &n.modelview, sizeof n.modelview);
+        __GL_MARK_DIRTY(gc, __GL_DIRTY_MODELVIEW, __GL_DIRTY_PUSH_POP_MATRIX);
+    }
+    if (std::memcmp(&s.current.userColor, &n.userColor, sizeof n.userColor) != 0) {
+        __glim_Color4f(n.userColor.r, n.userColor.g, n.userColor.b, n.userColor.a);
+    }
+    if (std::memcmp(&s.light.front, &n.front, sizeof n.front) != 0 ||
+        std::memcmp(&s.light.back, &n.back, sizeof n.back) != 0) {
+        s.light.front = n.front;
+        s.light.back = n.back;
+        constexpr GLushort face =
+            __GL_DIRTY_EMISSION | __GL_DIRTY_AMBIENT | __GL_DIRTY_DIFFUSE | __GL_DIRTY_SHININESS | __GL_DIRTY_SPECULAR;
+        __GL_MARK_DIRTY(gc, __GL_DIRTY_MATERIAL, GLushort(face | face << 5));
+        __glPickAfterMaterialChange(gc);
+    }
+    if (std::memcmp(&s.current.currentNormal, &n.normal, sizeof n.normal) != 0) {
+        s.current.currentNormal = n.normal;
+        __GL_MARK_DIRTY(gc, __GL_DIRTY_CURRENT, __GL_DIRTY_NORMAL);
+    }
+    if (std::memcmp(&s.current.currentTexture, &n.texture, sizeof n.texture) != 0) {
+        s.current.currentTexture = n.texture;
+        __GL_MARK_DIRTY(gc, __GL_DIRTY_TEXTURE, __GL_DIRTY_TEX_CRD);
+    }
+    if (s.enables.cullFace != n.cull) {
+        n.cull ? __glim_Enable(GL_CULL_FACE) : __glim_Disable(GL_CULL_FACE);
+    }
+    if (s.polygon.cull != n.cullMode) {
+        __glim_CullFace(n.cullMode);
+    }
+    if (s.polygon.frontFaceDirection != n.frontFace) {
+        __glim_FrontFace(n.frontFace);
+    }
+    if (s.light.model.twoSided != n.twoSided) {
+        __glim_LightModeli(GL_LIGHT_MODEL_TWO_SIDE, n.twoSided);
+    }
+}
+
+// Whether the command of a list at opcode `op` (its arguments at args)
+// leaves kept runs kept: it sets only what a snapshot holds (`touches`),
+// or runs a list.
+bool keepsRuns(const __glRenderContext *gc, GLuint op, const GLubyte *args, bool &touches)
+{
+    touches = true;
+    switch (op) {
+    case __GL_OP_CallList: touches = false; return true;
+    case __GL_OP_Materialf:
+    case __GL_OP_Materialfv:
+    case __GL_OP_Color3f:
+    case __GL_OP_Color4f:
+    case __GL_OP_FrontFace:
+    case __GL_OP_CullFace: return true;
+    case __GL_OP_PushMatrix:
+    case __GL_OP_PopMatrix:
+    case __GL_OP_Translatef:
+    case __GL_OP_Rotatef:
+    case __GL_OP_Scalef: return gc->state.transform.matrixMode == GL_MODELVIEW;
+    case __GL_OP_Enable:
+    case __GL_OP_Disable: return word(args) == GL_CULL_FACE;
+    case __GL_OP_LightModeli: return word(args) == GL_LIGHT_MODEL_TWO_SIDE;
+    default: return false;
+    }
+}
+
+// Whether each of the run's triangles would go to a fill with a stamped
+// counterpart (see above), as the state is; its nearest window depth and
+// the pixels of its box's window rectangle.
+bool keepable(const __glRenderContext *gc, const __glListRuns::Run &run, double &nearest, double &pixels)
+{
+    const __glContextState &s = gc->state;
+    const __glProcTable &procs = gc->procs;
+    if (!trifill::kStampedFills || !run.bounded || run.indexCount == 0 || !s.enables.cullFace ||
+        s.polygon.cull != GL_BACK || hidingTest(gc) != GL_LEQUAL || !s.depth.writeEnable || s.enables.blend ||
+        s.enables.logicOp || s.enables.alphaTest || s.enables.clipPlanes || procs.setClipCodes3 != __glSetClipCodes3 ||
+        procs.clipTriangle != __glClipTriangle || !__GL_IS_NOP(procs.afterPrimitive) ||
+        procs.renderTriangleProc != __glRenderSmoothTriangle ||
+        !((procs.fillFrontProc == __glFillTriangle && trifill::fillsSmoothZ(gc)) ||
+          procs.fillFrontProc == __glFillRGBZTriangle)) {
+        return false;
+    }
+    // Every corner inside every clip plane by unseen's margin: no vertex
+    // of the run is clipped.
+    BoxClip bc;
+    boxClipIn<false>(gc->transform.modelviewTop->mvp.matrix, run, bc);
+    nearest = 1.0;
+    double low[2] = {1.0, 1.0}, high[2] = {-1.0, -1.0};
+    for (int c = 0; c < 8; c++) {
+        const double q[4] = {bc.q[c][0][0], bc.q[c][0][1], bc.q[c][1][0], bc.q[c][1][1]};
+        for (int k = 0; k < 3; k++) {
+            if (!(std::fabs(q[k]) + (bc.reach[k] + bc.reach[3]) < q[3])) {
+                return false;
+            }
+        }
+        for (int k = 0; k < 2; k++) {
+            low[k] = std::min(low[k], q[k] / q[3]);
+            high[k] = std::max(high[k], q[k] / q[3]);
+        }
+        nearest = std::min(nearest, q[2] / q[3]);
+    }
+    const __glViewport &vp = s.viewport;
+    pixels = (high[0] - low[0]) * double(vp.xScale) * (high[1] - low[1]) * double(vp.yScale);
+    return true;
+}
+
+// The stamps for the context's depth buffer, with room for n runs' stamps
+// from keeper.nextStamp; false where there are none.
+bool stampsReady(const __glRenderContext *gc, size_t n)
+{
+    Keeper &k = keeper;
+    const __glBufferHeader &h = gc->depthBuffer.header;
+    if (h.outerWidth <= 0 || h.height <= 0) {
+        return false;
+    }
+    const bool other = k.stampsFor != h.base || k.stampsWidth != h.outerWidth || k.stampsHeight != h.height;
+    if (other || n >= 0xFFFFFFF0u - k.nextStamp) {
+        const size_t words = size_t(h.outerWidth) * size_t(h.height);
+        if (other) {
+            std::vector<GLuint>().swap(k.stamps);
+        }
+        try {
+            k.stamps.assign(words, 0);
+        } catch (const std::bad_alloc &) {
+            k.stampsFor = nullptr;
+            return false;
+        }
+        k.stampsFor = h.base;
+        k.stampsWidth = h.outerWidth;
+        k.stampsHeight = h.height;
+        k.nextStamp = 1;
+        if (n >= 0xFFFFFFF0u - k.nextStamp) {
+            return false;
+        }
+    }
+    trifill::stamps.delta = uintptr_t(k.stamps.data()) - uintptr_t(h.base);
+    return true;
+}
+
+// Draws a kept run with its snapshot put back; the records themselves
+// where the replay leaves them.
+void drawKept(__glRenderContext *gc, const KeptRun &r)
+{
+    put(gc, keeper.snapshots[r.snapshot]);
+    GLuint at = replayRun(gc, *r.lr, *r.run);
+    if (at != r.run->end) {
+        unstampedPrimitives += trifill::stamps.stamp != 0;
+        while (at < r.run->end) {
+            const GLuint op = word(r.base + at);
+            const __glListExecProc fn = op < __GL_LIST_OPCODES ? __glListExecTable[op] : nullptr;
+            if (!fn) {
+                __glImplementationError(gc, "bad display-list opcode %u", op);
+            }
+            at += 4 + GLuint(fn(r.base + at + 4));
+        }
+    }
+}
+
+// Draws the kept runs, nearest first where there are stamps for them (in
+// the list's order where not), and leaves the state as it was.
+void flush(__glRenderContext *gc)
+{
+    Keeper &k = keeper;
+    if (k.runs.empty()) {
+        return;
+    }
+    Snapshot now;
+    take(gc, now);
+    const size_t n = k.runs.size();
+    if (n > 1 && stampsReady(gc, n)) {
+        k.order.clear();
+        for (size_t i = 0; i < n; i++) {
+            k.order.emplace_back(k.runs[i].nearest, GLuint(i));
+        }
+        std::sort(k.order.begin(), k.order.end());
+        for (const auto &o : k.order) {
+            trifill::stamps.stamp = k.nextStamp + o.second;
+            drawKept(gc, k.runs[o.second]);
+        }
+        trifill::stamps.stamp = 0;
+        k.nextStamp += GLuint(n);
+    } else {
+        for (const KeptRun &r : k.runs) {
+            drawKept(gc, r);
+        }
+    }
+    runsDeferred += n;
+    k.flushes++;
+    k.drawn += n;
+    put(gc, now);
+    k.runs.clear();
+    k.snapshots.clear();
+    k.touched = true;
+}
+
+// Keeps the run, as the state is, where it can be kept; else draws the
+// runs kept so far (the run is then drawn by the caller).
+bool keep(__glRenderContext *gc, const __glListRuns &lr, const __glListRuns::Run &run, const GLubyte *base)
+{
+    Keeper &k = keeper;
+    double nearest, pixels;
+    if (!keepable(gc, run, nearest, pixels)) {
+        flush(gc);
+        return false;
+    }
+    if (k.touched || k.snapshots.empty()) {
+        take(gc, k.snapshots.emplace_back());
+        k.touched = false;
+    }
+    k.runs.push_back(KeptRun{&lr, &run, base, k.snapshots.size() - 1, nearest});
+    k.pixels += pixels;
+    // What the run's replay leaves current, for what comes after it.
+    leaveCurrent(gc, lr, run);
+    if (run.lastNormal >= 0 || run.lastTexture >= 0) {
+        k.touched = true;
+    }
+    return true;
+}
+
+// The keeping of a replay: on for a top-level replay (where enabled, in
+// render mode, outside glBegin/glEnd) of a list whose runs are found,
+// unless paused for it; the kept runs drawn as it ends.  A replay that drew
+// fewer than kWorthDrawing kept runs at a time (a list of a shape or two,
+// or whose shapes are parted by other commands), or runs of fewer than
+// kWorthPixels pixels each on average (a ball-and-stick molecule's, which
+// hide little of each other), pauses it for the list's next kPause
+// replays: drawn nearest first, they would cost more than they save.
+constexpr size_t kWorthDrawing = 4;
+constexpr double kWorthPixels = 64.0;
+constexpr GLuint kPause = 64;
+struct Replaying {
+    __glRenderContext *gc;
+    __glListRuns *lr;
+    bool top;
+    Replaying(__glRenderContext *c, __glListRuns *runs) : gc(c), lr(runs), top(keeper.depth++ == 0)
+    {
+        if (top) {
+            keeper.on = false;
+            if (lr && lr->keepingPaused > 0) {
+                lr->keepingPaused--;
+            } else {
+                keeper.on = lr && lr->complete && enabled.load(std::memory_order_relaxed) && !__gl_flg_debug &&
+                            gc->renderMode == GL_RENDER && __GL_OUTSIDE_BEGIN(gc);
+            }
+            keeper.flushes = keeper.drawn = 0;
+            keeper.pixels = 0.0;
+        }
+    }
+    ~Replaying()
+    {
+        if (top) {
+            flush(gc);
+            if (keeper.on && (keeper.drawn < kWorthDrawing * keeper.flushes ||
+                              keeper.pixels < kWorthPixels * double(keeper.drawn))) {
+                lr->keepingPaused = kPause;
+            }
+            keeper.on = false;
+        }
+        keeper.depth--;
+    }
+    Replaying(const Replaying &) = delete;
+    Replaying &operator=(const Replaying &) = delete;
+};
+
+} // namespace deferral
+
 inline GLuint wordAt(const GLubyte *p)
 {
     return word(p);
@@ -2781,6 +3154,21 @@ void __glSetListRunOcclusion(GLboolean on)
     occlusion.store(on != GL_FALSE, std::memory_order_relaxed);
 }
 
+uint64_t __glListRunsDeferred(void)
+{
+    return runsDeferred;
+}
+
+uint64_t __glListRunUnstampedPrimitives(void)
+{
+    return unstampedPrimitives;
+}
+
+void __glSetListRunDeferral(GLboolean on)
+{
+    deferral::enabled.store(on != GL_FALSE, std::memory_order_relaxed);
+}
+
 void __glExecuteList(__glRenderContext *gc, __glDisplayList *list)
 {
     const __glListData *d = list->data;
@@ -2800,6 +3188,8 @@ void __glExecuteList(__glRenderContext *gc, __glDisplayList *list)
     }
     bool use = lr && (lr->complete || finding);
     size_t next = 0;
+    const deferral::Replaying replaying(gc, lr);
+    deferral::Keeper &keeper = deferral::keeper;
     while (pc < end) {
         const GLuint op = wordAt(pc);
         if (op == kOpBegin && use) {
@@ -2812,6 +3202,11 @@ void __glExecuteList(__glRenderContext *gc, __glDisplayList *list)
                 use = false; // not the list the runs were found in: never so
             } else {
                 next++;
+                if (run->mode != GL_NONE && keeper.on && !finding && deferral::keep(gc, *lr, *run, base)) {
+                    next += run->members;
+                    pc = base + run->end;
+                    continue;
+                }
                 if (run->mode != GL_NONE) {
                     const GLuint at = replayRun(gc, *lr, *run);
                     if (at == run->end) {
@@ -2823,6 +3218,14 @@ void __glExecuteList(__glRenderContext *gc, __glDisplayList *list)
             }
         }
         __glListExecProc fn = op < __GL_LIST_OPCODES ? __glListExecTable[op] : nullptr;
+        if (keeper.on && !keeper.runs.empty()) {
+            bool touches;
+            if (deferral::keepsRuns(gc, op, pc + 4, touches)) {
+                keeper.touched = keeper.touched || touches;
+            } else {
+                deferral::flush(gc);
+            }
+        }
         if (!fn) {
             __glImplementationError(gc, "bad display-list opcode %u", op);
         }

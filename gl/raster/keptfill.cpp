@@ -70,6 +70,15 @@ struct KeptCursorFor {
 #endif
 namespace kept {
 
+// The depth function of the kept fills that draw a list's runs out of the
+// list's order (trifill::stamps): GL_LEQUAL, a fragment of the depth it
+// finds passing only where the run that stored that depth comes before it
+// in the list.  testOf: the depth function the fill tests pixels with
+// before that.
+constexpr GLenum kStampedLequal = 0x10000 | GL_LEQUAL;
+template <GLenum F>
+constexpr GLenum testOf = F == kStampedLequal ? GL_LEQUAL : F;
+
 // trifill::floorInt64 of the low lane.
 [[gnu::always_inline]] inline int64_t floorFixed(__m128d v)
 {
@@ -621,13 +630,13 @@ template <GLenum F, bool Write, bool Alpha, bool Wide, bool Steep, bool Deferred
                 const GLuint *const eEnd = reinterpret_cast<const GLuint *>(depthRow) + last;
                 ptrdiff_t k = ptrdiff_t(first - last);
                 // Pixels that fail the test before the first that passes.
-                if (!__glDepthPasses<F>(zz, eEnd[k])) [[unlikely]] {
+                if (!__glDepthPasses<testOf<F>>(zz, eEnd[k])) [[unlikely]] {
                     do {
                         zz += step;
                         if (++k == 0) {
                             goto next;
                         }
-                    } while (!__glDepthPasses<F>(zz, eEnd[k]));
+                    } while (!__glDepthPasses<testOf<F>>(zz, eEnd[k]));
                 }
                 if constexpr (Deferred) {
                     if (!ready) [[unlikely]] {
@@ -665,7 +674,17 @@ template <GLenum F, bool Write, bool Alpha, bool Wide, bool Steep, bool Deferred
                         Alpha ? reinterpret_cast<GLubyte *>(rows->alpha + uintptr_t(y * rows->alphaStride)) + last
                               : nullptr;
                     do {
-                        if (__glDepthPasses<F>(zz, dEnd[k])) {
+                        if constexpr (F == kStampedLequal) {
+                            // Each pixel stored takes the run's stamp; a
+                            // depth equal to the one stored passes where
+                            // the stamp there is not later than the run's.
+                            const trifill::Stamps &st = trifill::stamps;
+                            GLuint *const stamp = reinterpret_cast<GLuint *>(uintptr_t(dEnd + k) + st.delta);
+                            if (zz < dEnd[k] || (zz == dEnd[k] && *stamp <= st.stamp)) {
+                                storeKept<Write, Alpha, Wide>(dEnd, pEnd, aEnd, k, zz, c);
+                                *stamp = st.stamp;
+                            }
+                        } else if (__glDepthPasses<F>(zz, dEnd[k])) {
                             storeKept<Write, Alpha, Wide>(dEnd, pEnd, aEnd, k, zz, c);
                         }
                         zz += step;
@@ -1162,6 +1181,7 @@ __glFillTriangleProc keptFillOf(bool write, bool alpha)
 namespace trifill {
 
 [[gnu::tls_model("initial-exec")]] thread_local RunValidation runValidation{nullptr, nullptr};
+[[gnu::tls_model("initial-exec")]] thread_local Stamps stamps{0, 0};
 
 void makeKeptCursor(const __glRenderContext *gc)
 {
@@ -1181,6 +1201,24 @@ void makeKeptCursor(const __glRenderContext *gc)
     keptCursorFor.gc = gc;
 }
 
+#if defined(__SSE2__) || defined(__x86_64__)
+// A fill and its counterpart of some kind; the counterpart of `fill` in a
+// table of them (NULL where it has none).
+struct FillPair {
+    __glFillTriangleProc fill, counterpart;
+};
+template <size_t N>
+__glFillTriangleProc counterpartIn(const FillPair (&pairs)[N], __glFillTriangleProc fill)
+{
+    for (const FillPair &p : pairs) {
+        if (p.fill == fill) {
+            return p.counterpart;
+        }
+    }
+    return nullptr;
+}
+#endif
+
 template <class M>
 __glFillTriangleProc keptRowsFill(GLenum func, bool write, bool alpha)
 {
@@ -1192,9 +1230,7 @@ __glFillTriangleProc keptRowsFill(GLenum func, bool write, bool alpha)
 __glFillTriangleProc lazyKeptFill(__glFillTriangleProc kept)
 {
 #if defined(__SSE2__) || defined(__x86_64__)
-    static const struct {
-        __glFillTriangleProc kept, lazy;
-    } kFills[] = {
+    static const FillPair kFills[] = {
 #define KRVGL_LAZY(M, F, A)                                                                                            \
     {fillKeptRows<M, F, true, A>, fillKeptRowsLazily<M, F, true, A>},                                                  \
         {fillKeptRowsWide<M, F, true, A>, fillKeptRowsLazilyWide<M, F, true, A>}
@@ -1203,15 +1239,35 @@ __glFillTriangleProc lazyKeptFill(__glFillTriangleProc kept)
         KRVGL_LAZY(SmoothZModes, GL_LEQUAL, false), KRVGL_LAZY(RGBZModes, GL_LEQUAL, false),
 #undef KRVGL_LAZY
     };
-    for (const auto &f : kFills) {
-        if (f.kept == kept) {
-            return f.lazy;
-        }
-    }
+    return counterpartIn(kFills, kept);
 #else
     (void)kept;
-#endif
     return nullptr;
+#endif
+}
+
+// The stamped counterparts of the GL_LEQUAL kept fills of depth-writing
+// primitives and of their lazy fills.
+__glFillTriangleProc stampedKeptFill(__glFillTriangleProc fill)
+{
+#if defined(__SSE2__) || defined(__x86_64__)
+    using kept::kStampedLequal;
+    static const FillPair kFills[] = {
+#define KRVGL_STAMPED(M, A)                                                                                            \
+    {fillKeptRows<M, GL_LEQUAL, true, A>, fillKeptRows<M, kStampedLequal, true, A>},                                   \
+        {fillKeptRowsLazily<M, GL_LEQUAL, true, A>, fillKeptRowsLazily<M, kStampedLequal, true, A>},                   \
+        {fillKeptRowsWide<M, GL_LEQUAL, true, A>, fillKeptRowsWide<M, kStampedLequal, true, A>},                       \
+        {fillKeptRowsLazilyWide<M, GL_LEQUAL, true, A>, fillKeptRowsLazilyWide<M, kStampedLequal, true, A>}
+        KRVGL_STAMPED(SmoothZModes, true),
+        KRVGL_STAMPED(SmoothZModes, false),
+        KRVGL_STAMPED(RGBZModes, false),
+#undef KRVGL_STAMPED
+    };
+    return counterpartIn(kFills, fill);
+#else
+    (void)fill;
+    return nullptr;
+#endif
 }
 
 template __glFillTriangleProc keptRowsFill<SmoothZModes>(GLenum, bool, bool);

@@ -703,6 +703,27 @@ inline void validateLazily(__glRenderContext *gc, __glVertexRecord *v, GLuint ne
     }
 }
 
+// The stamps of a list's runs drawn out of the list's order (nearest
+// first), which the stamped kept fills read and store: a word per pixel,
+// at the pixel's depth word's address plus `delta`, holding the stamp of
+// the run that stored the pixel's depth, the runs' stamps growing in the
+// list's order (`stamp`: the run being drawn).
+struct Stamps {
+    uintptr_t delta;
+    GLuint stamp;
+};
+[[gnu::tls_model("initial-exec")]] extern thread_local Stamps stamps;
+
+// The stamped counterpart of a GL_LEQUAL kept fill of a depth-writing
+// primitive (keptSmoothFill's) or of its lazy fill (lazyKeptFill's); NULL
+// for any other (and for all where kStampedFills is false).
+__glFillTriangleProc stampedKeptFill(__glFillTriangleProc fill);
+#if defined(__SSE2__) || defined(__x86_64__)
+constexpr bool kStampedFills = true;
+#else
+constexpr bool kStampedFills = false;
+#endif
+
 // Fills the triangle through the span chain.
 template <class M>
 inline void fill(__glRenderContext *gc, __glVertexRecord *P, __glVertexRecord *Q, __glVertexRecord *R, __glShade *sh,

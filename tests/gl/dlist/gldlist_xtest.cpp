@@ -1371,6 +1371,173 @@ TEST(GLDisplayListsInAWindow, RunsBehindWhatIsDrawnAreReplayedUnderAStencilTest)
     XCloseDisplay(dpy);
 }
 
+// Tiles drawn by runs of their own, each pair of runs at a place drawing
+// the same two triangles (the same depths) in two materials: where the
+// list's second run at a place also holds a triangle nearer the eye, a
+// replay that draws nearest first draws it first, and the first run's
+// triangles, of depths equal to those stored, must then leave the second's
+// pixels (as GL_LEQUAL in the list's order does); where the first holds
+// it, the order is the list's.  Between the runs, what a scene sends
+// between its shapes (matrices, materials, colours, culling, the front
+// face, two-sided lighting); in the middle, a tile drawn over the others
+// with no depth test, which comes after the runs before it and before
+// those after it.
+namespace {
+void tiledScene(bool overlay)
+{
+    const auto tile = [](float x, float y, bool nearer) {
+        glBegin(GL_TRIANGLES);
+        const GLfloat corners[4][2] = {{0.0f, 0.0f}, {0.6f, 0.0f}, {0.6f, 0.6f}, {0.0f, 0.6f}};
+        for (int t : {0, 1, 2, 0, 2, 3}) {
+            glNormal3f(0.2f * corners[t][0], 0.1f, 1.0f);
+            glVertex3f(x + corners[t][0], y + corners[t][1], 0.0f);
+        }
+        if (nearer) {
+            glNormal3f(0.0f, 0.0f, 1.0f);
+            glVertex3f(x + 0.05f, y + 0.65f, 0.4f);
+            glVertex3f(x + 0.15f, y + 0.65f, 0.4f);
+            glVertex3f(x + 0.1f, y + 0.7f, 0.4f);
+        }
+        glEnd();
+    };
+    const auto material = [](int k) {
+        const GLfloat diffuse[4] = {0.2f + 0.1f * float(k % 7), 0.9f - 0.1f * float(k % 5), 0.3f + 0.15f * float(k % 3),
+                                    1.0f};
+        glMaterialfv(GL_FRONT, GL_DIFFUSE, diffuse);
+    };
+    int k = 0;
+    for (int row = 0; row < 2; row++) {
+        for (int place = 0; place < 3; place++, k++) {
+            glPushMatrix();
+            glTranslatef(-0.9f + 0.6f * float(place), -0.6f + 0.7f * float(row), 0.1f * float(place));
+            glRotatef(10.0f * float(k), 0.0f, 0.0f, 1.0f);
+            glEnable(GL_CULL_FACE);
+            glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_FALSE);
+            material(2 * k);
+            tile(0.0f, 0.0f, k % 2 == 0);
+            material(2 * k + 1);
+            glColor4f(0.1f * float(k), 0.5f, 0.2f, 1.0f);
+            tile(0.0f, 0.0f, k % 2 == 1);
+            glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_TRUE);
+            glDisable(GL_CULL_FACE);
+            glPopMatrix();
+        }
+        if (overlay && row == 0) {
+            glPushAttrib(GL_ENABLE_BIT);
+            glDisable(GL_DEPTH_TEST);
+            glDisable(GL_LIGHTING);
+            glColor3f(0.9f, 0.1f, 0.6f);
+            glBegin(GL_TRIANGLES);
+            glVertex3f(-0.5f, -0.8f, 0.0f);
+            glVertex3f(0.6f, -0.8f, 0.0f);
+            glVertex3f(0.0f, 0.6f, 0.0f);
+            glEnd();
+            glPopAttrib();
+        }
+    }
+}
+
+} // namespace
+
+// A list's runs drawn nearest first, out of the list's order, leave the
+// list's pixels, depths and state: runs whose triangles meet others of
+// equal depth, with and without a tile drawn between them with no depth
+// test, under a depth test that passes equal depths (where runs are drawn
+// so) and one that does not (where they are not).
+TEST(GLDisplayListsInAWindow, RunsDrawnNearestFirstLeaveTheListsPixels)
+{
+    Window64 w;
+    ASSERT_TRUE(w.made);
+    const CodeFormKept processor;
+    const struct Restore {
+        ~Restore() { __glSetListRunDeferral(GL_TRUE); }
+    } restore;
+    for (GLenum func : {GL_LEQUAL, GL_LESS}) {
+        for (bool overlay : {false, true}) {
+            SCOPED_TRACE(func == GL_LEQUAL ? "less or equal" : "less");
+            SCOPED_TRACE(overlay ? "with a tile drawn over" : "runs only");
+            glPushAttrib(GL_ALL_ATTRIB_BITS);
+            litPerspective();
+            glEnable(GL_LIGHTING);
+            glDepthFunc(func);
+            const auto state = [] {
+                std::vector<GLfloat> v(16 + 4 + 4 + 3);
+                glGetFloatv(GL_MODELVIEW_MATRIX, v.data());
+                glGetMaterialfv(GL_FRONT, GL_DIFFUSE, v.data() + 16);
+                glGetFloatv(GL_CURRENT_COLOR, v.data() + 20);
+                glGetFloatv(GL_CURRENT_NORMAL, v.data() + 24);
+                v.push_back(glIsEnabled(GL_CULL_FACE) ? 1.0f : 0.0f);
+                GLint twoSided = 0;
+                glGetIntegerv(GL_LIGHT_MODEL_TWO_SIDE, &twoSided);
+                v.push_back(GLfloat(twoSided));
+                return v;
+            };
+            const Drawn immediate = drawnBy([&] { tiledScene(overlay); });
+            const std::vector<GLfloat> immediateState = state();
+            size_t drawn = 0;
+            for (size_t i = 0; i < size_t(64) * 64 * 4; i++) {
+                drawn += immediate.buffers[i] != 0;
+            }
+            EXPECT_GT(drawn, 1000u);
+            glNewList(9, GL_COMPILE);
+            tiledScene(overlay);
+            glEndList();
+            // (The first replay finds the list's runs, drawing each as it
+            // finds it.)
+            EXPECT_TRUE(drawnBy([] { glCallList(9); }) == immediate);
+            for (bool wide : {true, false}) {
+                __glWideStores = wide && processor.wide;
+                SCOPED_TRACE(__glWideStores ? "AVX2 code" : "baseline code");
+                for (bool nearestFirst : {true, false}) {
+                    SCOPED_TRACE(nearestFirst ? "nearest first" : "in the list's order");
+                    __glSetListRunDeferral(nearestFirst ? GL_TRUE : GL_FALSE);
+                    for (int replay = 0; replay < 2; replay++) {
+                        const uint64_t deferred = __glListRunsDeferred();
+                        const uint64_t unstamped = __glListRunUnstampedPrimitives();
+                        const Drawn replayed = drawnBy([] { glCallList(9); });
+                        EXPECT_TRUE(replayed == immediate);
+                        EXPECT_EQ(state(), immediateState);
+                        const uint64_t runs = __glListRunsDeferred() - deferred;
+                        EXPECT_EQ(runs, nearestFirst && func == GL_LEQUAL ? 12u : 0u);
+                        EXPECT_EQ(__glListRunUnstampedPrimitives(), unstamped);
+                    }
+                }
+            }
+            glDeleteLists(9, 1);
+            glPopAttrib();
+        }
+    }
+    // A list of one run is drawn nearest first once, then in its order
+    // for a while: one run at a time gains nothing by it.
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    litPerspective();
+    glEnable(GL_LIGHTING);
+    glEnable(GL_CULL_FACE);
+    glDepthFunc(GL_LEQUAL);
+    __glSetListRunDeferral(GL_TRUE);
+    glNewList(10, GL_COMPILE);
+    glBegin(GL_TRIANGLES);
+    glNormal3f(0.0f, 0.0f, 1.0f);
+    glVertex3f(-0.5f, -0.5f, 0.0f);
+    glVertex3f(0.5f, -0.5f, 0.0f);
+    glVertex3f(0.0f, 0.5f, 0.0f);
+    glVertex3f(-0.5f, -0.5f, 0.0f);
+    glVertex3f(0.0f, 0.5f, 0.0f);
+    glVertex3f(-0.6f, 0.4f, 0.0f);
+    glEnd();
+    glEndList();
+    std::vector<uint64_t> kept;
+    for (int replay = 0; replay < 4; replay++) {
+        const uint64_t before = __glListRunsDeferred();
+        glCallList(10);
+        kept.push_back(__glListRunsDeferred() - before);
+    }
+    EXPECT_EQ(kept, (std::vector<uint64_t>{0, 1, 0, 0}));
+    glDeleteLists(10, 1);
+    glPopAttrib();
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
 // Spheres a few pixels across, as a molecule's far away are drawn: strips
 // of triangles of a pixel or two, most of which cover one pixel centre or
 // none, and many of which are hidden behind spheres drawn before them.
