@@ -2699,6 +2699,14 @@ RunFate runFate(const __glRenderContext *gc, const __glListRuns::Run &run, RunLo
 }
 #endif
 
+// Whether the procs that assemble and clip primitives are those the replay
+// stands in for.
+inline bool assemblyReplayed(const __glProcTable &procs)
+{
+    return procs.setClipCodes3 == __glSetClipCodes3 && procs.clipTriangle == __glClipTriangle &&
+           __GL_IS_NOP(procs.afterPrimitive);
+}
+
 // Replays the run whose Begin record is at `run.begin`; returns the offset
 // at which the list's replay goes on.
 GLuint replayRun(__glRenderContext *gc, const __glListRuns &lr, const __glListRuns::Run &run)
@@ -2707,8 +2715,7 @@ GLuint replayRun(__glRenderContext *gc, const __glListRuns &lr, const __glListRu
     const __glProcTable &procs = gc->procs;
     VertexCache *cache = nullptr;
     if (__gl_flg_debug || gc->renderMode != GL_RENDER || __glAssemblingFirstVertex(gc) != run.mode ||
-        procs.setClipCodes3 != __glSetClipCodes3 || procs.clipTriangle != __glClipTriangle ||
-        !__GL_IS_NOP(procs.afterPrimitive) ||
+        !assemblyReplayed(procs) ||
         (procs.renderTriangleProc != __glRenderSmoothTriangle && procs.renderTriangleProc != __glRenderFlatTriangle) ||
         !(cache = vertexCache())) {
         return run.begin + 8; // the records themselves, after the Begin just made
@@ -2789,6 +2796,17 @@ GLuint replayRun(__glRenderContext *gc, const __glListRuns &lr, const __glListRu
 // the depth test GL_LEQUAL with depth writes into the context's own buffer,
 // no blending, logic op or alpha test, and a fill the kept fills serve;
 // and large enough on the screen to gain by the order.
+// Executes the list record at pc (opcode op) by its execute function;
+// returns its length in bytes.
+size_t executeRecord(__glRenderContext *gc, const GLubyte *pc, GLuint op)
+{
+    const __glListExecProc fn = op < __GL_LIST_OPCODES ? __glListExecTable[op] : nullptr;
+    if (!fn) {
+        __glImplementationError(gc, "bad display-list opcode %u", op);
+    }
+    return 4 + size_t(fn(pc + 4));
+}
+
 namespace deferral {
 
 struct Snapshot {
@@ -2924,8 +2942,7 @@ bool keepable(const __glRenderContext *gc, const __glListRuns::Run &run, double 
     const __glProcTable &procs = gc->procs;
     if (!trifill::kStampedFills || !run.bounded || run.indexCount == 0 || !s.enables.cullFace ||
         s.polygon.cull != GL_BACK || hidingTest(gc) != GL_LEQUAL || !s.depth.writeEnable || s.enables.blend ||
-        s.enables.logicOp || s.enables.alphaTest || s.enables.clipPlanes || procs.setClipCodes3 != __glSetClipCodes3 ||
-        procs.clipTriangle != __glClipTriangle || !__GL_IS_NOP(procs.afterPrimitive) ||
+        s.enables.logicOp || s.enables.alphaTest || s.enables.clipPlanes || !assemblyReplayed(procs) ||
         procs.renderTriangleProc != __glRenderSmoothTriangle ||
         !((procs.fillFrontProc == __glFillTriangle && trifill::fillsSmoothZ(gc)) ||
           procs.fillFrontProc == __glFillRGBZTriangle)) {
@@ -2997,12 +3014,7 @@ void drawKept(__glRenderContext *gc, const KeptRun &r)
     if (at != r.run->end) {
         unstampedPrimitives += trifill::stamps.stamp != 0;
         while (at < r.run->end) {
-            const GLuint op = word(r.base + at);
-            const __glListExecProc fn = op < __GL_LIST_OPCODES ? __glListExecTable[op] : nullptr;
-            if (!fn) {
-                __glImplementationError(gc, "bad display-list opcode %u", op);
-            }
-            at += 4 + GLuint(fn(r.base + at + 4));
+            at += GLuint(executeRecord(gc, r.base + at, word(r.base + at)));
         }
     }
 }
@@ -3217,7 +3229,6 @@ void __glExecuteList(__glRenderContext *gc, __glDisplayList *list)
                 }
             }
         }
-        __glListExecProc fn = op < __GL_LIST_OPCODES ? __glListExecTable[op] : nullptr;
         if (keeper.on && !keeper.runs.empty()) {
             bool touches;
             if (deferral::keepsRuns(gc, op, pc + 4, touches)) {
@@ -3226,10 +3237,7 @@ void __glExecuteList(__glRenderContext *gc, __glDisplayList *list)
                 deferral::flush(gc);
             }
         }
-        if (!fn) {
-            __glImplementationError(gc, "bad display-list opcode %u", op);
-        }
-        pc += 4 + size_t(fn(pc + 4));
+        pc += executeRecord(gc, pc, op);
     }
     if (finding) {
         lr->complete = true;
