@@ -155,9 +155,14 @@ void __glPickAfterCullChange(__glRenderContext *gc)
 
 // A material changed: of the core's pickers only the lighting's
 // validation reads it (its material caches and the colours kept under
-// its generation), then the back end's.
+// its generation), then the back end's.  (Where the list replay asks it
+// to, the picking waits for it.)
 void __glPickAfterMaterialChange(__glRenderContext *gc)
 {
+    if (gc->light.pickMaterialsLater) {
+        gc->light.materialsUnpicked = GL_TRUE;
+        return;
+    }
     if (!corePickers(gc)) {
         __glPickAll(gc);
         return;

@@ -40,6 +40,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <new>
 #include <type_traits>
@@ -1114,11 +1115,16 @@ struct Replay {
     // Whether a run's triangles are looked at (its wait counted down),
     // and what the look leaves for the run's next replays.  (The wait is
     // read and written as an atomic: a list may be replayed by two threads
-    // at once.)
-    bool lookFirst(GLubyte &wait) const
+    // at once.)  A run drawn among the kept runs of a list, nearest first,
+    // is looked at whatever its wait, which it leaves as it is, and with
+    // the whole credit: the wait stands for the run's replays at one place
+    // (a mesh in sight, frame after frame), while the kept runs are
+    // replays of one list at many places (a molecule's atoms), each the
+    // more hidden the later it is drawn.
+    bool lookFirst(GLubyte &wait, bool kept) const
     {
         const GLubyte w = __atomic_load_n(&wait, __ATOMIC_RELAXED);
-        if (w > 0) {
+        if (w > 0 && !kept) {
             __atomic_store_n(&wait, GLubyte(w - 1), __ATOMIC_RELAXED);
             return false;
         }
@@ -1136,11 +1142,14 @@ struct Replay {
         boxX1 = gc->clipBox.x1;
         boxY1 = gc->clipBox.y1;
         depthPass = func == GL_LESS ? 1.0 : 0.0;
+        if (kept) {
+            lookCredit = kLookCredit;
+        }
         return true;
     }
-    void lookAfter(bool look, GLubyte &wait, GLubyte &stops) const
+    void lookAfter(bool look, bool kept, GLubyte &wait, GLubyte &stops) const
     {
-        if (!look) {
+        if (!look || kept) {
             return;
         }
         if (lookCredit > 0) {
@@ -2065,10 +2074,9 @@ bool depthsBelow(const GLuint *rows, ptrdiff_t stride, const RowSpans &spans, GL
 // take that in (a ball's outline seen from the eye widens by at least the
 // angle its radius grows by over its distance, and a ray's y / -z and
 // x / -z move by at least the angle it turns by).
-void roundSpans(const __glRenderContext *gc, const __glListRuns::Bounds &run, double left, double bottom, double margin,
-                RowSpans &spans)
+void roundSpans(const __glRenderContext *gc, const GLfloat *m, const __glListRuns::Bounds &run, double left,
+                double bottom, double margin, RowSpans &spans)
 {
-    const GLfloat *m = gc->transform.modelviewTop->matrix.matrix;
     const GLfloat *p = gc->transform.projectionTop->matrix.matrix;
     // glFrustum's form: x' = p0 x + p8 z, y' = p5 y + p9 z, w' = -z.
     if (p[1] != 0.0f || p[2] != 0.0f || p[3] != 0.0f || p[4] != 0.0f || p[6] != 0.0f || p[7] != 0.0f ||
@@ -2329,15 +2337,15 @@ bool boxWindow(const BoxClip &bc, const WindowLook &vp, BoxWindow &bw)
 // least at a corner) less the margins.  Every fragment of those
 // primitives (`triangles` of them) would then fail the depth test.  (The
 // callers look first at the word under the box's centre: seenAtCentre, the
-// cheaper for what is in sight.)  For a whole run (`whole`) only the pixels
-// its ball may cover are read (roundSpans); a piece's ball is hardly
-// smaller than its rectangle, whose rows are read whole.  Wide: in the code
-// for AVX2 (the corners and the words through boxWindowWide and
-// depthsBelowWide).
+// cheaper for what is in sight.)  For a whole run (`whole`, the modelview
+// matrix it is drawn with) only the pixels its ball may cover are read
+// (roundSpans); a piece's ball is hardly smaller than its rectangle, whose
+// rows are read whole.  Wide: in the code for AVX2 (the corners and the
+// words through boxWindowWide and depthsBelowWide).
 template <bool Wide>
 [[gnu::always_inline]] inline bool hiddenBehind(const __glRenderContext *gc, const WindowLook &wl, GLenum func,
                                                 const __glListRuns::Bounds &b, double triangles, const BoxClip &bc,
-                                                bool whole)
+                                                const GLfloat *whole)
 {
     const ptrdiff_t stride = wl.stride;
     BoxWindow bw;
@@ -2378,7 +2386,7 @@ template <bool Wide>
     RowSpans spans{};
     spans.w = w;
     if (w > 4 && h > 4 && whole) {
-        roundSpans(gc, b, left, bottom, moved, spans);
+        roundSpans(gc, whole, b, left, bottom, moved, spans);
     }
 #if defined(__x86_64__)
     if (Wide) {
@@ -2453,7 +2461,7 @@ template <bool Wide>
     }
     BoxClip bc;
     boxClipIn<Wide>(m, pc, bc);
-    return hiddenBehind<Wide>(gc, wl, func, pc, trianglesOf(run, double(pc.primitives)), bc, false);
+    return hiddenBehind<Wide>(gc, wl, func, pc, trianglesOf(run, double(pc.primitives)), bc, nullptr);
 }
 
 // What a run leaves after its primitives: the normal and texture
@@ -2650,13 +2658,13 @@ template <bool Wide>
 // (seenAtCentre), seenAround then looking before hiddenBehind.
 enum RunFate { kDrawn, kUnseen, kHiddenRun };
 template <bool Wide>
-[[gnu::always_inline]] inline RunFate runFateIn(const __glRenderContext *gc, const __glListRuns::Run &run,
-                                                RunLook &look)
+[[gnu::always_inline]] inline RunFate runFateIn(const __glRenderContext *gc, const __glTransform &mv,
+                                                const __glListRuns::Run &run, RunLook &look)
 {
     if (!run.bounded) {
         return kDrawn;
     }
-    const GLfloat *m = gc->transform.modelviewTop->mvp.matrix;
+    const GLfloat *m = mv.mvp.matrix;
     double q[4];
     clipOfPoint<Wide>(m, run.centre, q);
     look.w = q[3];
@@ -2682,22 +2690,34 @@ template <bool Wide>
     return !seenAround(look.window, q, run.radius, windowGain(gc, m), 1) &&
                    hiddenBehind<Wide>(gc, look.window, look.func, run,
                                       trianglesOf(run, double(run.indexCount) / double(verticesOf(run.shape))), bc,
-                                      true)
+                                      mv.matrix.matrix)
                ? kHiddenRun
                : kDrawn;
 }
 
-RunFate runFate(const __glRenderContext *gc, const __glListRuns::Run &run, RunLook &look)
+RunFate runFate(const __glRenderContext *gc, const __glTransform &mv, const __glListRuns::Run &run, RunLook &look)
 {
-    return runFateIn<false>(gc, run, look);
+    return runFateIn<false>(gc, mv, run, look);
 }
 
 #if defined(__x86_64__)
-[[__GL_WIDE_CODE]] RunFate runFateWide(const __glRenderContext *gc, const __glListRuns::Run &run, RunLook &look)
+[[__GL_WIDE_CODE]] RunFate runFateWide(const __glRenderContext *gc, const __glTransform &mv,
+                                       const __glListRuns::Run &run, RunLook &look)
 {
-    return runFateIn<true>(gc, run, look);
+    return runFateIn<true>(gc, mv, run, look);
 }
 #endif
+
+// runFate in the code for this processor, with the modelview matrices mv.
+inline RunFate fateOf(const __glRenderContext *gc, const __glTransform &mv, const __glListRuns::Run &run, RunLook &look)
+{
+    look.func = GL_NONE;
+#if defined(__x86_64__)
+    return __glWideStores ? runFateWide(gc, mv, run, look) : runFate(gc, mv, run, look);
+#else
+    return runFate(gc, mv, run, look);
+#endif
+}
 
 // Whether the procs that assemble and clip primitives are those the replay
 // stands in for.
@@ -2708,8 +2728,10 @@ inline bool assemblyReplayed(const __glProcTable &procs)
 }
 
 // Replays the run whose Begin record is at `run.begin`; returns the offset
-// at which the list's replay goes on.
-GLuint replayRun(__glRenderContext *gc, const __glListRuns &lr, const __glListRuns::Run &run)
+// at which the list's replay goes on.  `drawn`: the run's tests before its
+// replay (runFate), where the caller made them and found it drawn.
+GLuint replayRun(__glRenderContext *gc, const __glListRuns &lr, const __glListRuns::Run &run,
+                 const RunLook *drawn = nullptr)
 {
     __glim_Begin(run.mode);
     const __glProcTable &procs = gc->procs;
@@ -2724,18 +2746,10 @@ GLuint replayRun(__glRenderContext *gc, const __glListRuns &lr, const __glListRu
         __GL_MARK_DIRTY(gc, __GL_DIRTY_CURRENT, __GL_DIRTY_VERTEX);
     }
     RunLook runLook;
-    runLook.func = GL_NONE;
-#if defined(__x86_64__)
-    const RunFate fate = __glWideStores ? runFateWide(gc, run, runLook) : runFate(gc, run, runLook);
-#else
-    const RunFate fate = runFate(gc, run, runLook);
-#endif
-    if (fate != kDrawn) {
-        if (fate == kUnseen) {
-            runsUnseen++;
-        } else {
-            runsHidden++;
-        }
+    if (drawn) {
+        runLook = *drawn;
+    } else if (const RunFate fate = fateOf(gc, *gc->transform.modelviewTop, run, runLook); fate != kDrawn) {
+        (fate == kUnseen ? runsUnseen : runsHidden)++;
         return skipRun(gc, lr, run);
     }
     // Lighting validates the run's records with what it reads taken once
@@ -2770,9 +2784,10 @@ GLuint replayRun(__glRenderContext *gc, const __glListRuns &lr, const __glListRu
                      : run.entryTextures == 2u                 ? kVertexTextures
                                                                : kGeneral;
     const auto &primitives = __glWideStores ? kPrimitives<Wide> : kPrimitives<Baseline>;
-    const bool look = rp.lookFirst(run.lookWait);
+    const bool kept = trifill::stamps.stamp != 0;
+    const bool look = rp.lookFirst(run.lookWait, kept);
     drawRun(gc, lr, run, rp, primitives[run.shape - kTriangles][smooth][make][look], runLook);
-    rp.lookAfter(look, run.lookWait, run.lookStops);
+    rp.lookAfter(look, kept, run.lookWait, run.lookStops);
     return endRun(gc, lr, run);
 }
 
@@ -2876,13 +2891,14 @@ void put(__glRenderContext *gc, const Snapshot &n)
     if (std::memcmp(&s.current.userColor, &n.userColor, sizeof n.userColor) != 0) {
         __glim_Color4f(n.userColor.r, n.userColor.g, n.userColor.b, n.userColor.a);
     }
-    if (std::memcmp(&s.light.front, &n.front, sizeof n.front) != 0 ||
+    if (gc->light.materialsUnpicked || std::memcmp(&s.light.front, &n.front, sizeof n.front) != 0 ||
         std::memcmp(&s.light.back, &n.back, sizeof n.back) != 0) {
         s.light.front = n.front;
         s.light.back = n.back;
         constexpr GLushort face =
             __GL_DIRTY_EMISSION | __GL_DIRTY_AMBIENT | __GL_DIRTY_DIFFUSE | __GL_DIRTY_SHININESS | __GL_DIRTY_SPECULAR;
         __GL_MARK_DIRTY(gc, __GL_DIRTY_MATERIAL, GLushort(face | face << 5));
+        gc->light.materialsUnpicked = GL_FALSE;
         __glPickAfterMaterialChange(gc);
     }
     if (std::memcmp(&s.current.currentNormal, &n.normal, sizeof n.normal) != 0) {
@@ -2933,25 +2949,14 @@ bool keepsRuns(const __glRenderContext *gc, GLuint op, const GLubyte *args, bool
     }
 }
 
-// Whether each of the run's triangles would go to a fill with a stamped
-// counterpart (see above), as the state is; its nearest window depth and
-// the pixels of its box's window rectangle.
-bool keepable(const __glRenderContext *gc, const __glListRuns::Run &run, double &nearest, double &pixels)
+// Whether every corner of a run's box lies inside every clip plane by
+// unseen's margin under the modelview-projection matrix m (no vertex of the
+// run is clipped); the least window depth of its corners (from -1 to 1) and
+// the pixels of its window rectangle.
+bool boxKept(const GLfloat *m, const __glListRuns::Run &run, const __glViewport &vp, double &nearest, double &pixels)
 {
-    const __glContextState &s = gc->state;
-    const __glProcTable &procs = gc->procs;
-    if (!trifill::kStampedFills || !run.bounded || run.indexCount == 0 || !s.enables.cullFace ||
-        s.polygon.cull != GL_BACK || hidingTest(gc) != GL_LEQUAL || !s.depth.writeEnable || s.enables.blend ||
-        s.enables.logicOp || s.enables.alphaTest || s.enables.clipPlanes || !assemblyReplayed(procs) ||
-        procs.renderTriangleProc != __glRenderSmoothTriangle ||
-        !((procs.fillFrontProc == __glFillTriangle && trifill::fillsSmoothZ(gc)) ||
-          procs.fillFrontProc == __glFillRGBZTriangle)) {
-        return false;
-    }
-    // Every corner inside every clip plane by unseen's margin: no vertex
-    // of the run is clipped.
     BoxClip bc;
-    boxClipIn<false>(gc->transform.modelviewTop->mvp.matrix, run, bc);
+    boxClip(m, run, bc);
     nearest = 1.0;
     double low[2] = {1.0, 1.0}, high[2] = {-1.0, -1.0};
     for (int c = 0; c < 8; c++) {
@@ -2967,9 +2972,67 @@ bool keepable(const __glRenderContext *gc, const __glListRuns::Run &run, double 
         }
         nearest = std::min(nearest, q[2] / q[3]);
     }
-    const __glViewport &vp = s.viewport;
     pixels = (high[0] - low[0]) * double(vp.xScale) * (high[1] - low[1]) * double(vp.yScale);
     return true;
+}
+
+#if defined(__x86_64__)
+// boxKept in the code for AVX2: each corner's four clip coordinates
+// tested and divided in one step (w's lane taken as inside: its margin is
+// minus infinity).  (What it finds orders the runs and weighs keeping
+// them: the pixels do not depend on it.)
+[[__GL_WIDE_CODE]] bool boxKeptWide(const GLfloat *m, const __glListRuns::Run &run, const __glViewport &vp,
+                                    double &nearest, double &pixels)
+{
+    using widevec::Doubles4;
+    typedef long long Longs4 __attribute__((vector_size(32)));
+    typedef widevec::UnalignedDoubles4 Stored;
+    BoxClip bc;
+    boxClipWide(m, run, bc);
+    const Doubles4 margin = {bc.reach[0] + bc.reach[3], bc.reach[1] + bc.reach[3], bc.reach[2] + bc.reach[3],
+                             -std::numeric_limits<double>::infinity()};
+    const Longs4 bits = Longs4{} + 0x7FFFFFFFFFFFFFFFLL; // all but the sign
+    Longs4 inside = Longs4{} - 1;
+    Doubles4 low = Doubles4{} + 1.0, high = Doubles4{} - 1.0;
+    for (int c = 0; c < 8; c++) {
+        const Doubles4 q = *reinterpret_cast<const Stored *>(&bc.q[c][0]);
+        const Doubles4 w = __builtin_shufflevector(q, q, 3, 3, 3, 3);
+        inside &= Longs4(Doubles4(Longs4(q) & bits) + margin < w);
+        const Doubles4 d = q / w;
+        low = d < low ? d : low;
+        high = d > high ? d : high;
+    }
+    if (!(inside[0] & inside[1] & inside[2] & inside[3])) {
+        return false;
+    }
+    nearest = low[2];
+    pixels = (high[0] - low[0]) * double(vp.xScale) * (high[1] - low[1]) * double(vp.yScale);
+    return true;
+}
+#endif
+
+// Whether each of the run's triangles would go to a fill with a stamped
+// counterpart (see above), as the state is; its nearest window depth and
+// the pixels of its box's window rectangle.
+bool keepable(const __glRenderContext *gc, const __glListRuns::Run &run, double &nearest, double &pixels)
+{
+    const __glContextState &s = gc->state;
+    const __glProcTable &procs = gc->procs;
+    if (!trifill::kStampedFills || !run.bounded || run.indexCount == 0 || !s.enables.cullFace ||
+        s.polygon.cull != GL_BACK || hidingTest(gc) != GL_LEQUAL || !s.depth.writeEnable || s.enables.blend ||
+        s.enables.logicOp || s.enables.alphaTest || s.enables.clipPlanes || !assemblyReplayed(procs) ||
+        procs.renderTriangleProc != __glRenderSmoothTriangle ||
+        !((procs.fillFrontProc == __glFillTriangle && trifill::fillsSmoothZ(gc)) ||
+          procs.fillFrontProc == __glFillRGBZTriangle)) {
+        return false;
+    }
+    const GLfloat *m = gc->transform.modelviewTop->mvp.matrix;
+#if defined(__x86_64__)
+    if (__glWideStores) {
+        return boxKeptWide(m, run, s.viewport, nearest, pixels);
+    }
+#endif
+    return boxKept(m, run, s.viewport, nearest, pixels);
 }
 
 // The stamps for the context's depth buffer, with room for n runs' stamps
@@ -3006,11 +3069,28 @@ bool stampsReady(const __glRenderContext *gc, size_t n)
 }
 
 // Draws a kept run with its snapshot put back; the records themselves
-// where the replay leaves them.
+// where the replay leaves them.  A run its tests find unseen or hidden
+// (with the snapshot's matrices) draws nothing: its snapshot is not put
+// back (flush leaves the state as it was after the draws), and what its
+// replay does besides drawing is done.  (The other conditions of its
+// replay were the keeping's: keepable, Replaying.)
 void drawKept(__glRenderContext *gc, const KeptRun &r)
 {
-    put(gc, keeper.snapshots[r.snapshot]);
-    GLuint at = replayRun(gc, *r.lr, *r.run);
+    const Snapshot &n = keeper.snapshots[r.snapshot];
+    const __glListRuns::Run &run = *r.run;
+    RunLook look;
+    const RunFate fate = fateOf(gc, n.modelview, run, look);
+    if (fate != kDrawn && vertexCache()) {
+        __glim_Begin(run.mode);
+        if (run.anyVertex) {
+            __GL_MARK_DIRTY(gc, __GL_DIRTY_CURRENT, __GL_DIRTY_VERTEX);
+        }
+        (fate == kUnseen ? runsUnseen : runsHidden)++;
+        skipRun(gc, *r.lr, run);
+        return;
+    }
+    put(gc, n);
+    GLuint at = replayRun(gc, *r.lr, run, fate == kDrawn ? &look : nullptr);
     if (at != r.run->end) {
         unstampedPrimitives += trifill::stamps.stamp != 0;
         while (at < r.run->end) {
@@ -3233,6 +3313,15 @@ void __glExecuteList(__glRenderContext *gc, __glDisplayList *list)
             bool touches;
             if (deferral::keepsRuns(gc, op, pc + 4, touches)) {
                 keeper.touched = keeper.touched || touches;
+                // A material's validation waits for the kept runs' drawing
+                // (each run's snapshot is put back then, and the state after
+                // them last: put picks what changed or waits).
+                if ((op == __GL_OP_Materialf || op == __GL_OP_Materialfv) && !gc->state.enables.colorMaterial) {
+                    gc->light.pickMaterialsLater = GL_TRUE;
+                    pc += executeRecord(gc, pc, op);
+                    gc->light.pickMaterialsLater = GL_FALSE;
+                    continue;
+                }
             } else {
                 deferral::flush(gc);
             }

@@ -1381,9 +1381,10 @@ TEST(GLDisplayListsInAWindow, RunsBehindWhatIsDrawnAreReplayedUnderAStencilTest)
 // between its shapes (matrices, materials, colours, culling, the front
 // face, two-sided lighting); in the middle, a tile drawn over the others
 // with no depth test, which comes after the runs before it and before
-// those after it.
+// those after it.  With `behind`, each place's runs start with a smaller
+// tile behind the pair, hidden by them where they are drawn first.
 namespace {
-void tiledScene(bool overlay)
+void tiledScene(bool overlay, bool behind)
 {
     const auto tile = [](float x, float y, bool nearer) {
         glBegin(GL_TRIANGLES);
@@ -1413,6 +1414,14 @@ void tiledScene(bool overlay)
             glRotatef(10.0f * float(k), 0.0f, 0.0f, 1.0f);
             glEnable(GL_CULL_FACE);
             glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_FALSE);
+            if (behind) {
+                glPushMatrix();
+                glTranslatef(0.1f, 0.1f, -0.3f);
+                glScalef(0.6f, 0.6f, 1.0f);
+                material(3 * k + 2);
+                tile(0.0f, 0.0f, false);
+                glPopMatrix();
+            }
             material(2 * k);
             tile(0.0f, 0.0f, k % 2 == 0);
             material(2 * k + 1);
@@ -1442,7 +1451,8 @@ void tiledScene(bool overlay)
 // A list's runs drawn nearest first, out of the list's order, leave the
 // list's pixels, depths and state: runs whose triangles meet others of
 // equal depth, with and without a tile drawn between them with no depth
-// test, under a depth test that passes equal depths (where runs are drawn
+// test, with and without runs that are hidden once the nearer runs are
+// drawn, under a depth test that passes equal depths (where runs are drawn
 // so) and one that does not (where they are not).
 TEST(GLDisplayListsInAWindow, RunsDrawnNearestFirstLeaveTheListsPixels)
 {
@@ -1453,9 +1463,10 @@ TEST(GLDisplayListsInAWindow, RunsDrawnNearestFirstLeaveTheListsPixels)
         ~Restore() { __glSetListRunDeferral(GL_TRUE); }
     } restore;
     for (GLenum func : {GL_LEQUAL, GL_LESS}) {
-        for (bool overlay : {false, true}) {
+        for (int scene = 0; scene < 3; scene++) {
+            const bool overlay = scene == 1, behind = scene == 2;
             SCOPED_TRACE(func == GL_LEQUAL ? "less or equal" : "less");
-            SCOPED_TRACE(overlay ? "with a tile drawn over" : "runs only");
+            SCOPED_TRACE(overlay ? "with a tile drawn over" : behind ? "with tiles behind" : "runs only");
             glPushAttrib(GL_ALL_ATTRIB_BITS);
             litPerspective();
             glEnable(GL_LIGHTING);
@@ -1472,7 +1483,7 @@ TEST(GLDisplayListsInAWindow, RunsDrawnNearestFirstLeaveTheListsPixels)
                 v.push_back(GLfloat(twoSided));
                 return v;
             };
-            const Drawn immediate = drawnBy([&] { tiledScene(overlay); });
+            const Drawn immediate = drawnBy([&] { tiledScene(overlay, behind); });
             const std::vector<GLfloat> immediateState = state();
             size_t drawn = 0;
             for (size_t i = 0; i < size_t(64) * 64 * 4; i++) {
@@ -1480,7 +1491,7 @@ TEST(GLDisplayListsInAWindow, RunsDrawnNearestFirstLeaveTheListsPixels)
             }
             EXPECT_GT(drawn, 1000u);
             glNewList(9, GL_COMPILE);
-            tiledScene(overlay);
+            tiledScene(overlay, behind);
             glEndList();
             // (The first replay finds the list's runs, drawing each as it
             // finds it.)
@@ -1494,12 +1505,21 @@ TEST(GLDisplayListsInAWindow, RunsDrawnNearestFirstLeaveTheListsPixels)
                     for (int replay = 0; replay < 2; replay++) {
                         const uint64_t deferred = __glListRunsDeferred();
                         const uint64_t unstamped = __glListRunUnstampedPrimitives();
+                        const uint64_t hidden = __glListRunsHidden();
                         const Drawn replayed = drawnBy([] { glCallList(9); });
                         EXPECT_TRUE(replayed == immediate);
                         EXPECT_EQ(state(), immediateState);
+                        const bool kept = nearestFirst && func == GL_LEQUAL;
                         const uint64_t runs = __glListRunsDeferred() - deferred;
-                        EXPECT_EQ(runs, nearestFirst && func == GL_LEQUAL ? 12u : 0u);
+                        EXPECT_EQ(runs, kept ? (behind ? 18u : 12u) : 0u);
                         EXPECT_EQ(__glListRunUnstampedPrimitives(), unstamped);
+                        // Tiles behind are found hidden where they are
+                        // drawn after the tiles in front of them.
+                        if (kept && behind) {
+                            EXPECT_GT(__glListRunsHidden() - hidden, 0u);
+                        } else {
+                            EXPECT_EQ(__glListRunsHidden() - hidden, 0u);
+                        }
                     }
                 }
             }
@@ -1535,6 +1555,48 @@ TEST(GLDisplayListsInAWindow, RunsDrawnNearestFirstLeaveTheListsPixels)
     EXPECT_EQ(kept, (std::vector<uint64_t>{0, 1, 0, 0}));
     glDeleteLists(10, 1);
     glPopAttrib();
+    // Runs parted by materials alone, the nearest last: the run drawn first
+    // has the material the list leaves, set while the runs before were
+    // kept, and what is drawn after the list has it too; under a
+    // directional and a point light, and under the directional alone.
+    for (bool pointLight : {true, false}) {
+        SCOPED_TRACE(pointLight ? "two lights" : "one light");
+        glPushAttrib(GL_ALL_ATTRIB_BITS);
+        litPerspective();
+        glEnable(GL_LIGHTING);
+        if (!pointLight) {
+            glDisable(GL_LIGHT1);
+        }
+        glEnable(GL_CULL_FACE);
+        glDepthFunc(GL_LEQUAL);
+        const auto materials = [] {
+            for (int k = 0; k < 4; k++) {
+                const GLfloat colour[4] = {0.2f + 0.2f * float(k), 0.8f - 0.15f * float(k), 0.5f, 1.0f};
+                const GLfloat emission[4] = {0.1f * float(k), 0.0f, 0.05f * float(k), 1.0f};
+                glMaterialfv(GL_FRONT, GL_AMBIENT_AND_DIFFUSE, colour);
+                glMaterialfv(GL_FRONT, GL_EMISSION, emission);
+                const float x = -0.8f + 0.4f * float(k), z = 0.1f * float(k);
+                glBegin(GL_TRIANGLES);
+                glNormal3f(0.0f, 0.0f, 1.0f);
+                glVertex3f(x, -0.3f, z);
+                glVertex3f(x + 0.5f, -0.3f, z);
+                glVertex3f(x + 0.25f, 0.4f, z);
+                glEnd();
+            }
+        };
+        const Drawn byCalls = drawnBy(materials);
+        glNewList(11, GL_COMPILE);
+        materials();
+        glEndList();
+        EXPECT_TRUE(drawnBy([] { glCallList(11); }) == byCalls);
+        for (int replay = 0; replay < 2; replay++) {
+            const uint64_t deferred = __glListRunsDeferred();
+            EXPECT_TRUE(drawnBy([] { glCallList(11); }) == byCalls);
+            EXPECT_EQ(__glListRunsDeferred() - deferred, 4u);
+        }
+        glDeleteLists(11, 1);
+        glPopAttrib();
+    }
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
