@@ -2491,10 +2491,14 @@ GLuint endRun(__glRenderContext *gc, const __glListRuns &lr, const __glListRuns:
     return run.end;
 }
 
-// What the replay of an unseen run does besides drawing nothing: the
-// state its records would leave.
-GLuint skipRun(__glRenderContext *gc, const __glListRuns &lr, const __glListRuns::Run &run)
+// What the tests of a whole run before its replay find (runFate, below).
+enum RunFate { kDrawn, kUnseen, kHiddenRun };
+
+// What the replay of a run found unseen or hidden (`fate`) does besides
+// drawing nothing: the state its records would leave; the run counted.
+GLuint skipRun(__glRenderContext *gc, const __glListRuns &lr, const __glListRuns::Run &run, RunFate fate)
 {
+    (fate == kUnseen ? runsUnseen : runsHidden)++;
     if (run.memberBegins) {
         __GL_MARK_DIRTY(gc, __GL_DIRTY_PRIMITIVE, run.memberBegins);
     }
@@ -2656,7 +2660,6 @@ template <bool Wide>
 // looked at first: a run whose centre is in sight needs its box's corners
 // only where the word under the centre does not show it seen
 // (seenAtCentre), seenAround then looking before hiddenBehind.
-enum RunFate { kDrawn, kUnseen, kHiddenRun };
 template <bool Wide>
 [[gnu::always_inline]] inline RunFate runFateIn(const __glRenderContext *gc, const __glTransform &mv,
                                                 const __glListRuns::Run &run, RunLook &look)
@@ -2749,8 +2752,7 @@ GLuint replayRun(__glRenderContext *gc, const __glListRuns &lr, const __glListRu
     if (drawn) {
         runLook = *drawn;
     } else if (const RunFate fate = fateOf(gc, *gc->transform.modelviewTop, run, runLook); fate != kDrawn) {
-        (fate == kUnseen ? runsUnseen : runsHidden)++;
-        return skipRun(gc, lr, run);
+        return skipRun(gc, lr, run, fate);
     }
     // Lighting validates the run's records with what it reads taken once
     // for the run, where they are lit.
@@ -2791,6 +2793,17 @@ GLuint replayRun(__glRenderContext *gc, const __glListRuns &lr, const __glListRu
     return endRun(gc, lr, run);
 }
 
+// Executes the list record at pc (opcode op) by its execute function;
+// returns its length in bytes.
+size_t executeRecord(__glRenderContext *gc, const GLubyte *pc, GLuint op)
+{
+    const __glListExecProc fn = op < __GL_LIST_OPCODES ? __glListExecTable[op] : nullptr;
+    if (!fn) {
+        __glImplementationError(gc, "bad display-list opcode %u", op);
+    }
+    return 4 + size_t(fn(pc + 4));
+}
+
 // Drawing a list's runs nearest first.  A scene of many small solid shapes
 // (a molecule's atoms) drawn in the list's order stores most of its pixels
 // only for nearer shapes to store them again; drawn nearest first, most of
@@ -2811,17 +2824,6 @@ GLuint replayRun(__glRenderContext *gc, const __glListRuns &lr, const __glListRu
 // the depth test GL_LEQUAL with depth writes into the context's own buffer,
 // no blending, logic op or alpha test, and a fill the kept fills serve;
 // and large enough on the screen to gain by the order.
-// Executes the list record at pc (opcode op) by its execute function;
-// returns its length in bytes.
-size_t executeRecord(__glRenderContext *gc, const GLubyte *pc, GLuint op)
-{
-    const __glListExecProc fn = op < __GL_LIST_OPCODES ? __glListExecTable[op] : nullptr;
-    if (!fn) {
-        __glImplementationError(gc, "bad display-list opcode %u", op);
-    }
-    return 4 + size_t(fn(pc + 4));
-}
-
 namespace deferral {
 
 struct Snapshot {
@@ -3085,8 +3087,7 @@ void drawKept(__glRenderContext *gc, const KeptRun &r)
         if (run.anyVertex) {
             __GL_MARK_DIRTY(gc, __GL_DIRTY_CURRENT, __GL_DIRTY_VERTEX);
         }
-        (fate == kUnseen ? runsUnseen : runsHidden)++;
-        skipRun(gc, *r.lr, run);
+        skipRun(gc, *r.lr, run, fate);
         return;
     }
     put(gc, n);
