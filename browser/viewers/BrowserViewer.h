@@ -153,7 +153,16 @@ class BrowserViewer : public Base {
   void switchMode(int newMode);
   // Shift, Control and Alt (Mod1) as an event's state has them.
   void readModifiers(unsigned int state);
+  // Attaches the motion loop to "realTime" and asks for its first step:
+  // a mode's steps draw what they move, its start draws nothing.
   void startClock();
+  // The step of a drag that the loop still owes, taken before a button
+  // event ends or changes the drag (its time stamp given): the motions
+  // and the release may come late and in one batch (the loop held by a
+  // redraw that cannot pause), and the movement between the press and the
+  // release takes effect all the same, over the time the events' stamps
+  // say the drag was held.
+  void finishPendingStep(Time eventTime);
   void initLocator(int x, int y, int rootX, int rootY);
   SbVec2s getLocator();
   void doCameraAnimation();
@@ -206,6 +215,12 @@ class BrowserViewer : public Base {
   SoFieldSensor *animationSensor;
   int sensorAttached;
   SbTime lastTime;
+  // The time stamp of the X event being handled (0 outside one); of the
+  // event whose handling started the clock (0: none); and the seconds the
+  // loop has stepped since the clock started.
+  Time handledEventTime = 0;
+  Time clockEventTime = 0;
+  double clockSteppedSeconds = 0.0;
   KeySym heldKeys[4];
   int numHeldKeys;
   SbTime pulseStart;

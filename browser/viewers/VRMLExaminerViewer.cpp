@@ -132,7 +132,9 @@ void VRMLExaminerViewer::translateCamera() {
   const SbVec2s p = getLocator();
   if (size[0] <= 0 || size[1] <= 0) return;
   panCurrent = pointOnPanPlane(SbVec2f(p[0] / static_cast<float>(size[0]), p[1] / static_cast<float>(size[1])));
-  camera->position = camera->position.getValue() + (panStart - panCurrent);
+  // The grabbed point under the pointer already: nothing moves, nothing
+  // is drawn again (the pointer's next motion steps the loop).
+  if (panCurrent != panStart) camera->position = camera->position.getValue() + (panStart - panCurrent);
 }
 
 void VRMLExaminerViewer::dollyMe(float rate, float dt) {
@@ -204,6 +206,9 @@ void VRMLExaminerViewer::doSpinAnimation(float dt) {
   rotateCamera(spinRotation);
 }
 
+// A mode's start changes nothing on the screen but the cursor: it draws
+// nothing (a press must not start a redraw, which a world of one large
+// shape may not be able to pause); its steps draw what they move.
 SbBool VRMLExaminerViewer::setUpMode(int newMode) {
   switch (newMode) {
     case ROTATE_MODE:
@@ -216,7 +221,7 @@ SbBool VRMLExaminerViewer::setUpMode(int newMode) {
       lastRotation = -1;
       lastRotationTime = lastTime;
       setCursor(curvedHandCursor);
-      return TRUE;
+      return FALSE;
     case PAN_MODE:
     case DOLLY_MODE:
       if (camera != nullptr) {
@@ -230,7 +235,7 @@ SbBool VRMLExaminerViewer::setUpMode(int newMode) {
       wasEdgePushed = 0;
       startClock();
       setCursor(newMode == PAN_MODE ? flatHandCursor : pointingHandCursor);
-      return TRUE;
+      return FALSE;
     case ANIMATE_MODE:
       startClock();
       setCursor(curvedHandCursor);
@@ -240,11 +245,11 @@ SbBool VRMLExaminerViewer::setUpMode(int newMode) {
       pulseStart = lastTime;
       clearTimeInEachPulseType();
       setCursor(ctrlDown ? pointingHandCursor : (altDown ? flatHandCursor : curvedHandCursor));
-      return TRUE;
+      return FALSE;
     case SPIN_MODE:
       startClock();
       setCursor(0);
-      return TRUE;
+      return FALSE;
     default:
       return FALSE;
   }
@@ -253,7 +258,7 @@ SbBool VRMLExaminerViewer::setUpMode(int newMode) {
 void VRMLExaminerViewer::motionInMode(XMotionEvent *) {
   // The pointer's motion steps the loop: a step whose pointer has not
   // moved changes nothing, draws nothing and asks for no further step.
-  if (mode == DOLLY_MODE || mode == ROTATE_MODE) updateRealTime();
+  if (mode == DOLLY_MODE || mode == ROTATE_MODE || mode == PAN_MODE) updateRealTime();
 }
 
 void VRMLExaminerViewer::stepMode(float dt, float dx, float dy) {

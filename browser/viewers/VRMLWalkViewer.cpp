@@ -96,13 +96,15 @@ void VRMLWalkViewer::panMe(float x, float y, float dt) {
   if (v != SbVec3f(0.0f, 0.0f, 0.0f)) camera->position = camera->position.getValue() + v;
 }
 
+// A mode's start changes nothing on the screen but the cursor (and the
+// dashboard's switches, which draw themselves): it draws nothing (a press
+// must not start a redraw, which a world of one large shape may not be
+// able to pause); its steps draw what they move.
 SbBool VRMLWalkViewer::setUpMode(int newMode) {
-  SbBool redraw = FALSE;
   switch (newMode) {
     case WALK_MODE:
       anchor = getLocator();
       setCursor(pointingHandCursor);
-      redraw = TRUE;
       break;
     case PAN_MODE:
     case TILT_MODE:
@@ -110,7 +112,6 @@ SbBool VRMLWalkViewer::setUpMode(int newMode) {
       prevLocator = anchor;
       startClock();
       setCursor(newMode == PAN_MODE ? flatHandCursor : curvedHandCursor);
-      redraw = TRUE;
       break;
     case ANIMATE_MODE:
       startClock();
@@ -121,13 +122,12 @@ SbBool VRMLWalkViewer::setUpMode(int newMode) {
       pulseStart = lastTime;
       clearTimeInEachPulseType();
       setCursor(altDown ? (ctrlDown ? curvedHandCursor : flatHandCursor) : pointingHandCursor);
-      redraw = TRUE;
       break;
     default:
       break;
   }
   setRenderOrderSwitches();
-  return redraw;
+  return FALSE;
 }
 
 void VRMLWalkViewer::motionInMode(XMotionEvent *) {
