@@ -82,6 +82,22 @@ SoSeparator *anchorScene() {
   return root;
 }
 
+// Shows the scene in the area and waits until its cube is drawn plain;
+// the area's window, or None when it is not drawn.
+Window showScene(SoXtRenderArea &area, SoSeparator *root) {
+  area.setSceneGraph(root);
+  area.show();
+  const Window win = area.getNormalWindow();
+  if (!runUntil([&] { return grey(pixel(SoXt::getDisplay(), win, 200, 200), 178); })) return None;
+  drain();
+  return win;
+}
+
+// The pointer to (x, y) of the window.
+void pointerTo(Window win, int x, int y) {
+  xdotool({"mousemove", "--window", std::to_string(win), std::to_string(x), std::to_string(y)});
+}
+
 TEST(AnchorHighlight, MovingOntoAnAnchorLightsItAtOnceAndAClickFetchesThePoint) {
   SoSeparator *root = anchorScene();
   ASSERT_NE(root, nullptr);
@@ -89,15 +105,9 @@ TEST(AnchorHighlight, MovingOntoAnAnchorLightsItAtOnceAndAClickFetchesThePoint) 
   Display *dpy = SoXt::getDisplay();
   {
     CountingArea area;
-    area.setSceneGraph(root);
-    area.show();
-    Window win = area.getNormalWindow();
-    ASSERT_TRUE(runUntil([&] { return grey(pixel(dpy, win, 200, 200), 178); })) << show(pixel(dpy, win, 200, 200));
-    drain();
-    int rootX = 0, rootY = 0;
-    Window child;
-    XTranslateCoordinates(dpy, win, DefaultRootWindow(dpy), 0, 0, &rootX, &rootY, &child);
-    auto moveTo = [&](int x, int y) { xdotool({"mousemove", std::to_string(rootX + x), std::to_string(rootY + y)}); };
+    const Window win = showScene(area, root);
+    ASSERT_NE(win, None) << show(pixel(dpy, area.getNormalWindow(), 200, 200));
+    auto moveTo = [&](int x, int y) { pointerTo(win, x, y); };
     moveTo(10, 10);
     hooks = Hooks();
     const int redraws = area.redraws;
@@ -157,16 +167,10 @@ TEST(AnchorHighlight, APointerGrabBetweenHoverAndClickLeavesTheAnchorFollowed) {
   Display *other = XOpenDisplay(DisplayString(dpy));
   ASSERT_NE(other, nullptr);
   {
-    SoXtRenderArea area(nullptr, "grabbed", FALSE, TRUE, TRUE);
-    area.setSceneGraph(root);
-    area.show();
-    const Window win = area.getNormalWindow();
-    ASSERT_TRUE(runUntil([&] { return grey(pixel(dpy, win, 200, 200), 178); })) << show(pixel(dpy, win, 200, 200));
-    drain();
-    int rootX = 0, rootY = 0;
-    Window child;
-    XTranslateCoordinates(dpy, win, DefaultRootWindow(dpy), 0, 0, &rootX, &rootY, &child);
-    auto moveTo = [&](int x, int y) { xdotool({"mousemove", std::to_string(rootX + x), std::to_string(rootY + y)}); };
+    CountingArea area;
+    const Window win = showScene(area, root);
+    ASSERT_NE(win, None) << show(pixel(dpy, area.getNormalWindow(), 200, 200));
+    auto moveTo = [&](int x, int y) { pointerTo(win, x, y); };
     moveTo(10, 10);
     moveTo(200, 200);
     ASSERT_TRUE(runUntil([&] { return grey(pixel(dpy, win, 200, 200), 214); }, 1000))

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "DeepWorlds.h"
 #include "DesktopSession.h"
 #include "GlimmoraProgram.h"
 #include "TestFiles.h"
@@ -16,20 +17,6 @@ using namespace glimmora_program;
 using glimmora_test::readFile;
 using glimmora_test::TempDir;
 using glimmora_test::writeFile;
-
-namespace {
-
-// levels separators, each using the one before twice, over a cube: 2^20
-// cubes are more triangles than one picture may hold.
-std::string doublingWorld(int levels) {
-  std::string text = "#VRML V1.0 ascii\nSeparator {\nDEF L0 Cube { }\n";
-  for (int i = 1; i <= levels; i++)
-    text += "DEF L" + std::to_string(i) + " Separator { USE L" + std::to_string(i - 1) + " USE L" +
-            std::to_string(i - 1) + " }\n";
-  return text + "}\n";
-}
-
-}  // namespace
 
 TEST(Desktop, AnErrorBoxWithALongUrlFitsAScreenOfEightHundredPixels) {
   if (openboxPath().empty()) GTEST_SKIP() << "openbox is not installed (scripts/setup.sh installs it)";
@@ -47,7 +34,7 @@ TEST(Desktop, AnErrorBoxWithALongUrlFitsAScreenOfEightHundredPixels) {
       mkdir(dir.c_str(), 0700);
     }
     const std::string world = dir + "/the-world.wrl";
-    ASSERT_TRUE(writeFile(world, doublingWorld(20)));
+    ASSERT_TRUE(writeFile(world, deep_worlds::doubling(20)));
     ASSERT_GE(world.size(), 240u);
 
     StartedPrograms programs(tmp.path());

@@ -338,32 +338,6 @@ TEST(SoXtErrorDialog, OneOrTwoLinesWithOnlyOk) {
   XtDestroyWidget(shell);
 }
 
-namespace {
-
-// The segments of a box's message (one line each), as the box draws them.
-std::vector<std::string> messageSegments(Widget dialog) {
-  XmString xs = nullptr;
-  XtVaGetValues(dialog, XmNmessageString, &xs, nullptr);
-  std::vector<std::string> segments;
-  XmStringContext ctx;
-  if (xs != nullptr && XmStringInitContext(&ctx, xs)) {
-    char *text;
-    XmStringCharSet cs;
-    XmStringDirection dir;
-    Boolean sep;
-    while (XmStringGetNextSegment(ctx, &text, &cs, &dir, &sep)) {
-      segments.push_back(text);
-      XtFree(text);
-      XtFree(cs);
-    }
-    XmStringFreeContext(ctx);
-  }
-  if (xs != nullptr) XmStringFree(xs);
-  return segments;
-}
-
-}  // namespace
-
 // A two-line message (the triangle cap's refusal) with a URL of 250 bytes:
 // each line is drawn on a line of its own (a line feed inside a segment is
 // drawn as a glyph, on one line), and the box is narrow enough for a
@@ -381,7 +355,13 @@ TEST(SoXtErrorDialog, EachLineOnItsOwnAndNarrowEnoughForAnEightHundredPixelScree
       "One picture of a world may hold at most 2 million triangles (lines, points).";
   Widget dialog = SoXt::createSimpleErrorDialog(form, "Error", refusal, url.c_str());
   ASSERT_NE(dialog, nullptr);
-  const std::vector<std::string> lines = messageSegments(dialog);
+  // One segment a line, a separator between two.
+  const auto segments = glimmora_test::dialogSegments(dialog);
+  std::vector<std::string> lines;
+  for (size_t i = 0; i < segments.size(); i++) {
+    lines.push_back(segments[i].first);
+    EXPECT_EQ(segments[i].second, i + 1 < segments.size()) << segments[i].first;
+  }
   ASSERT_GE(lines.size(), 3u);
   EXPECT_EQ(lines.front().rfind("The world has more triangles", 0), 0u) << lines.front();
   EXPECT_EQ(lines.back().rfind("file:/home/user/folder", 0), 0u) << lines.back();
