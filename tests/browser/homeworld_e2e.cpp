@@ -215,13 +215,13 @@ class HomeWorld : public ::testing::Test {
     return primarySelection(display.dpy);
   }
 
-  // Makes the desktop (1024x768, under openbox) the display of the test
+  // Makes the desktop (1280x1024, under openbox) the display of the test
   // and of the program it starts; the display it leaves comes back when
   // the test ends.
   bool enterDesktop() {
     display.close();
     std::string why;
-    const bool up = desktop.start("1024x768", tmp.path(), why);
+    const bool up = desktop.start("1280x1024", tmp.path(), why);
     EXPECT_TRUE(up) << why;
     return up && display.open();
   }
