@@ -188,7 +188,7 @@ void BrowserViewer<Base>::switchMode(int newMode) {
     animationSensor->detach();
     sensorAttached = 0;
   }
-  SbBool redraw = (oldMode >= 1 && oldMode <= 3) || oldMode == pulseMode;
+  const SbBool redraw = (oldMode >= 1 && oldMode <= 3) || oldMode == pulseMode;
   this->setViewing(TRUE);
   this->setSeekMode(newMode == SEEK_MODE);
   this->setViewing(newMode != IDLE_MODE);
@@ -199,7 +199,7 @@ void BrowserViewer<Base>::switchMode(int newMode) {
   }
   if (newMode == IDLE_MODE) setCursor(0);
   if (newMode == SEEK_MODE) setCursor(targetCursor);
-  if (setUpMode(newMode)) redraw = TRUE;
+  setUpMode(newMode);
   if (redraw && this->getSceneManager() != nullptr) this->getSceneManager()->scheduleRedraw();
 }
 
@@ -214,8 +214,8 @@ void BrowserViewer<Base>::startClock() {
 }
 
 template <class Base>
-void BrowserViewer<Base>::finishPendingStep(Time eventTime) {
-  if (mode < 1 || mode > 3 || !sensorAttached || this->camera == nullptr) return;
+void BrowserViewer<Base>::takeOwedStep(Time eventTime) {
+  if (mode < 1 || mode > 3 || !sensorAttached) return;
   const SbTime now = SbTime::getTimeOfDay();
   if (clockEventTime != 0 && eventTime != 0) {
     // The server's time stamps are milliseconds that wrap around.
@@ -398,7 +398,7 @@ void BrowserViewer<Base>::processEvent(XAnyEvent *event) {
     case ButtonPress: {
       XButtonEvent *be = reinterpret_cast<XButtonEvent *>(event);
       initLocator(be->x, be->y, be->x_root, be->y_root);
-      finishPendingStep(be->time);
+      takeOwedStep(be->time);
       const SbBool b1 = be->button == Button1 || (be->state & Button1Mask) != 0;
       const SbBool b2 = be->button == Button2 || (be->state & Button2Mask) != 0;
       if (!b1 && !b2) {
@@ -455,7 +455,7 @@ void BrowserViewer<Base>::processEvent(XAnyEvent *event) {
       const SbBool b2held = be->button != Button2 && (be->state & Button2Mask) != 0;
       readModifiers(be->state);
       // What the drag moved up to here takes effect before it ends.
-      finishPendingStep(be->time);
+      takeOwedStep(be->time);
       if (walkKind) resetDashboard(TRUE);
       if ((ctrlDown && altDown && b1held) || (altDown && b1held && b2held))
         switchMode(3);

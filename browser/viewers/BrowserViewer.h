@@ -125,8 +125,10 @@ class BrowserViewer : public Base {
   virtual void doDashboardAnimation() = 0;
   // Puts the joystick (walk) and the pan button back at rest.
   virtual void resetDashboard(SbBool joystickToo) = 0;
-  // The new mode's own set-up; answers TRUE when the viewer must redraw.
-  virtual SbBool setUpMode(int newMode) = 0;
+  // The new mode's own set-up (its cursor, anchor, clock). It draws
+  // nothing: a press must not start a redraw, which a world of one large
+  // shape may not be able to pause; the mode's steps draw what they move.
+  virtual void setUpMode(int newMode) = 0;
   // One step of the mode's law (not the camera animation).
   virtual void stepMode(float dt, float dx, float dy) = 0;
   // Pointer motion outside the idle mode.
@@ -162,7 +164,7 @@ class BrowserViewer : public Base {
   // redraw that cannot pause), and the movement between the press and the
   // release takes effect all the same, over the time the events' stamps
   // say the drag was held.
-  void finishPendingStep(Time eventTime);
+  void takeOwedStep(Time eventTime);
   void initLocator(int x, int y, int rootX, int rootY);
   SbVec2s getLocator();
   void doCameraAnimation();

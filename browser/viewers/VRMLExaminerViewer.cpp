@@ -206,10 +206,7 @@ void VRMLExaminerViewer::doSpinAnimation(float dt) {
   rotateCamera(spinRotation);
 }
 
-// A mode's start changes nothing on the screen but the cursor: it draws
-// nothing (a press must not start a redraw, which a world of one large
-// shape may not be able to pause); its steps draw what they move.
-SbBool VRMLExaminerViewer::setUpMode(int newMode) {
+void VRMLExaminerViewer::setUpMode(int newMode) {
   switch (newMode) {
     case ROTATE_MODE:
       anchor = getLocator();
@@ -221,7 +218,7 @@ SbBool VRMLExaminerViewer::setUpMode(int newMode) {
       lastRotation = -1;
       lastRotationTime = lastTime;
       setCursor(curvedHandCursor);
-      return FALSE;
+      return;
     case PAN_MODE:
     case DOLLY_MODE:
       if (camera != nullptr) {
@@ -235,23 +232,23 @@ SbBool VRMLExaminerViewer::setUpMode(int newMode) {
       wasEdgePushed = 0;
       startClock();
       setCursor(newMode == PAN_MODE ? flatHandCursor : pointingHandCursor);
-      return FALSE;
+      return;
     case ANIMATE_MODE:
       startClock();
       setCursor(curvedHandCursor);
-      return FALSE;
+      return;
     case PULSE_MODE:
       startClock();
       pulseStart = lastTime;
       clearTimeInEachPulseType();
       setCursor(ctrlDown ? pointingHandCursor : (altDown ? flatHandCursor : curvedHandCursor));
-      return FALSE;
+      return;
     case SPIN_MODE:
       startClock();
       setCursor(0);
-      return FALSE;
+      return;
     default:
-      return FALSE;
+      return;
   }
 }
 

@@ -96,11 +96,7 @@ void VRMLWalkViewer::panMe(float x, float y, float dt) {
   if (v != SbVec3f(0.0f, 0.0f, 0.0f)) camera->position = camera->position.getValue() + v;
 }
 
-// A mode's start changes nothing on the screen but the cursor (and the
-// dashboard's switches, which draw themselves): it draws nothing (a press
-// must not start a redraw, which a world of one large shape may not be
-// able to pause); its steps draw what they move.
-SbBool VRMLWalkViewer::setUpMode(int newMode) {
+void VRMLWalkViewer::setUpMode(int newMode) {
   switch (newMode) {
     case WALK_MODE:
       anchor = getLocator();
@@ -127,7 +123,6 @@ SbBool VRMLWalkViewer::setUpMode(int newMode) {
       break;
   }
   setRenderOrderSwitches();
-  return FALSE;
 }
 
 void VRMLWalkViewer::motionInMode(XMotionEvent *) {
