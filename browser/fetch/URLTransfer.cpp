@@ -512,9 +512,10 @@ void URL::Transfer::decodeThenFinish() {
 void URL::Transfer::decoderReady() {
   const DecoderRun::Outcome outcome = decoder->step();
   if (outcome == DecoderRun::RUNNING) return;
-  url->decoding = outcome == DecoderRun::DONE       ? DECODED
-                  : outcome == DecoderRun::NO_SPACE ? DECODE_NO_TEMP_FILE
-                                                    : DECODE_FAILED;
+  url->decoding = outcome == DecoderRun::DONE ? DECODED
+                  : outcome == DecoderRun::NO_SPACE
+                      ? (decoder->writeError() == EFBIG ? DECODE_PAST_FILE_SIZE_LIMIT : DECODE_NO_TEMP_FILE)
+                      : DECODE_FAILED;
   if (url->decoding != DECODED && url->decodedFd >= 0) {
     close(url->decodedFd);
     url->decodedFd = -1;

@@ -710,8 +710,8 @@ TEST_F(HostileFetch, TheDecoderIsReadFromTheLoopAndNeverWaitedFor) {
 
 // Decoded data that finds no room in the temporary directory (the files
 // of the process may not grow past 64 KB here, the encoded world takes a
-// few hundred bytes) is "Cannot create temporary disk file", not data that
-// could not be read.
+// few hundred bytes) says so: the file size limit, not data that could not
+// be read.
 TEST_F(HostileFetch, DecodedDataWithoutRoomIsNoTemporaryFile) {
   std::string text = "#VRML V1.0 ascii\n";
   for (int i = 0; i < 8000; i++) text += "# a comment line that takes room once decoded\n";
@@ -731,7 +731,7 @@ TEST_F(HostileFetch, DecodedDataWithoutRoomIsNoTemporaryFile) {
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status)) << status;
-  EXPECT_EQ(WEXITSTATUS(status), URL_NO_TEMP_FILE);
+  EXPECT_EQ(WEXITSTATUS(status), URL_PAST_FILE_SIZE_LIMIT);
   EXPECT_STREQ(WorldSession::fetchErrorText(URL_NO_TEMP_FILE), "Cannot create temporary disk file, cannot load data.");
 }
 
@@ -936,4 +936,33 @@ TEST_F(HostileFetch, TheSocksSetUpLooksUpOnlyWhenConfiguredAndOnce) {
   socks_host_lookup = savedSocksLookup;
   socks_conf = savedConf;
   socks_timeout_ms = savedLimit;
+}
+
+// A world larger than the files the process may write (its file size
+// limit, 64 KB here, the signal ignored as the program has it) cannot be
+// kept in the temporary file it is read from: refused with a message that
+// says why. (Decoded data past it: above.) A world under the limit is
+// read.
+TEST_F(HostileFetch, AWorldPastTheFileSizeLimitIsRefusedWithAMessage) {
+  std::string big = kHostileWorld;
+  while (big.size() < 100000) big += "# a comment line that only takes room in the world's file\n";
+  fetch_test::writeFile(dir + "/big.wrl", big);
+  fetch_test::writeFile(dir + "/small.wrl", kHostileWorld);
+  struct rlimit saved;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  struct rlimit small = saved;
+  small.rlim_cur = 64 << 10;
+  void (*savedHandler)(int) = signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const Result plain = fetchWorld("file:" + dir + "/big.wrl");
+  const Result under = fetchWorld("file:" + dir + "/small.wrl");
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, savedHandler);
+  EXPECT_EQ(plain.code, URL_PAST_FILE_SIZE_LIMIT);
+  EXPECT_EQ(under.code, URL_OK);
+  EXPECT_TRUE(under.hasScene);
+  EXPECT_STREQ(WorldSession::fetchErrorText(URL_PAST_FILE_SIZE_LIMIT),
+               "File is too large, cannot load data.\nA file is kept on disk while it is read, and this one is larger "
+               "than the file size limit (ulimit -f) lets the program write.");
+  EXPECT_EQ(fetch_test::countTempFiles(dir), 0);
 }
