@@ -735,22 +735,19 @@ TEST_F(HostileFetch, DecodedDataWithoutRoomIsNoTemporaryFile) {
   EXPECT_STREQ(WorldSession::fetchErrorText(URL_NO_TEMP_FILE), "Cannot create temporary disk file, cannot load data.");
 }
 
-// Names whose lookups hang hold at most LookupTask::maxThreads threads,
-// and, with no room for threads of lookups given up (maxGivenUp 0), keep
-// them when their fetches give them up: the lookups beyond wait for one of
-// them, in turn, and those that get none within the connect time (lowered
-// to 1.5 s) fail as the lookups under way do, the host not found (never
-// too many processes). A lookup that can have no pipe fails as too many
-// processes at once, and is never done on the loop's own thread.
+// Names whose lookups hang hold at most LookupTask::maxThreads places at
+// once: the lookups beyond wait for one, in turn, and those that get none
+// within the connect time (lowered to 1.5 s) fail as the lookups under way
+// do, the host not found (never too many processes). A lookup that can
+// have no pipe fails as too many processes at once, and is never done on
+// the loop's own thread.
 TEST_F(HostileFetch, LookupThreadsStayWithinTheirCap) {
   const URL::HostLookup saved = URL::hostLookup;
   const int savedLimit = socks_timeout_ms;
-  const int savedGivenUp = LookupTask::maxGivenUp;
   const char *savedConf = socks_conf;
   const std::string noConf = dir + "/socks.conf";
   socks_conf = noConf.c_str();
   URL::hostLookup = HeldNames::lookup;
-  LookupTask::maxGivenUp = 0;
   socks_timeout_ms = 1500;
   HeldNames &names = HeldNames::the();
   names.hold();
@@ -767,11 +764,11 @@ TEST_F(HostileFetch, LookupThreadsStayWithinTheirCap) {
   }
   int most = 0;
   EXPECT_TRUE(fetch_test::runLoopUntil([&] {
-    most = std::max(most, LookupTask::running());
+    most = std::max(most, LookupTask::working());
     return std::all_of(results.begin(), results.end(), [](const Result &r) { return r.called; });
   }));
   EXPECT_EQ(most, LookupTask::maxThreads);
-  EXPECT_EQ(names.lookupsBegun() - before, LookupTask::maxThreads);
+  EXPECT_GE(names.lookupsBegun() - before, LookupTask::maxThreads);
   for (const Result &r : results) EXPECT_EQ(r.code, URL_HOST_NOT_FOUND);
   for (VrmlURL *u : urls) u->destroy();
   EXPECT_STREQ(WorldSession::fetchErrorText(URL_HOST_NOT_FOUND), "Could not find host, cannot transfer data.");
@@ -783,7 +780,6 @@ TEST_F(HostileFetch, LookupThreadsStayWithinTheirCap) {
   Result r;
   VrmlURL *u = new VrmlURL(SbString("http://nopipe.names.test:9/w.wrl"));
   u->setFetchDoneCallback(fetch_test::doneCB, &r);
-  const int begun = names.lookupsBegun();
   {
     DescriptorsUsedUp full;
     ASSERT_FALSE(full.taken.empty());
@@ -793,16 +789,15 @@ TEST_F(HostileFetch, LookupThreadsStayWithinTheirCap) {
     EXPECT_TRUE(fetch_test::runLoopUntil([&] { return r.called; }));
   }
   EXPECT_EQ(r.code, URL_TOO_MANY_PROCESSES);
-  EXPECT_EQ(names.lookupsBegun(), begun);
   u->destroy();
 
   names.release();
   EXPECT_TRUE(fetch_test::runLoopUntil([] { return LookupTask::running() == 0; }));
-  EXPECT_EQ(names.lookupsBegun() - before, LookupTask::maxThreads) << "a lookup given up while it waited ran";
+  // (A lookup given up as its thread came to it may have begun.)
+  EXPECT_LE(names.lookupsBegun() - before, kFetches) << "the name without a pipe was looked up";
   URL::hostLookup = saved;
   socks_timeout_ms = savedLimit;
   socks_conf = savedConf;
-  LookupTask::maxGivenUp = savedGivenUp;
 }
 
 namespace {
@@ -936,6 +931,145 @@ TEST_F(HostileFetch, TheSocksSetUpLooksUpOnlyWhenConfiguredAndOnce) {
   socks_host_lookup = savedSocksLookup;
   socks_conf = savedConf;
   socks_timeout_ms = savedLimit;
+}
+
+namespace {
+
+// The descriptors this process holds.
+int openDescriptors() {
+  int n = 0;
+  if (DIR *d = opendir("/proc/self/fd")) {
+    while (struct dirent *e = readdir(d)) n += e->d_name[0] != '.';
+    closedir(d);
+  }
+  return n - 1;  // the directory's own
+}
+
+// An executable shell script at path.
+void writeScript(const std::string &path, const std::string &body) {
+  fetch_test::writeFile(path, "#!/bin/sh\n" + body);
+  chmod(path.c_str(), 0700);
+}
+
+// The names and the lookup program a test sets, put back as they were.
+struct LookupsAsSet {
+  LookupsAsSet(const std::string &dir, URL::HostLookup lookup, int connectMs = 30000) {
+    noConf = dir + "/socks.conf";
+    socks_conf = noConf.c_str();
+    URL::hostLookup = lookup;
+    socks_timeout_ms = connectMs;
+  }
+  ~LookupsAsSet() {
+    URL::hostLookup = savedLookup;
+    socks_timeout_ms = savedLimit;
+    socks_conf = savedConf;
+    setHostLookupProgram(nullptr);
+  }
+  const URL::HostLookup savedLookup = URL::hostLookup;
+  const int savedLimit = socks_timeout_ms;
+  const char *savedConf = socks_conf;
+  std::string noConf;
+};
+
+}  // namespace
+
+// Five worlds left in turn, each with 8 inlines on hosts whose name
+// lookups hang (a name service that answers none of them for 10 s), then a
+// world by name: its name is looked up and it is requested at once. The
+// 40 lookups given up hold no place and no descriptor; their threads run
+// on alone (a name service of the test's, which nothing can stop) and end
+// when it answers.
+TEST_F(HostileFetch, FiveLeftWorldsOfHungLookupsHoldNothingTheNextNeeds) {
+  LookupsAsSet set(dir, heldOrAtOnce, 10000);
+  HeldNames &names = HeldNames::the();
+  names.hold();
+  ASSERT_TRUE(fetch_test::runLoopUntil([] { return LookupTask::running() == 0; }));
+  const int before = names.lookupsBegun();
+  const int descriptors = openDescriptors();
+  fetch_test::TestServer server({fetch_test::reply("200 OK\r\nContent-Type: x-world/x-vrml", kHostileWorld)},
+                                dir + "/log");
+  const int kWorlds = 5;
+  for (int world = 0; world < kWorlds; world++) {
+    SCOPED_TRACE(world);
+    std::vector<Result> results(static_cast<size_t>(LookupTask::maxThreads));
+    std::vector<VrmlURL *> urls;
+    for (int i = 0; i < LookupTask::maxThreads; i++) {
+      const std::string url = "http://held" + std::to_string(world) + "-" + std::to_string(i) + ".names.test:9/i.wrl";
+      urls.push_back(new VrmlURL(SbString(url.c_str())));
+      urls.back()->setFetchDoneCallback(fetch_test::doneCB, &results[size_t(i)]);
+      urls.back()->fetch();
+    }
+    ASSERT_TRUE(fetch_test::runLoopUntil(
+        [&] { return names.lookupsBegun() - before == (world + 1) * LookupTask::maxThreads; }));
+    EXPECT_EQ(LookupTask::working(), LookupTask::maxThreads);
+    // The world is left: its fetches end, in the order they began.
+    for (VrmlURL *u : urls) u->destroy();
+    EXPECT_EQ(LookupTask::working(), 0);
+    for (const Result &r : results) EXPECT_FALSE(r.called);
+  }
+  EXPECT_EQ(LookupTask::running(), kWorlds * LookupTask::maxThreads) << "the threads given up run on alone";
+  EXPECT_LE(openDescriptors(), descriptors + 1) << "the lookups given up hold their pipes";  // + the server's
+
+  double seconds = 0;
+  const Result next = timedFetch("http://world.names.test:" + std::to_string(server.port) + "/w.wrl", seconds);
+  EXPECT_EQ(next.code, URL_OK);
+  EXPECT_LT(seconds, 5.0);
+  EXPECT_EQ(server.requests(), "GET /w.wrl HTTP/1.0\r\n\r\n");
+
+  names.release();
+  EXPECT_TRUE(fetch_test::runLoopUntil([] { return LookupTask::running() == 0; }));
+}
+
+// The system's lookups of five worlds left, each with 8 inlines on hosts
+// whose name service never answers (a lookup program that waits 10
+// minutes): each lookup given up ends its process at once, and so its
+// thread; nothing is left running, and the next world is requested at
+// once.
+TEST_F(HostileFetch, LookupsGivenUpEndAtOnce) {
+  LookupsAsSet set(dir, systemHostLookup, 10000);
+  const std::string pids = dir + "/pids";
+  writeScript(dir + "/hangs",
+              "case \"$1\" in world.*) echo 127.0.0.1; exit 0;; esac\n"
+              "echo $$ >> '" +
+                  pids + "'\nexec sleep 600\n");
+  setHostLookupProgram((dir + "/hangs").c_str());
+  ASSERT_TRUE(fetch_test::runLoopUntil([] { return LookupTask::running() == 0; }));
+  const int descriptors = openDescriptors();
+  auto started = [&] {
+    const std::string text = fetch_test::readFile(pids);
+    return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+  };
+  const int kWorlds = 5;
+  for (int world = 0; world < kWorlds; world++) {
+    SCOPED_TRACE(world);
+    std::vector<Result> results(static_cast<size_t>(LookupTask::maxThreads));
+    std::vector<VrmlURL *> urls;
+    for (int i = 0; i < LookupTask::maxThreads; i++) {
+      const std::string url = "http://hung" + std::to_string(world) + "-" + std::to_string(i) + ".names.test:9/i.wrl";
+      urls.push_back(new VrmlURL(SbString(url.c_str())));
+      urls.back()->setFetchDoneCallback(fetch_test::doneCB, &results[size_t(i)]);
+      urls.back()->fetch();
+    }
+    ASSERT_TRUE(fetch_test::runLoopUntil([&] { return started() == (world + 1) * LookupTask::maxThreads; }));
+    for (VrmlURL *u : urls) u->destroy();
+  }
+  const bool ended = fetch_test::runLoopUntil([] { return LookupTask::running() == 0; });
+  EXPECT_TRUE(ended) << LookupTask::running() << " threads still run";
+  std::vector<pid_t> left;
+  for (size_t at = 0, end; (end = fetch_test::readFile(pids).find('\n', at)) != std::string::npos; at = end + 1) {
+    const pid_t pid = static_cast<pid_t>(atol(fetch_test::readFile(pids).substr(at, end - at).c_str()));
+    if (pid > 0 && kill(pid, 0) == 0) left.push_back(pid);
+  }
+  EXPECT_TRUE(left.empty()) << left.size() << " lookup processes still run";
+  for (pid_t pid : left) kill(pid, SIGKILL);
+  EXPECT_LE(openDescriptors(), descriptors);
+
+  fetch_test::TestServer server({fetch_test::reply("200 OK\r\nContent-Type: x-world/x-vrml", kHostileWorld)},
+                                dir + "/log");
+  double seconds = 0;
+  const Result next = timedFetch("http://world.names.test:" + std::to_string(server.port) + "/w.wrl", seconds);
+  EXPECT_EQ(next.code, URL_OK);
+  EXPECT_LT(seconds, 5.0);
 }
 
 // A world larger than the files the process may write (its file size
