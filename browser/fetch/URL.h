@@ -47,8 +47,9 @@ enum UrlFetchErrorCode {
   // A world that reads, but nests its parts (through USE and its inlines
   // too) deeper than a traversal may go (SceneSize).
   URL_TOO_DEEP = 16,
-  // The server's name was not looked up within the connect time limit
-  // (the name service did not answer, or no lookup thread was free).
+  // The server's name has no address: the name service says there is no
+  // such name, or fails, or did not answer within the connect time limit
+  // (or no lookup thread was free in that time).
   URL_HOST_NOT_FOUND = 17,
   // Reading the world would make more than its memory budget allows (the
   // world and its inlined worlds together, WorldBudgets::readBytes).
@@ -108,8 +109,10 @@ class URL {
   static Mailcap *mailcap;
   // The event loop's application context; SoXt's when not set.
   static XtAppContext appContext;
-  // Looks a host name up (IPv4 addresses, in the resolver's order): the
-  // system's resolver unless replaced (tests put a slow one in its place).
+  // Looks a host name up (IPv4 addresses, in the resolver's order; FALSE
+  // when it has none, the fetch failing at once as URL_HOST_NOT_FOUND):
+  // the system's resolver unless replaced (tests put a slow one in its
+  // place).
   // Runs off the event loop, on a thread of its own (LookupTask), under the
   // connect time limit (socks_timeout_ms); a transfer stopped meanwhile
   // gives the lookup up. An address given by its numbers is not looked up.

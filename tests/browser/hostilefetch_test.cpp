@@ -971,7 +971,66 @@ struct LookupsAsSet {
   std::string noConf;
 };
 
+bool noSuchName(const char *, std::vector<struct in_addr> &) { return false; }
+
+bool thisHost(const char *, std::vector<struct in_addr> &addresses) {
+  struct in_addr a;
+  a.s_addr = htonl(INADDR_LOOPBACK);
+  addresses.push_back(a);
+  return true;
+}
+
 }  // namespace
+
+// A host name that cannot be found says so at once (far within the 30 s
+// connect time), whether the name service says there is no such name or
+// fails (the lookup program saying so, or ending by a signal); a name
+// found on a port that refuses could not be connected to. The lookup
+// program as built answers for the system's resolver (here for a name
+// given by its numbers, which asks no name server).
+TEST_F(HostileFetch, AHostNotFoundSaysSoAtOnceAndARefusedPortCannotConnect) {
+  int closedPort = 0;
+  close(bindLoopback(closedPort, 0));
+  const std::string port = std::to_string(closedPort);
+  writeScript(dir + "/none", "exit 1\n");
+  writeScript(dir + "/fails", "exit 2\n");
+  writeScript(dir + "/dies", "kill -SEGV $$\n");
+  writeScript(dir + "/here", "echo 127.0.0.1\n");
+  writeScript(dir + "/garbled", "echo 127.0.0\n");
+  struct Case {
+    const char *what;
+    URL::HostLookup lookup;
+    std::string program;  // for systemHostLookup
+    UrlFetchErrorCode code;
+  };
+  const Case cases[] = {
+      {"no such name, at once", noSuchName, "", URL_HOST_NOT_FOUND},
+      {"the lookup program finds no such name", systemHostLookup, dir + "/none", URL_HOST_NOT_FOUND},
+      {"the name service fails", systemHostLookup, dir + "/fails", URL_HOST_NOT_FOUND},
+      {"the name service dies", systemHostLookup, dir + "/dies", URL_HOST_NOT_FOUND},
+      {"the name service answers nonsense", systemHostLookup, dir + "/garbled", URL_HOST_NOT_FOUND},
+      {"a refused port", thisHost, "", URL_CANNOT_CONNECT},
+      {"a refused port of a name the lookup program finds", systemHostLookup, dir + "/here", URL_CANNOT_CONNECT},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    LookupsAsSet set(dir, c.lookup);
+    if (!c.program.empty()) setHostLookupProgram(c.program.c_str());
+    double seconds = 0;
+    const Result r = timedFetch("http://nowhere.names.test:" + port + "/w.wrl", seconds);
+    EXPECT_EQ(r.code, c.code);
+    EXPECT_LT(seconds, 10.0);
+  }
+  EXPECT_STREQ(WorldSession::fetchErrorText(URL_HOST_NOT_FOUND), "Could not find host, cannot transfer data.");
+  EXPECT_STREQ(WorldSession::fetchErrorText(URL_CANNOT_CONNECT), "Could not connect to server, cannot transfer data.");
+
+  setHostLookupProgram(GLIMMORA_LOOKUP_PROGRAM);
+  std::vector<struct in_addr> found;
+  EXPECT_TRUE(systemHostLookup("127.0.0.1", found));
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].s_addr, htonl(INADDR_LOOPBACK));
+  setHostLookupProgram(nullptr);
+}
 
 // Five worlds left in turn, each with 8 inlines on hosts whose name
 // lookups hang (a name service that answers none of them for 10 s), then a
