@@ -19,6 +19,8 @@
 #include <thread>
 #include <utility>
 
+#include "ChildProcess.h"
+
 #ifndef GLIMMORA_LOOKUP_FROM_PROGRAM
 #define GLIMMORA_LOOKUP_FROM_PROGRAM "../libexec/glimmora/glimmora-lookup"
 #endif
@@ -332,11 +334,8 @@ Lookup lookUpInProcess(const std::string &program, const char *name, std::vector
   }
   close(out[0]);
   LookupTask::onGiveUp(nullptr);
-  int status = 0;
-  pid_t r;
-  do r = waitpid(pid, &status, 0);
-  while (r < 0 && errno == EINTR);
-  if (r != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return Lookup::NOT_FOUND;
+  const int status = ChildProcess::wait(pid);
+  if (status < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return Lookup::NOT_FOUND;
   std::vector<struct in_addr> found;
   for (size_t at = 0; at < text.size();) {
     size_t end = text.find('\n', at);
