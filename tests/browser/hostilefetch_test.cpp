@@ -971,6 +971,30 @@ struct LookupsAsSet {
   std::string noConf;
 };
 
+// worlds worlds in turn, each with LookupTask::maxThreads inlines on hosts
+// whose names begin with prefix, each left (its fetches ended in the order
+// they began) once begun(), the count of lookups under way, shows all of
+// its own begun: none of them is ever reported, and none holds a place.
+void leaveWorldsOfHungLookups(const std::string &prefix, int worlds, const std::function<int()> &begun) {
+  for (int world = 0; world < worlds; world++) {
+    SCOPED_TRACE(world);
+    std::vector<Result> results(static_cast<size_t>(LookupTask::maxThreads));
+    std::vector<VrmlURL *> urls;
+    for (int i = 0; i < LookupTask::maxThreads; i++) {
+      const std::string url =
+          "http://" + prefix + std::to_string(world) + "-" + std::to_string(i) + ".names.test:9/i.wrl";
+      urls.push_back(new VrmlURL(SbString(url.c_str())));
+      urls.back()->setFetchDoneCallback(fetch_test::doneCB, &results[size_t(i)]);
+      urls.back()->fetch();
+    }
+    EXPECT_TRUE(fetch_test::runLoopUntil([&] { return begun() == (world + 1) * LookupTask::maxThreads; }));
+    EXPECT_EQ(LookupTask::working(), LookupTask::maxThreads);
+    for (VrmlURL *u : urls) u->destroy();
+    EXPECT_EQ(LookupTask::working(), 0);
+    for (const Result &r : results) EXPECT_FALSE(r.called);
+  }
+}
+
 bool noSuchName(const char *, std::vector<struct in_addr> &) { return false; }
 
 bool thisHost(const char *, std::vector<struct in_addr> &addresses) {
@@ -1048,24 +1072,7 @@ TEST_F(HostileFetch, FiveLeftWorldsOfHungLookupsHoldNothingTheNextNeeds) {
   fetch_test::TestServer server({fetch_test::reply("200 OK\r\nContent-Type: x-world/x-vrml", kHostileWorld)},
                                 dir + "/log");
   const int kWorlds = 5;
-  for (int world = 0; world < kWorlds; world++) {
-    SCOPED_TRACE(world);
-    std::vector<Result> results(static_cast<size_t>(LookupTask::maxThreads));
-    std::vector<VrmlURL *> urls;
-    for (int i = 0; i < LookupTask::maxThreads; i++) {
-      const std::string url = "http://held" + std::to_string(world) + "-" + std::to_string(i) + ".names.test:9/i.wrl";
-      urls.push_back(new VrmlURL(SbString(url.c_str())));
-      urls.back()->setFetchDoneCallback(fetch_test::doneCB, &results[size_t(i)]);
-      urls.back()->fetch();
-    }
-    ASSERT_TRUE(fetch_test::runLoopUntil(
-        [&] { return names.lookupsBegun() - before == (world + 1) * LookupTask::maxThreads; }));
-    EXPECT_EQ(LookupTask::working(), LookupTask::maxThreads);
-    // The world is left: its fetches end, in the order they began.
-    for (VrmlURL *u : urls) u->destroy();
-    EXPECT_EQ(LookupTask::working(), 0);
-    for (const Result &r : results) EXPECT_FALSE(r.called);
-  }
+  leaveWorldsOfHungLookups("held", kWorlds, [&] { return names.lookupsBegun() - before; });
   EXPECT_EQ(LookupTask::running(), kWorlds * LookupTask::maxThreads) << "the threads given up run on alone";
   EXPECT_LE(openDescriptors(), descriptors + 1) << "the lookups given up hold their pipes";  // + the server's
 
@@ -1098,20 +1105,7 @@ TEST_F(HostileFetch, LookupsGivenUpEndAtOnce) {
     const std::string text = fetch_test::readFile(pids);
     return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
   };
-  const int kWorlds = 5;
-  for (int world = 0; world < kWorlds; world++) {
-    SCOPED_TRACE(world);
-    std::vector<Result> results(static_cast<size_t>(LookupTask::maxThreads));
-    std::vector<VrmlURL *> urls;
-    for (int i = 0; i < LookupTask::maxThreads; i++) {
-      const std::string url = "http://hung" + std::to_string(world) + "-" + std::to_string(i) + ".names.test:9/i.wrl";
-      urls.push_back(new VrmlURL(SbString(url.c_str())));
-      urls.back()->setFetchDoneCallback(fetch_test::doneCB, &results[size_t(i)]);
-      urls.back()->fetch();
-    }
-    ASSERT_TRUE(fetch_test::runLoopUntil([&] { return started() == (world + 1) * LookupTask::maxThreads; }));
-    for (VrmlURL *u : urls) u->destroy();
-  }
+  leaveWorldsOfHungLookups("hung", 5, started);
   const bool ended = fetch_test::runLoopUntil([] { return LookupTask::running() == 0; });
   EXPECT_TRUE(ended) << LookupTask::running() << " threads still run";
   std::vector<pid_t> left;
