@@ -1,9 +1,14 @@
 #include "SoNormalGenerator.h"
 #include "SoLongWork.h"
 
+#include <sys/random.h>
+#include <time.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -99,6 +104,48 @@ SbBool SoNormalGenerator::equal(const SbVec3f &a, const SbVec3f &b, float tolera
 }
 
 namespace {
+// The seed of the hashes below, drawn once a run: where points fall in the
+// tables cannot be foreseen from a file, so no file can crowd a bucket on
+// purpose. (What the tables find never depends on it: only how long their
+// probes and lists are.)
+struct HashSeed {
+  uint64_t k[3];
+};
+
+const HashSeed &hashSeed() {
+  static const HashSeed seed = [] {
+    HashSeed s;
+    if (getrandom(s.k, sizeof s.k, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof s.k)) {
+      // No entropy to be had yet: the clock, the process and where this
+      // run's code and stack lie.
+      struct timespec now;
+      clock_gettime(CLOCK_REALTIME, &now);
+      const uint64_t parts[3] = {static_cast<uint64_t>(now.tv_nsec) ^ static_cast<uint64_t>(now.tv_sec) << 30,
+                                 static_cast<uint64_t>(getpid()) ^ reinterpret_cast<uintptr_t>(&now),
+                                 reinterpret_cast<uintptr_t>(&hashSeed)};
+      for (int i = 0; i < 3; i++) s.k[i] = parts[i] * 0x9E3779B97F4A7C15ULL ^ parts[(i + 1) % 3];
+    }
+    return s;
+  }();
+  return seed;
+}
+
+// A 64-bit mix in which every bit of the result depends on every bit of v.
+inline uint64_t mix64(uint64_t v) {
+  v ^= v >> 33;
+  v *= 0xFF51AFD7ED558CCDULL;
+  v ^= v >> 33;
+  v *= 0xC4CEB9FE1A85EC53ULL;
+  v ^= v >> 33;
+  return v;
+}
+
+// A seeded hash of three 32-bit words.
+inline uint64_t hash3(uint32_t a, uint32_t b, uint32_t c) {
+  const HashSeed &seed = hashSeed();
+  return mix64(mix64((static_cast<uint64_t>(a) << 32 | b) ^ seed.k[0]) ^ c ^ seed.k[1]);
+}
+
 // The cell of a coordinate along one axis, for cells of width w from the
 // box's minimum. The clamp is taken in floating point, so infinite or
 // undefined coordinates from a file never reach an out-of-range
@@ -110,11 +157,11 @@ long long cellOf(float coord, float min, double w) {
   return static_cast<long long>(c);
 }
 
+// The bucket of a cell (coordinates within +-1e9, as cellOf makes them)
+// among n.
 int bucketOf(long long x, long long y, long long z, int n) {
-  unsigned long long h = static_cast<unsigned long long>(x) * 73856093ULL ^
-                         static_cast<unsigned long long>(y) * 19349663ULL ^
-                         static_cast<unsigned long long>(z) * 83492791ULL;
-  return static_cast<int>(h % static_cast<unsigned long long>(n));
+  const uint64_t h = hash3(static_cast<uint32_t>(x), static_cast<uint32_t>(y), static_cast<uint32_t>(z));
+  return static_cast<int>((h >> 32) * static_cast<uint64_t>(n) >> 32);
 }
 }  // namespace
 
@@ -154,8 +201,9 @@ bool SoNormalGenerator::ringsByPosition(float tol, const SbVec3f &min, int *ring
   const uint64_t EMPTY = ~uint64_t(0);
   std::vector<uint64_t> keys(slots, EMPTY), cellOfPosition;
   std::vector<int> heads(slots, -1);
+  const uint64_t keySeed = hashSeed().k[2];
   auto slotOf = [&](uint64_t key) -> size_t {
-    size_t s = static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - slotBits));
+    size_t s = static_cast<size_t>(mix64(key ^ keySeed) >> (64 - slotBits));
     while (keys[s] != key && keys[s] != EMPTY) s = (s + 1) & (slots - 1);
     return s;
   };
@@ -257,7 +305,11 @@ bool SoNormalGenerator::ringsByPosition(float tol, const SbVec3f &min, int *ring
 // looks past it. A point that has looked at kMostPositions positions
 // without a match stops there and joins the ring of the newest of the
 // last point at its own position and the last few points within the
-// tolerance, if any: bounded work however the positions crowd.
+// tolerance, if any: bounded work however the positions crowd. A bucket
+// holds the positions of the cells the run's seeded hash sends there;
+// those of other cells than the one searched are passed over (so what is
+// found never depends on the hash), and at most kMostPositions of them
+// too.
 void SoNormalGenerator::ringsByHash(float tol, const SbVec3f &min, int *ring) {
   constexpr int kMostPositions = 256, kRecent = 16;
   const int n = numPoints;
@@ -270,6 +322,7 @@ void SoNormalGenerator::ringsByHash(float tol, const SbVec3f &min, int *ring) {
     int newest;         // the last point there so far, -1 before the first
     int bucket;         // where it is listed, -1 before its first point
     int before, after;  // its neighbours in the bucket's list, newest first
+    int32_t cell[3];    // its cell (once listed)
   };
   std::vector<Position> positions;
   positions.reserve(static_cast<size_t>(n / 2 + 16));
@@ -281,8 +334,7 @@ void SoNormalGenerator::ringsByHash(float tol, const SbVec3f &min, int *ring) {
   const auto positionOf = [&](const SbVec3f &p) {
     uint32_t b[3];
     std::memcpy(b, p.getValue(), sizeof b);
-    size_t s = static_cast<size_t>(((b[0] * 0x9E3779B1u) ^ (b[1] * 0x85EBCA77u) ^ (b[2] * 0xC2B2AE3Du)) * 0x27D4EB2Fu) &
-               (slots - 1);
+    size_t s = static_cast<size_t>(hash3(b[0], b[1], b[2])) & (slots - 1);
     for (;; s = (s + 1) & (slots - 1)) {
       const int q = slotPosition[s];
       if (q < 0) break;
@@ -290,7 +342,7 @@ void SoNormalGenerator::ringsByHash(float tol, const SbVec3f &min, int *ring) {
       if (at[0] == b[0] && at[1] == b[1] && at[2] == b[2]) return q;
     }
     slotPosition[s] = static_cast<int>(positions.size());
-    positions.push_back(Position{{b[0], b[1], b[2]}, -1, -1, -1, -1});
+    positions.push_back(Position{{b[0], b[1], b[2]}, -1, -1, -1, -1, {0, 0, 0}});
     return static_cast<int>(positions.size() - 1);
   };
 
@@ -306,20 +358,24 @@ void SoNormalGenerator::ringsByHash(float tol, const SbVec3f &min, int *ring) {
       if (hi[a] - lo[a] > 2) hi[a] = lo[a] + 2;
     }
     int found = -1;
-    int left = kMostPositions;
+    int left = kMostPositions, othersLeft = kMostPositions;
     bool stopped = false;
     for (long long x = lo[0]; x <= hi[0] && found < 0 && !stopped; x++)
       for (long long y = lo[1]; y <= hi[1] && found < 0 && !stopped; y++)
         for (long long z = lo[2]; z <= hi[2] && found < 0 && !stopped; z++)
           for (int q = heads[static_cast<size_t>(bucketOf(x, y, z, n))]; q >= 0;
                q = positions[static_cast<size_t>(q)].after) {
-            if (left == 0) {
+            const Position &there = positions[static_cast<size_t>(q)];
+            const bool other = there.cell[0] != x || there.cell[1] != y || there.cell[2] != z;
+            int &budget = other ? othersLeft : left;
+            if (budget == 0) {
               stopped = true;
               break;
             }
-            left--;
+            budget--;
             steps++;
-            const int j = positions[static_cast<size_t>(q)].newest;
+            if (other) continue;
+            const int j = there.newest;
             if (!equal(points[j], p, tol)) continue;
             found = j;
             break;
@@ -352,7 +408,8 @@ void SoNormalGenerator::ringsByHash(float tol, const SbVec3f &min, int *ring) {
         heads[static_cast<size_t>(at.bucket)] = at.after;
       if (at.after >= 0) positions[static_cast<size_t>(at.after)].before = at.before;
     } else {
-      at.bucket = bucketOf(cellOf(p[0], min[0], w), cellOf(p[1], min[1], w), cellOf(p[2], min[2], w), n);
+      for (int a = 0; a < 3; a++) at.cell[a] = static_cast<int32_t>(cellOf(p[a], min[a], w));
+      at.bucket = bucketOf(at.cell[0], at.cell[1], at.cell[2], n);
     }
     at.before = -1;
     at.after = heads[static_cast<size_t>(at.bucket)];
@@ -695,7 +752,8 @@ void SoNormalGenerator::generate(float creaseAngle, Kept *kept) {
   steps = static_cast<uint64_t>(n);
   // The normals depend on the points, their face normals (which carry
   // the polygons) and the crease angle alone.
-  uint64_t key[2] = {0x6E6F726D616C73ULL, 0x6B657074ULL};
+  // (Seeded for the run, so that no file can be made to take another's.)
+  uint64_t key[2] = {0x6E6F726D616C73ULL ^ hashSeed().k[1], 0x6B657074ULL ^ hashSeed().k[2]};
   if (kept != nullptr) {
     const size_t bytes = sizeof(SbVec3f) * static_cast<size_t>(n);
     fingerprint(points, bytes, key);

@@ -83,6 +83,11 @@ int main(int argc, char **argv) {
   // write, never the end of the program. The programs it starts get the
   // default back (ChildProcess).
   signal(SIGPIPE, SIG_IGN);
+  // So is a write past the file size limit (RLIMIT_FSIZE): it fails with
+  // EFBIG, and the caller says so (a world too large to be kept, a Save As
+  // that leaves the file as it was). The programs it starts get the
+  // default back too.
+  signal(SIGXFSZ, SIG_IGN);
   setenv("TSR_PSFONT_PATH", "/usr/local/lib/X11/fonts/Type1/outline", 0);
   setenv("KRV_OGL_HINT", "LEO:XW3.3_BUG_1126550", 0);
 

@@ -11,9 +11,11 @@
 #include <string>
 
 bool ChildProcess::quietDescriptors() {
-  // The program ignores SIGPIPE; what it starts gets the default a
-  // program expects (an ignored signal stays ignored across exec).
+  // The program ignores SIGPIPE and SIGXFSZ; what it starts gets the
+  // defaults a program expects (an ignored signal stays ignored across
+  // exec).
   signal(SIGPIPE, SIG_DFL);
+  signal(SIGXFSZ, SIG_DFL);
   int devnull = open("/dev/null", O_RDWR);
   if (devnull < 0) return false;
   for (int fd = 0; fd <= 2; ++fd)

@@ -10,8 +10,8 @@
 class ChildProcess {
  public:
   // In a freshly forked child: standard input, output and error on
-  // /dev/null, every descriptor above 2 closed, SIGPIPE back to its
-  // default. False when /dev/null could not be opened.
+  // /dev/null, every descriptor above 2 closed, SIGPIPE and SIGXFSZ back
+  // to their defaults. False when /dev/null could not be opened.
   static bool quietDescriptors();
 
   // Forks and executes path with argv (argv[0] first, NULL-terminated),

@@ -38,11 +38,13 @@ int exitDescriptor(pid_t pid) {
   return -1;
 }
 
-// Writes all of count bytes; false when the file takes no more.
+// Writes all of count bytes; false (errno saying why) when the file takes
+// no more.
 bool writeAll(int fd, const char *bytes, size_t count) {
   while (count > 0) {
     const ssize_t w = write(fd, bytes, count);
     if (w < 0 && errno == EINTR) continue;
+    if (w == 0) errno = ENOSPC;
     if (w <= 0) return false;
     bytes += w;
     count -= static_cast<size_t>(w);
@@ -79,6 +81,7 @@ bool DecoderRun::start(const MailcapEntry &entry, int in, int output) {
     if (maxFd < 0 || maxFd > 65536) maxFd = 65536;
     for (long fd = 3; fd < maxFd; ++fd) close(static_cast<int>(fd));
     signal(SIGPIPE, SIG_DFL);
+    signal(SIGXFSZ, SIG_DFL);
     execvp(argv[0], const_cast<char *const *>(argv));
     _exit(127);
   }
@@ -92,6 +95,7 @@ bool DecoderRun::start(const MailcapEntry &entry, int in, int output) {
   out = output;
   written = 0;
   result = RUNNING;
+  outError = 0;
   return true;
 }
 
@@ -114,6 +118,7 @@ DecoderRun::Outcome DecoderRun::step() {
     }
     if (written + n > Mailcap::maxOutputBytes) return stop();
     if (!writeAll(out, buffer, static_cast<size_t>(n))) {
+      outError = errno;
       stop();
       return result = NO_SPACE;
     }

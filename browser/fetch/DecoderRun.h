@@ -17,7 +17,7 @@ class DecoderRun {
     RUNNING,   // not at its end yet
     DONE,      // decoded whole, and the decoder ended well
     FAILED,    // the decoder failed, ran out of time, or wrote too much
-    NO_SPACE,  // the output file could not be written
+    NO_SPACE,  // the output file could not be written (writeError says why)
   };
 
   DecoderRun() = default;
@@ -37,6 +37,9 @@ class DecoderRun {
   // Ends a decoder still running (its time is up): FAILED.
   Outcome stop();
   Outcome outcome() const { return result; }
+  // The errno of the write that failed (NO_SPACE): EFBIG past the file
+  // size limit, ENOSPC on a full disk, ...
+  int writeError() const { return outError; }
 
  private:
   void closePipe();
@@ -49,6 +52,7 @@ class DecoderRun {
   int out = -1;
   long written = 0;
   Outcome result = RUNNING;
+  int outError = 0;
 };
 
 #endif

@@ -1,22 +1,33 @@
 #include "LookupTask.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <pthread.h>
 #include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <deque>
 #include <mutex>
 #include <thread>
 #include <utility>
 
+#include "ChildProcess.h"
+
+#ifndef GLIMMORA_LOOKUP_FROM_PROGRAM
+#define GLIMMORA_LOOKUP_FROM_PROGRAM "../libexec/glimmora/glimmora-lookup"
+#endif
+
+extern char **environ;
+
 int LookupTask::maxThreads = 8;
-int LookupTask::maxGivenUp = 32;
 
 // What the loop and the thread share: the pipe and the work's end. Freed
 // by whichever lets go last.
@@ -26,12 +37,17 @@ struct LookupTask::Shared {
   std::atomic<bool> finished{false};
   std::atomic<bool> failed{false};
   std::atomic<bool> taken{false};
-  // Under the pool's lock: the task was given up while its thread ran it,
-  // and the thread no longer holds a place of the pool.
+  // Under the pool's lock: the task was given up while its thread ran it
+  // (its pipe is closed then, and the thread no longer holds a place of
+  // the pool), and how the work is stopped meanwhile (onGiveUp).
   bool givenUp = false;
-  ~Shared() {
-    for (int fd : pipe)
+  std::function<void()> stop;
+  ~Shared() { closePipe(); }
+  void closePipe() {
+    for (int &fd : pipe) {
       if (fd >= 0) close(fd);
+      fd = -1;
+    }
   }
   // Tells the loop (the pipe becomes readable).
   void tell() {
@@ -42,12 +58,6 @@ struct LookupTask::Shared {
     while (n < 0 && errno == EINTR);
     // A full pipe is readable already; the read end is open while this
     // lives, so a write never meets EPIPE.
-  }
-  void run() {
-    work();
-    work = nullptr;  // what it captured goes now, on this thread
-    finished.store(true, std::memory_order_release);
-    tell();
   }
 };
 
@@ -62,6 +72,9 @@ struct Pool {
   int threads = 0;
   int givenUp = 0;
   std::deque<std::shared_ptr<LookupTask::Shared>> waiting;
+  // The lookup program ("" none; unset: the default, found at first use).
+  bool programSet = false;
+  std::string program;
 };
 
 Pool &pool() {
@@ -70,12 +83,30 @@ Pool &pool() {
   return *p;
 }
 
+// The task this thread runs (NULL on any other thread).
+thread_local LookupTask::Shared *runningHere = nullptr;
+
 void serve(std::shared_ptr<LookupTask::Shared> task) {
   Pool &p = pool();
   while (task != nullptr) {
-    task->run();
+    bool givenUpAlready;
+    {
+      std::lock_guard<std::mutex> hold(p.lock);
+      givenUpAlready = task->givenUp;
+    }
+    // A task given up before its thread came to it is not begun.
+    if (!givenUpAlready) {
+      runningHere = task.get();
+      task->work();
+      runningHere = nullptr;
+    }
+    task->work = nullptr;  // what it captured goes now, on this thread
     std::lock_guard<std::mutex> hold(p.lock);
+    task->stop = nullptr;
+    task->finished.store(true, std::memory_order_release);
     const bool givenUp = task->givenUp;
+    // A task given up has no pipe any more: nobody listens.
+    if (!givenUp) task->tell();
     task.reset();
     if (givenUp) {
       // Its place was left to another; it takes a place again only for a
@@ -169,16 +200,35 @@ LookupTask::~LookupTask() {
       return;
     }
   // A task its thread still runs (a name service that does not answer)
-  // leaves its place to the tasks that come after it: the thread ends on
-  // its own with it, and what it finds reaches nobody. Only so many such
-  // threads may be alive at once; beyond them a task keeps its place.
+  // leaves its place to the tasks that come after it, however many such
+  // threads are alive: its pipe is closed, its work stopped where it said
+  // how (the thread then ends at once), and otherwise the thread ends on
+  // its own with it; what it finds reaches nobody.
   if (!shared->taken.load(std::memory_order_acquire) || shared->finished.load(std::memory_order_acquire) ||
-      shared->givenUp || p.givenUp >= maxGivenUp)
+      shared->givenUp)
     return;
   shared->givenUp = true;
   p.givenUp++;
   p.threads--;
+  shared->closePipe();
+  if (shared->stop != nullptr) {
+    shared->stop();
+    shared->stop = nullptr;
+  }
   startWaiting(p);
+}
+
+bool LookupTask::onGiveUp(std::function<void()> stop) {
+  Shared *task = runningHere;
+  if (task == nullptr) return true;
+  Pool &p = pool();
+  std::lock_guard<std::mutex> hold(p.lock);
+  if (task->givenUp) {
+    task->stop = nullptr;
+    return false;
+  }
+  task->stop = std::move(stop);
+  return true;
 }
 
 int LookupTask::fd() const { return shared->pipe[0]; }
@@ -203,7 +253,112 @@ int LookupTask::working() {
   return p.threads;
 }
 
+void setHostLookupProgram(const char *path) {
+  Pool &p = pool();
+  std::lock_guard<std::mutex> hold(p.lock);
+  p.programSet = path != nullptr;
+  p.program = path != nullptr ? path : "";
+}
+
+namespace {
+
+// The lookup program to run ("" none).
+std::string lookupProgram() {
+  Pool &p = pool();
+  std::lock_guard<std::mutex> hold(p.lock);
+  if (!p.programSet) {
+    p.programSet = true;
+    char self[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n > 0) {
+      std::string path(self, static_cast<size_t>(n));
+      path = path.substr(0, path.rfind('/') + 1) + GLIMMORA_LOOKUP_FROM_PROGRAM;
+      if (access(path.c_str(), X_OK) == 0) p.program = path;
+    }
+  }
+  return p.program;
+}
+
+enum class Lookup { FOUND, NOT_FOUND, NOT_RUN };
+
+// Looks name up in the lookup program's process: one IPv4 address in dots
+// a line on its output, exit status 0 when found. A task given up kills
+// the process. NOT_RUN when it could not be started.
+Lookup lookUpInProcess(const std::string &program, const char *name, std::vector<struct in_addr> &addresses) {
+  int out[2];
+  if (pipe2(out, O_CLOEXEC) != 0) return Lookup::NOT_RUN;
+  // Standard input and error on /dev/null, output into the pipe, nothing
+  // else open; no signal blocked (this thread blocks them all), every one
+  // at its default.
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t none, all;
+  sigemptyset(&none);
+  sigfillset(&all);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setsigdefault(&attributes, &all);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  std::string host = name;
+  char *argv[] = {const_cast<char *>(program.c_str()), &host[0], nullptr};
+  pid_t pid = -1;
+  const int spawned = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  close(out[1]);
+  if (spawned != 0) {
+    close(out[0]);
+    return Lookup::NOT_RUN;
+  }
+  // Until it is waited for below, the process is there to be killed (its
+  // id cannot go to another).
+  if (!LookupTask::onGiveUp([pid] { kill(pid, SIGKILL); })) kill(pid, SIGKILL);
+  std::string text;
+  char buffer[512];
+  for (;;) {
+    const ssize_t n = read(out[0], buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    // A few dozen addresses at most; anything longer is no answer.
+    if (text.size() + static_cast<size_t>(n) > 4096) {
+      kill(pid, SIGKILL);
+      text.clear();
+      break;
+    }
+    text.append(buffer, static_cast<size_t>(n));
+  }
+  close(out[0]);
+  LookupTask::onGiveUp(nullptr);
+  const int status = ChildProcess::wait(pid);
+  if (status < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return Lookup::NOT_FOUND;
+  std::vector<struct in_addr> found;
+  for (size_t at = 0; at < text.size();) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(at, end - at);
+    at = end + 1;
+    struct in_addr a;
+    if (inet_pton(AF_INET, line.c_str(), &a) != 1) return Lookup::NOT_FOUND;
+    found.push_back(a);
+  }
+  if (found.empty()) return Lookup::NOT_FOUND;
+  addresses.insert(addresses.end(), found.begin(), found.end());
+  return Lookup::FOUND;
+}
+
+}  // namespace
+
 bool systemHostLookup(const char *name, std::vector<struct in_addr> &addresses) {
+  const std::string program = lookupProgram();
+  if (!program.empty()) {
+    const Lookup l = lookUpInProcess(program, name, addresses);
+    if (l != Lookup::NOT_RUN) return l == Lookup::FOUND;
+  }
   struct addrinfo hints;
   memset(&hints, 0, sizeof hints);
   hints.ai_family = AF_INET;

@@ -6,26 +6,39 @@
 // never waits for it. The thread runs only the function it is given, which
 // touches nothing but what it owns (what it captured); its end is told
 // through a pipe the loop watches. A task given up before its end (the
-// transfer was stopped, or took too long, or its world was left) lets its
-// thread finish on its own: whatever the thread still uses lives until
-// then, and nothing it does reaches the loop any more.
+// transfer was stopped, or took too long, or its world was left) leaves
+// at once: its pipe is closed, the work is stopped where it said how
+// (onGiveUp: a host name's lookup runs in a process of its own, which is
+// killed, so that its thread ends at once), and otherwise its thread
+// finishes on its own, holding what the work captured until then; nothing
+// it does reaches the loop any more.
 //
 // At most maxThreads threads run tasks that are wanted: a task that finds
 // them all busy waits for one, in turn, and one that can have neither a
 // thread nor a pipe fails. A task given up while its thread runs it (a
 // name service that never answers) leaves its place at once to the tasks
-// that come after it, while fewer than maxGivenUp threads of tasks given
-// up are alive; beyond them it keeps its place until its thread ends. The
-// work never runs on the loop's own thread.
+// that come after it, however many threads of tasks given up are still
+// alive. The work never runs on the loop's own thread.
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 struct in_addr;
 
 // The system's resolver: the IPv4 addresses of a host name, in its order;
-// may wait on the name service.
+// may wait on the name service. The lookup runs in a process of its own
+// (the glimmora-lookup program), which a task given up ends; where that
+// program cannot be run it is made here, on the calling thread. A name
+// the name service says is not there, or that it cannot answer for (it
+// fails), has no address: FALSE.
 bool systemHostLookup(const char *name, std::vector<struct in_addr> &addresses);
+
+// The lookup program systemHostLookup runs: by default the one installed
+// with the program (libexec/glimmora/glimmora-lookup beside the program's
+// bin folder, as the build tree has it too). Tests may name another, or
+// none ("": the lookup is made on the calling thread); NULL: the default.
+void setHostLookupProgram(const char *path);
 
 class LookupTask {
  public:
@@ -49,14 +62,19 @@ class LookupTask {
   // TRUE once a thread has taken the work up (FALSE while it waits for one).
   bool started() const;
 
+  // For the work, on its task's thread: stop is run (on the thread that
+  // gives the task up, as it does) should the task be given up while stop
+  // is kept; NULL takes it back. FALSE when the task has been given up
+  // already: nothing is kept, and the work stops by itself. Outside a
+  // task's thread nothing is kept either (TRUE).
+  static bool onGiveUp(std::function<void()> stop);
+
   // How many threads of tasks are alive, given up or not.
   static int running();
   // How many of them hold a place (run a task not given up).
   static int working();
-  // The most threads that hold a place at once (8), and the most threads
-  // of tasks given up that may be alive besides (32); tests may lower them.
+  // The most threads that hold a place at once (8); tests may lower it.
   static int maxThreads;
-  static int maxGivenUp;
 
   // What the task and its thread share (LookupTask.cpp).
   struct Shared;

@@ -3,12 +3,24 @@
 
 // Writing a whole file of the user's (a saved world, the preferences) so
 // that it is never left half written: the bytes go into a fresh file
-// beside it (mkstemp in the same folder), which is written, flushed to the
-// disk and closed, and only then renamed over the name. When any of that
-// fails (a full disk, a file size limit, a folder that cannot be written)
-// the fresh file is removed and whatever stood at the name keeps its
-// bytes. A name that is a link is written through: the file it leads to is
-// replaced, the link stays.
+// beside it (a name of its own in the same folder, the file's name
+// shortened where it must be so that the fresh name fits the folder's
+// longest name), which is written, flushed to the disk and closed, and
+// only then renamed over the name. When any of that fails (a full disk, a
+// file size limit) the fresh file is removed and whatever stood at the
+// name keeps its bytes. A name that is a link is written through: the file
+// it leads to is replaced, the link stays.
+//
+// A file that is there and may be written, in a folder where no new file
+// may be made (or whose name this process may not take over: another
+// user's file in a sticky folder), is written over in place instead, as
+// an editor would: first the whole new length is made sure of (the file
+// size limit, the disk's room taken before a byte of the old is touched,
+// and the part past the old end written first, undone when it fails), and
+// only then are the old bytes written over, cut to the new length and
+// flushed to the disk. Only a failure in that last stage (a disk that
+// fails, or fills where writing over old bytes takes new room) leaves the
+// file partly written, and the result says so.
 #include <cstddef>
 
 enum ReplaceFileStep {
@@ -22,16 +34,23 @@ enum ReplaceFileStep {
 struct ReplaceFileResult {
   ReplaceFileStep step;
   int error;     // errno of the call that failed (0 when done)
-  bool existed;  // a file was at the name (and is there still on failure)
+  bool existed;  // a file was at the name
+  bool inPlace;  // the file that was there was written over in place
+  bool damaged;  // written in place and failed after its old bytes were
+                 // touched: it is no longer what it was, nor whole
   bool ok() const { return step == REPLACE_FILE_DONE; }
   // Why it failed, for a person.
   const char *reason() const;
+  // Whether the file at the name holds what it held before (a failure that
+  // left it as it was).
+  bool unchanged() const { return existed && !ok() && !damaged; }
 };
 
 // Replaces the file at path with size bytes of data. mode: the permission
 // bits of the new file; REPLACE_FILE_KEEP_MODE: those of the file that is
 // there, or, where none is, 0666 less the process's umask (as a file
-// created by open).
+// created by open). A file written in place keeps its own bits where mode
+// cannot be given to it.
 enum { REPLACE_FILE_KEEP_MODE = -1 };
 ReplaceFileResult replaceFile(const char *path, const char *data, size_t size, int mode = REPLACE_FILE_KEEP_MODE);
 

@@ -68,9 +68,9 @@ SbBool TextureURL::finishData() {
   }
   // A decoder that fails, like data no reader accepts, is an error: the
   // request queue must not take the fetch for a success.
-  SbBool noTempFile = FALSE;
-  if (encoding.getLength() > 0 && !decodeData(tempFd, "GMTEX", noTempFile)) {
-    errorCode = noTempFile ? URL_NO_TEMP_FILE : URL_UNKNOWN_ERROR;
+  UrlFetchErrorCode fileError = URL_OK;
+  if (encoding.getLength() > 0 && !decodeData(tempFd, "GMTEX", fileError)) {
+    errorCode = fileError != URL_OK ? fileError : URL_UNKNOWN_ERROR;
     return FALSE;
   }
   delete[] imageBytes;

@@ -245,8 +245,10 @@ int URL::makeTempFile(const char *prefix) {
   return fd;
 }
 
-SbBool URL::decodeData(int &fd, const char *, SbBool &noTempFile) {
-  noTempFile = decoding == DECODE_NO_TEMP_FILE ? TRUE : FALSE;
+SbBool URL::decodeData(int &fd, const char *, UrlFetchErrorCode &fileError) {
+  fileError = decoding == DECODE_NO_TEMP_FILE           ? URL_NO_TEMP_FILE
+              : decoding == DECODE_PAST_FILE_SIZE_LIMIT ? URL_PAST_FILE_SIZE_LIMIT
+                                                        : URL_OK;
   if (fd >= 0) close(fd);
   fd = -1;
   if (decoding != DECODED) return FALSE;
@@ -266,7 +268,9 @@ SbBool URL::writeChunk(int fd, const char *bytes, unsigned int count) {
     ssize_t w = write(fd, bytes + done, count - done);
     if (w < 0 && errno == EINTR) continue;
     if (w <= 0) {
-      errorCode = URL_NO_TEMP_FILE;
+      // A file past the size limit (its write fails with EFBIG, the signal
+      // being ignored) says so; anything else is the disk's.
+      errorCode = w < 0 && errno == EFBIG ? URL_PAST_FILE_SIZE_LIMIT : URL_NO_TEMP_FILE;
       return FALSE;
     }
     done += static_cast<size_t>(w);

@@ -47,12 +47,17 @@ enum UrlFetchErrorCode {
   // A world that reads, but nests its parts (through USE and its inlines
   // too) deeper than a traversal may go (SceneSize).
   URL_TOO_DEEP = 16,
-  // The server's name was not looked up within the connect time limit
-  // (the name service did not answer, or no lookup thread was free).
+  // The server's name has no address: the name service says there is no
+  // such name, or fails, or did not answer within the connect time limit
+  // (or no lookup thread was free in that time).
   URL_HOST_NOT_FOUND = 17,
   // Reading the world would make more than its memory budget allows (the
   // world and its inlined worlds together, WorldBudgets::readBytes).
-  URL_TOO_MUCH_MEMORY = 18
+  URL_TOO_MUCH_MEMORY = 18,
+  // The data (or what it decodes to) is larger than the files this process
+  // may write (its file size limit, RLIMIT_FSIZE): it cannot be kept in
+  // the temporary file it is read from.
+  URL_PAST_FILE_SIZE_LIMIT = 19
 };
 
 class URL;
@@ -104,8 +109,10 @@ class URL {
   static Mailcap *mailcap;
   // The event loop's application context; SoXt's when not set.
   static XtAppContext appContext;
-  // Looks a host name up (IPv4 addresses, in the resolver's order): the
-  // system's resolver unless replaced (tests put a slow one in its place).
+  // Looks a host name up (IPv4 addresses, in the resolver's order; FALSE
+  // when it has none, the fetch failing at once as URL_HOST_NOT_FOUND):
+  // the system's resolver unless replaced (tests put a slow one in its
+  // place).
   // Runs off the event loop, on a thread of its own (LookupTask), under the
   // connect time limit (socks_timeout_ms); a transfer stopped meanwhile
   // gives the lookup up. An address given by its numbers is not looked up.
@@ -178,15 +185,18 @@ class URL {
   static int makeTempFile(const char *prefix);
   // The data in the temporary file fd, decoded (by encoding) into a fresh
   // temporary file, which takes its place (the first is closed). FALSE
-  // when it could not: fd is then closed (-1), and noTempFile says whether
-  // for want of a temporary file, or of room in it (else the decoder
-  // failed). The decoding itself has run from the event loop once the data
-  // had come (DecoderRun), into a file made with the prefix of the URL's
-  // kind (prefix: "GMWRL" or "GMTEX"); this takes its outcome.
-  SbBool decodeData(int &fd, const char *prefix, SbBool &noTempFile);
+  // when it could not: fd is then closed (-1), and fileError says whether
+  // for want of a temporary file or of room in it (URL_NO_TEMP_FILE), or
+  // because the decoded data passed the file size limit
+  // (URL_PAST_FILE_SIZE_LIMIT); URL_OK: the decoder failed. The decoding
+  // itself has run from the event loop once the data had come
+  // (DecoderRun), into a file made with the prefix of the URL's kind
+  // (prefix: "GMWRL" or "GMTEX"); this takes its outcome.
+  SbBool decodeData(int &fd, const char *prefix, UrlFetchErrorCode &fileError);
   // Appends a chunk to the temporary file fd, within maxBodyBytes in all;
-  // URL_NO_TEMP_FILE and FALSE when it cannot. The data to decode, if any,
-  // is the file written last.
+  // FALSE when it cannot, with URL_NO_TEMP_FILE (the disk is full, or the
+  // file cannot be written) or URL_PAST_FILE_SIZE_LIMIT (the file may not
+  // grow so large). The data to decode, if any, is the file written last.
   SbBool writeChunk(int fd, const char *bytes, unsigned int count);
 
  private:
@@ -199,7 +209,7 @@ class URL {
   Transfer *transfer;
   // The data's temporary file (as writeChunk last wrote it), and what the
   // transfer's decoding of it made.
-  enum Decoding { NOT_DECODED, DECODED, DECODE_FAILED, DECODE_NO_TEMP_FILE };
+  enum Decoding { NOT_DECODED, DECODED, DECODE_FAILED, DECODE_NO_TEMP_FILE, DECODE_PAST_FILE_SIZE_LIMIT };
   int dataFd = -1;
   int decodedFd = -1;
   Decoding decoding = NOT_DECODED;

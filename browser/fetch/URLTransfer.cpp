@@ -383,8 +383,10 @@ void URL::Transfer::lookedUp() {
   lookupTask.reset();
   if (failed || !result->found) {
     // No thread or pipe could be had for the lookup, or the name has no
-    // address.
-    url->errorCode = failed ? URL_TOO_MANY_PROCESSES : URL_CANNOT_CONNECT;
+    // address: the name service says there is no such name, or cannot
+    // answer (it fails). Either way the host is not found, at once; only
+    // a host that refuses is one that could not be connected to.
+    url->errorCode = failed ? URL_TOO_MANY_PROCESSES : URL_HOST_NOT_FOUND;
     end(FALSE);
     return;
   }
@@ -512,9 +514,10 @@ void URL::Transfer::decodeThenFinish() {
 void URL::Transfer::decoderReady() {
   const DecoderRun::Outcome outcome = decoder->step();
   if (outcome == DecoderRun::RUNNING) return;
-  url->decoding = outcome == DecoderRun::DONE       ? DECODED
-                  : outcome == DecoderRun::NO_SPACE ? DECODE_NO_TEMP_FILE
-                                                    : DECODE_FAILED;
+  url->decoding = outcome == DecoderRun::DONE ? DECODED
+                  : outcome == DecoderRun::NO_SPACE
+                      ? (decoder->writeError() == EFBIG ? DECODE_PAST_FILE_SIZE_LIMIT : DECODE_NO_TEMP_FILE)
+                      : DECODE_FAILED;
   if (url->decoding != DECODED && url->decodedFd >= 0) {
     close(url->decodedFd);
     url->decodedFd = -1;

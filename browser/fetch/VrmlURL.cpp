@@ -217,9 +217,9 @@ SbBool VrmlURL::finishData() {
   // The data ended within its first line (or before any byte): that line
   // is all there is to judge.
   if (firstChunk && !checkFirstLine(nullptr, 0, TRUE)) return FALSE;
-  SbBool noTempFile = FALSE;
-  if (encoding.getLength() > 0 && !decodeData(tempFd, "GMWRL", noTempFile)) {
-    errorCode = noTempFile ? URL_NO_TEMP_FILE : URL_UNREADABLE_DATA;
+  UrlFetchErrorCode fileError = URL_OK;
+  if (encoding.getLength() > 0 && !decodeData(tempFd, "GMWRL", fileError)) {
+    errorCode = fileError != URL_OK ? fileError : URL_UNREADABLE_DATA;
     return FALSE;
   }
   // The reader maps a descriptor of its own; tempFd stays open for the

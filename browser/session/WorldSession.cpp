@@ -771,6 +771,10 @@ const char *WorldSession::fetchErrorText(int code) {
       return "The world nests its parts too deeply to be drawn, cannot load data.";
     case URL_HOST_NOT_FOUND:
       return "Could not find host, cannot transfer data.";
+    case URL_PAST_FILE_SIZE_LIMIT:
+      return "File is too large, cannot load data.\n"
+             "A file is kept on disk while it is read, and this one is larger than the file size limit (ulimit -f) "
+             "lets the program write.";
     default:
       return nullptr;
   }

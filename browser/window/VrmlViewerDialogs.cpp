@@ -250,8 +250,9 @@ int VrmlViewer::writeFile(const char *path) {
   char *source = nullptr;
   size_t size = 0;
   if (!readSourceFile(&source, &size)) return FALSE;
-  // Written beside the file and put in its place once whole: a full disk
-  // never leaves the user's file cut short.
+  // Written beside the file and put in its place once whole (in a folder
+  // where no file may be made, written over in place once the room for it
+  // is sure): a full disk never leaves the user's file cut short.
   const ReplaceFileResult result = replaceFile(path, source, size - 1);
   free(source);
   if (result.ok()) return TRUE;
@@ -261,7 +262,12 @@ int VrmlViewer::writeFile(const char *path) {
                                                                                            : "Error writing file",
            path);
   std::string why = result.reason();
-  if (result.existed) why += "\nThe file was not changed.";
+  if (result.damaged)
+    why +=
+        "\nNo new file could be made in its folder, so it was written over in place: it is now only partly "
+        "written.";
+  else if (result.unchanged())
+    why += "\nThe file was not changed.";
   MyCreateSimpleErrorDialog(getWidget(), "File Error Dialog", text, why.c_str());
   return FALSE;
 }

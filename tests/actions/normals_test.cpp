@@ -8,6 +8,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "HashNormals.h"
@@ -614,5 +615,75 @@ TEST(NormalGeneratorTest, TheSpatialHashTakesWorkInProportionToThePoints) {
     expectSameAsHash(twoCrowdedPoints(200), crease);
     expectSameAsHash(diskWithAFineInnerRing(100, 0.0f), crease);
     expectSameAsHash(diskWithAFineInnerRing(100, 0.2f), crease);
+  }
+}
+
+namespace {
+
+// Quads whose corners lie in distinct cells of the spatial hash (cells
+// twice the tolerance wide in a box of 1000 a side, its corners at the
+// first quad's), the first quad with two points within the tolerance of
+// each other (so that the hash decides), 2^15 points in all. aimed: every
+// cell one that the hash of old, a fixed one, sent to bucket 0 of 2^15 (a
+// multiple of 2^15 in its low bits, found in an instant from its
+// multipliers); otherwise random cells.
+Mesh quadsInCells(bool aimed) {
+  constexpr int kPoints = 1 << 15;
+  constexpr float kSide = 1000.0f;
+  const float tol = (3 * kSide) / 10000.0f;
+  const double w = 2.0 * tol;
+  const long long cells = static_cast<long long>(kSide / w) - 1;
+  Mesh m;
+  m.coords = {SbVec3f(0, 0, 0), SbVec3f(kSide, kSide, kSide), SbVec3f(0.25f * tol, 0, 0), SbVec3f(kSide, 0, 0)};
+  std::unordered_set<long long> taken;
+  auto add = [&](long long x, long long y, long long z) {
+    if (x < 1 || y < 1 || z < 1 || x >= cells || y >= cells || z >= cells) return;
+    if (!taken.insert((x * cells + y) * cells + z).second) return;
+    m.coords.emplace_back(float((x + 0.5) * w), float((y + 0.5) * w), float((z + 0.5) * w));
+  };
+  const uint64_t mask = kPoints - 1;
+  uint64_t inverseOfY = 1;  // 19349663^-1 modulo 2^15 (Newton's steps)
+  for (int i = 0; i < 5; i++) inverseOfY *= 2 - 19349663ULL * inverseOfY;
+  std::mt19937 random(7u);
+  for (long long x = 1, z = 1; m.coords.size() < size_t(kPoints);) {
+    if (aimed) {
+      // y * 19349663 = x * 73856093 ^ z * 83492791 in the low 15 bits.
+      const uint64_t wanted = (uint64_t(x) * 73856093ULL ^ uint64_t(z) * 83492791ULL) & mask;
+      const long long y = static_cast<long long>((wanted * inverseOfY) & mask);
+      EXPECT_EQ(hash_normals::bucketOf(x, y, z, kPoints), 0);
+      add(x, y, z);
+      if (++z == cells) z = 1, x++;
+    } else {
+      add(1 + random() % (cells - 1), 1 + random() % (cells - 1), 1 + random() % (cells - 1));
+    }
+  }
+  for (int32_t i = 0; i < kPoints; i += 4) m.faces.push_back({i, i + 1, i + 2, i + 3});
+  return m;
+}
+
+}  // namespace
+
+// Points in cells a file has aimed at one bucket of the spatial hash (a
+// fixed hash's) take the work of points in random cells, within a factor
+// of two: the buckets are the run's own. Both make the same normals as
+// the reference would where no bucket is crowded.
+TEST(NormalGeneratorTest, CellsAimedAtOneBucketTakeTheWorkOfRandomCells) {
+  const Mesh aimed = quadsInCells(true), random = quadsInCells(false);
+  ASSERT_EQ(aimed.coords.size(), size_t(1 << 15));
+  const Fed a(aimed, 0.5f), r(random, 0.5f);
+  const double aimedPerPoint = double(a.gen.getSteps()) / double(1 << 15);
+  const double randomPerPoint = double(r.gen.getSteps()) / double(1 << 15);
+  EXPECT_LE(aimedPerPoint, 2.0 * randomPerPoint) << aimedPerPoint << " steps a point against " << randomPerPoint;
+  // Each corner is a position of its own: every normal is its quad's.
+  for (const Fed *f : {&a, &r}) {
+    int differ = 0;
+    for (int i = 4; i < f->gen.getNumNormals(); i++) {
+      SbVec3f face(0, 0, 0);
+      const SbVec3f *c = &(f == &a ? aimed : random).coords[size_t(i & ~3)];
+      for (int k = 0; k < 4; k++) face += c[k].cross(c[(k + 1) % 4]);
+      face.normalize();
+      differ += !near(f->gen.getNormal(i), face);
+    }
+    EXPECT_EQ(differ, 0);
   }
 }

@@ -10,6 +10,7 @@
 #include <X11/Xutil.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -55,6 +56,10 @@ struct Launch {
   // A program the glimmora program runs under, with its arguments before
   // the program's path (e.g. strace and its options); empty: none.
   std::vector<std::string> wrapper;
+  // The most bytes a file the program writes may hold (RLIMIT_FSIZE, as
+  // "ulimit -f" sets it; its standard output and error files are opened
+  // before); 0: as it is.
+  rlim_t fileSizeLimit = 0;
 };
 
 // A launch of the program on args as the tests of hostile worlds make
@@ -86,6 +91,12 @@ inline pid_t startProgram(const Launch &l) {
     if (l.noDisplay) unsetenv("DISPLAY");
     for (const auto &e : l.env) setenv(e.first.c_str(), e.second.c_str(), 1);
     if (!l.workDir.empty() && chdir(l.workDir.c_str()) != 0) _exit(126);
+    if (l.fileSizeLimit > 0) {
+      struct rlimit limit;
+      getrlimit(RLIMIT_FSIZE, &limit);
+      limit.rlim_cur = l.fileSizeLimit;
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+    }
     std::string path = l.program.empty() ? programPath() : l.program;
     std::vector<char *> argv;
     for (const std::string &a : l.wrapper) argv.push_back(const_cast<char *>(a.c_str()));

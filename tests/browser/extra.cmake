@@ -55,3 +55,9 @@ foreach(target browser_unit_tests browser_e2e_tests)
                                GLIMMORA_HOME_WORLD="${GLIMMORA_HOME_WORLD}")
   endif()
 endforeach()
+
+# The lookup tests run the lookup program (glimmora-lookup) as it is built.
+if(TARGET browser_unit_tests)
+  target_compile_definitions(browser_unit_tests PRIVATE GLIMMORA_LOOKUP_PROGRAM="$<TARGET_FILE:glimmora-lookup>")
+  add_dependencies(browser_unit_tests glimmora-lookup)
+endif()

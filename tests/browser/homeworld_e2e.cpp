@@ -275,6 +275,10 @@ TEST_F(HomeWorld, TheBuildTreesAndTheInstalledProgramOpenTheHomeWorld) {
   ASSERT_TRUE(installInto(prefix, tmp.file("install.log"))) << readFile(tmp.file("install.log.err"));
   const std::string installed = prefix + "/bin/glimmora";
   ASSERT_EQ(access(installed.c_str(), X_OK), 0) << readFile(tmp.file("install.log"));
+  // The lookup program the installed program runs for each host name, where
+  // it looks for it (the default libexec folder).
+  EXPECT_EQ(access((prefix + "/libexec/glimmora/glimmora-lookup").c_str(), X_OK), 0)
+      << readFile(tmp.file("install.log"));
   struct stat st;
   ASSERT_EQ(stat((prefix + "/share/data/VRML/Lunestra/Lunestra.wrl.gz").c_str(), &st), 0);
 

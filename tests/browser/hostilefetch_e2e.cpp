@@ -1,7 +1,8 @@
 // The glimmora program against hostile servers: a reply trickled one byte
 // at a time, and worlds that inline others four times over without end.
 // Within 10 s of the hostile fetch starting, the program still answers a
-// "glimmora -remote" request and then shows the world it names.
+// "glimmora -remote" request and then shows the world it names. And a
+// world larger than the files the program may write.
 #include <gtest/gtest.h>
 
 #include <X11/Xatom.h>
@@ -118,4 +119,30 @@ TEST_F(HostileServers, AnInlineFanOutLeavesTheProgramAnswering) {
   EXPECT_LE(server.requestCount() - before, 18u) << server.requests();
   EXPECT_NE(findWindow(dpy, DefaultRootWindow(dpy), "Warning", nullptr), static_cast<Window>(None));
   EXPECT_TRUE(stillRunning(a));
+}
+
+// Files the program writes may not grow past 64 KB (its file size limit,
+// set in its own process) and the world it is given is 200 KB, more than
+// the temporary file it is read from may hold: the program is not ended by
+// the signal such a write sends, an Error box says why the world did not
+// come, and the program goes on to show a world under the limit.
+TEST_F(HostileServers, AWorldPastTheFileSizeLimitLeavesTheProgramStanding) {
+  std::string big = kWorld;
+  while (big.size() < 200000) big += "# a comment line that only takes room in the world's file\n";
+  ASSERT_TRUE(writeFile(tmp.file("big.wrl"), big));
+  Launch l;
+  l.args = {tmp.file("big.wrl")};
+  l.home = tmp.path();
+  l.errPath = tmp.file("a.err");
+  l.fileSizeLimit = 64 << 10;
+  const pid_t pid = startProgram(l);
+  programs.add(pid);
+  ASSERT_NE(waitForWindow(dpy, "Error", nullptr, pid, 60), static_cast<Window>(None))
+      << "running: " << stillRunning(pid) << "\n"
+      << readFile(tmp.file("a.err"));
+  EXPECT_TRUE(stillRunning(pid));
+  EXPECT_TRUE(remote(tmp.file("w2.wrl"), "r.err", std::chrono::steady_clock::now() + std::chrono::seconds(60)))
+      << readFile(tmp.file("r.err"));
+  EXPECT_TRUE(within(30000, [&] { return titleOf(dpy) == "Glimmora: w2.wrl (Walk Viewer)"; })) << titleOf(dpy);
+  EXPECT_TRUE(stillRunning(pid));
 }

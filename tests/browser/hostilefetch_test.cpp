@@ -710,8 +710,8 @@ TEST_F(HostileFetch, TheDecoderIsReadFromTheLoopAndNeverWaitedFor) {
 
 // Decoded data that finds no room in the temporary directory (the files
 // of the process may not grow past 64 KB here, the encoded world takes a
-// few hundred bytes) is "Cannot create temporary disk file", not data that
-// could not be read.
+// few hundred bytes) says so: the file size limit, not data that could not
+// be read.
 TEST_F(HostileFetch, DecodedDataWithoutRoomIsNoTemporaryFile) {
   std::string text = "#VRML V1.0 ascii\n";
   for (int i = 0; i < 8000; i++) text += "# a comment line that takes room once decoded\n";
@@ -731,26 +731,23 @@ TEST_F(HostileFetch, DecodedDataWithoutRoomIsNoTemporaryFile) {
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status)) << status;
-  EXPECT_EQ(WEXITSTATUS(status), URL_NO_TEMP_FILE);
+  EXPECT_EQ(WEXITSTATUS(status), URL_PAST_FILE_SIZE_LIMIT);
   EXPECT_STREQ(WorldSession::fetchErrorText(URL_NO_TEMP_FILE), "Cannot create temporary disk file, cannot load data.");
 }
 
-// Names whose lookups hang hold at most LookupTask::maxThreads threads,
-// and, with no room for threads of lookups given up (maxGivenUp 0), keep
-// them when their fetches give them up: the lookups beyond wait for one of
-// them, in turn, and those that get none within the connect time (lowered
-// to 1.5 s) fail as the lookups under way do, the host not found (never
-// too many processes). A lookup that can have no pipe fails as too many
-// processes at once, and is never done on the loop's own thread.
+// Names whose lookups hang hold at most LookupTask::maxThreads places at
+// once: the lookups beyond wait for one, in turn, and those that get none
+// within the connect time (lowered to 1.5 s) fail as the lookups under way
+// do, the host not found (never too many processes). A lookup that can
+// have no pipe fails as too many processes at once, and is never done on
+// the loop's own thread.
 TEST_F(HostileFetch, LookupThreadsStayWithinTheirCap) {
   const URL::HostLookup saved = URL::hostLookup;
   const int savedLimit = socks_timeout_ms;
-  const int savedGivenUp = LookupTask::maxGivenUp;
   const char *savedConf = socks_conf;
   const std::string noConf = dir + "/socks.conf";
   socks_conf = noConf.c_str();
   URL::hostLookup = HeldNames::lookup;
-  LookupTask::maxGivenUp = 0;
   socks_timeout_ms = 1500;
   HeldNames &names = HeldNames::the();
   names.hold();
@@ -767,11 +764,11 @@ TEST_F(HostileFetch, LookupThreadsStayWithinTheirCap) {
   }
   int most = 0;
   EXPECT_TRUE(fetch_test::runLoopUntil([&] {
-    most = std::max(most, LookupTask::running());
+    most = std::max(most, LookupTask::working());
     return std::all_of(results.begin(), results.end(), [](const Result &r) { return r.called; });
   }));
   EXPECT_EQ(most, LookupTask::maxThreads);
-  EXPECT_EQ(names.lookupsBegun() - before, LookupTask::maxThreads);
+  EXPECT_GE(names.lookupsBegun() - before, LookupTask::maxThreads);
   for (const Result &r : results) EXPECT_EQ(r.code, URL_HOST_NOT_FOUND);
   for (VrmlURL *u : urls) u->destroy();
   EXPECT_STREQ(WorldSession::fetchErrorText(URL_HOST_NOT_FOUND), "Could not find host, cannot transfer data.");
@@ -783,7 +780,6 @@ TEST_F(HostileFetch, LookupThreadsStayWithinTheirCap) {
   Result r;
   VrmlURL *u = new VrmlURL(SbString("http://nopipe.names.test:9/w.wrl"));
   u->setFetchDoneCallback(fetch_test::doneCB, &r);
-  const int begun = names.lookupsBegun();
   {
     DescriptorsUsedUp full;
     ASSERT_FALSE(full.taken.empty());
@@ -793,16 +789,15 @@ TEST_F(HostileFetch, LookupThreadsStayWithinTheirCap) {
     EXPECT_TRUE(fetch_test::runLoopUntil([&] { return r.called; }));
   }
   EXPECT_EQ(r.code, URL_TOO_MANY_PROCESSES);
-  EXPECT_EQ(names.lookupsBegun(), begun);
   u->destroy();
 
   names.release();
   EXPECT_TRUE(fetch_test::runLoopUntil([] { return LookupTask::running() == 0; }));
-  EXPECT_EQ(names.lookupsBegun() - before, LookupTask::maxThreads) << "a lookup given up while it waited ran";
+  // (A lookup given up as its thread came to it may have begun.)
+  EXPECT_LE(names.lookupsBegun() - before, kFetches) << "the name without a pipe was looked up";
   URL::hostLookup = saved;
   socks_timeout_ms = savedLimit;
   socks_conf = savedConf;
-  LookupTask::maxGivenUp = savedGivenUp;
 }
 
 namespace {
@@ -936,4 +931,225 @@ TEST_F(HostileFetch, TheSocksSetUpLooksUpOnlyWhenConfiguredAndOnce) {
   socks_host_lookup = savedSocksLookup;
   socks_conf = savedConf;
   socks_timeout_ms = savedLimit;
+}
+
+namespace {
+
+// The descriptors this process holds.
+int openDescriptors() {
+  int n = 0;
+  if (DIR *d = opendir("/proc/self/fd")) {
+    while (struct dirent *e = readdir(d)) n += e->d_name[0] != '.';
+    closedir(d);
+  }
+  return n - 1;  // the directory's own
+}
+
+// An executable shell script at path.
+void writeScript(const std::string &path, const std::string &body) {
+  fetch_test::writeFile(path, "#!/bin/sh\n" + body);
+  chmod(path.c_str(), 0700);
+}
+
+// The names and the lookup program a test sets, put back as they were.
+struct LookupsAsSet {
+  LookupsAsSet(const std::string &dir, URL::HostLookup lookup, int connectMs = 30000) {
+    noConf = dir + "/socks.conf";
+    socks_conf = noConf.c_str();
+    URL::hostLookup = lookup;
+    socks_timeout_ms = connectMs;
+  }
+  ~LookupsAsSet() {
+    URL::hostLookup = savedLookup;
+    socks_timeout_ms = savedLimit;
+    socks_conf = savedConf;
+    setHostLookupProgram(nullptr);
+  }
+  const URL::HostLookup savedLookup = URL::hostLookup;
+  const int savedLimit = socks_timeout_ms;
+  const char *savedConf = socks_conf;
+  std::string noConf;
+};
+
+// worlds worlds in turn, each with LookupTask::maxThreads inlines on hosts
+// whose names begin with prefix, each left (its fetches ended in the order
+// they began) once begun(), the count of lookups under way, shows all of
+// its own begun: none of them is ever reported, and none holds a place.
+void leaveWorldsOfHungLookups(const std::string &prefix, int worlds, const std::function<int()> &begun) {
+  for (int world = 0; world < worlds; world++) {
+    SCOPED_TRACE(world);
+    std::vector<Result> results(static_cast<size_t>(LookupTask::maxThreads));
+    std::vector<VrmlURL *> urls;
+    for (int i = 0; i < LookupTask::maxThreads; i++) {
+      const std::string url =
+          "http://" + prefix + std::to_string(world) + "-" + std::to_string(i) + ".names.test:9/i.wrl";
+      urls.push_back(new VrmlURL(SbString(url.c_str())));
+      urls.back()->setFetchDoneCallback(fetch_test::doneCB, &results[size_t(i)]);
+      urls.back()->fetch();
+    }
+    EXPECT_TRUE(fetch_test::runLoopUntil([&] { return begun() == (world + 1) * LookupTask::maxThreads; }));
+    EXPECT_EQ(LookupTask::working(), LookupTask::maxThreads);
+    for (VrmlURL *u : urls) u->destroy();
+    EXPECT_EQ(LookupTask::working(), 0);
+    for (const Result &r : results) EXPECT_FALSE(r.called);
+  }
+}
+
+bool noSuchName(const char *, std::vector<struct in_addr> &) { return false; }
+
+bool thisHost(const char *, std::vector<struct in_addr> &addresses) {
+  struct in_addr a;
+  a.s_addr = htonl(INADDR_LOOPBACK);
+  addresses.push_back(a);
+  return true;
+}
+
+}  // namespace
+
+// A host name that cannot be found says so at once (far within the 30 s
+// connect time), whether the name service says there is no such name or
+// fails (the lookup program saying so, or ending by a signal); a name
+// found on a port that refuses could not be connected to. The lookup
+// program as built answers for the system's resolver (here for a name
+// given by its numbers, which asks no name server).
+TEST_F(HostileFetch, AHostNotFoundSaysSoAtOnceAndARefusedPortCannotConnect) {
+  int closedPort = 0;
+  close(bindLoopback(closedPort, 0));
+  const std::string port = std::to_string(closedPort);
+  writeScript(dir + "/none", "exit 1\n");
+  writeScript(dir + "/fails", "exit 2\n");
+  writeScript(dir + "/dies", "kill -SEGV $$\n");
+  writeScript(dir + "/here", "echo 127.0.0.1\n");
+  writeScript(dir + "/garbled", "echo 127.0.0\n");
+  struct Case {
+    const char *what;
+    URL::HostLookup lookup;
+    std::string program;  // for systemHostLookup
+    UrlFetchErrorCode code;
+  };
+  const Case cases[] = {
+      {"no such name, at once", noSuchName, "", URL_HOST_NOT_FOUND},
+      {"the lookup program finds no such name", systemHostLookup, dir + "/none", URL_HOST_NOT_FOUND},
+      {"the name service fails", systemHostLookup, dir + "/fails", URL_HOST_NOT_FOUND},
+      {"the name service dies", systemHostLookup, dir + "/dies", URL_HOST_NOT_FOUND},
+      {"the name service answers nonsense", systemHostLookup, dir + "/garbled", URL_HOST_NOT_FOUND},
+      {"a refused port", thisHost, "", URL_CANNOT_CONNECT},
+      {"a refused port of a name the lookup program finds", systemHostLookup, dir + "/here", URL_CANNOT_CONNECT},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    LookupsAsSet set(dir, c.lookup);
+    if (!c.program.empty()) setHostLookupProgram(c.program.c_str());
+    double seconds = 0;
+    const Result r = timedFetch("http://nowhere.names.test:" + port + "/w.wrl", seconds);
+    EXPECT_EQ(r.code, c.code);
+    EXPECT_LT(seconds, 10.0);
+  }
+  EXPECT_STREQ(WorldSession::fetchErrorText(URL_HOST_NOT_FOUND), "Could not find host, cannot transfer data.");
+  EXPECT_STREQ(WorldSession::fetchErrorText(URL_CANNOT_CONNECT), "Could not connect to server, cannot transfer data.");
+
+  setHostLookupProgram(GLIMMORA_LOOKUP_PROGRAM);
+  std::vector<struct in_addr> found;
+  EXPECT_TRUE(systemHostLookup("127.0.0.1", found));
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].s_addr, htonl(INADDR_LOOPBACK));
+  setHostLookupProgram(nullptr);
+}
+
+// Five worlds left in turn, each with 8 inlines on hosts whose name
+// lookups hang (a name service that answers none of them for 10 s), then a
+// world by name: its name is looked up and it is requested at once. The
+// 40 lookups given up hold no place and no descriptor; their threads run
+// on alone (a name service of the test's, which nothing can stop) and end
+// when it answers.
+TEST_F(HostileFetch, FiveLeftWorldsOfHungLookupsHoldNothingTheNextNeeds) {
+  LookupsAsSet set(dir, heldOrAtOnce, 10000);
+  HeldNames &names = HeldNames::the();
+  names.hold();
+  ASSERT_TRUE(fetch_test::runLoopUntil([] { return LookupTask::running() == 0; }));
+  const int before = names.lookupsBegun();
+  const int descriptors = openDescriptors();
+  fetch_test::TestServer server({fetch_test::reply("200 OK\r\nContent-Type: x-world/x-vrml", kHostileWorld)},
+                                dir + "/log");
+  const int kWorlds = 5;
+  leaveWorldsOfHungLookups("held", kWorlds, [&] { return names.lookupsBegun() - before; });
+  EXPECT_EQ(LookupTask::running(), kWorlds * LookupTask::maxThreads) << "the threads given up run on alone";
+  EXPECT_LE(openDescriptors(), descriptors + 1) << "the lookups given up hold their pipes";  // + the server's
+
+  double seconds = 0;
+  const Result next = timedFetch("http://world.names.test:" + std::to_string(server.port) + "/w.wrl", seconds);
+  EXPECT_EQ(next.code, URL_OK);
+  EXPECT_LT(seconds, 5.0);
+  EXPECT_EQ(server.requests(), "GET /w.wrl HTTP/1.0\r\n\r\n");
+
+  names.release();
+  EXPECT_TRUE(fetch_test::runLoopUntil([] { return LookupTask::running() == 0; }));
+}
+
+// The system's lookups of five worlds left, each with 8 inlines on hosts
+// whose name service never answers (a lookup program that waits 10
+// minutes): each lookup given up ends its process at once, and so its
+// thread; nothing is left running, and the next world is requested at
+// once.
+TEST_F(HostileFetch, LookupsGivenUpEndAtOnce) {
+  LookupsAsSet set(dir, systemHostLookup, 10000);
+  const std::string pids = dir + "/pids";
+  writeScript(dir + "/hangs",
+              "case \"$1\" in world.*) echo 127.0.0.1; exit 0;; esac\n"
+              "echo $$ >> '" +
+                  pids + "'\nexec sleep 600\n");
+  setHostLookupProgram((dir + "/hangs").c_str());
+  ASSERT_TRUE(fetch_test::runLoopUntil([] { return LookupTask::running() == 0; }));
+  const int descriptors = openDescriptors();
+  auto started = [&] {
+    const std::string text = fetch_test::readFile(pids);
+    return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+  };
+  leaveWorldsOfHungLookups("hung", 5, started);
+  const bool ended = fetch_test::runLoopUntil([] { return LookupTask::running() == 0; });
+  EXPECT_TRUE(ended) << LookupTask::running() << " threads still run";
+  std::vector<pid_t> left;
+  for (size_t at = 0, end; (end = fetch_test::readFile(pids).find('\n', at)) != std::string::npos; at = end + 1) {
+    const pid_t pid = static_cast<pid_t>(atol(fetch_test::readFile(pids).substr(at, end - at).c_str()));
+    if (pid > 0 && kill(pid, 0) == 0) left.push_back(pid);
+  }
+  EXPECT_TRUE(left.empty()) << left.size() << " lookup processes still run";
+  for (pid_t pid : left) kill(pid, SIGKILL);
+  EXPECT_LE(openDescriptors(), descriptors);
+
+  fetch_test::TestServer server({fetch_test::reply("200 OK\r\nContent-Type: x-world/x-vrml", kHostileWorld)},
+                                dir + "/log");
+  double seconds = 0;
+  const Result next = timedFetch("http://world.names.test:" + std::to_string(server.port) + "/w.wrl", seconds);
+  EXPECT_EQ(next.code, URL_OK);
+  EXPECT_LT(seconds, 5.0);
+}
+
+// A world larger than the files the process may write (its file size
+// limit, 64 KB here, the signal ignored as the program has it) cannot be
+// kept in the temporary file it is read from: refused with a message that
+// says why. (Decoded data past it: above.) A world under the limit is
+// read.
+TEST_F(HostileFetch, AWorldPastTheFileSizeLimitIsRefusedWithAMessage) {
+  std::string big = kHostileWorld;
+  while (big.size() < 100000) big += "# a comment line that only takes room in the world's file\n";
+  fetch_test::writeFile(dir + "/big.wrl", big);
+  fetch_test::writeFile(dir + "/small.wrl", kHostileWorld);
+  struct rlimit saved;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  struct rlimit small = saved;
+  small.rlim_cur = 64 << 10;
+  void (*savedHandler)(int) = signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const Result plain = fetchWorld("file:" + dir + "/big.wrl");
+  const Result under = fetchWorld("file:" + dir + "/small.wrl");
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, savedHandler);
+  EXPECT_EQ(plain.code, URL_PAST_FILE_SIZE_LIMIT);
+  EXPECT_EQ(under.code, URL_OK);
+  EXPECT_TRUE(under.hasScene);
+  EXPECT_STREQ(WorldSession::fetchErrorText(URL_PAST_FILE_SIZE_LIMIT),
+               "File is too large, cannot load data.\nA file is kept on disk while it is read, and this one is larger "
+               "than the file size limit (ulimit -f) lets the program write.");
+  EXPECT_EQ(fetch_test::countTempFiles(dir), 0);
 }

@@ -1,9 +1,13 @@
 // A file of the user's replaced whole or not at all: the bytes go into a
 // file beside it that takes its name only once written, flushed and
 // closed; on a full disk (a file size limit here, or a write that fails)
-// the user's file keeps its bytes and nothing is left beside it.
+// the user's file keeps its bytes and nothing is left beside it. Any name
+// the folder takes will do; in a folder where no file may be made the
+// file is written in place, its old bytes touched only once the new
+// length is sure to fit.
 #include <dirent.h>
 #include <errno.h>
+#include <grp.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -150,4 +154,176 @@ TEST(ReplaceFile, AFullDiskLeavesTheFileAsItWas) {
   EXPECT_EQ(r.step, REPLACE_FILE_CREATING);
   EXPECT_EQ(r.error, ENOENT);
   EXPECT_FALSE(r.existed);
+}
+
+// Names as long as the folder takes (255 bytes, one of them cut inside a
+// character of two bytes if a name beside it were simply shortened): a new
+// file, and a file that is there, are written whole, and nothing is left
+// beside them.
+TEST(ReplaceFile, NamesAsLongAsTheFolderTakes) {
+  TempDir dir;
+  const std::string data = bytes(5000, 'a');
+  struct Case {
+    const char *what;
+    std::string name;
+  };
+  std::string twoByteLetters;
+  while (twoByteLetters.size() < 254) twoByteLetters += "\xC3\xA9";  // e acute
+  const Case cases[] = {
+      {"249 bytes", std::string(249, 'n')},
+      {"250 bytes", std::string(250, 'n')},
+      {"255 bytes", std::string(251, 'n') + ".wrl"},
+      {"255 bytes of two-byte letters", "x" + twoByteLetters},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = dir.file(c.name);
+    ReplaceFileResult r = replaceFile(path.c_str(), data.data(), data.size());
+    EXPECT_TRUE(r.ok()) << r.reason();
+    EXPECT_EQ(glimmora_test::readFile(path), data);
+    r = replaceFile(path.c_str(), "new", 3);
+    EXPECT_TRUE(r.ok()) << r.reason();
+    EXPECT_TRUE(r.existed);
+    EXPECT_EQ(glimmora_test::readFile(path), "new");
+    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{c.name});
+    unlink(path.c_str());
+  }
+}
+
+namespace {
+
+// What a replaceFile in a child process found (run: it ran as a user the
+// folder's permissions apply to).
+struct AsUser {
+  bool run = false;
+  ReplaceFileResult r{REPLACE_FILE_DONE, 0, false, false, false};
+};
+
+int faultAt, faultError, writes;
+
+// Runs replaceFile(path, data) in a child process as a user the
+// permissions apply to (root becomes nobody, with no other groups), its
+// files held to limit bytes (0: as they are) and its writeAt-th write
+// (counted from 1; 0: none) failing with error.
+AsUser replaceAsUser(const std::string &path, const std::string &data, rlim_t limit = 0, int writeAt = 0,
+                     int error = 0) {
+  int channel[2];
+  AsUser out;
+  if (pipe(channel) != 0) return out;
+  const pid_t child = fork();
+  if (child == 0) {
+    close(channel[0]);
+    if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) _exit(77);
+    if (geteuid() == 0 || access(path.c_str(), W_OK) != 0) _exit(77);  // root still, or the file out of reach
+    if (limit > 0) {
+      signal(SIGXFSZ, SIG_IGN);  // as the program has it
+      struct rlimit l;
+      getrlimit(RLIMIT_FSIZE, &l);
+      l.rlim_cur = limit;
+      if (setrlimit(RLIMIT_FSIZE, &l) != 0) _exit(78);
+    }
+    faultAt = writeAt;
+    faultError = error;
+    writes = 0;
+    if (writeAt > 0) replaceFileWriteFault = [](int, size_t) { return ++writes == faultAt ? faultError : 0; };
+    const ReplaceFileResult r = replaceFile(path.c_str(), data.data(), data.size());
+    const ssize_t n = write(channel[1], &r, sizeof r);
+    _exit(n == sizeof r ? 0 : 79);
+  }
+  close(channel[1]);
+  ssize_t n = read(channel[0], &out.r, sizeof out.r);
+  close(channel[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  out.run = n == sizeof out.r && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return out;
+}
+
+}  // namespace
+
+// Save As over a file the user may write in a folder where the user may
+// make no file: the file is written in place, longer or shorter, its mode
+// kept and nothing made beside it. Where the new length does not fit (the
+// file size limit, or a disk that fills past the old end) the old bytes
+// are untouched and the result says so; a disk that fails while the old
+// bytes are written over leaves the file partly written, and the result
+// says that. (As root the child process becomes nobody: the folder's
+// permissions must apply.)
+TEST(ReplaceFile, AFolderWhereNoFileMayBeMadeIsWrittenInPlace) {
+  TempDir dir;
+  ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+  const std::string folder = dir.file("shut");
+  ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+  const std::string path = folder + "/mine.wrl";
+  const std::string old = bytes(40 << 10, 'A');
+  struct Case {
+    const char *what;
+    size_t size;
+    rlim_t limit;
+    int writeAt, error;
+    bool ok, damaged;
+    int wantError;
+  };
+  const Case cases[] = {
+      {"longer", 100000, 0, 0, 0, true, false, 0},
+      {"shorter", 1000, 0, 0, 0, true, false, 0},
+      {"as long", 40 << 10, 0, 0, 0, true, false, 0},
+      {"past the file size limit", 100000, 64 << 10, 0, 0, false, false, EFBIG},
+      {"a disk full past the old end", 100000, 0, 1, ENOSPC, false, false, ENOSPC},
+      {"a disk that fails over the old bytes", 100000, 0, 2, EIO, false, true, EIO},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
+    ASSERT_TRUE(glimmora_test::writeFile(path, old));
+    ASSERT_EQ(chmod(path.c_str(), 0666), 0);
+    ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+    const std::string data = bytes(c.size, 'a');
+    const AsUser a = replaceAsUser(path, data, c.limit, c.writeAt, c.error);
+    if (!a.run) {
+      chmod(folder.c_str(), 0755);
+      GTEST_SKIP() << "no user the folder's permissions apply to could reach it";
+    }
+    EXPECT_EQ(a.r.ok(), c.ok) << a.r.reason();
+    EXPECT_TRUE(a.r.existed);
+    EXPECT_TRUE(a.r.inPlace);
+    EXPECT_EQ(a.r.damaged, c.damaged);
+    EXPECT_EQ(a.r.error, c.wantError);
+    EXPECT_EQ(a.r.unchanged(), !c.ok && !c.damaged);
+    if (c.ok) {
+      EXPECT_EQ(glimmora_test::readFile(path), data);
+    }
+    if (a.r.unchanged()) {
+      EXPECT_EQ(glimmora_test::readFile(path), old);
+    }
+    EXPECT_EQ(modeOf(path), 0666u);
+    EXPECT_EQ(namesIn(folder), std::vector<std::string>{"mine.wrl"});
+  }
+  chmod(folder.c_str(), 0755);
+}
+
+// Another user's file, open to all, in a sticky folder open to all (as
+// /tmp is): the file beside it is made, but may not take the name, so the
+// file is written in place and stays its owner's. Only root can make
+// another user's file here.
+TEST(ReplaceFile, AnotherUsersFileInAStickyFolderIsWrittenInPlace) {
+  if (geteuid() != 0) GTEST_SKIP() << "another user's file needs root to make it";
+  TempDir dir;
+  ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+  const std::string folder = dir.file("sticky");
+  ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+  ASSERT_EQ(chmod(folder.c_str(), 01777), 0);
+  const std::string path = folder + "/theirs.wrl";
+  ASSERT_TRUE(glimmora_test::writeFile(path, bytes(3000, 'A')));
+  ASSERT_EQ(chmod(path.c_str(), 0666), 0);
+  const std::string data = bytes(7000, 'a');
+  const AsUser a = replaceAsUser(path, data);
+  ASSERT_TRUE(a.run);
+  EXPECT_TRUE(a.r.ok()) << a.r.reason();
+  EXPECT_TRUE(a.r.inPlace);
+  EXPECT_EQ(glimmora_test::readFile(path), data);
+  struct stat st;
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 0u) << "the file stays its owner's";
+  EXPECT_EQ(namesIn(folder), std::vector<std::string>{"theirs.wrl"});
 }

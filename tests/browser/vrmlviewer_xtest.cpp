@@ -39,6 +39,7 @@
 #include "SoText2.h"
 #include "PreferencesDialog.h"
 #include "RenderBudget.h"
+#include "ReplaceFile.h"
 #include "SoXt.h"
 #include "TestFiles.h"
 #include "VRML.h"
@@ -397,6 +398,99 @@ TEST_F(Viewer, SaveAsOnAFullDiskLeavesTheFileAsItWas) {
   EXPECT_TRUE(window()->writeFile(mine.c_str()));
   EXPECT_EQ(glimmora_test::readFile(mine), text);
   EXPECT_EQ(glimmora_test::countFilesStartingWith(place.path(), {""}), 1);
+}
+
+namespace {
+// Runs f as a user the permissions of files apply to: root as nobody (its
+// effective user and group only, back to root afterwards), anyone else as
+// itself. False when root could not become nobody.
+bool asUserThePermissionsApplyTo(const std::function<void()> &f) {
+  if (geteuid() != 0) {
+    f();
+    return true;
+  }
+  if (setegid(65534) != 0) return false;
+  if (seteuid(65534) != 0) {
+    EXPECT_EQ(setegid(0), 0);
+    return false;
+  }
+  f();
+  EXPECT_EQ(seteuid(0), 0);
+  EXPECT_EQ(setegid(0), 0);
+  return true;
+}
+
+int saveFaultAt, saveFaultError, saveWrites;
+}  // namespace
+
+// Save As over the user's file in a folder where the user may make no
+// file: the file is written in place, and nothing is made beside it. A
+// disk that fails while the old bytes are written over leaves it partly
+// written, and the box says so; a disk that is full past the old end
+// leaves it as it was, and the box says that.
+TEST_F(Viewer, SaveAsInAFolderWhereNoFileMayBeMadeWritesInPlace) {
+  std::string text = "#VRML V1.0 ascii\nSeparator { Cube { } }\n";
+  while (text.size() < 100000) text += "# a comment line that takes room in the saved source\n";
+  const std::string path = tmp.file("w.wrl");
+  ASSERT_TRUE(glimmora_test::writeFile(path, text));
+  load(path);
+  ASSERT_NE(window()->getScene(), nullptr);
+  glimmora_test::TempDir place;
+  ASSERT_EQ(chmod(place.path().c_str(), 0755), 0);
+  const std::string folder = place.file("shut");
+  ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+  const std::string mine = folder + "/mine.wrl";
+  const std::string user(40 << 10, 'u');
+  struct Case {
+    const char *what;
+    int writeAt, error;
+    bool written;
+    std::string box;  // after the path; empty: none
+    bool userKept;
+  };
+  const Case cases[] = {
+      {"room for it", 0, 0, true, "", false},
+      {"a disk that fails over the old bytes", 2, EIO, false,
+       "\nInput/output error\nNo new file could be made in its folder, so it was written over in place: it is now "
+       "only partly written.",
+       false},
+      {"a disk full past the old end", 1, ENOSPC, false, "\nNo space left on device\nThe file was not changed.", true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
+    ASSERT_TRUE(glimmora_test::writeFile(mine, user));
+    ASSERT_EQ(chmod(mine.c_str(), 0666), 0);
+    ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+    saveFaultAt = c.writeAt;
+    saveFaultError = c.error;
+    saveWrites = 0;
+    if (c.writeAt > 0)
+      replaceFileWriteFault = [](int, size_t) { return ++saveWrites == saveFaultAt ? saveFaultError : 0; };
+    int written = -1;
+    const bool ran = asUserThePermissionsApplyTo([&] { written = window()->writeFile(mine.c_str()); });
+    replaceFileWriteFault = nullptr;
+    if (!ran) {
+      chmod(folder.c_str(), 0755);
+      GTEST_SKIP() << "root could not become another user";
+    }
+    EXPECT_EQ(written != 0, c.written);
+    if (c.written) {
+      EXPECT_EQ(glimmora_test::readFile(mine), text);
+    }
+    if (c.userKept) {
+      EXPECT_EQ(glimmora_test::readFile(mine), user);
+    }
+    EXPECT_EQ(glimmora_test::countFilesStartingWith(folder, {""}), 1) << "a file was made beside it";
+    std::vector<Box> boxes = takeErrorBoxes();
+    if (c.box.empty()) {
+      EXPECT_TRUE(boxes.empty());
+    } else {
+      ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_EQ(boxes[0].message, "Error writing file: " + mine + c.box);
+    }
+  }
+  chmod(folder.c_str(), 0755);
 }
 
 namespace {

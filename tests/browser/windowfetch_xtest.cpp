@@ -325,25 +325,32 @@ bool slowUnlessOther(const char *name, std::vector<struct in_addr> &addresses) {
 }
 }  // namespace
 
-// A world of 8 inlines on hosts whose name lookups hang, then a world on a
-// named host: the world left gives its lookups up, their threads run on
-// alone without holding a place, and the next world is asked for and shown
-// at once (within 10 s; the connect time is 30 s), without an Error box.
-TEST_F(WindowFetch, AWorldLeftWithItsLookupsHangingHoldsNoNextWorldBack) {
+// Five worlds in turn, each of 8 inlines on hosts whose name lookups hang,
+// then a world on a named host: each world left gives its lookups up,
+// their threads run on alone without holding a place, and the next world
+// is asked for and shown at once (within 10 s; the connect time is 30 s),
+// without an Error box.
+TEST_F(WindowFetch, WorldsLeftWithTheirLookupsHangingHoldNoNextWorldBack) {
   ScriptedHttpServer server(
       {ScriptedHttpServer::reply("200 OK\r\nContent-Type: x-world/x-vrml", glimmora_program::cubeWorld("Next"))},
       tmp.file("log"));
-  std::string inlines;
-  for (int i = 0; i < LookupTask::maxThreads; i++)
-    inlines += "WWWInline { name \"http://slow" + std::to_string(i) + ".names.test:9/i.wrl\" }\n";
-  ASSERT_TRUE(glimmora_test::writeFile(tmp.file("inlines.wrl"), glimmora_program::cubeWorld("Inlines", inlines)));
   URL::hostLookup = slowUnlessOther;
   const int savedSlowAfter = RequestQueue::slowAfterMs;
   RequestQueue::slowAfterMs = 100;
-  w->loadURLData(tmp.file("inlines.wrl").c_str(), ("file:" + tmp.file("inlines.wrl")).c_str());
-  // The inlines are asked for when the world is first drawn.
-  EXPECT_TRUE(pumpUntil([] { return SlowNames::lookupsBegun() == LookupTask::maxThreads; }));
-  EXPECT_EQ(LookupTask::working(), LookupTask::maxThreads);
+  const int kWorlds = 5;
+  for (int world = 0; world < kWorlds; world++) {
+    SCOPED_TRACE(world);
+    std::string inlines;
+    for (int i = 0; i < LookupTask::maxThreads; i++)
+      inlines += "WWWInline { name \"http://slow" + std::to_string(world) + "-" + std::to_string(i) +
+                 ".names.test:9/i.wrl\" }\n";
+    const std::string file = tmp.file("inlines" + std::to_string(world) + ".wrl");
+    ASSERT_TRUE(glimmora_test::writeFile(file, glimmora_program::cubeWorld("Inlines", inlines)));
+    w->loadURLData(file.c_str(), ("file:" + file).c_str());
+    // The inlines are asked for when the world is first drawn.
+    EXPECT_TRUE(pumpUntil([&] { return SlowNames::lookupsBegun() == (world + 1) * LookupTask::maxThreads; }));
+    EXPECT_EQ(LookupTask::working(), LookupTask::maxThreads);
+  }
 
   const std::string url = "http://world.names.test:" + std::to_string(server.port) + "/next.wrl";
   w->loadURLData(nullptr, url.c_str());
@@ -352,7 +359,7 @@ TEST_F(WindowFetch, AWorldLeftWithItsLookupsHangingHoldsNoNextWorldBack) {
   EXPECT_EQ(server.requests(), "GET /next.wrl HTTP/1.0\r\n\r\n");
   for (const Box &b : takeErrorBoxes()) ADD_FAILURE() << b.title << ": " << b.message;
   EXPECT_EQ(LookupTask::working(), 0);
-  EXPECT_EQ(SlowNames::lookupsBegun(), LookupTask::maxThreads);
+  EXPECT_EQ(SlowNames::lookupsBegun(), kWorlds * LookupTask::maxThreads);
   RequestQueue::slowAfterMs = savedSlowAfter;
 }
 
