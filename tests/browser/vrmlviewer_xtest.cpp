@@ -487,7 +487,13 @@ TEST_F(Viewer, SaveAsInAFolderWhereNoFileMayBeMadeWritesInPlace) {
       EXPECT_TRUE(boxes.empty());
     } else {
       ASSERT_EQ(boxes.size(), 1u);
-      EXPECT_EQ(boxes[0].message, "Error writing file: " + mine + c.box);
+      // The box breaks a line too long for it at a blank: the words and
+      // their order are what is checked.
+      auto words = [](std::string s) {
+        std::replace(s.begin(), s.end(), '\n', ' ');
+        return s;
+      };
+      EXPECT_EQ(words(boxes[0].message), words("Error writing file: " + mine + c.box));
     }
   }
   chmod(folder.c_str(), 0755);
