@@ -128,6 +128,9 @@ GLint __glle_TexImage1D(const GLubyte *pc)
 {
     const TexImageRecord r = readRecord(pc);
     __glRenderContext *gc = __gl.context;
+    if (!__glListRecordOutsideBegin(gc)) {
+        return GLint(kHeader + (size_t(r.bytes) + 3) / 4 * 4);
+    }
     __GL_MARK_DIRTY(gc, __GL_DIRTY_TEXTURE, __GL_DIRTY_TEX_IMAGE);
     __gllei_TexImage1D(gc, r.target, GLint(r.level), GLint(r.components), GLsizei(r.width), GLint(r.border), r.format,
                        r.type, r.bytes ? pc + kHeader : nullptr);
@@ -138,6 +141,9 @@ GLint __glle_TexImage2D(const GLubyte *pc)
 {
     const TexImageRecord r = readRecord(pc);
     __glRenderContext *gc = __gl.context;
+    if (!__glListRecordOutsideBegin(gc)) {
+        return GLint(kHeader + (size_t(r.bytes) + 3) / 4 * 4);
+    }
     __GL_MARK_DIRTY(gc, __GL_DIRTY_TEXTURE, __GL_DIRTY_TEX_IMAGE);
     __gllei_TexImage2D(gc, r.target, GLint(r.level), GLint(r.components), GLsizei(r.width), GLsizei(r.height),
                        GLint(r.border), r.format, r.type, r.bytes ? pc + kHeader : nullptr);
@@ -169,6 +175,9 @@ void __gllc_PolygonStipple(const GLubyte *mask)
 GLint __glle_PolygonStipple(const GLubyte *pc)
 {
     __glRenderContext *gc = __gl.context;
+    if (!__glListRecordOutsideBegin(gc)) {
+        return 128;
+    }
     std::memcpy(gc->state.polygonStipple.stipple, pc, 128);
     __glConvertStipple(gc);
     __GL_MARK_DIRTY(gc, __GL_DIRTY_POLYGON, __GL_DIRTY_POLYGON_STIPPLE);
@@ -222,6 +231,9 @@ GLint __glle_Bitmap(const GLubyte *pc)
     std::memcpy(&bm, pc, sizeof bm);
     std::memcpy(&count, pc + sizeof bm, 4);
     const GLint size = GLint(sizeof bm + 4 + (size_t(count) + 3) / 4 * 4);
+    if (!__glListRecordOutsideBegin(gc)) {
+        return size;
+    }
     if (bm.width < 0 || bm.height < 0) {
         __glSetError(gc, GL_INVALID_VALUE);
         return size;
@@ -310,7 +322,7 @@ GLint __glle_DrawPixels(const GLubyte *pc)
     const GLenum format = words[2], type = words[3];
     const GLint size = GLint(20 + (size_t(words[4]) + 3) / 4 * 4);
     // The immediate command's checks, drawable ones included.
-    if (!__glCheckDrawPixelArgs(gc, width, height, format, type)) {
+    if (!__glListRecordOutsideBegin(gc) || !__glCheckDrawPixelArgs(gc, width, height, format, type)) {
         return size;
     }
     __GL_MARK_DIRTY(gc, __GL_DIRTY_PIXEL_DRAW, __GL_DIRTY_DRAW_PIXELS);
