@@ -55,7 +55,7 @@ struct Dice {
 // of what is drawn.
 struct Cmd {
     enum Kind {
-        kCall, // glCallList(n)
+        kCall,  // glCallList(n)
         kShape, // shape n of size f[0]
         kPush,
         kPop,
@@ -79,26 +79,26 @@ struct Cmd {
         kTwoSide,
         kLightPosition, // light a at f
         kShadeModel,
-        kStipple, // the stipple made from n
+        kStipple,     // the stipple made from n
         kStencilFunc, // glStencilFunc(a, n, 0xFF)
-        kStencilOp, // glStencilOp(GL_KEEP, a, b)
+        kStencilOp,   // glStencilOp(GL_KEEP, a, b)
         kColorMaterial,
         kBlendFunc,
         kAccum,
-        kClear, // glClear(n)
-        kOpen, // glBegin(GL_POLYGON), a vertex at f and one at f + (1, -0.3, 0)
-        kClose, // a vertex at f and glEnd
-        kEnd, // glEnd alone
-        kBegin, // glBegin(a) alone
-        kRasterPos, // glRasterPos3f(f)
-        kBitmap, // an 8 x 8 bitmap made from n, moving by f[0], f[1]
+        kClear,      // glClear(n)
+        kOpen,       // glBegin(GL_POLYGON), a vertex at f and one at f + (1, -0.3, 0)
+        kClose,      // a vertex at f and glEnd
+        kEnd,        // glEnd alone
+        kBegin,      // glBegin(a) alone
+        kRasterPos,  // glRasterPos3f(f)
+        kBitmap,     // an 8 x 8 bitmap made from n, moving by f[0], f[1]
         kDrawPixels, // a 4 x 4 RGBA image made from n
-        kTexImage, // a 2D texture image n texels wide, 2 high, made from n
-        kMap, // glMap1f(GL_MAP1_VERTEX_3, ...) of order n
+        kTexImage,   // a 2D texture image n texels wide, 2 high, made from n
+        kMap,        // glMap1f(GL_MAP1_VERTEX_3, ...) of order n
         // At the top level only.
         kDefine, // list n gets definition a
         kDelete, // list n deleted
-        kCheck, // what is drawn and the state compared
+        kCheck,  // what is drawn and the state compared
     } kind;
     GLenum a = 0, b = 0;
     GLuint n = 0;
@@ -123,17 +123,7 @@ Cmd cmd(Cmd::Kind kind, GLenum a = 0, GLenum b = 0, GLuint n = 0, std::initializ
 // list (glBegin ... glEnd of triangles, strips, fans, quads and quad strips
 // holding only normals, texture coordinates and vertices); a polygon and
 // triangles with colours of their own are not.
-enum Shape {
-    kBallStrips,
-    kBallQuadStrips,
-    kCube,
-    kDisc,
-    kTile,
-    kQuadTile,
-    kHexagon,
-    kPaintedTriangles,
-    kShapes
-};
+enum Shape { kBallStrips, kBallQuadStrips, kCube, kDisc, kTile, kQuadTile, kHexagon, kPaintedTriangles, kShapes };
 
 void ballPoint(float r, int stack, int slice, int stacks, int slices)
 {
@@ -401,8 +391,8 @@ Picture picture()
     for (const auto &[what, count] : kFloats) {
         add([](GLenum w, GLfloat *v) { glGetFloatv(w, v); }, what, count);
     }
-    static const GLenum kCaps[] = {GL_CULL_FACE,     GL_DEPTH_TEST,   GL_LIGHTING, GL_LIGHT0, GL_LIGHT1,
-                                   GL_POLYGON_STIPPLE, GL_STENCIL_TEST, GL_COLOR_MATERIAL, GL_BLEND, GL_NORMALIZE};
+    static const GLenum kCaps[] = {GL_CULL_FACE,       GL_DEPTH_TEST,   GL_LIGHTING,       GL_LIGHT0, GL_LIGHT1,
+                                   GL_POLYGON_STIPPLE, GL_STENCIL_TEST, GL_COLOR_MATERIAL, GL_BLEND,  GL_NORMALIZE};
     for (GLenum cap : kCaps) {
         pic.state.push_back(glIsEnabled(cap) ? 1.0f : 0.0f);
     }
@@ -530,7 +520,7 @@ constexpr GLuint kLists = 16; // the names a scene's lists take: 1 .. kLists
 // a glCallList) or by the calls (a kCall running the commands its list
 // holds), and keeps the picture of each check.
 class Runner {
-  public:
+public:
     Runner(const Program &p, bool lists) : program(p), throughLists(lists) {}
     std::vector<Picture> run()
     {
@@ -541,7 +531,7 @@ class Runner {
         return pictures;
     }
 
-  private:
+private:
     void atTop(const Cmd &c)
     {
         switch (c.kind) {
@@ -658,8 +648,8 @@ Program squaresAtOneDepth(const std::vector<Cmd> &with)
     std::vector<Cmd> calls;
     for (GLuint k = 0; k < 5; k++) {
         const float t = float(k);
-        b.define(2 + k, {cmd(Cmd::kColor, 0, 0, 0, {0.2f * t, 1.0f - 0.2f * t, 0.5f, 1.0f}),
-                         cmd(Cmd::kPush), cmd(Cmd::kTranslate, 0, 0, 0, {0.2f * t - 0.4f, 0.1f * t - 0.2f, 0.4f * t}),
+        b.define(2 + k, {cmd(Cmd::kColor, 0, 0, 0, {0.2f * t, 1.0f - 0.2f * t, 0.5f, 1.0f}), cmd(Cmd::kPush),
+                         cmd(Cmd::kTranslate, 0, 0, 0, {0.2f * t - 0.4f, 0.1f * t - 0.2f, 0.4f * t}),
                          cmd(Cmd::kShape, 0, 0, kQuadTile, {0.9f}), cmd(Cmd::kPop)});
         calls.push_back(cmd(Cmd::kCall, 0, 0, 2 + k));
     }
@@ -822,8 +812,8 @@ constexpr GLuint kOpenList = kLists - 1, kCloseList = kLists; // a polygon's sta
 Cmd randomMaterial(Dice &d)
 {
     static const GLenum kFaces[] = {GL_FRONT, GL_FRONT, GL_FRONT_AND_BACK, GL_BACK};
-    static const GLenum kWhat[] = {GL_AMBIENT_AND_DIFFUSE, GL_DIFFUSE, GL_AMBIENT, GL_SPECULAR, GL_EMISSION,
-                                   GL_SHININESS};
+    static const GLenum kWhat[] = {
+        GL_AMBIENT_AND_DIFFUSE, GL_DIFFUSE, GL_AMBIENT, GL_SPECULAR, GL_EMISSION, GL_SHININESS};
     // (Each value drawn in a statement of its own: the order in which a
     // call's arguments are evaluated is the compiler's.)
     const GLenum face = d.pick(kFaces), what = d.pick(kWhat);
@@ -861,7 +851,7 @@ std::vector<Cmd> oddCommand(Dice &d)
     case 11: return {cmd(Cmd::kMatrixMode, GL_PROJECTION)};
     case 12: return {cmd(Cmd::kMatrixMode, GL_MODELVIEW)};
     case 13: return {cmd(Cmd::kEnable, 0x1234)}; // an error
-    case 14: return {cmd(Cmd::kEnd)};           // an error
+    case 14: return {cmd(Cmd::kEnd)};            // an error
     case 15: return {cmd(Cmd::kShadeModel, d.chance(50) ? GL_FLAT : GL_SMOOTH)};
     case 16: {
         const GLenum op = d.chance(50) ? GL_ACCUM : GL_LOAD;
@@ -977,7 +967,7 @@ std::vector<Cmd> frameState(Dice &d, bool calm)
     s.push_back(cmd(Cmd::kShadeModel, keepable || d.chance(70) ? GL_SMOOTH : GL_FLAT));
     s.push_back(cmd(Cmd::kColorMask, 0, 0, 0,
                     !d.chance(rare) ? std::initializer_list<GLfloat>{1, 1, 1, 1}
-                                 : std::initializer_list<GLfloat>{1, float(d.below(2)), float(d.below(2)), 0}));
+                                    : std::initializer_list<GLfloat>{1, float(d.below(2)), float(d.below(2)), 0}));
     if (d.chance(rare)) {
         s.push_back(cmd(Cmd::kEnable, GL_POLYGON_STIPPLE));
         s.push_back(cmd(Cmd::kStipple, 0, 0, d.below(1000)));
@@ -1106,8 +1096,8 @@ TEST(GLListsAgainstTheirCalls, ProgramsOfPastFaults)
     const Case cases[] = {
         {"squares at one depth under a red and blue colour mask",
          squaresAtOneDepth({cmd(Cmd::kColorMask, 0, 0, 0, {1, 0, 1, 0})}), false},
-        {"squares at one depth under a red colour mask", squaresAtOneDepth({cmd(Cmd::kColorMask, 0, 0, 0, {1, 0, 0, 0})}),
-         false},
+        {"squares at one depth under a red colour mask",
+         squaresAtOneDepth({cmd(Cmd::kColorMask, 0, 0, 0, {1, 0, 0, 0})}), false},
         {"squares at one depth under polygon stipple",
          squaresAtOneDepth({cmd(Cmd::kEnable, GL_POLYGON_STIPPLE), cmd(Cmd::kStipple, 0, 0, 3)}), false},
         {"squares at one depth", squaresAtOneDepth({}), true},
