@@ -719,15 +719,6 @@ GLint __glle_Error(const GLubyte *pc)
     return 4;
 }
 
-GLboolean __glListRecordOutsideBegin(__glRenderContext *gc)
-{
-    if (!__GL_OUTSIDE_BEGIN(gc)) {
-        __glSetError(gc, GL_INVALID_OPERATION);
-        return GL_FALSE;
-    }
-    return GL_TRUE;
-}
-
 GLint __glle_Nop(const GLubyte *)
 {
     return 0;

@@ -69,12 +69,6 @@ GLboolean __glMakeSpaceInList(__glRenderContext *gc, size_t count);
 void __glTakeSpaceInList(__glRenderContext *gc, size_t count);
 void __glReclaimListSpace(__glRenderContext *gc);
 void __gllc_Error(GLenum code);
-// Whether the record of a command that may not come between glBegin and
-// glEnd (the records of images and maps, whose execute functions run the
-// command's work themselves) may run now: true outside them; else false,
-// with the command's GL_INVALID_OPERATION set, as the command itself
-// checks first.
-GLboolean __glListRecordOutsideBegin(__glRenderContext *gc);
 GLint __glle_Error(const GLubyte *pc);
 GLint __glle_Nop(const GLubyte *pc);
 GLint __glle_NestedCallList(const GLubyte *pc);
