@@ -2808,22 +2808,32 @@ size_t executeRecord(__glRenderContext *gc, const GLubyte *pc, GLuint op)
 // (a molecule's atoms) drawn in the list's order stores most of its pixels
 // only for nearer shapes to store them again; drawn nearest first, most of
 // the farther shapes' pixels fail the depth test and many of their runs
-// are found hidden before they are drawn.  A top-level replay keeps the
-// runs it meets, each with a snapshot of what the commands a scene sends
-// between its shapes' runs set (the modelview matrix, the materials, the
-// current colour, normal and texture coordinates, face culling, the front
-// face and two-sided lighting; keepsRuns), until another command or a run
-// that cannot be kept comes, or the replay ends; then it draws them nearest
-// first, each with its snapshot put back, and leaves the state as the list
-// left it.  The pixels are the list's: each run stores a stamp with each
-// pixel (trifill::stamps), the stamps growing in the list's order, and a
-// depth equal to the one stored passes where the stored pixel's run does
-// not come later in the list, as GL_LEQUAL in the list's order has it.  A
-// run is kept only where each of its triangles goes to a stamped fill: a
-// smooth run, back faces culled, inside the clip volume (none clipped),
-// the depth test GL_LEQUAL with depth writes into the context's own buffer,
-// no blending, logic op or alpha test, and a fill the kept fills serve;
-// and large enough on the screen to gain by the order.
+// are found hidden before they are drawn.  A top-level replay keeps (holds)
+// the runs it meets, each with a snapshot of what the commands a scene
+// sends between its shapes' runs set (the modelview matrix, the materials,
+// the current colour, normal and texture coordinates, face culling, the
+// front face and two-sided lighting; keepsRuns), until another command or
+// a run that is not kept comes, or the replay ends; then it draws them
+// nearest first (flush), each with its snapshot put back, and leaves the
+// state as the list left it.
+//
+// What keeps the pixels the list's:
+// - The stamps.  Each kept run drawn stores a stamp with each pixel
+//   (trifill::stamps), the stamps growing in the list's order, and a depth
+//   equal to the one stored passes where the stored pixel's run does not
+//   come later in the list, as GL_LEQUAL in the list's order has it.  Only
+//   the stamped fills do that: a run is kept only where they draw every
+//   one of its triangles (mayKeep, the rule of keeping, written there
+//   alone).
+// - The held runs are drawn before anything the list does after them but
+//   what keepsRuns lets through (which sets only what a snapshot holds, or
+//   calls a list whose commands meet the same test): before any other
+//   command runs, and before a run that is not kept is drawn in place
+//   (keep: a list's first replay inside a replay that holds runs among
+//   them), with the material validation that waits for them done (put).
+// - A run met while a primitive is open is never kept, nor skipped
+//   (startsPrimitive): its glBegin is an error and its records continue the
+//   open primitive.
 namespace deferral {
 
 struct Snapshot {
@@ -2862,6 +2872,9 @@ struct Keeper {
     const void *stampsFor = nullptr;
     GLint stampsWidth = 0, stampsHeight = 0;
     GLuint nextStamp = 1;
+    // The front faces' fill and the kept fill drawnStamped last found
+    // stamped (both null where it found none).
+    __glFillTriangleProc stampedFill = nullptr, stampedKept = nullptr;
 };
 thread_local Keeper keeper;
 std::atomic<bool> enabled{true};
@@ -3013,19 +3026,94 @@ bool boxKept(const GLfloat *m, const __glListRuns::Run &run, const __glViewport 
 }
 #endif
 
-// Whether each of the run's triangles would go to a fill with a stamped
-// counterpart (see above), as the state is; its nearest window depth and
-// the pixels of its box's window rectangle.
-bool keepable(const __glRenderContext *gc, const __glListRuns::Run &run, double &nearest, double &pixels)
+// Whether a run's glBegin starts a primitive of its own: none is open.  A
+// run met while one is open (a glBegin without its glEnd before it,
+// continued across lists) is an error whose glBegin is ignored and whose
+// vertices and glEnd are the open primitive's: its records are executed as
+// they are, never kept or skipped.  (replayRun tests the same after its
+// glBegin: the primitive it starts is the run's.)
+inline bool startsPrimitive(const __glRenderContext *gc)
+{
+    return __GL_OUTSIDE_BEGIN(gc);
+}
+
+// Whether every triangle of a run drawn as the state is goes to the
+// stamped counterpart of its primitive's kept fill, the fill the kept
+// fills of its shape choose for it (Replay::keepFills, findFused): a front
+// face goes to the kept fill of smooth, depth-tested, depth-writing
+// GL_LEQUAL fills, or to that fill's lazy counterpart, each with a stamped
+// counterpart; a back face is culled.  The fill and its span chain are
+// asked for as the run's first triangle would ask for them (the rows of
+// the clip box from the back end: a partial colour mask, polygon stipple,
+// a stencil test, blending, anything else that keeps the kept fill from
+// being chosen, is found so).  `first`: no run is held, and the rows are
+// asked for again (rows asked for stay asked for until a glBegin or a
+// pick, neither of which comes between runs held one after the other).
+// For a later run, what was found for the one before stands while nothing
+// has asked for the rows since and the fill is the same (nothing else
+// that the finding reads changes between them).
+bool drawnStamped(__glRenderContext *gc, bool first)
+{
+    const __glProcTable &procs = gc->procs;
+    if (!trifill::kStampedFills || procs.renderTriangleProc != __glRenderSmoothTriangle ||
+        !gc->state.enables.cullFace || gc->state.polygon.cull != GL_BACK) {
+        return false;
+    }
+    Keeper &k = keeper;
+    auto &rows = gc->keptRows;
+    const __glFillTriangleProc fill = procs.fillFrontProc;
+    if (!first && k.stampedKept && rows.asked && rows.fill == k.stampedKept && fill == k.stampedFill) {
+        return true;
+    }
+    k.stampedFill = k.stampedKept = nullptr;
+    if (first) {
+        rows.asked = GL_FALSE;
+    }
+    trifill::keepRowsFor(gc, fill);
+    const __glFillTriangleProc kept = trifill::keptSmoothFill(gc, fill);
+    if (!kept || !trifill::stampedKeptFill(kept)) {
+        return false;
+    }
+    const __glFillTriangleProc lazy = trifill::lazyKeptFill(kept);
+    if (lazy && !trifill::stampedKeptFill(lazy)) {
+        return false;
+    }
+    k.stampedFill = fill;
+    k.stampedKept = kept;
+    return true;
+}
+
+// The rule of keeping, written here alone: a run met by a top-level replay
+// that keeps runs may be kept (held, and drawn later nearest first, out of
+// the list's order) only where
+// - its list's runs are found (a list being found adds to its runs, which
+//   the kept runs point into);
+// - it starts a primitive of its own (startsPrimitive);
+// - it is drawn by the stamped fills alone (drawnStamped), which needs a
+//   smooth run with a box and triangles (run.bounded, indexCount), every
+//   vertex inside every clip plane by a margin (boxKept: none is clipped
+//   and none has window coordinates the set-up does not draw, either of
+//   which would send its primitive to the clipper and the fills without
+//   stamps), no user clip plane, the primitive assembly and clipping the
+//   replay stands in for, the depth test GL_LEQUAL into the context's own
+//   32-bit buffer with depth writes and no stencil test, polygons filled
+//   (hidingTest, which also keeps runs from being kept where hidden runs
+//   are not skipped), and no blending, logic op or alpha test.
+// Each condition goes on holding until the run is drawn: the held runs are
+// drawn before any command that could change what they read but for what
+// a snapshot holds, which is put back for the run's drawing and which the
+// rule reads at the run's keeping (keepsRuns).  A run drawn so that some
+// primitive of it takes a fill without stamps is counted
+// (__glListRunUnstampedPrimitives; none should be).
+// Where it may be kept: the least window depth of its box (from -1 to 1)
+// and the pixels of its box's window rectangle.  `first`: no run is held.
+bool mayKeep(__glRenderContext *gc, const __glListRuns::Run &run, bool finding, bool first, double &nearest,
+             double &pixels)
 {
     const __glContextState &s = gc->state;
-    const __glProcTable &procs = gc->procs;
-    if (!trifill::kStampedFills || !run.bounded || run.indexCount == 0 || !s.enables.cullFace ||
-        s.polygon.cull != GL_BACK || hidingTest(gc) != GL_LEQUAL || !s.depth.writeEnable || s.enables.blend ||
-        s.enables.logicOp || s.enables.alphaTest || s.enables.clipPlanes || !assemblyReplayed(procs) ||
-        procs.renderTriangleProc != __glRenderSmoothTriangle ||
-        !((procs.fillFrontProc == __glFillTriangle && trifill::fillsSmoothZ(gc)) ||
-          procs.fillFrontProc == __glFillRGBZTriangle)) {
+    if (finding || !startsPrimitive(gc) || !run.bounded || run.indexCount == 0 || hidingTest(gc) != GL_LEQUAL ||
+        !s.depth.writeEnable || s.enables.blend || s.enables.logicOp || s.enables.alphaTest || s.enables.clipPlanes ||
+        !assemblyReplayed(gc->procs) || !drawnStamped(gc, first)) {
         return false;
     }
     const GLfloat *m = gc->transform.modelviewTop->mvp.matrix;
@@ -3074,15 +3162,17 @@ bool stampsReady(const __glRenderContext *gc, size_t n)
 // where the replay leaves them.  A run its tests find unseen or hidden
 // (with the snapshot's matrices) draws nothing: its snapshot is not put
 // back (flush leaves the state as it was after the draws), and what its
-// replay does besides drawing is done.  (The other conditions of its
-// replay were the keeping's: keepable, Replaying.)
+// replay does besides drawing is done; but where a primitive is open
+// (which the rule of keeping leaves no way to), its records are executed.
+// (The other conditions of its replay were the keeping's: mayKeep,
+// Replaying.)
 void drawKept(__glRenderContext *gc, const KeptRun &r)
 {
     const Snapshot &n = keeper.snapshots[r.snapshot];
     const __glListRuns::Run &run = *r.run;
     RunLook look;
     const RunFate fate = fateOf(gc, n.modelview, run, look);
-    if (fate != kDrawn && vertexCache()) {
+    if (fate != kDrawn && startsPrimitive(gc) && vertexCache()) {
         __glim_Begin(run.mode);
         if (run.anyVertex) {
             __GL_MARK_DIRTY(gc, __GL_DIRTY_CURRENT, __GL_DIRTY_VERTEX);
@@ -3137,13 +3227,16 @@ void flush(__glRenderContext *gc)
     k.touched = true;
 }
 
-// Keeps the run, as the state is, where it can be kept; else draws the
-// runs kept so far (the run is then drawn by the caller).
-bool keep(__glRenderContext *gc, const __glListRuns &lr, const __glListRuns::Run &run, const GLubyte *base)
+// Keeps the run, as the state is, where the rule of keeping lets it
+// (mayKeep); else draws the runs held so far, so that the run, which the
+// caller then draws in place, comes after them (`finding`: the run's list
+// is being found, at its first replay).
+bool keep(__glRenderContext *gc, const __glListRuns &lr, const __glListRuns::Run &run, const GLubyte *base,
+          bool finding)
 {
     Keeper &k = keeper;
     double nearest, pixels;
-    if (!keepable(gc, run, nearest, pixels)) {
+    if (!mayKeep(gc, run, finding, k.runs.empty(), nearest, pixels)) {
         flush(gc);
         return false;
     }
@@ -3295,7 +3388,7 @@ void __glExecuteList(__glRenderContext *gc, __glDisplayList *list)
                 use = false; // not the list the runs were found in: never so
             } else {
                 next++;
-                if (run->mode != GL_NONE && keeper.on && !finding && deferral::keep(gc, *lr, *run, base)) {
+                if (run->mode != GL_NONE && keeper.on && deferral::keep(gc, *lr, *run, base, finding)) {
                     next += run->members;
                     pc = base + run->end;
                     continue;

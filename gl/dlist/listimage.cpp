@@ -127,7 +127,7 @@ void __gllc_TexImage2D(GLenum target, GLint level, GLint components, GLsizei wid
 GLint __glle_TexImage1D(const GLubyte *pc)
 {
     const TexImageRecord r = readRecord(pc);
-    __glRenderContext *gc = __gl.context;
+    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN(GLint(kHeader + (size_t(r.bytes) + 3) / 4 * 4));
     __GL_MARK_DIRTY(gc, __GL_DIRTY_TEXTURE, __GL_DIRTY_TEX_IMAGE);
     __gllei_TexImage1D(gc, r.target, GLint(r.level), GLint(r.components), GLsizei(r.width), GLint(r.border), r.format,
                        r.type, r.bytes ? pc + kHeader : nullptr);
@@ -137,7 +137,7 @@ GLint __glle_TexImage1D(const GLubyte *pc)
 GLint __glle_TexImage2D(const GLubyte *pc)
 {
     const TexImageRecord r = readRecord(pc);
-    __glRenderContext *gc = __gl.context;
+    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN(GLint(kHeader + (size_t(r.bytes) + 3) / 4 * 4));
     __GL_MARK_DIRTY(gc, __GL_DIRTY_TEXTURE, __GL_DIRTY_TEX_IMAGE);
     __gllei_TexImage2D(gc, r.target, GLint(r.level), GLint(r.components), GLsizei(r.width), GLsizei(r.height),
                        GLint(r.border), r.format, r.type, r.bytes ? pc + kHeader : nullptr);
@@ -168,7 +168,7 @@ void __gllc_PolygonStipple(const GLubyte *mask)
 
 GLint __glle_PolygonStipple(const GLubyte *pc)
 {
-    __glRenderContext *gc = __gl.context;
+    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN(128);
     std::memcpy(gc->state.polygonStipple.stipple, pc, 128);
     __glConvertStipple(gc);
     __GL_MARK_DIRTY(gc, __GL_DIRTY_POLYGON, __GL_DIRTY_POLYGON_STIPPLE);
@@ -216,12 +216,12 @@ void __gllc_Bitmap(GLsizei width, GLsizei height, GLfloat xorig, GLfloat yorig, 
 
 GLint __glle_Bitmap(const GLubyte *pc)
 {
-    __glRenderContext *gc = __gl.context;
     __glBitmap bm;
     GLuint count;
     std::memcpy(&bm, pc, sizeof bm);
     std::memcpy(&count, pc + sizeof bm, 4);
     const GLint size = GLint(sizeof bm + 4 + (size_t(count) + 3) / 4 * 4);
+    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN(size);
     if (bm.width < 0 || bm.height < 0) {
         __glSetError(gc, GL_INVALID_VALUE);
         return size;
@@ -303,13 +303,13 @@ GLint __glle_PixelMapusv(const GLubyte *pc)
 
 GLint __glle_DrawPixels(const GLubyte *pc)
 {
-    __glRenderContext *gc = __gl.context;
     GLuint words[5];
     std::memcpy(words, pc, sizeof words);
     const GLsizei width = GLsizei(words[0]), height = GLsizei(words[1]);
     const GLenum format = words[2], type = words[3];
     const GLint size = GLint(20 + (size_t(words[4]) + 3) / 4 * 4);
     // The immediate command's checks, drawable ones included.
+    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN(size);
     if (!__glCheckDrawPixelArgs(gc, width, height, format, type)) {
         return size;
     }

@@ -92,7 +92,6 @@ void compileMap2(GLuint op, GLenum target, T u1, T u2, GLint ustride, GLint uord
 
 GLint execMap1(const GLubyte *pc)
 {
-    __glRenderContext *gc = __gl.context;
     GLenum target;
     GLfloat u1, u2;
     GLint order;
@@ -102,6 +101,7 @@ GLint execMap1(const GLubyte *pc)
     std::memcpy(&u2, pc + 8, 4);
     std::memcpy(&order, pc + 12, 4);
     std::memcpy(&count, pc + 16, 4);
+    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN(GLint(20 + size_t(count) * 4));
     if (__glSetUpMap1(gc, target, order, u1, u2)) {
         GLfloat *dst = gc->eval.eval1Data[target - GL_MAP1_COLOR_4];
         if (count) {
@@ -114,7 +114,6 @@ GLint execMap1(const GLubyte *pc)
 
 GLint execMap2(const GLubyte *pc)
 {
-    __glRenderContext *gc = __gl.context;
     GLenum target;
     GLfloat d[4];
     GLint uorder, vorder;
@@ -125,6 +124,7 @@ GLint execMap2(const GLubyte *pc)
     std::memcpy(&d[2], pc + 16, 8);
     std::memcpy(&vorder, pc + 24, 4);
     std::memcpy(&count, pc + 28, 4);
+    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN(GLint(32 + size_t(count) * 4));
     if (__glSetUpMap2(gc, target, uorder, vorder, d[0], d[1], d[2], d[3])) {
         GLfloat *dst = gc->eval.eval2Data[target - GL_MAP2_COLOR_4];
         if (count) {
