@@ -152,13 +152,15 @@ bool dragged(benchmark::State &state, const std::string &text, int width, int he
     return false;
   }
   w->loadURLData(path.c_str(), ("file:" + path).c_str());
-  glimmora_pump::pumpUntil([w] { return w->getSession().getQueue()->getRequests().getLength() == 0; }, 120);
+  // (Deadlines long enough for a world of 100 000 atoms read under an
+  // instruction counter, tens of times slower.)
+  glimmora_pump::pumpUntil([w] { return w->getSession().getQueue()->getRequests().getLength() == 0; }, 1200);
   w->setWalkViewer(FALSE);
   if (!sizeView(w, width, height)) {
     state.SkipWithError("the view does not take the size");
     return false;
   }
-  glimmora_pump::pumpUntilIdle(120);
+  glimmora_pump::pumpUntilIdle(1200);
   SoCamera *camera = w->getExaminerViewer()->getCamera();
   if (camera == nullptr) {
     state.SkipWithError("no camera");
@@ -287,69 +289,6 @@ BENCHMARK(BM_DraggedExaminerHeldOutSphere)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-// A protein as molecule exporters write it: its atoms along a chain folded
-// into a ball (a walk of steps of 1.5, each turned from the last by a
-// fixed sequence), each atom a separator with its element's material
-// (shared by name), a translation and a sphere.  Space-filling: spheres of
-// the elements' radii; sticks: small spheres at the atoms and a cylinder
-// along each bond of the chain.
-std::string proteinText(int atoms, bool sticks) {
-  struct Element {
-    const char *name;
-    float colour[3];
-    float radius;
-  };
-  static const Element elements[5] = {{"C", {0.565f, 0.565f, 0.565f}, 1.7f},
-                                      {"N", {0.188f, 0.314f, 0.973f}, 1.55f},
-                                      {"O", {1.0f, 0.051f, 0.051f}, 1.52f},
-                                      {"S", {1.0f, 1.0f, 0.188f}, 1.8f},
-                                      {"H", {0.9f, 0.9f, 0.9f}, 1.2f}};
-  std::string text = "#VRML V1.0 ascii\nSeparator {\n";
-  char line[256];
-  for (const Element &e : elements) {
-    snprintf(line, sizeof line, "  DEF %s Material { diffuseColor %.3f %.3f %.3f specularColor 0.3 0.3 0.3 }\n", e.name,
-             e.colour[0], e.colour[1], e.colour[2]);
-    text += line;
-  }
-  glimmora_test::WorldSequence r;
-  double p[3] = {0, 0, 0}, step[3] = {1.5, 0, 0};
-  const double ball = 2.2 * std::cbrt(double(atoms));
-  for (int i = 0; i < atoms; i++) {
-    const Element &e = elements[i % 7 == 6 ? 3 + int(r.next() * 2) : int(r.next() * 3)];
-    snprintf(line, sizeof line,
-             "  Separator { USE %s Translation { translation %.3f %.3f %.3f } Sphere { radius %.2f } }\n", e.name, p[0],
-             p[1], p[2], sticks ? 0.3f : e.radius);
-    text += line;
-    // The next step: turned at random, and pulled back toward the centre
-    // outside the ball.
-    double d[3];
-    for (double &c : d) c = r.next() - 0.5;
-    const double out = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]) > ball ? 0.6 : 0.0;
-    double len = 0;
-    for (int k = 0; k < 3; k++) {
-      step[k] = step[k] + 1.2 * d[k] - out * p[k] / ball;
-      len += step[k] * step[k];
-    }
-    len = std::sqrt(len);
-    for (double &c : step) c *= 1.5 / len;
-    if (sticks && i + 1 < atoms) {
-      // A cylinder (along y) from this atom to the next: turned from y
-      // onto the step about y x step.
-      const double ax = step[2], az = -step[0], al = std::sqrt(ax * ax + az * az);
-      const double angle = std::acos(step[1] / 1.5);
-      snprintf(line, sizeof line,
-               "  Separator { USE %s Transform { translation %.3f %.3f %.3f rotation %.4f 0 %.4f %.4f } "
-               "Cylinder { radius 0.15 height 1.5 } }\n",
-               e.name, p[0] + step[0] / 2, p[1] + step[1] / 2, p[2] + step[2] / 2, al > 0 ? ax / al : 1.0,
-               al > 0 ? az / al : 0.0, angle);
-      text += line;
-    }
-    for (int k = 0; k < 3; k++) p[k] += step[k];
-  }
-  text += "}\n";
-  return text;
-}
-
 // Dragged frames of a protein, each reported against a frame of the lit
 // sheet with given normals drawn in the same run ("to_lit_sheet", the
 // protein's frame time over the sheet's): the frames of the protein are
@@ -376,7 +315,9 @@ void draggedProtein(benchmark::State &state, const std::string &text) {
 }
 
 // A space-filling protein of 4000 atoms (about 290 KB).
-void BM_DraggedExaminerSpaceFillingProtein(benchmark::State &state) { draggedProtein(state, proteinText(4000, false)); }
+void BM_DraggedExaminerSpaceFillingProtein(benchmark::State &state) {
+  draggedProtein(state, glimmora_test::foldedProteinText(4000, false));
+}
 BENCHMARK(BM_DraggedExaminerSpaceFillingProtein)
     ->Args({640, 480})
     ->Args({1920, 1080})
@@ -469,7 +410,7 @@ void BM_PointerDraggedExaminerSpaceFillingProtein(benchmark::State &state) {
     return;
   }
   const int width = int(state.range(0)), height = int(state.range(1));
-  const std::string text = proteinText(4000, false);
+  const std::string text = glimmora_test::foldedProteinText(4000, false);
   Measure turned, dragged_;
   pointer::Drag d;
   for (auto _ : state) {
@@ -502,8 +443,18 @@ BENCHMARK(BM_PointerDraggedExaminerSpaceFillingProtein)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
+// A space-filling protein of 100 000 atoms (about 7 MB), most of them
+// hidden behind the others: its frames should cost what is seen, not
+// what is hidden.
+void BM_DraggedExaminerLargeFoldedProtein(benchmark::State &state) {
+  draggedProtein(state, glimmora_test::foldedProteinText(100000, false));
+}
+BENCHMARK(BM_DraggedExaminerLargeFoldedProtein)->Args({640, 480})->UseManualTime()->Unit(benchmark::kMillisecond);
+
 // A stick protein of 4000 atoms: as many spheres and a cylinder per bond.
-void BM_DraggedExaminerStickProtein(benchmark::State &state) { draggedProtein(state, proteinText(4000, true)); }
+void BM_DraggedExaminerStickProtein(benchmark::State &state) {
+  draggedProtein(state, glimmora_test::foldedProteinText(4000, true));
+}
 BENCHMARK(BM_DraggedExaminerStickProtein)
     ->Args({640, 480})
     ->Args({1920, 1080})

@@ -28,16 +28,22 @@ if(TARGET browser_bench AND NOT GLIMMORA_SANITIZE)
   target_include_directories(glimmora_lit_world PRIVATE ${here}/../support)
   set_target_properties(glimmora_lit_world PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
   # A node-heavy world (a ball-and-stick protein) as a file, for a count to
-  # its first picture (the probe with GLIMMORA_FIRST_FRAME_NOT_BLANK).
+  # its first picture (the probe with GLIMMORA_FIRST_FRAME_NOT_BLANK); or
+  # the folded space-filling protein, for a count of its dragged frames.
   add_executable(glimmora_protein_world ${here}/firstframe/protein_world.cpp)
   target_include_directories(glimmora_protein_world PRIVATE ${here}/../support)
   set_target_properties(glimmora_protein_world PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+  # Cylinders of distinct heights (each its own list) as a file, for a
+  # count to their first picture.
+  add_executable(glimmora_cylinders_world ${here}/firstframe/cylinders_world.cpp)
+  target_include_directories(glimmora_cylinders_world PRIVATE ${here}/../support)
+  set_target_properties(glimmora_cylinders_world PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
   target_compile_definitions(browser_bench PRIVATE
       GLIMMORA_BINARY_DIR="${CMAKE_BINARY_DIR}"
       GLIMMORA_FIRST_FRAME_PROBE="$<TARGET_FILE:glimmora_first_frame_probe>"
       GLIMMORA_BARE_CLIENT="$<TARGET_FILE:glimmora_bare_client>")
   add_dependencies(browser_bench glimmora_first_frame_probe glimmora_bare_client glimmora_lit_world
-                   glimmora_protein_world glimmora)
+                   glimmora_protein_world glimmora_cylinders_world glimmora)
 endif()
 
 # The end-to-end tests look at the pointer's picture (XFixes).

@@ -10,6 +10,7 @@
 // Reported (medians over the iterations): "cpu_ms" and "minflt" of
 // glimmora, "bare_cpu_ms" and "bare_minflt" of the baseline, "vs_bare" =
 // cpu_ms / bare_cpu_ms. The time column is glimmora's CPU time per start.
+// And 1 000 cylinders of distinct heights against the same of one height.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -29,6 +30,7 @@
 
 #include "BenchSupport.h"
 #include "LitWorldText.h"
+#include "NodeHeavyWorldText.h"
 #include "TestFiles.h"
 
 extern char **environ;
@@ -161,6 +163,46 @@ void toFirstFrame(benchmark::State &state, const std::string &text) {
   state.counters["bare_minflt"] = double(median(bareFaults));
 }
 
+// Starts glimmora on a world of the given text, alternately with it on a
+// baseline world, for each iteration: "cpu_ms" of the first,
+// "baseline_cpu_ms" of the second and `ratioName` = cpu_ms /
+// baseline_cpu_ms (medians).
+void toFirstFrameAgainst(benchmark::State &state, const std::string &text, const std::string &baseline,
+                         const char *ratioName) {
+  if (!glimmora_test::startBenchServer()) {
+    state.SkipWithError("no X server");
+    return;
+  }
+  glimmora_test::TempDir dir;
+  const std::string world = dir.path() + "/world.wrl", other = dir.path() + "/baseline.wrl";
+  const std::string home = dir.path() + "/home";
+  glimmora_test::writeFile(world, text);
+  glimmora_test::writeFile(other, baseline);
+  mkdir(home.c_str(), 0700);
+  const std::string program = std::string(GLIMMORA_BINARY_DIR) + "/bin/glimmora";
+  const std::vector<std::string> measured = {program, world}, base = {program, other};
+  if (!runToFirstFrame(measured, home).ok || !runToFirstFrame(base, home).ok) {
+    state.SkipWithError("no first frame");
+    return;
+  }
+  std::vector<double> cpu, baseCpu;
+  for (auto _ : state) {
+    const Sample g = runToFirstFrame(measured, home);
+    const Sample b = runToFirstFrame(base, home);
+    if (!g.ok || !b.ok) {
+      state.SkipWithError("no first frame");
+      break;
+    }
+    state.SetIterationTime(g.cpuSeconds);
+    cpu.push_back(g.cpuSeconds);
+    baseCpu.push_back(b.cpuSeconds);
+  }
+  if (cpu.empty()) return;
+  state.counters["cpu_ms"] = median(cpu) * 1e3;
+  state.counters["baseline_cpu_ms"] = median(baseCpu) * 1e3;
+  state.counters[ratioName] = median(baseCpu) > 0.0 ? median(cpu) / median(baseCpu) : 0.0;
+}
+
 void BM_GlimmoraOneCubeToFirstFrame(benchmark::State &state) {
   toFirstFrame(state, "#VRML V1.0 ascii\nSeparator { Cube {} }\n");
 }
@@ -168,6 +210,16 @@ BENCHMARK(BM_GlimmoraOneCubeToFirstFrame)->UseManualTime()->Iterations(21)->Unit
 
 void BM_GlimmoraLitWorldToFirstFrame(benchmark::State &state) { toFirstFrame(state, glimmora_test::litWorldText()); }
 BENCHMARK(BM_GlimmoraLitWorldToFirstFrame)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
+
+// 1 000 cylinders of distinct heights (each its geometry's list, drawn once
+// by the first frame) against the same cylinders of one height (one list
+// drawn 1 000 times): "to_one_height" near 1 where a list drawn once costs
+// no analysis that only later replays would pay back.
+void BM_GlimmoraDistinctCylindersToFirstFrame(benchmark::State &state) {
+  toFirstFrameAgainst(state, glimmora_test::cylindersWorldText(1000, true),
+                      glimmora_test::cylindersWorldText(1000, false), "to_one_height");
+}
+BENCHMARK(BM_GlimmoraDistinctCylindersToFirstFrame)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
 
 #else
 
@@ -178,6 +230,8 @@ void BM_GlimmoraOneCubeToFirstFrame(benchmark::State &state) { builtWithoutProbe
 BENCHMARK(BM_GlimmoraOneCubeToFirstFrame);
 void BM_GlimmoraLitWorldToFirstFrame(benchmark::State &state) { builtWithoutProbe(state); }
 BENCHMARK(BM_GlimmoraLitWorldToFirstFrame);
+void BM_GlimmoraDistinctCylindersToFirstFrame(benchmark::State &state) { builtWithoutProbe(state); }
+BENCHMARK(BM_GlimmoraDistinctCylindersToFirstFrame);
 
 #endif
 

@@ -8,11 +8,19 @@
 //     spheres and bonds as cylinders, each under a material and a
 //     transform (translation, and a rotation for the bonds); 100 000 atoms
 //     and 40 000 bonds make about 19 MB.
+//   foldedProteinText(atoms, sticks): a protein as molecule exporters
+//     write it, its chain of atoms folded into a ball (most atoms hidden
+//     behind others): space-filling spheres, or sticks (small spheres and
+//     a cylinder per bond).
+//   cylindersWorldText(n, distinctHeights): n cylinders on a grid, each of
+//     a height of its own (each shape's geometry a list of its own) or all
+//     of one height (one list for them all).
 //   connectedNamesText(n): n translations, each named (DEF) and its field
 //     connected to the field of the one before.
 #ifndef GLIMMORA_TESTS_SUPPORT_NODEHEAVYWORLDTEXT_H
 #define GLIMMORA_TESTS_SUPPORT_NODEHEAVYWORLDTEXT_H
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -78,6 +86,89 @@ inline std::string proteinWorldText(int atoms = 100000, int bonds = 40000) {
              "    Cylinder { radius 0.150 height %.3f }\n  }\n",
              c[0], c[1], c[2], 80 * r.next() - 40, 80 * r.next() - 40, 80 * r.next() - 40, r.next(), 0.0, r.next(),
              3.1416 * r.next(), 1.0 + 0.6 * r.next());
+    s += block;
+  }
+  s += "}\n";
+  return s;
+}
+
+// A protein as molecule exporters write it: its atoms along a chain folded
+// into a ball (a walk of steps of 1.5, each turned from the last by a
+// fixed sequence), each atom a separator with its element's material
+// (shared by name), a translation and a sphere.  Space-filling: spheres of
+// the elements' radii; sticks: small spheres at the atoms and a cylinder
+// along each bond of the chain.
+inline std::string foldedProteinText(int atoms, bool sticks) {
+  struct Element {
+    const char *name;
+    float colour[3];
+    float radius;
+  };
+  static const Element elements[5] = {{"C", {0.565f, 0.565f, 0.565f}, 1.7f},
+                                      {"N", {0.188f, 0.314f, 0.973f}, 1.55f},
+                                      {"O", {1.0f, 0.051f, 0.051f}, 1.52f},
+                                      {"S", {1.0f, 1.0f, 0.188f}, 1.8f},
+                                      {"H", {0.9f, 0.9f, 0.9f}, 1.2f}};
+  std::string text = "#VRML V1.0 ascii\nSeparator {\n";
+  char line[256];
+  for (const Element &e : elements) {
+    snprintf(line, sizeof line, "  DEF %s Material { diffuseColor %.3f %.3f %.3f specularColor 0.3 0.3 0.3 }\n", e.name,
+             e.colour[0], e.colour[1], e.colour[2]);
+    text += line;
+  }
+  WorldSequence r;
+  double p[3] = {0, 0, 0}, step[3] = {1.5, 0, 0};
+  const double ball = 2.2 * std::cbrt(double(atoms));
+  for (int i = 0; i < atoms; i++) {
+    const Element &e = elements[i % 7 == 6 ? 3 + int(r.next() * 2) : int(r.next() * 3)];
+    snprintf(line, sizeof line,
+             "  Separator { USE %s Translation { translation %.3f %.3f %.3f } Sphere { radius %.2f } }\n", e.name, p[0],
+             p[1], p[2], sticks ? 0.3f : e.radius);
+    text += line;
+    // The next step: turned at random, and pulled back toward the centre
+    // outside the ball.
+    double d[3];
+    for (double &c : d) c = r.next() - 0.5;
+    const double out = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]) > ball ? 0.6 : 0.0;
+    double len = 0;
+    for (int k = 0; k < 3; k++) {
+      step[k] = step[k] + 1.2 * d[k] - out * p[k] / ball;
+      len += step[k] * step[k];
+    }
+    len = std::sqrt(len);
+    for (double &c : step) c *= 1.5 / len;
+    if (sticks && i + 1 < atoms) {
+      // A cylinder (along y) from this atom to the next: turned from y
+      // onto the step about y x step.
+      const double ax = step[2], az = -step[0], al = std::sqrt(ax * ax + az * az);
+      const double angle = std::acos(step[1] / 1.5);
+      snprintf(line, sizeof line,
+               "  Separator { USE %s Transform { translation %.3f %.3f %.3f rotation %.4f 0 %.4f %.4f } "
+               "Cylinder { radius 0.15 height 1.5 } }\n",
+               e.name, p[0] + step[0] / 2, p[1] + step[1] / 2, p[2] + step[2] / 2, al > 0 ? ax / al : 1.0,
+               al > 0 ? az / al : 0.0, angle);
+      text += line;
+    }
+    for (int k = 0; k < 3; k++) p[k] += step[k];
+  }
+  text += "}\n";
+  return text;
+}
+
+// Cylinders standing on a grid of 40 columns, each in a separator of its
+// own with a material and a translation; of heights 1 to 2 each its own
+// (distinctHeights: every cylinder's geometry is a list of its own, drawn
+// once a picture) or all 1.5 (one list drawn by them all).
+inline std::string cylindersWorldText(int cylinders = 1000, bool distinctHeights = true) {
+  std::string s = "#VRML V1.0 ascii\nSeparator {\n  DirectionalLight { direction -0.3 -0.5 -1 }\n";
+  WorldSequence r;
+  char block[256];
+  for (int i = 0; i < cylinders; i++) {
+    const double height = distinctHeights ? 1.0 + double(i) / double(cylinders) : 1.5;
+    snprintf(block, sizeof block,
+             "  Separator { Material { diffuseColor %.3f %.3f %.3f } Translation { translation %d %d 0 } "
+             "Cylinder { radius 0.4 height %.6f } }\n",
+             0.3 + 0.7 * r.next(), 0.3 + 0.7 * r.next(), 0.3 + 0.7 * r.next(), 2 * (i % 40), 3 * (i / 40), height);
     s += block;
   }
   s += "}\n";
