@@ -625,6 +625,21 @@ template <class M>
 bool fillDirect(__glRenderContext *gc, __glVertexRecord *P, __glVertexRecord *Q, __glVertexRecord *R, __glShade *sh,
                 const ChainSpans &chain);
 
+// The rows of the colour buffer over the whole clip box that the current
+// primitive keeps (asked for once per primitive, as fillDirect asks), or
+// NULL where the buffer does not grant them (trirgbz.cpp).  The buffer's
+// directRows must be set.
+const __glDirectRows *clipBoxKeptRows(__glRenderContext *gc);
+
+// Fills a textured, depth-tested RGBA triangle without fog whose span
+// chain is the 32-bit depth stage and the general colour stage with its
+// texture, straight into the rows of the whole clip box: each span
+// depth-tested, textured and stored in one loop with the values those
+// stages store (texfill.cpp); false where the state or the buffer does not
+// allow it, nothing drawn.
+bool fillTexturedDirect(__glRenderContext *gc, __glVertexRecord *P, __glVertexRecord *Q, __glVertexRecord *R,
+                        __glShade *sh, const Modes &m);
+
 // Names the modes of the fill a primitive keeps (gc->keptRows.fillModes).
 template <class M>
 inline constexpr char modesTag = 0;

@@ -768,6 +768,142 @@ INSTANTIATE_TEST_SUITE_P(XimgBackEnd, KeptFills, ::testing::ValuesIn(kKeptFillCa
                              return std::string(info.param.name);
                          });
 
+// The fused fill of textured, depth-tested triangles (the depth test, the
+// texture and the store of each span in one loop, into the rows of the
+// clip box) leaves the same colour, alpha and depth buffers as the depth
+// stage and the general colour stage of the span chain, for the textures
+// it samples itself (one filter, level 0; a magnification and a
+// minification filter; the nearest mipmap level) and those it leaves to
+// the fragment procedures, each texture function, and flat and smooth
+// colours; triangles of every size cross in depth, their texture
+// coordinates beyond the texture and their q not 1.
+struct TexturedFillCase {
+    const char *name;
+    GLint components; // 1, 3 or 4
+    GLenum minify, magnify;
+    GLenum env;
+    GLenum wrap;
+    GLenum depthFunc;
+    GLboolean depthWrite;
+    int alphaBits;
+    GLenum shade;
+};
+
+class TexturedFills : public ::testing::TestWithParam<TexturedFillCase> {};
+
+TEST_P(TexturedFills, DrawWhatTheSpanChainDraws)
+{
+    const TexturedFillCase &c = GetParam();
+    constexpr int kW = 67, kH = 59;
+    Session s(kW, kH, 0, 24, TrueColor, 1, c.alphaBits);
+    __glRenderContext *gc = s.gc();
+    Session::pixelProjection(kW, kH);
+    glEnable(GL_DEPTH_TEST);
+    glShadeModel(c.shade);
+    // Levels of 8 x 8 down to 1 x 1 texels.
+    unsigned seed = 7;
+    auto next = [&seed](float range) {
+        seed = seed * 1103515245u + 12345u;
+        return float(seed >> 8) / float(1u << 24) * range;
+    };
+    const GLenum format = c.components == 1 ? GL_LUMINANCE : c.components == 3 ? GL_RGB : GL_RGBA;
+    for (int level = 0, size = 8; size >= 1; level++, size /= 2) {
+        std::vector<GLubyte> texels(size_t(size) * size * c.components);
+        for (GLubyte &t : texels) {
+            t = GLubyte(next(256.0f));
+        }
+        glTexImage2D(GL_TEXTURE_2D, level, c.components, size, size, 0, format, GL_UNSIGNED_BYTE, texels.data());
+    }
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GLint(c.minify));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GLint(c.magnify));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GLint(c.wrap));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GLint(c.wrap));
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GLint(c.env));
+    const GLfloat envColour[4] = {0.9f, 0.3f, 0.5f, 0.7f};
+    glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, envColour);
+    glEnable(GL_TEXTURE_2D);
+    bool fused = false;
+    auto picture = [&](bool chain) {
+        std::vector<unsigned char> out;
+        glClearColor(0.1f, 0.2f, 0.3f, 0.4f);
+        glClearDepth(1.0);
+        glDepthMask(GL_TRUE);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        seed = 41;
+        for (int layer = 0; layer < 2; layer++) {
+            glDepthFunc(layer == 0 ? GL_LESS : c.depthFunc);
+            glDepthMask(layer == 0 ? GL_TRUE : c.depthWrite);
+            glBegin(GL_TRIANGLES);
+            glEnd(); // picks the procedures for the state
+            if (chain) {
+                // The colour buffer grants no rows: the span chain draws.
+                gc->drawBuffer->directRows = nullptr;
+            }
+            glBegin(GL_TRIANGLES);
+            for (int i = 0; i < 90; i++) {
+                const float size = i % 9 < 3 ? 50.0f : i % 9 < 6 ? 9.0f : 1.5f;
+                const float x = next(kW + 10.0f) - 5.0f, y = next(kH + 10.0f) - 5.0f;
+                for (int k = 0; k < 3; k++) {
+                    glColor4f(next(1.3f) - 0.1f, next(1.0f), next(1.3f) - 0.1f, next(1.0f));
+                    const float q = 0.5f + next(1.5f);
+                    glTexCoord4f((next(6.0f) - 2.0f) * q, (next(6.0f) - 2.0f) * q, 0.0f, q);
+                    glVertex3f(x + next(size), y + next(size), next(2.0f) - 1.0f);
+                }
+            }
+            glEnd();
+            if (!chain) {
+                fused = fused || (gc->keptRows.asked && gc->keptRows.granted);
+            }
+        }
+        const __glColorBuffer *cfb = gc->drawBuffer;
+        const auto *img = static_cast<const unsigned char *>(cfb->header.base);
+        out.insert(out.end(), img, img + size_t(kW) * kH * 4);
+        const auto *alpha = static_cast<const unsigned char *>(cfb->alphaHeader.base);
+        EXPECT_EQ(alpha != nullptr, c.alphaBits != 0);
+        for (int y = 0; alpha && y < kH; y++) {
+            const unsigned char *row = alpha + size_t(y) * size_t(cfb->alphaHeader.outerWidth);
+            out.insert(out.end(), row, row + kW);
+        }
+        const auto *depth = static_cast<const unsigned char *>(gc->depthBuffer.header.base);
+        for (int y = 0; y < kH; y++) {
+            const unsigned char *row = depth + size_t(y) * size_t(gc->depthBuffer.header.outerWidth) * 4;
+            out.insert(out.end(), row, row + kW * 4);
+        }
+        return out;
+    };
+    const std::vector<unsigned char> direct = picture(false);
+    EXPECT_TRUE(fused) << "the fused fill was not offered the rows";
+    expectSameImageBytes(direct, picture(true));
+    size_t cleared = 0;
+    for (size_t i = 0; i < size_t(kW) * kH * 4; i += 4) {
+        cleared += direct[i] == 76 && direct[i + 1] == 51 && direct[i + 2] == 26;
+    }
+    EXPECT_LT(cleared, size_t(kW) * kH / 2);
+}
+
+const TexturedFillCase kTexturedFillCases[] = {
+    {"NearestModulateRepeat", 3, GL_NEAREST, GL_NEAREST, GL_MODULATE, GL_REPEAT, GL_LEQUAL, GL_TRUE, 0, GL_SMOOTH},
+    {"LinearDecalClamp", 4, GL_LINEAR, GL_LINEAR, GL_DECAL, GL_CLAMP, GL_LESS, GL_TRUE, 8, GL_SMOOTH},
+    {"LinearModulateRepeat", 4, GL_LINEAR, GL_LINEAR, GL_MODULATE, GL_REPEAT, GL_LEQUAL, GL_FALSE, 8, GL_FLAT},
+    {"MipmapLinearNearestModulate", 3, GL_LINEAR_MIPMAP_NEAREST, GL_LINEAR, GL_MODULATE, GL_REPEAT, GL_LEQUAL, GL_TRUE,
+     8, GL_SMOOTH},
+    {"MipmapNearestDecal", 4, GL_NEAREST_MIPMAP_NEAREST, GL_NEAREST, GL_DECAL, GL_CLAMP, GL_LESS, GL_TRUE, 0,
+     GL_SMOOTH},
+    {"MipmapLinearLinearModulate", 3, GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR, GL_MODULATE, GL_CLAMP, GL_LEQUAL, GL_TRUE, 0,
+     GL_FLAT},
+    {"MinifyLinearMagnifyNearest", 4, GL_LINEAR, GL_NEAREST, GL_MODULATE, GL_REPEAT, GL_LESS, GL_FALSE, 8, GL_SMOOTH},
+    {"MinifyNearestMagnifyLinearDecal", 3, GL_NEAREST, GL_LINEAR, GL_DECAL, GL_REPEAT, GL_LEQUAL, GL_TRUE, 0,
+     GL_SMOOTH},
+    {"LuminanceBlend", 1, GL_LINEAR, GL_LINEAR, GL_BLEND, GL_REPEAT, GL_LEQUAL, GL_TRUE, 8, GL_SMOOTH},
+    {"LuminanceMipmapModulate", 1, GL_NEAREST_MIPMAP_LINEAR, GL_NEAREST, GL_MODULATE, GL_CLAMP, GL_LESS, GL_TRUE, 0,
+     GL_SMOOTH},
+};
+
+INSTANTIATE_TEST_SUITE_P(XimgBackEnd, TexturedFills, ::testing::ValuesIn(kTexturedFillCases),
+                         [](const ::testing::TestParamInfo<TexturedFillCase> &info) {
+                             return std::string(info.param.name);
+                         });
+
 // A swap shows the same picture through shared memory as through
 // XPutImage, across a resize, and leaves no completion event in the
 // application's queue.
