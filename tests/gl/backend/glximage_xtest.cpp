@@ -904,6 +904,86 @@ INSTANTIATE_TEST_SUITE_P(XimgBackEnd, TexturedFills, ::testing::ValuesIn(kTextur
                              return std::string(info.param.name);
                          });
 
+// Aliased points stored straight into the rows of the clip box leave the
+// same colour, alpha and depth buffers as the fragment store and the
+// colour buffer's store: points of one to three pixels, crossing the
+// window's and the scissor box's edges, in front of and behind each
+// other, with each depth function the direct store takes (and without the
+// depth test), with and without depth writes and the alpha plane.
+class DirectPoints : public ::testing::TestWithParam<std::tuple<GLenum, GLboolean, int>> {};
+
+TEST_P(DirectPoints, StoreWhatTheFragmentStoreStores)
+{
+    const GLenum func = std::get<0>(GetParam());
+    const GLboolean write = std::get<1>(GetParam());
+    const int alphaBits = std::get<2>(GetParam());
+    constexpr int kW = 53, kH = 47;
+    Session s(kW, kH, 0, 24, TrueColor, 1, alphaBits);
+    __glRenderContext *gc = s.gc();
+    Session::pixelProjection(kW, kH);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(3, 2, 45, 40);
+    bool direct = false;
+    auto picture = [&](bool chain) {
+        std::vector<unsigned char> out;
+        glDepthMask(GL_TRUE);
+        glClearColor(0.1f, 0.2f, 0.3f, 0.4f);
+        glClearDepth(0.6);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        if (func == GL_NONE) {
+            glDisable(GL_DEPTH_TEST);
+        } else {
+            glEnable(GL_DEPTH_TEST);
+            glDepthFunc(func);
+        }
+        glDepthMask(write);
+        unsigned seed = 5;
+        auto next = [&seed](float range) {
+            seed = seed * 1103515245u + 12345u;
+            return float(seed >> 8) / float(1u << 24) * range;
+        };
+        for (int size = 1; size <= 3; size++) {
+            glPointSize(float(size));
+            glBegin(GL_POINTS);
+            glEnd(); // picks the procedures for the state
+            if (chain) {
+                gc->drawBuffer->directRows = nullptr;
+            }
+            glBegin(GL_POINTS);
+            for (int i = 0; i < 150; i++) {
+                glColor4f(next(1.3f) - 0.1f, next(1.0f), next(1.3f) - 0.1f, next(1.3f) - 0.1f);
+                glVertex3f(next(kW + 4.0f) - 2.0f, next(kH + 4.0f) - 2.0f, next(2.0f) - 1.0f);
+            }
+            glEnd();
+            if (!chain) {
+                direct = direct || (gc->keptRows.asked && gc->keptRows.granted);
+            }
+        }
+        const __glColorBuffer *cfb = gc->drawBuffer;
+        const auto *img = static_cast<const unsigned char *>(cfb->header.base);
+        out.insert(out.end(), img, img + size_t(kW) * kH * 4);
+        const auto *alpha = static_cast<const unsigned char *>(cfb->alphaHeader.base);
+        for (int y = 0; alpha && y < kH; y++) {
+            const unsigned char *row = alpha + size_t(y) * size_t(cfb->alphaHeader.outerWidth);
+            out.insert(out.end(), row, row + kW);
+        }
+        const auto *depth = static_cast<const unsigned char *>(gc->depthBuffer.header.base);
+        for (int y = 0; y < kH; y++) {
+            const unsigned char *row = depth + size_t(y) * size_t(gc->depthBuffer.header.outerWidth) * 4;
+            out.insert(out.end(), row, row + kW * 4);
+        }
+        return out;
+    };
+    const std::vector<unsigned char> stored = picture(false);
+    EXPECT_TRUE(direct) << "the points were not offered the rows";
+    expectSameImageBytes(stored, picture(true));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    XimgBackEnd, DirectPoints,
+    ::testing::Combine(::testing::Values(GLenum(GL_NONE), GLenum(GL_LESS), GLenum(GL_LEQUAL), GLenum(GL_ALWAYS)),
+                       ::testing::Values(GLboolean(GL_TRUE), GLboolean(GL_FALSE)), ::testing::Values(0, 8)));
+
 // A swap shows the same picture through shared memory as through
 // XPutImage, across a resize, and leaves no completion event in the
 // application's queue.
