@@ -394,6 +394,80 @@ template <bool Steep>
     return false;
 }
 
+// The edges at their first scanlines (trifill::fixedX(x0 + dy * dxdy))
+// and their steps (trifill::fixedStep(dxdy)) into h: the long edge and
+// the lower half's from P, the upper half's from Q, each where the
+// triangle has its half.  xyP and xyQ are x and y of P and Q in double,
+// dyd the distances of P and Q from their first scanlines' centres, dxdy
+// the dx/dy of P-R, P-Q and Q-R.
+template <bool Wide>
+[[gnu::always_inline]] inline void setUpEdges(Halves &h, __m128d xyP, __m128d xyQ, __m128d dyd, __m128 dxdy)
+{
+    const __m128d k65536 = _mm_set1_pd(65536.0), half = _mm_set1_pd(0.5);
+    // trifill::fixedX(x0 + dy * dxdy) and trifill::fixedStep(dxdy) of two
+    // edges side by side (the long edge and the lower half's, from P),
+    // and of the upper half's (from Q) in the low lane of a second pair:
+    // trifill::saturate64 of values that are not NaN without branches
+    // (maxpd/minpd give their first operand when it is the greater
+    // (lesser)), the step rounded down.
+    constexpr double lim = 4503599627370496.0; // 2^52
+    const __m128d lo = _mm_set1_pd(-lim), hi = _mm_set1_pd(lim);
+    struct Fixed {
+        __m128d fx, st, stc;
+    };
+    // x0 and dy in both lanes.
+    const auto fixedPair = [&](__m128d x0, __m128d dy, __m128d dd) {
+        const __m128d fx =
+            _mm_min_pd(_mm_max_pd(_mm_add_pd(_mm_mul_pd(_mm_add_pd(x0, _mm_mul_pd(dy, dd)), k65536), half), lo), hi);
+        const __m128d st = _mm_add_pd(_mm_mul_pd(dd, k65536), half);
+        return Fixed{fx, st, _mm_min_pd(_mm_max_pd(st, lo), hi)};
+    };
+    const auto floorStep = [](__m128d v, __m128d c) {
+        const int64_t i = _mm_cvttsd_si64(c);
+        return i - int64_t(double(i) > _mm_cvtsd_f64(v));
+    };
+    if constexpr (Wide) {
+        // The three edges side by side (the long edge, the lower
+        // half's and the upper half's; the fourth lane not used), each
+        // lane the operations of fixedPair; the steps rounded down in
+        // double (whole numbers of at most 2^52 + 1, exact), then
+        // converted.  The lanes of a half the triangle does not have
+        // are not read.
+        const Doubles4 x0 = __builtin_shufflevector(Doubles2(xyP), Doubles2(xyQ), 0, 0, 2, 2);
+        const Doubles4 dy = __builtin_shufflevector(Doubles2(dyd), Doubles2(dyd), 0, 0, 1, 1);
+        const Doubles4 dd = widen(dxdy);
+        const Doubles4 lo4 = broadcast(-lim), hi4 = broadcast(lim);
+        const Doubles4 fx = minWide(maxWide((x0 + dy * dd) * 65536.0 + 0.5, lo4), hi4);
+        const Doubles4 st = dd * 65536.0 + 0.5;
+        const Doubles4 truncated = roundWide<false>(minWide(maxWide(st, lo4), hi4));
+        typedef long long Longs4 __attribute__((vector_size(32)));
+        const Doubles4 down = truncated - Doubles4((truncated > st) & Longs4(broadcast(1.0)));
+        h.longEdge = Edge{truncatedLane<0>(fx) + 0x7FFF, truncatedLane<0>(down)};
+        if (h.hasLower) {
+            h.lower = Edge{truncatedLane<1>(fx) + 0x7FFF, truncatedLane<1>(down)};
+            h.pairFx = _mm_set_epi64x(h.lower.fx, h.longEdge.fx);
+            h.pairStep = _mm_set_epi64x(h.lower.step, h.longEdge.step);
+        }
+        if (h.hasUpper) {
+            h.upper = Edge{truncatedLane<2>(fx) + 0x7FFF, truncatedLane<2>(down)};
+        }
+    } else {
+        const Fixed f = fixedPair(_mm_unpacklo_pd(xyP, xyP), _mm_unpacklo_pd(dyd, dyd), _mm_cvtps_pd(dxdy));
+        h.longEdge = Edge{_mm_cvttsd_si64(f.fx) + 0x7FFF, floorStep(f.st, f.stc)};
+        if (h.hasLower) {
+            h.lower = Edge{_mm_cvttsd_si64(_mm_unpackhi_pd(f.fx, f.fx)) + 0x7FFF,
+                           floorStep(_mm_unpackhi_pd(f.st, f.st), _mm_unpackhi_pd(f.stc, f.stc))};
+            h.pairFx = _mm_set_epi64x(h.lower.fx, h.longEdge.fx);
+            h.pairStep = _mm_set_epi64x(h.lower.step, h.longEdge.step);
+        }
+        if (h.hasUpper) {
+            const Fixed u = fixedPair(_mm_unpacklo_pd(xyQ, xyQ), _mm_unpackhi_pd(dyd, dyd),
+                                      _mm_cvtps_pd(_mm_movehl_ps(dxdy, dxdy)));
+            h.upper = Edge{_mm_cvttsd_si64(u.fx) + 0x7FFF, floorStep(u.st, u.stc)};
+        }
+    }
+}
+
 // The state of a walk along the left and right edges, with the left
 // edge's colour.
 struct ColourWalker {
@@ -814,30 +888,14 @@ constexpr TameLimits tameLimits{
     {0x7FFFFFFFFFFFFFFF, 0x7FFFFFFFFFFFFFFF, 0x7FFFFFFFFFFFFFFF, 0x7FFFFFFFFFFFFFFF},
     {2147483648.0f, 2147483648.0f, 2147483648.0f, 2147483648.0f}};
 
-// Inlined into each of the fills below, once for the processors of the
-// build's baseline and once for those with AVX2 (the same operations in
-// three-operand form, fewer register copies).
-template <class M, GLenum F, bool Write, bool Alpha, bool Lazy, bool Wide>
-[[gnu::always_inline]] inline void fill(__glRenderContext *gc, __glVertexRecord *P, __glVertexRecord *Q,
-                                        __glVertexRecord *R, const __glShade *sh)
+// The triangle's scanlines (trifill::firstScanline): iyP, iyQ and iyR in
+// the low three lanes of iy, where one of them is in the clip box; false
+// where none is, and nothing is to be drawn.  Done before anything else,
+// for the many triangles of a far scene that have none.
+template <bool Wide>
+[[gnu::always_inline]] inline bool scanlinesInBox(const __glVertexRecord *P, const __glVertexRecord *Q,
+                                                  const __glVertexRecord *R, const __glClipBox &box, __m128i &iy)
 {
-    using namespace trifill;
-    if (!gc->drawBuffer) {
-        return;
-    }
-    // The clip box read in place (a copy would be stored and read again).
-    const __glClipBox &box = gc->clipBox;
-    // The window coordinates, x and y of each vertex in double.
-    const __m128 wP = _mm_loadu_ps(&P->windowCoord.x), wQ = _mm_loadu_ps(&Q->windowCoord.x),
-                 wR = _mm_loadu_ps(&R->windowCoord.x);
-    const __m128d xyP = _mm_cvtps_pd(wP), xyQ = _mm_cvtps_pd(wQ), xyR = _mm_cvtps_pd(wR);
-    // Scanlines iyP .. iyR - 1 are the triangle's (trifill::firstScanline,
-    // P and Q side by side); none of them in the clip box leaves nothing
-    // to draw.
-    const __m128d k65536 = _mm_set1_pd(65536.0), half = _mm_set1_pd(0.5);
-    Halves h;
-    // The scanlines as doubles, iyP and iyQ (the code for AVX2's).
-    Doubles2 iyPQ;
     if constexpr (Wide) {
         // The three side by side: the fixed values y * 65536 + 0.5 rounded
         // down, and (f + 0x7FFF) >> 16 as the integer below (f + 32767) /
@@ -845,31 +903,48 @@ template <class M, GLenum F, bool Write, bool Alpha, bool Lazy, bool Wide>
         // within int's: the render procs and the list replay hand the fill
         // only window coordinates within the set-up's range.
         static_assert(trifill::kMaxWindowCoord + 1.0 < 2147483647.0, "the scanlines fit an int");
-        const Doubles4 ys = __builtin_shufflevector(Doubles2(_mm_unpackhi_pd(xyP, xyQ)),
-                                                    Doubles2(_mm_unpackhi_pd(xyR, xyR)), 0, 1, 2, 3);
+        const Doubles4 ys = {double(P->windowCoord.y), double(Q->windowCoord.y), double(R->windowCoord.y), 0.0};
         const Doubles4 fixed = roundWide<true>(ys * 65536.0 + 0.5);
         const Doubles4 lines = roundWide<true>((fixed + 32767.0) * (1.0 / 65536.0));
-        const Ints4 iy = __builtin_convertvector(lines, Ints4);
-        h.iyP = iy[0];
-        h.iyR = iy[2];
-        if (std::max(h.iyP, int64_t(box.y0)) >= std::min(h.iyR, int64_t(box.y1))) {
-            return;
-        }
-        h.iyQ = iy[1];
-        iyPQ = __builtin_shufflevector(lines, lines, 0, 1);
+        iy = __m128i(__builtin_convertvector(lines, Ints4));
+        const int64_t iyP = _mm_cvtsi128_si32(iy), iyR = _mm_cvtsi128_si32(_mm_unpackhi_epi64(iy, iy));
+        return std::max(iyP, int64_t(box.y0)) < std::min(iyR, int64_t(box.y1));
     } else {
-        const __m128d fyPQ = _mm_add_pd(_mm_mul_pd(_mm_unpackhi_pd(xyP, xyQ), k65536), half);
-        const __m128d fyR = _mm_add_sd(_mm_mul_sd(_mm_unpackhi_pd(xyR, xyR), k65536), half);
         // The fixed values rounded down, below the window's origin too.
-        const auto scanline = [](__m128d v) { return (floorFixed(v) + 0x7FFF) >> 16; };
-        h.iyP = scanline(fyPQ);
-        h.iyR = scanline(fyR);
-        if (std::max(h.iyP, int64_t(box.y0)) >= std::min(h.iyR, int64_t(box.y1))) {
-            return;
+        const auto scanline = [](GLfloat y) {
+            return (floorFixed(_mm_set_sd(double(y) * 65536.0 + 0.5)) + 0x7FFF) >> 16;
+        };
+        const int64_t iyP = scanline(P->windowCoord.y), iyR = scanline(R->windowCoord.y);
+        if (std::max(iyP, int64_t(box.y0)) >= std::min(iyR, int64_t(box.y1))) {
+            return false;
         }
-        h.iyQ = scanline(_mm_unpackhi_pd(fyPQ, fyPQ));
-        iyPQ = Doubles2(_mm_set_pd(double(h.iyQ), double(h.iyP)));
+        iy = _mm_setr_epi32(int(iyP), int(scanline(Q->windowCoord.y)), int(iyR), 0);
+        return true;
     }
+}
+
+// The fill of a triangle with a scanline in the clip box (iy:
+// scanlinesInBox's), inlined into each of the fills below, once for the
+// processors of the build's baseline and once for those with AVX2 (the same
+// operations in three-operand form, fewer register copies).
+template <class M, GLenum F, bool Write, bool Alpha, bool Lazy, bool Wide>
+[[gnu::always_inline]] inline void fillRows(__glRenderContext *gc, __glVertexRecord *P, __glVertexRecord *Q,
+                                            __glVertexRecord *R, const __glShade *sh, __m128i iy)
+{
+    using namespace trifill;
+    // The clip box read in place (a copy would be stored and read again).
+    const __glClipBox &box = gc->clipBox;
+    // The window coordinates, x and y of each vertex in double.
+    const __m128 wP = _mm_loadu_ps(&P->windowCoord.x), wQ = _mm_loadu_ps(&Q->windowCoord.x),
+                 wR = _mm_loadu_ps(&R->windowCoord.x);
+    const __m128d xyP = _mm_cvtps_pd(wP), xyQ = _mm_cvtps_pd(wQ);
+    const __m128d half = _mm_set1_pd(0.5);
+    Halves h;
+    h.iyP = _mm_cvtsi128_si32(iy);
+    h.iyQ = _mm_cvtsi128_si32(_mm_shuffle_epi32(iy, _MM_SHUFFLE(1, 1, 1, 1)));
+    h.iyR = _mm_cvtsi128_si32(_mm_unpackhi_epi64(iy, iy));
+    // The scanlines of P and Q as doubles.
+    const Doubles2 iyPQ = Doubles2(_mm_cvtepi32_pd(iy));
 
     // The edge vectors: dxPR, dxQR, dyPR, dyQR.
     const __m128 d4 = _mm_loadu_ps(&sh->dxAC);
@@ -888,70 +963,7 @@ template <class M, GLenum F, bool Write, bool Alpha, bool Lazy, bool Wide>
     h.ccw = sh->longEdgeLeft;
     h.hasLower = h.iyQ > h.iyP;
     h.hasUpper = h.iyR > h.iyQ && h.iyQ < box.y1;
-    {
-        // trifill::fixedX(x0 + dy * dxdy) and trifill::fixedStep(dxdy) of two
-        // edges side by side (the long edge and the lower half's, from P),
-        // and of the upper half's (from Q) in the low lane of a second pair:
-        // trifill::saturate64 of values that are not NaN without branches
-        // (maxpd/minpd give their first operand when it is the greater
-        // (lesser)), the step rounded down.
-        constexpr double lim = 4503599627370496.0; // 2^52
-        const __m128d lo = _mm_set1_pd(-lim), hi = _mm_set1_pd(lim);
-        struct Fixed {
-            __m128d fx, st, stc;
-        };
-        // x0 and dy in both lanes.
-        const auto fixedPair = [&](__m128d x0, __m128d dy, __m128d dd) {
-            const __m128d fx = _mm_min_pd(
-                _mm_max_pd(_mm_add_pd(_mm_mul_pd(_mm_add_pd(x0, _mm_mul_pd(dy, dd)), k65536), half), lo), hi);
-            const __m128d st = _mm_add_pd(_mm_mul_pd(dd, k65536), half);
-            return Fixed{fx, st, _mm_min_pd(_mm_max_pd(st, lo), hi)};
-        };
-        const auto floorStep = [](__m128d v, __m128d c) {
-            const int64_t i = _mm_cvttsd_si64(c);
-            return i - int64_t(double(i) > _mm_cvtsd_f64(v));
-        };
-        if constexpr (Wide) {
-            // The three edges side by side (the long edge, the lower
-            // half's and the upper half's; the fourth lane not used), each
-            // lane the operations of fixedPair; the steps rounded down in
-            // double (whole numbers of at most 2^52 + 1, exact), then
-            // converted.  The lanes of a half the triangle does not have
-            // are not read.
-            const Doubles4 x0 = __builtin_shufflevector(Doubles2(xyP), Doubles2(xyQ), 0, 0, 2, 2);
-            const Doubles4 dy = __builtin_shufflevector(Doubles2(dyd), Doubles2(dyd), 0, 0, 1, 1);
-            const Doubles4 dd = widen(dxdy);
-            const Doubles4 lo4 = broadcast(-lim), hi4 = broadcast(lim);
-            const Doubles4 fx = minWide(maxWide((x0 + dy * dd) * 65536.0 + 0.5, lo4), hi4);
-            const Doubles4 st = dd * 65536.0 + 0.5;
-            const Doubles4 truncated = roundWide<false>(minWide(maxWide(st, lo4), hi4));
-            typedef long long Longs4 __attribute__((vector_size(32)));
-            const Doubles4 down = truncated - Doubles4((truncated > st) & Longs4(broadcast(1.0)));
-            h.longEdge = Edge{truncatedLane<0>(fx) + 0x7FFF, truncatedLane<0>(down)};
-            if (h.hasLower) {
-                h.lower = Edge{truncatedLane<1>(fx) + 0x7FFF, truncatedLane<1>(down)};
-                h.pairFx = _mm_set_epi64x(h.lower.fx, h.longEdge.fx);
-                h.pairStep = _mm_set_epi64x(h.lower.step, h.longEdge.step);
-            }
-            if (h.hasUpper) {
-                h.upper = Edge{truncatedLane<2>(fx) + 0x7FFF, truncatedLane<2>(down)};
-            }
-        } else {
-            const Fixed f = fixedPair(_mm_unpacklo_pd(xyP, xyP), _mm_unpacklo_pd(dyd, dyd), _mm_cvtps_pd(dxdy));
-            h.longEdge = Edge{_mm_cvttsd_si64(f.fx) + 0x7FFF, floorStep(f.st, f.stc)};
-            if (h.hasLower) {
-                h.lower = Edge{_mm_cvttsd_si64(_mm_unpackhi_pd(f.fx, f.fx)) + 0x7FFF,
-                               floorStep(_mm_unpackhi_pd(f.st, f.st), _mm_unpackhi_pd(f.stc, f.stc))};
-                h.pairFx = _mm_set_epi64x(h.lower.fx, h.longEdge.fx);
-                h.pairStep = _mm_set_epi64x(h.lower.step, h.longEdge.step);
-            }
-            if (h.hasUpper) {
-                const Fixed u = fixedPair(_mm_unpacklo_pd(xyQ, xyQ), _mm_unpackhi_pd(dyd, dyd),
-                                          _mm_cvtps_pd(_mm_movehl_ps(dxdy, dxdy)));
-                h.upper = Edge{_mm_cvttsd_si64(u.fx) + 0x7FFF, floorStep(u.st, u.stc)};
-            }
-        }
-    }
+    setUpEdges<Wide>(h, xyP, xyQ, dyd, dxdy);
     // A triangle whose vertices are left to this fill and none of whose
     // rows in the clip box holds a pixel centre inside it (about half of
     // those a far molecule's spheres leave to it) stores nothing: it
@@ -1115,11 +1127,31 @@ template <class M, GLenum F, bool Write, bool Alpha, bool Lazy, bool Wide>
 #pragma GCC diagnostic pop
 #endif
 
+// The body of a fill, out of line: a triangle with no scanline in the clip
+// box (most of a far scene's) returns before the body's registers are
+// saved.  The code for the build's baseline, and for processors with AVX2.
+template <class M, GLenum F, bool Write, bool Alpha, bool Lazy>
+[[gnu::noinline]] void keptBody(__glRenderContext *gc, __glVertexRecord *p, __glVertexRecord *q, __glVertexRecord *r,
+                                const __glShade *sh, __m128i iy)
+{
+    kept::fillRows<M, F, Write, Alpha, Lazy, false>(gc, p, q, r, sh, iy);
+}
+
+template <class M, GLenum F, bool Write, bool Alpha, bool Lazy>
+[[__GL_WIDE_CODE]] [[gnu::noinline]] void keptBodyWide(__glRenderContext *gc, __glVertexRecord *p, __glVertexRecord *q,
+                                                       __glVertexRecord *r, const __glShade *sh, __m128i iy)
+{
+    kept::fillRows<M, F, Write, Alpha, Lazy, true>(gc, p, q, r, sh, iy);
+}
+
 // A fill into the rows the primitive keeps, which cover the clip box.
 template <class M, GLenum F, bool Write, bool Alpha>
 void fillKeptRows(__glRenderContext *gc, __glVertexRecord *p, __glVertexRecord *q, __glVertexRecord *r, __glShade *sh)
 {
-    kept::fill<M, F, Write, Alpha, false, false>(gc, p, q, r, sh);
+    __m128i iy;
+    if (gc->drawBuffer && kept::scanlinesInBox<false>(p, q, r, gc->clipBox, iy)) {
+        keptBody<M, F, Write, Alpha, false>(gc, p, q, r, sh, iy);
+    }
 }
 
 // The same fill for a triangle whose vertices may not be up to date (the
@@ -1128,7 +1160,10 @@ template <class M, GLenum F, bool Write, bool Alpha>
 void fillKeptRowsLazily(__glRenderContext *gc, __glVertexRecord *p, __glVertexRecord *q, __glVertexRecord *r,
                         __glShade *sh)
 {
-    kept::fill<M, F, Write, Alpha, true, false>(gc, p, q, r, sh);
+    __m128i iy;
+    if (gc->drawBuffer && kept::scanlinesInBox<false>(p, q, r, gc->clipBox, iy)) {
+        keptBody<M, F, Write, Alpha, true>(gc, p, q, r, sh, iy);
+    }
 }
 
 // The two, compiled for processors with AVX2 (__glWideStores).
@@ -1136,14 +1171,20 @@ template <class M, GLenum F, bool Write, bool Alpha>
 [[__GL_WIDE_CODE]] void fillKeptRowsWide(__glRenderContext *gc, __glVertexRecord *p, __glVertexRecord *q,
                                          __glVertexRecord *r, __glShade *sh)
 {
-    kept::fill<M, F, Write, Alpha, false, true>(gc, p, q, r, sh);
+    __m128i iy;
+    if (gc->drawBuffer && kept::scanlinesInBox<true>(p, q, r, gc->clipBox, iy)) {
+        keptBodyWide<M, F, Write, Alpha, false>(gc, p, q, r, sh, iy);
+    }
 }
 
 template <class M, GLenum F, bool Write, bool Alpha>
 [[__GL_WIDE_CODE]] void fillKeptRowsLazilyWide(__glRenderContext *gc, __glVertexRecord *p, __glVertexRecord *q,
                                                __glVertexRecord *r, __glShade *sh)
 {
-    kept::fill<M, F, Write, Alpha, true, true>(gc, p, q, r, sh);
+    __m128i iy;
+    if (gc->drawBuffer && kept::scanlinesInBox<true>(p, q, r, gc->clipBox, iy)) {
+        keptBodyWide<M, F, Write, Alpha, true>(gc, p, q, r, sh, iy);
+    }
 }
 
 // The fill of modes M, F, Write and Alpha for this processor.

@@ -154,8 +154,9 @@ struct Sampled {
 
     explicit Sampled(const TexturedSpans &st)
         : gc(st.gc), sh(st.sh), tex(st.tex), width(st.tex->level[0].width2f), height(st.tex->level[0].height2f),
-          c(st.tex->c), magnifyLinear(st.tex->magnifyProc == __glLinearFilter),
-          scale{st.gc->front.redScale, st.gc->front.greenScale, st.gc->front.blueScale}
+          c(st.tex->c),
+          magnifyLinear(st.tex->magnifyProc == __glLinearFilter), scale{st.gc->front.redScale, st.gc->front.greenScale,
+                                                                        st.gc->front.blueScale}
     {
     }
     [[gnu::always_inline]] void operator()(__glColor &colour, GLfloat sw, GLfloat tw, GLfloat qw, GLfloat r) const
@@ -177,11 +178,11 @@ struct Sampled {
             } else if constexpr (Min == kLinear0) {
                 linearLevel<N>(gc, tex, &tex->level[0], &colour, s, t, &texel);
             } else if constexpr (Min == kNMN) {
-                nearestLevel<N>(gc, tex, &tex->level[levelWithin(tex, krvgl_tex::nearestLevel(tex, lambda))],
-                                &colour, s, t, &texel);
+                nearestLevel<N>(gc, tex, &tex->level[levelWithin(tex, krvgl_tex::nearestLevel(tex, lambda))], &colour,
+                                s, t, &texel);
             } else if constexpr (Min == kLMN) {
-                linearLevel<N>(gc, tex, &tex->level[levelWithin(tex, krvgl_tex::nearestLevel(tex, lambda))],
-                               &colour, s, t, &texel);
+                linearLevel<N>(gc, tex, &tex->level[levelWithin(tex, krvgl_tex::nearestLevel(tex, lambda))], &colour, s,
+                               t, &texel);
             } else {
                 tex->minifyProc(gc, tex, lambda, &colour, s, t, &texel);
             }
@@ -233,7 +234,7 @@ template <int N, Env E>
 TexturedSpanProc sampledOf(const __glRenderContext *gc, const __glTextureRecord *tex)
 {
     return gc->procs.textureFragmentProc == __glMipMapFragment ? sampledByMinify<N, true, E>(tex)
-                                                                : sampledByMinify<N, false, E>(tex);
+                                                               : sampledByMinify<N, false, E>(tex);
 }
 
 // The span proc for the current texture.
@@ -251,8 +252,8 @@ TexturedSpanProc spanProcFor(__glRenderContext *gc)
     static constexpr __glExtractTexelProc plain[4] = {__glExtractTexel1, __glExtractTexel2, __glExtractTexel3,
                                                       __glExtractTexel4};
     const GLint components = tex->level[0].components;
-    if ((fragment == __glMipMapFragment || fragment == __glTextureFragment) && tex->dim == 2 &&
-        components >= 3 && components <= 4 && tex->extractProc == plain[components - 1] &&
+    if ((fragment == __glMipMapFragment || fragment == __glTextureFragment) && tex->dim == 2 && components >= 3 &&
+        components <= 4 && tex->extractProc == plain[components - 1] &&
         gc->procs.polygonRhoProc == __glComputePolygonRho && tex->linearProc == __glLinearFilter2 &&
         tex->nearestProc == __glNearestFilter2 &&
         (tex->magnifyProc == __glLinearFilter || tex->magnifyProc == __glNearestFilter)) {
@@ -314,8 +315,8 @@ bool fillTexturedDirect(__glRenderContext *gc, __glVertexRecord *P, __glVertexRe
     spans.bytesPerLine = rows->bytesPerLine;
     spans.xBias = -ptrdiff_t(rows->left);
     spans.alphaStride = rows->alphaStride;
-    spans.alphaRows = rows->alpha ? rows->alpha + ptrdiff_t(rows->top) * rows->alphaStride - ptrdiff_t(rows->left)
-                                  : nullptr;
+    spans.alphaRows =
+        rows->alpha ? rows->alpha + ptrdiff_t(rows->top) * rows->alphaStride - ptrdiff_t(rows->left) : nullptr;
     spans.dirty = rows->dirty;
     spans.less = func == GL_LESS;
     spans.write = gc->state.depth.writeEnable;
