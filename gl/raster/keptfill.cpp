@@ -468,6 +468,31 @@ template <bool Wide>
     }
 }
 
+// Whether the one scanline of a triangle that has one (iyR = iyP + 1,
+// inside the clip box) holds a pixel centre inside it: trifill::rowSpan of
+// the two edges the walk takes there, each at its first scanline as
+// setUpEdges makes it (trifill::fixedX of x0 + dy * dxdy, the same
+// operations): the long edge P-R and the lower half's edge P-Q where Q
+// lies above the scanline's centre, else the upper half's Q-R (from Q).
+// The arguments are setUpEdges's.
+[[gnu::always_inline]] inline bool oneRowHoldsCentre(const Halves &h, __m128d xyP, __m128d xyQ, __m128d dyd,
+                                                     __m128 dxdy, const __glClipBox &box)
+{
+    constexpr double lim = 4503599627370496.0; // 2^52
+    // The long edge in the low lane, the other in the high lane.
+    const __m128d x0 = h.hasLower ? _mm_unpacklo_pd(xyP, xyP) : _mm_unpacklo_pd(xyP, xyQ);
+    const __m128d dy = h.hasLower ? _mm_unpacklo_pd(dyd, dyd) : dyd;
+    const __m128d dd = _mm_cvtps_pd(h.hasLower ? dxdy : _mm_shuffle_ps(dxdy, dxdy, _MM_SHUFFLE(3, 3, 2, 0)));
+    const __m128d fx = _mm_min_pd(
+        _mm_max_pd(_mm_add_pd(_mm_mul_pd(_mm_add_pd(x0, _mm_mul_pd(dy, dd)), _mm_set1_pd(65536.0)), _mm_set1_pd(0.5)),
+                   _mm_set1_pd(-lim)),
+        _mm_set1_pd(lim));
+    const int64_t fxLong = _mm_cvttsd_si64(fx) + 0x7FFF, fxOther = _mm_cvttsd_si64(_mm_unpackhi_pd(fx, fx)) + 0x7FFF;
+    int64_t first, last;
+    double off; // (not read)
+    return trifill::rowSpan(h.ccw ? fxLong : fxOther, h.ccw ? fxOther : fxLong, box.x0, box.x1, first, last, off);
+}
+
 // The state of a walk along the left and right edges, with the left
 // edge's colour.
 struct ColourWalker {
@@ -963,6 +988,13 @@ template <class M, GLenum F, bool Write, bool Alpha, bool Lazy, bool Wide>
     h.ccw = sh->longEdgeLeft;
     h.hasLower = h.iyQ > h.iyP;
     h.hasUpper = h.iyR > h.iyQ && h.iyQ < box.y1;
+    // A triangle of one scanline (inside the clip box) whose span there
+    // holds no pixel centre stores nothing: many of a far molecule's
+    // triangles a pixel or less large.  It returns here, before the
+    // edges', depths' and colours' set-up.
+    if (h.iyR - h.iyP == 1 && !oneRowHoldsCentre(h, xyP, xyQ, dyd, dxdy, box)) {
+        return;
+    }
     setUpEdges<Wide>(h, xyP, xyQ, dyd, dxdy);
     // A triangle whose vertices are left to this fill and none of whose
     // rows in the clip box holds a pixel centre inside it (about half of
