@@ -479,10 +479,37 @@ template <bool Wide>
     return false;
 }
 
-// The limits of trifill::tame in the lanes the kept fill compares them in
-// (the code for AVX2 compares the edge vectors' and the depths' side by
-// side, and the gradients' and the changes', with the bits but the
-// sign's of eight floats and of four doubles).
+// The kept fill's own limits of a tame triangle: trifill::tame's with the
+// edge vectors up to kKeptTameSpan long and the gradient along x up to
+// kKeptTameDzdx.  trifill.h's account of how far the walk's depths stray
+// from the triangle's, for edge vectors up to S long (W <= 2S columns, H <=
+// S rows, S + 1 scanlines) and limits G of |gx| and Rt of |gy| and of the
+// changes along the edges, is keptTameStray's sum (the walk's truncations;
+// the first depth's dy in single; the fixed x against the edge's dx/dy,
+// once in the walk and once for the pixel centres beyond the triangle, with
+// the edges' dx/dy in single and the left edge's dy; the scanlines' fixed
+// y; the plane against the other vertices, twice): trifill::tame's S = 8,
+// G = 2^27 give 31 528, S = 32, G = 2^24 22 665, both below half the slack,
+// so that a triangle tame by either is drawn as trifill::walk<false> draws
+// it.  The kept fill asks the second: the larger triangles of a mesh seen
+// near (up to 32 pixels), whose gradients lie far below either limit, are
+// tame by it, and are drawn without the bounds.
+constexpr float kKeptTameSpan = 32.0f;
+constexpr double kKeptTameDzdx = 16777216.0; // 2^24
+constexpr double keptTameStray(double S, double G, double Rt)
+{
+    constexpr double p16 = 1.0 / 65536.0, p17 = p16 / 2.0, p24 = p16 / 256.0, p25 = p24 / 2.0;
+    return (S + 1.0) + 2.0 + p25 * Rt + 2.0 * (p16 + S * p17) * G + 3.1 * p24 * 2.0 * S * G + 64.0 + p17 * Rt +
+           2.0 * (3.0 * S + p24 * (2.0 * S * G + S * Rt) + 512.0);
+}
+static_assert(keptTameStray(trifill::kTameSpan, trifill::kTameDzdx, trifill::kTameDzdy) < 31600.0, "trifill's");
+static_assert(keptTameStray(kKeptTameSpan, kKeptTameDzdx, trifill::kTameDzdy) < 31600.0, "the kept fill's");
+static_assert(trifill::kTameRate == trifill::kTameDzdy, "one limit of the changes");
+
+// The limits of a tame triangle in the lanes the kept fill compares them
+// in (the code for AVX2 compares the edge vectors' and the depths' side by
+// side, and the gradients' and the changes', with the bits but the sign's
+// of eight floats and of four doubles).
 struct alignas(32) TameLimits {
     union {
         struct {
@@ -505,10 +532,10 @@ struct alignas(32) TameLimits {
     float middle[4]; // the words' middle
 };
 constexpr TameLimits tameLimits{
-    {{{trifill::kTameSpan, trifill::kTameSpan, trifill::kTameSpan, trifill::kTameSpan},
+    {{{kKeptTameSpan, kKeptTameSpan, kKeptTameSpan, kKeptTameSpan},
       {2147483648.0f - trifill::kTameZMargin, 2147483648.0f - trifill::kTameZMargin,
        2147483648.0f - trifill::kTameZMargin, 2147483648.0f - trifill::kTameZMargin}}},
-    {{{trifill::kTameDzdx, trifill::kTameDzdy}, {trifill::kTameRate, trifill::kTameRate}}},
+    {{{kKeptTameDzdx, trifill::kTameDzdy}, {trifill::kTameRate, trifill::kTameRate}}},
     {.abs8 = {0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF}},
     {0x7FFFFFFFFFFFFFFF, 0x7FFFFFFFFFFFFFFF, 0x7FFFFFFFFFFFFFFF, 0x7FFFFFFFFFFFFFFF},
     {2147483648.0f, 2147483648.0f, 2147483648.0f, 2147483648.0f}};
@@ -534,7 +561,8 @@ struct DepthPlane {
     return _mm_cvttpd_epi32(_mm_min_pd(_mm_max_pd(g, pair(k->intLow)), pair(k->intHigh)));
 }
 
-// trifill::tame: the edge vectors, the depths (zP, zQ, zR, zR) at most
+// trifill::tame with the kept fill's limits (kKeptTameSpan,
+// kKeptTameDzdx): the edge vectors, the depths (zP, zQ, zR, zR) at most
 // kTameZMargin from the words' middle (less by the single rounding of the
 // difference, a few words), the gradients and the depth changes along P-Q
 // and Q-R (gy + dx/dy * gx, in double); NaN is steep.  The limits are read

@@ -540,6 +540,10 @@ struct KeptFillCase {
     // Vertices on quarter pixels: pixel centres on edges, on the lowest and
     // highest scanlines and at corners, where the fill rule decides.
     bool onQuarters = false;
+    // The depths' spread within a layer (of the depth range's 2): less
+    // makes gradients about the limits under which the kept fill draws a
+    // triangle without its depth bounds.
+    float depthSpread = 1.0f;
 };
 
 class KeptFills : public ::testing::TestWithParam<KeptFillCase> {};
@@ -641,7 +645,7 @@ TEST_P(KeptFills, DrawWhatTheSpanChainDraws)
                             glColor4f(r, g, b, a);
                         }
                     }
-                    glVertex3f(vx, vy, (layer == 0 || again ? 0.0f : -0.5f) + next(1.0f));
+                    glVertex3f(vx, vy, (layer == 0 || again ? 0.0f : -0.5f * c.depthSpread) + next(c.depthSpread));
                     if (i % 3 == 2) {
                         x += next(c.size * 0.7f) - c.size * 0.2f;
                         y += next(c.size * 0.7f) - c.size * 0.2f;
@@ -761,6 +765,15 @@ const KeptFillCase kKeptFillCases[] = {
      true, false, false, true},
     {"SubPixelScatteredOnQuartersNoAlphaPlane", GL_TRIANGLE_FAN, true, false, false, GL_LESS, GL_TRUE, 0, false, 1.25f,
      true, false, false, false, true},
+    // Triangles of 8 to 32 pixels whose depths spread little: their
+    // gradients along x below and about 2^24 words a pixel, at the limit of
+    // the tame triangles the kept fill draws without their depth bounds.
+    {"MidSizeTrianglesFlatInDepth", GL_TRIANGLES, false, false, false, GL_LESS, GL_TRUE, 8, false, 30.0f, true, false,
+     false, false, false, 0.01f},
+    {"MidSizeStripsAboutTheGradientLimitLit", GL_TRIANGLE_STRIP, true, true, false, GL_LEQUAL, GL_TRUE, 8, true, 24.0f,
+     false, false, false, false, false, 0.12f},
+    {"MidSizeScatteredAboutTheGradientLimit", GL_TRIANGLES, false, false, false, GL_LEQUAL, GL_TRUE, 0, false, 28.0f,
+     true, false, true, false, false, 0.2f},
 };
 
 INSTANTIATE_TEST_SUITE_P(XimgBackEnd, KeptFills, ::testing::ValuesIn(kKeptFillCases),
