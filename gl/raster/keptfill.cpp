@@ -134,14 +134,20 @@ struct Depth {
     int64_t z, dz;
 };
 
+// The last two floats of v in the first two lanes (one instruction that
+// leaves v as it is: movhlps would need a copy first).
+[[gnu::always_inline]] inline __m128 highPair(__m128 v)
+{
+    return _mm_castsi128_ps(_mm_shuffle_epi32(_mm_castps_si128(v), _MM_SHUFFLE(3, 2, 3, 2)));
+}
+
 // a + s * b for each of the four channels: in double, two channels to a
 // register, rounded to single.
 [[gnu::always_inline]] inline __m128 plusTimes(__m128 a, double s, __m128 b)
 {
     const __m128d k = _mm_set1_pd(s);
-    return _mm_movelh_ps(
-        _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(a), _mm_mul_pd(k, _mm_cvtps_pd(b)))),
-        _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(a, a)), _mm_mul_pd(k, _mm_cvtps_pd(_mm_movehl_ps(b, b))))));
+    return _mm_movelh_ps(_mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(a), _mm_mul_pd(k, _mm_cvtps_pd(b)))),
+                         _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(highPair(a)), _mm_mul_pd(k, _mm_cvtps_pd(highPair(b))))));
 }
 
 // In the code compiled for AVX2 (Wide) the four channels go through the
@@ -373,7 +379,7 @@ struct Corners {
     // (Each below 1: firstScanline puts the first scanline's centre less
     // than one scanline above the vertex.)
     c.dyd = _mm_cvtps_pd(
-        _mm_cvtpd_ps(_mm_sub_pd(_mm_add_pd(_mm_cvtepi32_pd(iy), pair(k->half)), _mm_cvtps_pd(_mm_movehl_ps(xy, xy)))));
+        _mm_cvtpd_ps(_mm_sub_pd(_mm_add_pd(_mm_cvtepi32_pd(iy), pair(k->half)), _mm_cvtps_pd(highPair(xy)))));
     // dx/dy of P-R, P-Q and Q-R in one division.
     const __m128 dPQ = _mm_sub_ps(c.wP, c.wQ); // xP - xQ, yP - yQ
     c.dxdy = _mm_div_ps(_mm_unpacklo_ps(c.d4, dPQ),
@@ -427,7 +433,7 @@ template <bool Wide>
             const __m128d r = _mm_sub_pd(_mm_add_pd(v, pair(k->nearest)), pair(k->nearest));
             return _mm_sub_pd(r, _mm_and_pd(_mm_cmplt_pd(v, r), pair(k->one)));
         };
-        const __m128d ddA = _mm_cvtps_pd(c.dxdy), ddB = _mm_cvtps_pd(_mm_movehl_ps(c.dxdy, c.dxdy));
+        const __m128d ddA = _mm_cvtps_pd(c.dxdy), ddB = _mm_cvtps_pd(highPair(c.dxdy));
         const __m128d fxA = fixed(_mm_unpacklo_pd(c.xPQ, c.xPQ), _mm_unpacklo_pd(c.dyd, c.dyd), ddA);
         const __m128d fxB = fixed(_mm_unpackhi_pd(c.xPQ, c.xPQ), _mm_unpackhi_pd(c.dyd, c.dyd), ddB);
         const __m128d stA = step(ddA), stB = step(ddB);
@@ -604,7 +610,7 @@ template <bool Wide, bool Ccw>
     // dxPR - ac * dxQR) * inverse side by side, as (ac, bc) * (dyQR, dxPR) -
     // (bc, ac) * (dyPR, dxQR); trifill::saturateInt of both.
     d.dxs = _mm_cvtps_pd(c.d4);
-    d.dys = _mm_cvtps_pd(_mm_movehl_ps(c.d4, c.d4));
+    d.dys = _mm_cvtps_pd(highPair(c.d4));
     const __m128d c1 = _mm_shuffle_pd(d.dys, d.dxs, 1), c2 = _mm_shuffle_pd(d.dys, d.dxs, 2);
     d.inverse = 1.0 / double(sh->area);
     const __m128d inv = _mm_set1_pd(d.inverse);
@@ -713,8 +719,7 @@ template <bool Wide>
         const __m128 stepLo = _mm_cvtpd_ps(_mm_add_pd(g.dyLo, _mm_mul_pd(k, g.dxLo)));
         const __m128 stepHi = _mm_cvtpd_ps(_mm_add_pd(g.dyHi, _mm_mul_pd(k, g.dxHi)));
         const __m128 vLo = _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(vs), _mm_mul_pd(d, _mm_cvtps_pd(stepLo))));
-        const __m128 vHi =
-            _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(vs, vs)), _mm_mul_pd(d, _mm_cvtps_pd(stepHi))));
+        const __m128 vHi = _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(highPair(vs)), _mm_mul_pd(d, _mm_cvtps_pd(stepHi))));
         return Colour{_mm_movelh_ps(vLo, vHi), _mm_movelh_ps(stepLo, stepHi)};
     }
 }
@@ -743,8 +748,8 @@ template <bool Alpha, bool Wide, bool Ccw>
         p.g.dy = widen(narrow((bc * xPR - ac * xQR) * inv4));
     } else {
         const __m128 ac = _mm_sub_ps(cP, cR), bc = _mm_sub_ps(cQ, cR);
-        const __m128d acLo = _mm_cvtps_pd(ac), acHi = _mm_cvtps_pd(_mm_movehl_ps(ac, ac));
-        const __m128d bcLo = _mm_cvtps_pd(bc), bcHi = _mm_cvtps_pd(_mm_movehl_ps(bc, bc));
+        const __m128d acLo = _mm_cvtps_pd(ac), acHi = _mm_cvtps_pd(highPair(ac));
+        const __m128d bcLo = _mm_cvtps_pd(bc), bcHi = _mm_cvtps_pd(highPair(bc));
         const __m128d yQR = _mm_unpackhi_pd(d.dys, d.dys), yPR = _mm_unpacklo_pd(d.dys, d.dys);
         const __m128d xPR = _mm_unpacklo_pd(d.dxs, d.dxs), xQR = _mm_unpackhi_pd(d.dxs, d.dxs);
         const __m128d inv = _mm_set1_pd(d.inverse);
@@ -960,6 +965,15 @@ template <GLenum F, bool Write, bool Alpha, bool Wide, bool Steep, bool Deferred
 {
     GLuint zz;
     GLuint step = limits.zStep;
+    // The next pixel's depth: a tame triangle's step read where it is
+    // (leaving a register to the loops).
+    const auto stepDepth = [&]() {
+        if constexpr (Steep) {
+            zz += step;
+        } else {
+            asm("add %1, %0" : "+r"(zz) : "m"(limits.zStep));
+        }
+    };
     if constexpr (Steep) {
         zz = depthAt(z, off, s.dzdx, s.zLow, s.zHigh);
         // A steep triangle's span whose last depth would leave the bounds
@@ -978,7 +992,7 @@ template <GLenum F, bool Write, bool Alpha, bool Wide, bool Steep, bool Deferred
     // Pixels that fail the test before the first that passes.
     if (!__glDepthPasses<testOf<F>>(zz, dEnd[k])) [[unlikely]] {
         do {
-            zz += step;
+            stepDepth();
             if (++k == 0) {
                 return;
             }
@@ -996,7 +1010,7 @@ template <GLenum F, bool Write, bool Alpha, bool Wide, bool Steep, bool Deferred
     } else {
         const __m128d o = _mm_unpacklo_pd(off, off);
         const __m128 lo = _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(v), _mm_mul_pd(o, plane.g.dxLo)));
-        const __m128 hi = _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(v, v)), _mm_mul_pd(o, plane.g.dxHi)));
+        const __m128 hi = _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(highPair(v)), _mm_mul_pd(o, plane.g.dxHi)));
         first4 = _mm_movelh_ps(lo, hi);
     }
     __glRGB8Walk px{0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
@@ -1026,12 +1040,7 @@ template <GLenum F, bool Write, bool Alpha, bool Wide, bool Steep, bool Deferred
         } else if (__glDepthPasses<F>(zz, dEnd[k])) {
             storeKept<Write, Alpha, Wide>(dEnd, pEnd, aEnd, k, zz, px);
         }
-        if constexpr (Steep) {
-            zz += step;
-        } else {
-            // (The step read where it is, leaving a register to the loop.)
-            asm("add %1, %0" : "+r"(zz) : "m"(limits.zStep));
-        }
+        stepDepth();
         px.step();
     } while (++k != 0);
     *limits.dirty = 1;
