@@ -79,13 +79,6 @@ constexpr GLenum kStampedLequal = 0x10000 | GL_LEQUAL;
 template <GLenum F>
 constexpr GLenum testOf = F == kStampedLequal ? GL_LEQUAL : F;
 
-// trifill::floorInt64 of the low lane.
-[[gnu::always_inline]] inline int64_t floorFixed(__m128d v)
-{
-    const int64_t i = _mm_cvttsd_si64(v);
-    return i - int64_t(double(i) > _mm_cvtsd_f64(v));
-}
-
 // trifill::rowSpan of the left and right edges' fixed x side by side, the
 // fraction of the left edge's converted to double from the vector register
 // (off in the low lane; the high lane is not used).
