@@ -192,7 +192,9 @@ inline bool spanWithin(GLuint z, GLint dzdx, int64_t w, const DepthBounds &b)
 // together below 31 600, under half the slack; and with no depth near the
 // words' limits (kTameZMargin) neither limit of depthValue is met and no
 // step wraps.  The triangle tests draw random triangles of every kind both
-// ways and check every fragment's depth against the bounds.
+// ways and check every fragment's depth against the bounds.  (The kept fill
+// asks the same of longer edge vectors and smaller gradients along x, whose
+// sum is smaller still: keptfill.cpp, keptTameStray.)
 constexpr float kTameSpan = 8.0f;
 constexpr double kTameDzdx = 134217728.0;  // 2^27
 constexpr double kTameDzdy = 1073741824.0; // 2^30
