@@ -820,6 +820,9 @@ TEST_P(TexturedFills, DrawWhatTheSpanChainDraws)
         return float(seed >> 8) / float(1u << 24) * range;
     };
     const GLenum format = c.components == 1 ? GL_LUMINANCE : c.components == 3 ? GL_RGB : GL_RGBA;
+    // The texels' rows packed without padding (the smaller levels' rows
+    // of RGB and luminance texels are not whole words).
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     for (int level = 0, size = 8; size >= 1; level++, size /= 2) {
         std::vector<GLubyte> texels(size_t(size) * size * c.components);
         for (GLubyte &t : texels) {
