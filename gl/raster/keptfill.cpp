@@ -53,12 +53,12 @@ struct KeptCursorFor {
 // pixel centre inside it, its edges (coversCentre).  When Lazy (a back
 // face, or a list replay's small front face, whose vertices are left to
 // this fill), the vertices are brought up to date (lit) and the colours
-// set up only at the first pixel that passes the depth test (walkHalves,
+// set up only at the first pixel that passes the depth test (walkRows,
 // Deferred): a triangle that covers no pixel centre or only hidden ones
 // costs no lighting and no colour set-up.
 // r, g, b and a go through the gradients and the left edges together, two
-// in each double register; nothing is stored into the shade record (no
-// span stage reads it).
+// in each double register (four in the code for AVX2); nothing is stored
+// into the shade record (no span stage reads it).
 // Everything the row loop steps lives in locals: the byte stores of the
 // alpha plane could otherwise make it reload the values from memory.  The
 // edges of a half a triangle does not have, and the values of edges that
