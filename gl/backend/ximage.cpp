@@ -798,6 +798,10 @@ void pickRowSpans(__glColorBuffer *cfb)
     } else if (cfb->span == __glFlatRGBSpan) {
         cfb->span = rowSpanUnstippled<F, false>;
         cfb->stippledSpan = rowSpan<F, false, true>;
+    } else if (cfb->span == __glSlowSpan) {
+        // The general stage stores each fragment as storeProc does: the
+        // fused textured fill (texfill.cpp) stores its spans into the rows.
+        cfb->directRows = directRows<F>;
     }
 }
 

@@ -123,17 +123,21 @@ void __glFillWords(GLuint *p, size_t n, GLuint value)
         } else
 #endif
         {
-            // 64 bytes a step from the first 16-byte boundary.
+            // 512 bytes a step from the first 16-byte boundary (the
+            // loop's own steps a small part of the stores'), then 16.
             for (; uintptr_t(p) & 15; n--) {
                 *p++ = value;
             }
             const __m128i v = _mm_set1_epi32(int(value));
             auto *q = reinterpret_cast<__m128i *>(p);
-            for (; n >= 16; n -= 16, q += 4) {
+            for (; n >= 128; n -= 128, q += 32) {
+#pragma GCC unroll 32
+                for (int k = 0; k < 32; k++) {
+                    _mm_store_si128(q + k, v);
+                }
+            }
+            for (; n >= 4; n -= 4, q++) {
                 _mm_store_si128(q, v);
-                _mm_store_si128(q + 1, v);
-                _mm_store_si128(q + 2, v);
-                _mm_store_si128(q + 3, v);
             }
             p = reinterpret_cast<GLuint *>(q);
         }

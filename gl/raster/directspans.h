@@ -33,6 +33,25 @@ inline bool clipBoxRows(__glRenderContext *gc, __glColorBuffer *cfb, __glDirectR
            rows->standard;
 }
 
+// The test of the fragment store procedure when a store straight into the
+// colour buffer's rows can do its work: GL_NONE where it tests nothing (the
+// colour buffer's own store), the depth function (GL_ALWAYS, GL_LESS or
+// GL_LEQUAL) where it is the 32-bit depth test alone, GL_NEVER where it is
+// anything else.
+inline GLenum directFragmentTest(const __glRenderContext *gc)
+{
+    const __glStoreProc store = gc->procs.storeFragment;
+    if (store == __glStoreDepth) {
+        const __glDepthBuffer &dfb = gc->depthBuffer;
+        if (!dfb.header.base || dfb.store != __glDepth32Store || dfb.span != __glDepth32SpanStage(gc)) {
+            return GL_NEVER;
+        }
+        const GLenum func = gc->state.depth.testFunc;
+        return func == GL_ALWAYS || func == GL_LESS || func == GL_LEQUAL ? func : GL_NEVER;
+    }
+    return gc->drawBuffer && store == gc->drawBuffer->store ? GL_NONE : GL_NEVER;
+}
+
 // Stores pixel i of a row: its depth z (when the depth mask is on), its
 // colour and, with an alpha plane, its alpha.
 template <bool Write, bool Alpha>

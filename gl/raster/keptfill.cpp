@@ -53,12 +53,12 @@ struct KeptCursorFor {
 // pixel centre inside it, its edges (coversCentre).  When Lazy (a back
 // face, or a list replay's small front face, whose vertices are left to
 // this fill), the vertices are brought up to date (lit) and the colours
-// set up only at the first pixel that passes the depth test (walkHalves,
+// set up only at the first pixel that passes the depth test (walkRows,
 // Deferred): a triangle that covers no pixel centre or only hidden ones
 // costs no lighting and no colour set-up.
 // r, g, b and a go through the gradients and the left edges together, two
-// in each double register; nothing is stored into the shade record (no
-// span stage reads it).
+// in each double register (four in the code for AVX2); nothing is stored
+// into the shade record (no span stage reads it).
 // Everything the row loop steps lives in locals: the byte stores of the
 // alpha plane could otherwise make it reload the values from memory.  The
 // edges of a half a triangle does not have, and the values of edges that
@@ -79,18 +79,11 @@ constexpr GLenum kStampedLequal = 0x10000 | GL_LEQUAL;
 template <GLenum F>
 constexpr GLenum testOf = F == kStampedLequal ? GL_LEQUAL : F;
 
-// trifill::floorInt64 of the low lane.
-[[gnu::always_inline]] inline int64_t floorFixed(__m128d v)
-{
-    const int64_t i = _mm_cvttsd_si64(v);
-    return i - int64_t(double(i) > _mm_cvtsd_f64(v));
-}
-
 // trifill::rowSpan of the left and right edges' fixed x side by side, the
 // fraction of the left edge's converted to double from the vector register
 // (off in the low lane; the high lane is not used).
-[[gnu::always_inline]] inline bool rowSpan(__m128i edges, int64_t bx0, int64_t bx1, int64_t &first, int64_t &last,
-                                           __m128d &off)
+[[gnu::always_inline]] inline bool rowSpan(__m128i edges, const int64_t &bx0, const int64_t &bx1, int64_t &first,
+                                           int64_t &last, __m128d &off)
 {
     const int64_t fxLeft = _mm_cvtsi128_si64(edges);
     first = fxLeft >> 16;
@@ -100,11 +93,16 @@ constexpr GLenum testOf = F == kStampedLequal ? GL_LEQUAL : F;
     }
     // ~fxLeft & 0xFFFF in the low 32-bit lane (the next lane 0).
     off = _mm_mul_sd(_mm_cvtepi32_pd(_mm_andnot_si128(edges, _mm_cvtsi32_si128(0xFFFF))), _mm_set_sd(1.0 / 65536.0));
-    if (first < bx0) {
+    // (The limits compared where they are, in memory: read into
+    // registers, they would be one instruction more each.)
+    bool beforeBox, pastBox;
+    asm("cmp %1, %2" : "=@ccl"(beforeBox) : "m"(bx0), "r"(first));
+    if (beforeBox) [[unlikely]] {
         off = _mm_add_sd(off, _mm_cvtsi64_sd(off, bx0 - first));
         first = bx0;
     }
-    if (last > bx1) {
+    asm("cmp %1, %2" : "=@ccg"(pastBox) : "m"(bx1), "r"(last));
+    if (pastBox) [[unlikely]] {
         last = bx1;
     }
     return last > first;
@@ -118,9 +116,7 @@ constexpr GLenum testOf = F == kStampedLequal ? GL_LEQUAL : F;
     return GLuint(_mm_cvttsd_si64(_mm_min_sd(_mm_max_sd(v, low), high)));
 }
 
-// An edge at its first scanline: trifill::fixedX and trifill::fixedStep
-// (window coordinates are finite here: the render proc drew only drawable
-// vertices, so x0 + dy * dxdy is not NaN).
+// An edge at its first scanline: trifill::fixedX and trifill::fixedStep.
 struct Edge {
     int64_t fx, step;
 };
@@ -131,14 +127,20 @@ struct Depth {
     int64_t z, dz;
 };
 
+// The last two floats of v in the first two lanes (one instruction that
+// leaves v as it is: movhlps would need a copy first).
+[[gnu::always_inline]] inline __m128 highPair(__m128 v)
+{
+    return _mm_castsi128_ps(_mm_shuffle_epi32(_mm_castps_si128(v), _MM_SHUFFLE(3, 2, 3, 2)));
+}
+
 // a + s * b for each of the four channels: in double, two channels to a
 // register, rounded to single.
 [[gnu::always_inline]] inline __m128 plusTimes(__m128 a, double s, __m128 b)
 {
     const __m128d k = _mm_set1_pd(s);
-    return _mm_movelh_ps(
-        _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(a), _mm_mul_pd(k, _mm_cvtps_pd(b)))),
-        _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(a, a)), _mm_mul_pd(k, _mm_cvtps_pd(_mm_movehl_ps(b, b))))));
+    return _mm_movelh_ps(_mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(a), _mm_mul_pd(k, _mm_cvtps_pd(b)))),
+                         _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(highPair(a)), _mm_mul_pd(k, _mm_cvtps_pd(highPair(b))))));
 }
 
 // In the code compiled for AVX2 (Wide) the four channels go through the
@@ -243,42 +245,6 @@ template <bool Wide>
     }
 }
 
-// A left edge's colour at its first scanline and its steps
-// (trifill::setLeft): step = dvdy + dxdy * dvdx, v = vs + dy * step.  The
-// four channels are in the lanes of the pixel walk (laneOrder).
-struct Colour {
-    __m128 v, dv;
-};
-// The colour gradients as single values widened to double, the first two
-// channels in one register, the last two in another (what plusTimes would
-// widen them to); in the code for AVX2 all four in one.
-template <bool Wide>
-struct Gradients {
-    __m128d dxLo, dxHi, dyLo, dyHi;
-};
-template <>
-struct Gradients<true> {
-    Doubles4 dx, dy;
-};
-// The edge's dx/dy and its distance dy from its upper vertex (of single
-// values), widened to double in both lanes.
-template <bool Wide>
-[[gnu::always_inline]] inline Colour colourAt(__m128d k, __m128d d, __m128 vs, const Gradients<Wide> &g)
-{
-    if constexpr (Wide) {
-        const double kk = _mm_cvtsd_f64(k), dd = _mm_cvtsd_f64(d);
-        const __m128 step = narrow(g.dy + broadcast(kk) * g.dx);
-        return Colour{plusTimesOf<true>(vs, dd, step), step};
-    } else {
-        const __m128 stepLo = _mm_cvtpd_ps(_mm_add_pd(g.dyLo, _mm_mul_pd(k, g.dxLo)));
-        const __m128 stepHi = _mm_cvtpd_ps(_mm_add_pd(g.dyHi, _mm_mul_pd(k, g.dxHi)));
-        const __m128 vLo = _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(vs), _mm_mul_pd(d, _mm_cvtps_pd(stepLo))));
-        const __m128 vHi =
-            _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(vs, vs)), _mm_mul_pd(d, _mm_cvtps_pd(stepHi))));
-        return Colour{_mm_movelh_ps(vLo, vHi), _mm_movelh_ps(stepLo, stepHi)};
-    }
-}
-
 // trifill::advanceLeft of the colour over n scanlines in one step: v + n *
 // dv.
 template <bool Wide>
@@ -287,19 +253,438 @@ template <bool Wide>
     return plusTimesOf<Wide>(v, double(n), dv);
 }
 
-// The edges of a triangle's two halves: the long edge P-R runs through
-// both, on the left when ccw; the lower half's other edge is P-Q, the upper
-// half's Q-R.  The left edges carry depth (and colour once set up).
-struct Halves {
-    Edge longEdge, lower, upper;
-    Depth longZ, lowerZ, upperZ;
-    __m128d zLow, zHigh; // a steep triangle's depth bounds (trifill::depthBounds)
-    Colour longC, lowerC, upperC;
-    // The fixed x and steps of the long edge (low lane) and the lower
-    // half's, when the lower half has rows.
-    __m128i pairFx, pairStep;
+// The set-up's constants.  Its operations read them from memory, through
+// a pointer the optimizer does not follow (heldConstants): knowing them,
+// it would make each in a register at each use (a broadcast, or a load and
+// a shuffle), one instruction more each time.
+struct alignas(32) SetUpConstants {
+    double fixedScale[4]; // 65536: 16.16 fixed point
+    double half[4];       // 0.5
+    double fixedLow[4];   // -2^52 and 2^52, trifill::saturate64's limits
+    double fixedHigh[4];
+    // trifill::firstScanline(y) is the integer below y + scanlineBias (see
+    // scanlinesInBox), and scanlineShifted - 2^23 the one below y +
+    // scanlineShift, for y above -2^23, as it is truncated.
+    double scanlineBias[4];
+    double scanlineShift[2];
+    int32_t scanlineShifted[4];
+    // Added to and taken from a double of at most 2^51 (the steps of the
+    // edges the walk steps along) it rounds it to the nearest integer.
+    double nearest[2];
+    double one[2];
+    double intLow[2], intHigh[2]; // trifill::saturateInt's limits
+    double depthHigh[2];          // the largest depth word
+};
+constexpr double kScanlineBias = 32767.5 / 65536.0;
+static_assert(kScanlineBias * 131072.0 == 65535.0, "the bias has 16 bits below the point");
+constexpr SetUpConstants kSetUp{{65536.0, 65536.0, 65536.0, 65536.0},
+                                {0.5, 0.5, 0.5, 0.5},
+                                {-4503599627370496.0, -4503599627370496.0, -4503599627370496.0, -4503599627370496.0},
+                                {4503599627370496.0, 4503599627370496.0, 4503599627370496.0, 4503599627370496.0},
+                                {kScanlineBias, kScanlineBias, kScanlineBias, kScanlineBias},
+                                {8388608.0 + kScanlineBias, 8388608.0 + kScanlineBias},
+                                {8388608, 8388608, 8388608, 8388608},
+                                {6755399441055744.0, 6755399441055744.0},
+                                {1.0, 1.0},
+                                {-2147483648.0, -2147483648.0},
+                                {2147483647.0, 2147483647.0},
+                                {4294967295.0, 4294967295.0}};
+
+[[gnu::always_inline]] inline const SetUpConstants *heldConstants()
+{
+    const SetUpConstants *k = &kSetUp;
+    asm("" : "+r"(k));
+    return k;
+}
+[[gnu::always_inline]] inline Doubles4 wide(const double (&v)[4])
+{
+    return *reinterpret_cast<const Doubles4 *>(v);
+}
+[[gnu::always_inline]] inline __m128d pair(const double *v)
+{
+    return _mm_load_pd(v);
+}
+
+// The triangle's scanlines (trifill::firstScanline): iyP, iyQ and iyR in
+// the low three lanes of iy, where one of them is in the clip box; false
+// where none is, and nothing is to be drawn.  Done before anything else,
+// for the many triangles of a far scene that have none.
+// firstScanline(y) is (floor(y * 65536 + 0.5) + 0x7FFF) >> 16, the
+// integer below (floor(y * 65536 + 0.5) + 32767) / 65536, which is the
+// integer below (y * 65536 + 0.5 + 32767) / 65536 = y + kScanlineBias (a
+// whole number over 65536 lies below the next whole number over it).  In
+// double y + kScanlineBias is exact where y has no bit below 2^-29 (the
+// sum then has 53 bits at most: window coordinates are within 2^22), and
+// where y is smaller than 2^-6 the sum lies far from a whole number, so
+// that its rounding does not move it past one: the integer below the sum
+// is firstScanline's.  Likewise with 2^23 added, where the sum is
+// positive (y above -2^22), truncated.
+template <bool Wide>
+[[gnu::always_inline]] inline bool scanlinesInBox(const __glVertexRecord *P, const __glVertexRecord *Q,
+                                                  const __glVertexRecord *R, const __glClipBox &box, __m128i &iy)
+{
+    static_assert(trifill::kMaxWindowCoord * 2.0 <= 8388608.0, "the shifted sums are positive");
+    const SetUpConstants *k = heldConstants();
+    if constexpr (Wide) {
+        const __m128 ys = _mm_setr_ps(P->windowCoord.y, Q->windowCoord.y, R->windowCoord.y, 0.0f);
+        const Doubles4 lines = roundWide<true>(widen(ys) + wide(k->scanlineBias));
+        iy = __m128i(__builtin_convertvector(lines, Ints4));
+    } else {
+        const __m128d shift = pair(k->scanlineShift);
+        const __m128d yPQ =
+            _mm_cvtps_pd(_mm_unpacklo_ps(_mm_load_ss(&P->windowCoord.y), _mm_load_ss(&Q->windowCoord.y)));
+        const __m128d yR = _mm_cvtps_pd(_mm_load_ss(&R->windowCoord.y));
+        iy = _mm_sub_epi32(
+            _mm_unpacklo_epi64(_mm_cvttpd_epi32(_mm_add_pd(yPQ, shift)), _mm_cvttpd_epi32(_mm_add_pd(yR, shift))),
+            _mm_load_si128(reinterpret_cast<const __m128i *>(k->scanlineShifted)));
+    }
+    const int64_t iyP = _mm_cvtsi128_si32(iy), iyR = _mm_cvtsi128_si32(_mm_unpackhi_epi64(iy, iy));
+    return std::max(iyP, int64_t(box.y0)) < std::min(iyR, int64_t(box.y1));
+}
+
+// The vertices as the set-up takes them.
+struct Corners {
+    __m128 wP, wQ, wR; // window x, y, z and w
+    __m128 d4;         // the edge vectors: dxPR, dxQR, dyPR, dyQR
+    __m128 dxdy;       // dx/dy of P-R, P-Q and Q-R (a fourth lane not read)
+    __m128d xPQ;       // xP and xQ in double
+    __m128d dyd;       // the distances of P and Q from their first scanlines' centres (single values), in double
     int64_t iyP, iyQ, iyR;
     bool ccw, hasLower, hasUpper;
+};
+
+// The corners of a triangle whose scanlines are iy (scanlinesInBox's).
+[[gnu::always_inline]] inline Corners cornersOf(const __glVertexRecord *P, const __glVertexRecord *Q,
+                                                const __glVertexRecord *R, const __glShade *sh, __m128i iy,
+                                                const __glClipBox &box, const SetUpConstants *k)
+{
+    Corners c;
+    c.wP = _mm_loadu_ps(&P->windowCoord.x);
+    c.wQ = _mm_loadu_ps(&Q->windowCoord.x);
+    c.wR = _mm_loadu_ps(&R->windowCoord.x);
+    c.d4 = _mm_loadu_ps(&sh->dxAC);
+    c.iyP = _mm_cvtsi128_si32(iy);
+    c.iyQ = _mm_cvtsi128_si32(_mm_shuffle_epi32(iy, _MM_SHUFFLE(1, 1, 1, 1)));
+    c.iyR = _mm_cvtsi128_si32(_mm_unpackhi_epi64(iy, iy));
+    // xP, xQ, yP, yQ.
+    const __m128 xy = _mm_unpacklo_ps(c.wP, c.wQ);
+    c.xPQ = _mm_cvtps_pd(xy);
+    // (Each below 1: firstScanline puts the first scanline's centre less
+    // than one scanline above the vertex.)
+    c.dyd = _mm_cvtps_pd(
+        _mm_cvtpd_ps(_mm_sub_pd(_mm_add_pd(_mm_cvtepi32_pd(iy), pair(k->half)), _mm_cvtps_pd(highPair(xy)))));
+    // dx/dy of P-R, P-Q and Q-R in one division.
+    const __m128 dPQ = _mm_sub_ps(c.wP, c.wQ); // xP - xQ, yP - yQ
+    c.dxdy = _mm_div_ps(_mm_unpacklo_ps(c.d4, dPQ),
+                        _mm_unpackhi_ps(c.d4, _mm_shuffle_ps(dPQ, dPQ, _MM_SHUFFLE(1, 1, 1, 1))));
+    c.ccw = sh->longEdgeLeft;
+    c.hasLower = c.iyQ > c.iyP;
+    c.hasUpper = c.iyR > c.iyQ && c.iyQ < box.y1;
+    return c;
+}
+
+// The edges at their first scanlines (trifill::fixedX(x0 + dy * dxdy))
+// and their steps (trifill::fixedStep(dxdy)): the long edge P-R and the
+// lower half's P-Q from P, the upper half's Q-R from Q.  The values of an
+// edge without scanlines are not read.
+// A step is read only of an edge the walk steps along, past a scanline of
+// its own to another: such an edge is more than a scanline tall, so its
+// dx/dy is within the window's width (2^23) and its step, within 2^40, is
+// the integer below dxdy * 65536 + 0.5 (fixedStep's limits are not met).
+struct Edges {
+    Edge pr, pq, qr;
+};
+template <bool Wide>
+[[gnu::always_inline]] inline Edges edgesOf(const Corners &c, const SetUpConstants *k)
+{
+    Edges e;
+    if constexpr (Wide) {
+        // The three edges side by side (the fourth lane not read): x0 + dy
+        // * dxdy as fixed point, saturate64 of values that are not NaN
+        // (maxpd and minpd give their first operand when it is the greater
+        // or the lesser), and the steps rounded down.
+        const Doubles4 dd = widen(c.dxdy);
+        const Doubles4 x0 = __builtin_shufflevector(Doubles2(c.xPQ), Doubles2(c.xPQ), 0, 0, 1, 1);
+        const Doubles4 dy = __builtin_shufflevector(Doubles2(c.dyd), Doubles2(c.dyd), 0, 0, 1, 1);
+        const Doubles4 fx = minWide(maxWide((x0 + dy * dd) * wide(k->fixedScale) + wide(k->half), wide(k->fixedLow)),
+                                    wide(k->fixedHigh));
+        const Doubles4 st = roundWide<true>(dd * wide(k->fixedScale) + wide(k->half));
+        e.pr = Edge{truncatedLane<0>(fx) + 0x7FFF, truncatedLane<0>(st)};
+        e.pq = Edge{truncatedLane<1>(fx) + 0x7FFF, truncatedLane<1>(st)};
+        e.qr = Edge{truncatedLane<2>(fx) + 0x7FFF, truncatedLane<2>(st)};
+    } else {
+        // The same, P-R and P-Q side by side, Q-R in the low lane of a
+        // second pair; the steps rounded to the nearest integer (through
+        // `nearest`) and then down.
+        const __m128d scale = pair(k->fixedScale), half = pair(k->half);
+        const auto fixed = [&](__m128d x0, __m128d dy, __m128d dd) {
+            const __m128d v = _mm_add_pd(_mm_mul_pd(_mm_add_pd(x0, _mm_mul_pd(dy, dd)), scale), half);
+            return _mm_min_pd(_mm_max_pd(v, pair(k->fixedLow)), pair(k->fixedHigh));
+        };
+        const auto step = [&](__m128d dd) {
+            const __m128d v = _mm_add_pd(_mm_mul_pd(dd, scale), half);
+            const __m128d r = _mm_sub_pd(_mm_add_pd(v, pair(k->nearest)), pair(k->nearest));
+            return _mm_sub_pd(r, _mm_and_pd(_mm_cmplt_pd(v, r), pair(k->one)));
+        };
+        const __m128d ddA = _mm_cvtps_pd(c.dxdy), ddB = _mm_cvtps_pd(highPair(c.dxdy));
+        const __m128d fxA = fixed(_mm_unpacklo_pd(c.xPQ, c.xPQ), _mm_unpacklo_pd(c.dyd, c.dyd), ddA);
+        const __m128d fxB = fixed(_mm_unpackhi_pd(c.xPQ, c.xPQ), _mm_unpackhi_pd(c.dyd, c.dyd), ddB);
+        const __m128d stA = step(ddA), stB = step(ddB);
+        e.pr = Edge{_mm_cvttsd_si64(fxA) + 0x7FFF, _mm_cvttsd_si64(stA)};
+        e.pq = Edge{_mm_cvttsd_si64(_mm_unpackhi_pd(fxA, fxA)) + 0x7FFF, _mm_cvttsd_si64(_mm_unpackhi_pd(stA, stA))};
+        e.qr = Edge{_mm_cvttsd_si64(fxB) + 0x7FFF, _mm_cvttsd_si64(stB)};
+    }
+    return e;
+}
+
+// The upper half's other edge: P-Q, which the lower half has, or Q-R.
+[[gnu::always_inline]] inline const Edge &lowestOther(const Corners &c, const Edges &e)
+{
+    return c.hasLower ? e.pq : e.qr;
+}
+
+// Whether the one scanline of a triangle that has one (iyR = iyP + 1,
+// inside the clip box) holds a pixel centre inside it: trifill::rowSpan of
+// the two edges the walk takes there, the long edge P-R and the lower
+// half's P-Q where Q lies above the scanline's centre, else the upper
+// half's Q-R.
+[[gnu::always_inline]] inline bool oneRowHoldsCentre(const Corners &c, const Edges &e, const __glClipBox &box)
+{
+    const int64_t other = lowestOther(c, e).fx;
+    int64_t first, last;
+    double off; // (not read)
+    return trifill::rowSpan(c.ccw ? e.pr.fx : other, c.ccw ? other : e.pr.fx, box.x0, box.x1, first, last, off);
+}
+
+// Whether a row of the triangle's within the clip box has a span inside
+// it (trifill::rowSpan of the row's edges, as the walk steps them: each
+// edge's fixed x at row y is its first scanline's plus a step a row, in
+// the 64-bit words' arithmetic).  The triangle has rows in the box.
+[[gnu::always_inline]] inline bool coversCentre(const Corners &c, const Edges &e, const __glClipBox &box)
+{
+    const auto at = [](const Edge &edge, int64_t n) {
+        return int64_t(uint64_t(edge.fx) + uint64_t(n) * uint64_t(edge.step));
+    };
+    const int64_t yEnd = std::min(c.iyR, int64_t(box.y1));
+    for (int64_t y = std::max(c.iyP, int64_t(box.y0)); y < yEnd; y++) {
+        const int64_t fxLong = at(e.pr, y - c.iyP);
+        const int64_t fxOther = y < c.iyQ ? at(e.pq, y - c.iyP) : at(e.qr, y - c.iyQ);
+        int64_t first, last;
+        double off; // (not read)
+        if (trifill::rowSpan(c.ccw ? fxLong : fxOther, c.ccw ? fxOther : fxLong, box.x0, box.x1, first, last, off)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The kept fill's own limits of a tame triangle: trifill::tame's with the
+// edge vectors up to kKeptTameSpan long and the gradient along x up to
+// kKeptTameDzdx.  trifill.h's account of how far the walk's depths stray
+// from the triangle's, for edge vectors up to S long (W <= 2S columns, H <=
+// S rows, S + 1 scanlines) and limits G of |gx| and Rt of |gy| and of the
+// changes along the edges, is keptTameStray's sum (the walk's truncations;
+// the first depth's dy in single; the fixed x against the edge's dx/dy,
+// once in the walk and once for the pixel centres beyond the triangle, with
+// the edges' dx/dy in single and the left edge's dy; the scanlines' fixed
+// y; the plane against the other vertices, twice): trifill::tame's S = 8,
+// G = 2^27 give 31 528, S = 32, G = 2^24 22 665, both below half the slack,
+// so that a triangle tame by either is drawn as trifill::walk<false> draws
+// it.  The kept fill asks the second: the larger triangles of a mesh seen
+// near (up to 32 pixels), whose gradients lie far below either limit, are
+// tame by it, and are drawn without the bounds.
+constexpr float kKeptTameSpan = 32.0f;
+constexpr double kKeptTameDzdx = 16777216.0; // 2^24
+constexpr double keptTameStray(double S, double G, double Rt)
+{
+    constexpr double p16 = 1.0 / 65536.0, p17 = p16 / 2.0, p24 = p16 / 256.0, p25 = p24 / 2.0;
+    return (S + 1.0) + 2.0 + p25 * Rt + 2.0 * (p16 + S * p17) * G + 3.1 * p24 * 2.0 * S * G + 64.0 + p17 * Rt +
+           2.0 * (3.0 * S + p24 * (2.0 * S * G + S * Rt) + 512.0);
+}
+static_assert(keptTameStray(trifill::kTameSpan, trifill::kTameDzdx, trifill::kTameDzdy) < 31600.0, "trifill's");
+static_assert(keptTameStray(kKeptTameSpan, kKeptTameDzdx, trifill::kTameDzdy) < 31600.0, "the kept fill's");
+static_assert(trifill::kTameRate == trifill::kTameDzdy, "one limit of the changes");
+
+// The limits of a tame triangle in the lanes the kept fill compares them
+// in (the code for AVX2 compares the edge vectors' and the depths' side by
+// side, and the gradients' and the changes', with the bits but the sign's
+// of eight floats and of four doubles).
+struct alignas(32) TameLimits {
+    union {
+        struct {
+            float span[4]; // the edge vectors'
+            float room[4]; // the depths' from the middle
+        };
+        Floats8 lengths8;
+    };
+    union {
+        struct {
+            double gradients[2], rates[2];
+        };
+        Doubles4 changes4;
+    };
+    union {
+        uint32_t abs[4]; // the bits but the sign's
+        Ints8 abs8;
+    };
+    Longs4 abs4;
+    float middle[4]; // the words' middle
+};
+constexpr TameLimits tameLimits{
+    {{{kKeptTameSpan, kKeptTameSpan, kKeptTameSpan, kKeptTameSpan},
+      {2147483648.0f - trifill::kTameZMargin, 2147483648.0f - trifill::kTameZMargin,
+       2147483648.0f - trifill::kTameZMargin, 2147483648.0f - trifill::kTameZMargin}}},
+    {{{kKeptTameDzdx, trifill::kTameDzdy}, {trifill::kTameRate, trifill::kTameRate}}},
+    {.abs8 = {0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF}},
+    {0x7FFFFFFFFFFFFFFF, 0x7FFFFFFFFFFFFFFF, 0x7FFFFFFFFFFFFFFF, 0x7FFFFFFFFFFFFFFF},
+    {2147483648.0f, 2147483648.0f, 2147483648.0f, 2147483648.0f}};
+
+// The depth's set-up of a triangle: its gradients, its left edges' depths
+// (trifill::setLeft: P-R when ccw, else P-Q and Q-R) and whether it is
+// steep, with its bounds then.
+struct DepthPlane {
+    GLint dzdx;
+    __m128d dzd;         // double(dzdx), double(dzdy)
+    Depth first, second; // the left edges': P-R (ccw) or P-Q, and Q-R
+    __m128d zLow, zHigh; // a steep triangle's depth bounds (trifill::depthBounds)
+    __m128d dxdyLeft;    // the left edges' dx/dy: P-R (ccw) or P-Q, and Q-R
+    __m128d dxs, dys;    // dxPR, dxQR and dyPR, dyQR in double
+    double inverse;      // 1 / area
+    bool steep;
+};
+
+// trifill::saturateInt of both lanes as whole doubles (NaN 0).
+[[gnu::always_inline]] inline __m128i saturatedInts(__m128d g, const SetUpConstants *k)
+{
+    g = _mm_and_pd(g, _mm_cmpord_pd(g, g));
+    return _mm_cvttpd_epi32(_mm_min_pd(_mm_max_pd(g, pair(k->intLow)), pair(k->intHigh)));
+}
+
+// trifill::tame with the kept fill's limits (kKeptTameSpan,
+// kKeptTameDzdx): the edge vectors, the depths (zP, zQ, zR, zR) at most
+// kTameZMargin from the words' middle (less by the single rounding of the
+// difference, a few words), the gradients and the depth changes along P-Q
+// and Q-R (gy + dx/dy * gx, in double); NaN is steep.  The limits are read
+// from memory by the comparisons.
+template <bool Wide>
+[[gnu::always_inline]] inline bool steepOf(const Corners &c, __m128d dzd, __m128d rates)
+{
+    // (Through a pointer the optimizer does not follow: the values known,
+    // it would load each into a register first.)
+    const TameLimits *limit = &tameLimits;
+    asm("" : "+r"(limit));
+    const __m128 zs = _mm_shuffle_ps(_mm_unpackhi_ps(c.wP, c.wQ), c.wR, _MM_SHUFFLE(2, 2, 1, 0));
+    const __m128 zMiddle = _mm_sub_ps(zs, _mm_load_ps(limit->middle));
+    if constexpr (Wide) {
+        // The edge vectors and the depths from the middle side by side,
+        // and the gradients and the changes: each set compared in one
+        // step.
+        const Floats8 lengths = __builtin_shufflevector(Floats4(c.d4), Floats4(zMiddle), 0, 1, 2, 3, 4, 5, 6, 7);
+        const Ints8 outside = notAtMost(Floats8(Ints8(lengths) & limit->abs8), limit->lengths8);
+        const Doubles4 changes = __builtin_shufflevector(Doubles2(dzd), Doubles2(rates), 0, 1, 2, 3);
+        const Longs4 beyond = notAtMost(Doubles4(Longs4(changes) & limit->abs4), limit->changes4);
+        return anySet(outside | Ints8(beyond));
+    } else {
+        const __m128 abs = _mm_load_ps(reinterpret_cast<const float *>(limit->abs));
+        const __m128d absD = _mm_castps_pd(abs);
+        const __m128 outside = _mm_or_ps(_mm_cmpnle_ps(_mm_and_ps(c.d4, abs), _mm_load_ps(limit->span)),
+                                         _mm_cmpnle_ps(_mm_and_ps(zMiddle, abs), _mm_load_ps(limit->room)));
+        const __m128d beyond = _mm_or_pd(_mm_cmpnle_pd(_mm_and_pd(dzd, absD), _mm_load_pd(limit->gradients)),
+                                         _mm_cmpnle_pd(_mm_and_pd(rates, absD), _mm_load_pd(limit->rates)));
+        return _mm_movemask_ps(_mm_or_ps(outside, _mm_castpd_ps(beyond))) != 0;
+    }
+}
+
+template <bool Wide, bool Ccw>
+[[gnu::always_inline]] inline DepthPlane depthPlaneOf(const Corners &c, const __glShade *sh, const SetUpConstants *k)
+{
+    DepthPlane d;
+    // Gradients: dz/dx = (ac * dyQR - bc * dyPR) * inverse and dz/dy = (bc *
+    // dxPR - ac * dxQR) * inverse side by side, as (ac, bc) * (dyQR, dxPR) -
+    // (bc, ac) * (dyPR, dxQR); trifill::saturateInt of both.
+    d.dxs = _mm_cvtps_pd(c.d4);
+    d.dys = _mm_cvtps_pd(highPair(c.d4));
+    const __m128d c1 = _mm_shuffle_pd(d.dys, d.dxs, 1), c2 = _mm_shuffle_pd(d.dys, d.dxs, 2);
+    d.inverse = 1.0 / double(sh->area);
+    const __m128d inv = _mm_set1_pd(d.inverse);
+    {
+        const __m128 zd = _mm_sub_ps(_mm_unpackhi_ps(c.wP, c.wQ), _mm_shuffle_ps(c.wR, c.wR, _MM_SHUFFLE(2, 2, 2, 2)));
+        const __m128d a = _mm_cvtps_pd(zd), b = _mm_shuffle_pd(a, a, 1);
+        const __m128i gi = saturatedInts(_mm_mul_pd(_mm_sub_pd(_mm_mul_pd(a, c1), _mm_mul_pd(b, c2)), inv), k);
+        d.dzdx = _mm_cvtsi128_si32(gi);
+        d.dzd = _mm_cvtepi32_pd(gi);
+    }
+    // The left edges' depth (trifill::setLeft) side by side: the lower
+    // half's left edge (the long edge when ccw, else P-Q; from P) and Q-R
+    // (from Q; the upper half's left edge when not ccw and it has rows).
+    // dz = saturateInt(dzdy + dxdy * dzdx), z = depthValue(zs + dy * dz).
+    d.dxdyLeft = _mm_cvtps_pd(Ccw ? _mm_shuffle_ps(c.dxdy, c.dxdy, _MM_SHUFFLE(2, 2, 2, 0))
+                                  : _mm_shuffle_ps(c.dxdy, c.dxdy, _MM_SHUFFLE(2, 2, 2, 1)));
+    // The depth changes along P-Q and Q-R, dzdy + dxdy * dzdx (also what
+    // the tame test bounds), and along the left edges: P-R's in the low
+    // lane when ccw.
+    const __m128d dzdy = _mm_unpackhi_pd(d.dzd, d.dzd);
+    const __m128d rates =
+        _mm_add_pd(dzdy, _mm_mul_pd(_mm_cvtps_pd(_mm_shuffle_ps(c.dxdy, c.dxdy, _MM_SHUFFLE(2, 2, 2, 1))),
+                                    _mm_unpacklo_pd(d.dzd, d.dzd)));
+    {
+        __m128d g = rates;
+        if constexpr (Ccw) {
+            g = _mm_move_sd(g, _mm_add_sd(dzdy, _mm_mul_sd(d.dxdyLeft, d.dzd)));
+        }
+        // dz as whole doubles (saturateInt's values).
+        const __m128d dz = _mm_cvtepi32_pd(saturatedInts(g, k));
+        const __m128d zs = _mm_cvtps_pd(_mm_unpackhi_ps(c.wP, c.wQ));
+        const __m128d z =
+            _mm_min_pd(_mm_max_pd(_mm_add_pd(zs, _mm_mul_pd(c.dyd, dz)), _mm_setzero_pd()), pair(k->depthHigh));
+        d.first = Depth{_mm_cvttsd_si64(z), _mm_cvttsd_si64(dz)};
+        d.second = Depth{_mm_cvttsd_si64(_mm_unpackhi_pd(z, z)), _mm_cvttsd_si64(_mm_unpackhi_pd(dz, dz))};
+    }
+    d.steep = steepOf<Wide>(c, d.dzd, rates);
+    if (d.steep) {
+        // trifill::depthBounds, in the z lanes: the least and the greatest
+        // z side by side in double, widened by the slack and limited to the
+        // words.  Where a z is NaN or infinite (never so for vertices
+        // inside the clip volume) both bounds are NaN (the sum's 0 is then
+        // NaN): the NaN bound passes through maxsd and minsd, and its
+        // conversion gives the word 0, as depthValue gives for NaN.
+        const __m128 sum = _mm_add_ps(_mm_add_ps(c.wP, c.wQ), c.wR), zero = _mm_sub_ps(sum, sum);
+        const __m128 lowest = _mm_min_ps(_mm_min_ps(c.wP, c.wQ), c.wR);
+        const __m128 highest = _mm_max_ps(_mm_max_ps(c.wP, c.wQ), c.wR);
+        __m128d b = _mm_cvtps_pd(
+            _mm_add_ps(_mm_unpackhi_ps(lowest, highest), _mm_shuffle_ps(zero, zero, _MM_SHUFFLE(2, 2, 2, 2))));
+        b = _mm_add_pd(b, _mm_setr_pd(-trifill::kDepthSlack, trifill::kDepthSlack));
+        d.zLow = _mm_max_sd(_mm_setzero_pd(), b);
+        d.zHigh = _mm_min_sd(pair(k->depthHigh), _mm_unpackhi_pd(b, b));
+    }
+    return d;
+}
+
+// A left edge's colour at its first scanline and its steps
+// (trifill::setLeft): step = dvdy + dxdy * dvdx, v = vs + dy * step.  The
+// four channels are in the lanes of the pixel walk (laneOrder).
+struct Colour {
+    __m128 v, dv;
+};
+// The colour gradients as single values widened to double, the first two
+// channels in one register, the last two in another; in the code for AVX2
+// all four in one.
+template <bool Wide>
+struct Gradients {
+    __m128d dxLo, dxHi, dyLo, dyHi;
+};
+template <>
+struct Gradients<true> {
+    Doubles4 dx, dy;
+};
+// The colours' set-up: the gradients along x in the walk's lanes
+// (laneOrder) and widened to double, and the left edges' colours: P-R's
+// (ccw) or P-Q's, and Q-R's.
+template <bool Wide>
+struct ColourPlane {
+    __m128 dvdx;
+    Gradients<Wide> g;
+    Colour first, second;
 };
 
 // The lanes of the pixel walk's colour, from r, g, b, a: b, g, r, a without
@@ -311,6 +696,74 @@ template <bool Alpha>
 {
     return Alpha ? _mm_shuffle_ps(rgba, rgba, _MM_SHUFFLE(0, 1, 2, 3))
                  : _mm_shuffle_ps(rgba, rgba, _MM_SHUFFLE(3, 0, 1, 2));
+}
+
+// The left edge's colour from the vertex colour vs (the edge's dx/dy k and
+// its distance d from its upper vertex, single values in double, in both
+// lanes).
+template <bool Wide>
+[[gnu::always_inline]] inline Colour colourAt(__m128d k, __m128d d, __m128 vs, const Gradients<Wide> &g)
+{
+    if constexpr (Wide) {
+        const double kk = _mm_cvtsd_f64(k), dd = _mm_cvtsd_f64(d);
+        const __m128 step = narrow(g.dy + broadcast(kk) * g.dx);
+        return Colour{plusTimesOf<true>(vs, dd, step), step};
+    } else {
+        const __m128 stepLo = _mm_cvtpd_ps(_mm_add_pd(g.dyLo, _mm_mul_pd(k, g.dxLo)));
+        const __m128 stepHi = _mm_cvtpd_ps(_mm_add_pd(g.dyHi, _mm_mul_pd(k, g.dxHi)));
+        const __m128 vLo = _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(vs), _mm_mul_pd(d, _mm_cvtps_pd(stepLo))));
+        const __m128 vHi = _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(highPair(vs)), _mm_mul_pd(d, _mm_cvtps_pd(stepHi))));
+        return Colour{_mm_movelh_ps(vLo, vHi), _mm_movelh_ps(stepLo, stepHi)};
+    }
+}
+
+// The colours' set-up of a triangle (the vertices' colours read): their
+// gradients, (ac * dyQR - bc * dyPR) * inverse and (bc * dxPR - ac * dxQR) *
+// inverse, and the left edges' colours: the same left edges as the
+// depth's, P-R's when ccw, else P-Q's when lower and Q-R's when upper.
+template <bool Alpha, bool Wide, bool Ccw>
+[[gnu::always_inline]] inline ColourPlane<Wide> colourPlaneOf(const __glVertexRecord *P, const __glVertexRecord *Q,
+                                                              const __glVertexRecord *R, const Corners &c,
+                                                              const DepthPlane &d, bool lower, bool upper)
+{
+    ColourPlane<Wide> p;
+    const __m128 cP = laneOrder<Alpha>(_mm_loadu_ps(&P->color->r)), cQ = laneOrder<Alpha>(_mm_loadu_ps(&Q->color->r)),
+                 cR = laneOrder<Alpha>(_mm_loadu_ps(&R->color->r));
+    if constexpr (Wide) {
+        const Doubles4 ac = widen(_mm_sub_ps(cP, cR)), bc = widen(_mm_sub_ps(cQ, cR));
+        const Doubles4 yQR = broadcast(_mm_cvtsd_f64(_mm_unpackhi_pd(d.dys, d.dys)));
+        const Doubles4 yPR = broadcast(_mm_cvtsd_f64(d.dys));
+        const Doubles4 xPR = broadcast(_mm_cvtsd_f64(d.dxs));
+        const Doubles4 xQR = broadcast(_mm_cvtsd_f64(_mm_unpackhi_pd(d.dxs, d.dxs)));
+        const Doubles4 inv4 = broadcast(d.inverse);
+        p.dvdx = narrow((ac * yQR - bc * yPR) * inv4);
+        p.g.dx = widen(p.dvdx);
+        p.g.dy = widen(narrow((bc * xPR - ac * xQR) * inv4));
+    } else {
+        const __m128 ac = _mm_sub_ps(cP, cR), bc = _mm_sub_ps(cQ, cR);
+        const __m128d acLo = _mm_cvtps_pd(ac), acHi = _mm_cvtps_pd(highPair(ac));
+        const __m128d bcLo = _mm_cvtps_pd(bc), bcHi = _mm_cvtps_pd(highPair(bc));
+        const __m128d yQR = _mm_unpackhi_pd(d.dys, d.dys), yPR = _mm_unpacklo_pd(d.dys, d.dys);
+        const __m128d xPR = _mm_unpacklo_pd(d.dxs, d.dxs), xQR = _mm_unpackhi_pd(d.dxs, d.dxs);
+        const __m128d inv = _mm_set1_pd(d.inverse);
+        const auto dx = [&](__m128d a, __m128d b) {
+            return _mm_cvtpd_ps(_mm_mul_pd(_mm_sub_pd(_mm_mul_pd(a, yQR), _mm_mul_pd(b, yPR)), inv));
+        };
+        const auto dy = [&](__m128d a, __m128d b) {
+            return _mm_cvtpd_ps(_mm_mul_pd(_mm_sub_pd(_mm_mul_pd(b, xPR), _mm_mul_pd(a, xQR)), inv));
+        };
+        const __m128 dxLo = dx(acLo, bcLo), dxHi = dx(acHi, bcHi);
+        p.dvdx = _mm_movelh_ps(dxLo, dxHi);
+        const __m128 dyLo = dy(acLo, bcLo), dyHi = dy(acHi, bcHi);
+        p.g = Gradients<Wide>{_mm_cvtps_pd(dxLo), _mm_cvtps_pd(dxHi), _mm_cvtps_pd(dyLo), _mm_cvtps_pd(dyHi)};
+    }
+    if (Ccw || lower) {
+        p.first = colourAt(_mm_unpacklo_pd(d.dxdyLeft, d.dxdyLeft), _mm_unpacklo_pd(c.dyd, c.dyd), cP, p.g);
+    }
+    if (!Ccw && upper) {
+        p.second = colourAt(_mm_unpackhi_pd(d.dxdyLeft, d.dxdyLeft), _mm_unpackhi_pd(c.dyd, c.dyd), cQ, p.g);
+    }
+    return p;
 }
 
 // storePixel of a kept fill's walk.  With the alpha plane its lanes are a,
@@ -350,607 +803,447 @@ template <bool Write, bool Alpha, bool Wide>
     }
 }
 
-// The values a walk's row loop reads in place at each row or span (see
-// walkHalves): the clip box's x limits and the left edge's depth step, and
-// for a steep triangle the pixels' depth step and the whole words
-// zFirst .. zFirst + zSpread a span's last depth may take.
-template <bool Steep>
+// The values a walk's row loop reads in place at each row or span (their
+// address given out, so that the stores may alias them, as far as the
+// optimizer knows: it reads each where it is used, rather than keep it in
+// a register or a spill slot of its own): the clip box's x limits, the left
+// edge's depth step, the rows' strides and their flag, the pixels' depth
+// step, and for a steep triangle the whole words zFirst .. zFirst +
+// zSpread a span's last depth may take (trifill::spanWithin; with NaN
+// bounds none, zFirst then the conversion's INT64_MIN).
 struct SpanLimits {
-    int64_t x0, x1, dz;
-};
-template <>
-struct SpanLimits<true> {
     int64_t x0, x1, dz, dzdx;
+    ptrdiff_t depthStride, colourStride, alphaStride;
+    GLint *dirty;
     uint64_t zFirst, zSpread;
+    GLuint zStep;
 };
-template <bool Steep>
-[[gnu::always_inline]] inline SpanLimits<Steep> spanLimits(int64_t x0, int64_t x1, int64_t dz, int64_t dzdx,
-                                                           uint64_t zFirst, uint64_t zSpread)
-{
-    if constexpr (Steep) {
-        return SpanLimits<true>{x0, x1, dz, dzdx, zFirst, zSpread};
-    } else {
-        return SpanLimits<false>{x0, x1, dz};
-    }
-}
 
-// Whether a row of the triangle's within the clip box has a span inside
-// it (trifill::rowSpan of the row's edges, as walkHalves steps them: each
-// edge's fixed x at row y is its first scanline's plus a step a row, in
-// the 64-bit words' arithmetic).  The triangle has rows in the box.
-[[gnu::always_inline]] inline bool coversCentre(const Halves &h, const __glClipBox &box)
-{
-    const auto at = [](const Edge &e, int64_t n) { return int64_t(uint64_t(e.fx) + uint64_t(n) * uint64_t(e.step)); };
-    const int64_t yEnd = std::min(h.iyR, int64_t(box.y1));
-    for (int64_t y = std::max(h.iyP, int64_t(box.y0)); y < yEnd; y++) {
-        const int64_t fxLong = at(h.longEdge, y - h.iyP);
-        const int64_t fxOther = y < h.iyQ ? at(h.lower, y - h.iyP) : at(h.upper, y - h.iyQ);
-        int64_t first, last;
-        double off; // (not read)
-        if (trifill::rowSpan(h.ccw ? fxLong : fxOther, h.ccw ? fxOther : fxLong, box.x0, box.x1, first, last, off)) {
-            return true;
-        }
-    }
-    return false;
-}
+// Where a walk starts (trifill::walk at its first row in the clip box):
+// its first rows' edges (the left and right edges' fixed x side by side,
+// and their steps), the rows y .. ySwitch - 1, then (the edges switched)
+// ySwitch .. yEnd - 1 (ySwitch INT64_MAX without a switch), and the steps
+// in which the left edge's values pass the rows below the box: the rows
+// of a lower half that lies wholly below it (lowerRows, when only the
+// upper half has rows in the box), then those of the half the walk starts
+// in (rowsBelow).
+struct WalkStart {
+    __m128i edges, steps;
+    int64_t y, ySwitch, yEnd;
+    int64_t lowerRows, rowsBelow;
+    bool upperOnly;
+};
 
-// The state of a walk along the left and right edges, with the left
-// edge's colour.
-struct ColourWalker {
-    int64_t fx, step, z, dz, fr, stepRight;
+// What the walk takes over at the switch to the upper half: the upper
+// half's edge Q-R (the right edge when ccw, else the left edge, with its
+// depth and colour).  Written by the set-up where it works each value out,
+// and read at the switch, in memory (its address given out: copies of it
+// would be one more store and load each).
+struct UpperEdge {
+    int64_t fx, step, z, dz;
     __m128 v, dv;
 };
 
-// What the colour set-up gives the walk: the gradients along x in the
-// walk's lanes (laneOrder) and widened to double (the left edges' colours
-// it puts into the halves).
-template <bool Wide>
-struct ColourSetUp {
-    __m128 dvdx;
-    Gradients<Wide> g;
-};
-
-// Walks the halves' scanlines within the clip box (trifill::walk, both
-// halves in one loop), storing each span and marking the rows dirty at
-// each (no flag carried along).  The edges pass the rows below the
-// clip box in the steps trifill::walk takes: a half's rows below it in one
-// step, and the rest of a half that lies wholly below it in another.
-// dzdxD is double(dzdx).
-// Not Deferred, colours is the colours' set-up (a ColourSetUp<Wide>: dvdx
-// in the walk's lanes, g the gradients, dvdx widened to double), made
-// before the walk.
-// Deferred, colours is a callable that makes it (bringing the vertices up
-// to date first and putting the left edges' colours into h), called only
-// at the first pixel that passes the depth test: most triangles of a scene
-// of small ones cover no pixel centre or only hidden ones, and then cost
-// no colour set-up and no lighting.  The left edge's colour at that row is
-// made by the operations the walk not Deferred makes from the edge's first
-// row (the advances past the rows below the box, then a step a row), so it
-// is the same.  (For triangles whose pixels mostly pass, the set-up first
-// costs less.)
-template <GLenum F, bool Write, bool Alpha, bool Wide, bool Steep, bool Deferred, class Colours>
-[[gnu::always_inline]] inline void walkHalves(Halves &h, const __glClipBox &box, const KeptCursor &cur, GLint dzdx,
-                                              __m128d dzdxD, const Colours &colours)
+// The walk's start: the edges as they pass the rows below the box, in the
+// steps trifill::walk takes (a half's rows below it in one step, and the
+// rest of a half that lies wholly below it in another); the upper half's
+// edge into u.
+template <bool Ccw>
+[[gnu::always_inline]] inline WalkStart walkStartOf(const Corners &c, const Edges &e, int64_t y0, int64_t y1,
+                                                    UpperEdge &u)
 {
-    // The left and right edges' fixed x side by side (stepped together),
-    // the left edge's depth and colour (Deferred: stepped before the
-    // colours are set up whatever it holds).
-    __m128i edges, steps;
-    int64_t z, dz;
-    __m128 v = _mm_undefined_ps(), dv = _mm_undefined_ps();
-    ColourWalker w{};
-    const auto takeLeft = [&](const Edge &e, const Depth &d, [[maybe_unused]] const Colour &c) {
-        w.fx = e.fx;
-        w.step = e.step;
-        w.z = d.z;
-        w.dz = d.dz;
-        if constexpr (!Deferred) {
-            w.v = c.v;
-            w.dv = c.dv;
-        }
-    };
-    const auto takeRight = [&](const Edge &e) {
-        w.fr = e.fx;
-        w.stepRight = e.step;
-    };
-    const auto high = [](__m128i both) { return _mm_cvtsi128_si64(_mm_unpackhi_epi64(both, both)); };
-    const int64_t by0 = box.y0, by1 = box.y1;
-    int64_t y, yEnd, ySwitch = INT64_MAX;
-    if (h.hasLower && h.iyQ > by0) {
+    int64_t fxLeft, stepLeft, fxRight, stepRight;
+    WalkStart w;
+    w.ySwitch = INT64_MAX;
+    w.lowerRows = 0;
+    w.upperOnly = !(c.hasLower && c.iyQ > y0);
+    if (!w.upperOnly) {
         // The lower half has rows in the box; the upper half follows it,
         // from iyQ (inside the box), when it has rows there.
-        if (h.ccw) {
-            edges = h.pairFx;
-            steps = h.pairStep;
-            z = h.longZ.z;
-            dz = h.longZ.dz;
-            if constexpr (!Deferred) {
-                v = h.longC.v;
-                dv = h.longC.dv;
-            }
-        } else {
-            edges = _mm_shuffle_epi32(h.pairFx, _MM_SHUFFLE(1, 0, 3, 2));
-            steps = _mm_shuffle_epi32(h.pairStep, _MM_SHUFFLE(1, 0, 3, 2));
-            z = h.lowerZ.z;
-            dz = h.lowerZ.dz;
-            if constexpr (!Deferred) {
-                v = h.lowerC.v;
-                dv = h.lowerC.dv;
-            }
-        }
-        y = h.iyP;
-        yEnd = std::min(h.iyQ, by1);
-        if (h.hasUpper) {
-            ySwitch = yEnd;
-            yEnd = std::min(h.iyR, by1);
+        const Edge &left = Ccw ? e.pr : e.pq, &right = Ccw ? e.pq : e.pr;
+        fxLeft = left.fx;
+        stepLeft = left.step;
+        fxRight = right.fx;
+        stepRight = right.step;
+        w.y = c.iyP;
+        w.yEnd = std::min(c.iyQ, y1);
+        if (c.hasUpper) {
+            w.ySwitch = w.yEnd;
+            w.yEnd = std::min(c.iyR, y1);
+            u.fx = e.qr.fx;
+            u.step = e.qr.step;
         }
     } else {
         // Only the upper half has rows in the box; the long edge passes
-        // the lower half first.
-        if (h.ccw) {
-            takeLeft(h.longEdge, h.longZ, h.longC);
-            w.stepRight = 0;
-            if (h.hasLower) {
-                const int64_t n = h.iyQ - h.iyP;
-                w.fx += n * w.step;
-                if constexpr (!Deferred) {
-                    w.v = advanceColour<Wide>(w.v, w.dv, n);
-                }
-                w.z += n * w.dz;
-            }
-            takeRight(h.upper);
-        } else {
-            takeRight(h.longEdge);
-            if (h.hasLower) {
-                w.fr += (h.iyQ - h.iyP) * w.stepRight;
-            }
-            takeLeft(h.upper, h.upperZ, h.upperC);
-        }
-        y = h.iyQ;
-        yEnd = std::min(h.iyR, by1);
-        edges = _mm_set_epi64x(w.fr, w.fx);
-        steps = _mm_set_epi64x(w.stepRight, w.step);
-        z = w.z;
-        dz = w.dz;
-        if constexpr (!Deferred) {
-            v = w.v;
-            dv = w.dv;
-        }
+        // the lower half (if any) first.
+        const int64_t n = c.iyQ - c.iyP;
+        w.lowerRows = n;
+        const Edge &left = Ccw ? e.pr : e.qr, &right = Ccw ? e.qr : e.pr;
+        fxLeft = left.fx + (Ccw ? n * left.step : 0);
+        stepLeft = left.step;
+        fxRight = right.fx + (Ccw ? 0 : n * right.step);
+        stepRight = right.step;
+        w.y = c.iyQ;
+        w.yEnd = std::min(c.iyR, y1);
     }
-    if (y < by0) {
-        const int64_t n = by0 - y;
-        edges = _mm_set_epi64x(high(edges) + n * high(steps), _mm_cvtsi128_si64(edges) + n * _mm_cvtsi128_si64(steps));
-        if constexpr (!Deferred) {
-            v = advanceColour<Wide>(v, dv, n);
-        }
-        z += n * dz;
-        y = by0;
+    w.rowsBelow = 0;
+    if (w.y < y0) [[unlikely]] {
+        const int64_t n = y0 - w.y;
+        fxLeft += n * stepLeft;
+        fxRight += n * stepRight;
+        w.rowsBelow = n;
+        w.y = y0;
     }
+    w.edges = _mm_set_epi64x(fxRight, fxLeft);
+    w.steps = _mm_set_epi64x(stepRight, stepLeft);
+    return w;
+}
 
-    // The clip box's x limits, read in place at each span, and the left
-    // edge's depth step, at each row (their address given out, so that the
-    // stores may alias them, as far as the optimizer knows): three values
-    // less for the row loop to keep in registers or in its own spill slots.
-    // With them, for a steep triangle, the depths a span may end at
-    // (trifill::spanWithin): the whole words zFirst .. zFirst + zSpread
-    // (with NaN bounds none, zFirst then the conversion's INT64_MIN), and
-    // the pixels' depth step.  A tame triangle's spans are drawn as
-    // trifill::walk<false> draws them: the bounds are the words'.
-    const __m128d zLow = Steep ? h.zLow : _mm_setzero_pd(), zHigh = Steep ? h.zHigh : _mm_set_sd(4294967295.0);
-    uint64_t zFirst = 0, zSpread = 0;
+// The left edge's depth at the walk's first row: P-R's when ccw, else
+// P-Q's or (upper only) Q-R's; the upper half's left edge's into u.
+template <bool Ccw>
+[[gnu::always_inline]] inline Depth leftDepthOf(const WalkStart &w, const DepthPlane &d, UpperEdge &u)
+{
+    Depth z = Ccw || !w.upperOnly ? d.first : d.second;
+    if (!Ccw && w.ySwitch != INT64_MAX) {
+        u.z = d.second.z;
+        u.dz = d.second.dz;
+    }
+    z.z += (Ccw ? w.lowerRows + w.rowsBelow : w.rowsBelow) * z.dz;
+    return z;
+}
+
+// The left edge's colour at the walk's first row (as leftDepthOf), and the
+// upper half's left edge's into u.
+template <bool Ccw, bool Wide>
+[[gnu::always_inline]] inline Colour leftColourOf(const WalkStart &w, const ColourPlane<Wide> &p, UpperEdge &u)
+{
+    Colour v = Ccw || !w.upperOnly ? p.first : p.second;
+    if (!Ccw && w.ySwitch != INT64_MAX) {
+        u.v = p.second.v;
+        u.dv = p.second.dv;
+    }
+    if (Ccw && w.lowerRows > 0) {
+        v.v = advanceColour<Wide>(v.v, v.dv, w.lowerRows);
+    }
+    if (w.rowsBelow > 0) [[unlikely]] {
+        v.v = advanceColour<Wide>(v.v, v.dv, w.rowsBelow);
+    }
+    return v;
+}
+
+// A row's pointers, stepped with y: its depth words (as an address), its
+// colour words' distance from its depth words, and its alpha bytes.
+struct RowPointers {
+    uintptr_t depth, colour, alpha;
+};
+
+// The values a span's store reads besides its row: the triangle's depth
+// gradient along x and bounds (Steep), and the pixel walk's step.
+struct SpanPlane {
+    __m128d dzdx, zLow, zHigh;
+    __m128 pixelStep, keep;
+};
+
+// Stores the span first .. last - 1 of a row (rowSpan's, off its first
+// pixel's distance right of the left edge), whose left edge has the depth
+// z and the colour v: the depth test of each pixel, and the depth, colour
+// and alpha of those that pass.  Deferred, the colours are set up
+// (colourUp) at the first pixel that passes.
+template <GLenum F, bool Write, bool Alpha, bool Wide, bool Steep, bool Deferred, class ColourUp>
+[[gnu::always_inline]] inline void storeSpan(const RowPointers &row, int64_t first, int64_t last, __m128d off,
+                                             int64_t z, const __m128 &v, const SpanPlane &s,
+                                             const ColourPlane<Wide> &plane, const SpanLimits &limits, bool &ready,
+                                             const ColourUp &colourUp)
+{
+    GLuint zz;
+    GLuint step = limits.zStep;
+    // The next pixel's depth: a tame triangle's step read where it is
+    // (leaving a register to the loops).
+    const auto stepDepth = [&]() {
+        if constexpr (Steep) {
+            zz += step;
+        } else {
+            asm("add %1, %0" : "+r"(zz) : "m"(limits.zStep));
+        }
+    };
     if constexpr (Steep) {
-        const int64_t zLowWord = _mm_cvttsd_si64(h.zLow);
-        zFirst = uint64_t(zLowWord) + uint64_t(double(zLowWord) < _mm_cvtsd_f64(h.zLow));
-        zSpread = uint64_t(_mm_cvttsd_si64(h.zHigh)) - zFirst;
+        zz = depthAt(z, off, s.dzdx, s.zLow, s.zHigh);
+        // A steep triangle's span whose last depth would leave the bounds
+        // keeps its first (trifill::spanWithin).
+        if (uint64_t(int64_t(zz) + limits.dzdx * (last - first - 1)) - limits.zFirst > limits.zSpread) [[unlikely]] {
+            step = 0;
+        }
+    } else {
+        // A tame triangle's depths lie well within the words (trifill::
+        // tame): depthValue limits none of them.
+        zz = GLuint(_mm_cvttsd_si64(_mm_add_sd(_mm_cvtsi64_sd(off, z), _mm_mul_sd(off, s.dzdx))));
     }
-    SpanLimits<Steep> limits = spanLimits<Steep>(box.x0, box.x1, dz, dzdx, zFirst, zSpread);
+    // The row's depth words, pixel k counting up to 0 at the span's end.
+    GLuint *dEnd = reinterpret_cast<GLuint *>(row.depth) + last;
+    ptrdiff_t k = ptrdiff_t(first - last);
+    // Pixels that fail the test before the first that passes.
+    if (!__glDepthPasses<testOf<F>>(zz, dEnd[k])) [[unlikely]] {
+        do {
+            stepDepth();
+            if (++k == 0) {
+                return;
+            }
+        } while (!__glDepthPasses<testOf<F>>(zz, dEnd[k]));
+    }
+    if constexpr (Deferred) {
+        if (!ready) [[unlikely]] {
+            colourUp();
+        }
+    }
+    // value + off * step, in double, rounded to single.
+    __m128 first4;
+    if constexpr (Wide) {
+        first4 = narrow(widen(v) + broadcast(_mm_cvtsd_f64(off)) * plane.g.dx);
+    } else {
+        const __m128d o = _mm_unpacklo_pd(off, off);
+        const __m128 lo = _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(v), _mm_mul_pd(o, plane.g.dxLo)));
+        const __m128 hi = _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(highPair(v)), _mm_mul_pd(o, plane.g.dxHi)));
+        first4 = _mm_movelh_ps(lo, hi);
+    }
+    __glRGB8Walk px{0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+    px.c = Alpha ? first4 : _mm_and_ps(first4, s.keep);
+    px.d = s.pixelStep;
+    for (ptrdiff_t j = ptrdiff_t(first - last); j < k; j++) {
+        px.step();
+    }
+    // From the first pixel that passes (tested again: one loop, its test
+    // and store in one pass per pixel).  The row addresses taken as they
+    // are (the colour's not as an offset from the depth word's): the loop
+    // then steps one index for the three rows.
+    uint32_t *pEnd = reinterpret_cast<uint32_t *>(uintptr_t(dEnd) + row.colour);
+    GLubyte *aEnd = Alpha ? reinterpret_cast<GLubyte *>(row.alpha) + last : nullptr;
+    asm("" : "+r"(pEnd), "+r"(dEnd));
+    do {
+        if constexpr (F == kStampedLequal) {
+            // Each pixel stored takes the run's stamp; a depth equal to
+            // the one stored passes where the stamp there is not later
+            // than the run's.
+            const trifill::Stamps &st = trifill::stamps;
+            GLuint *const stamp = reinterpret_cast<GLuint *>(uintptr_t(dEnd + k) + st.delta);
+            if (zz < dEnd[k] || (zz == dEnd[k] && *stamp <= st.stamp)) {
+                storeKept<Write, Alpha, Wide>(dEnd, pEnd, aEnd, k, zz, px);
+                *stamp = st.stamp;
+            }
+        } else if (__glDepthPasses<F>(zz, dEnd[k])) {
+            storeKept<Write, Alpha, Wide>(dEnd, pEnd, aEnd, k, zz, px);
+        }
+        stepDepth();
+        px.step();
+    } while (++k != 0);
+    *limits.dirty = 1;
+}
+
+// Walks the halves' scanlines within the clip box (trifill::walk, both
+// halves in one loop) from w, the left edge's depth z and colour v,
+// storing each span and marking the rows dirty at each (no flag carried
+// along); at the switch the upper half's edge u takes over.
+// Not Deferred, colours is the colours' set-up (a ColourPlane<Wide>), made
+// before the walk.  Deferred, colours is a callable that makes it
+// (bringing the vertices up to date first), called only at the first pixel
+// that passes the depth test: most triangles of a scene of small ones
+// cover no pixel centre or only hidden ones, and then cost no colour
+// set-up and no lighting.  The left edge's colour at that row is made by
+// the operations the walk not Deferred makes from the edge's first row
+// (leftColourOf, then a step a row), so it is the same.  (For triangles
+// whose pixels mostly pass, the set-up first costs less.)
+template <GLenum F, bool Write, bool Alpha, bool Wide, bool Steep, bool Ccw, bool Deferred, class Colours>
+[[gnu::always_inline]] inline void walkRows(const WalkStart &w, Depth z0, Colour v0, UpperEdge &u, const DepthPlane &d,
+                                            const __glClipBox &box, const KeptCursor &cur, const Colours &colours)
+{
+    __m128i edges = w.edges, steps = w.steps;
+    int64_t z = z0.z;
+    __m128 v = v0.v, dv = v0.dv;
+    SpanLimits limits;
+    limits.x0 = box.x0;
+    limits.x1 = box.x1;
+    limits.dz = z0.dz;
+    limits.zStep = GLuint(d.dzdx);
+    limits.depthStride = cur.depthStride;
+    limits.colourStride = cur.colourStride;
+    limits.alphaStride = cur.alphaStride;
+    limits.dirty = cur.dirty;
+    if constexpr (Steep) {
+        limits.dzdx = d.dzdx;
+        const int64_t zLowWord = _mm_cvttsd_si64(d.zLow);
+        limits.zFirst = uint64_t(zLowWord) + uint64_t(double(zLowWord) < _mm_cvtsd_f64(d.zLow));
+        limits.zSpread = uint64_t(_mm_cvttsd_si64(d.zHigh)) - limits.zFirst;
+    }
     asm("" : : "r"(&limits) : "memory");
-    const GLuint zStep = GLuint(dzdx);
-    // The pixel walk's values and steps, without the alpha plane with a
-    // 0 (as in the span store), and the gradients (Deferred: once the
-    // colours are set up).
-    const __m128 keep = Alpha ? _mm_castsi128_ps(_mm_set1_epi32(-1)) : _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
-    __m128 pixelStep;
+    // The pixel walk's step, without the alpha plane with a 0 (as in the
+    // span store), and the gradients (Deferred: once the colours are set
+    // up).
+    SpanPlane s;
+    s.dzdx = d.dzd;
+    s.zLow = d.zLow;
+    s.zHigh = d.zHigh;
+    s.keep = Alpha ? _mm_castsi128_ps(_mm_set1_epi32(-1)) : _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
     if constexpr (!Deferred) {
-        pixelStep = Alpha ? colours.dvdx : _mm_and_ps(colours.dvdx, keep);
+        s.pixelStep = Alpha ? colours.dvdx : _mm_and_ps(colours.dvdx, s.keep);
     }
-    Gradients<Wide> made;
-    const Gradients<Wide> &g = [&]() -> const Gradients<Wide> & {
+    ColourPlane<Wide> made;
+    const ColourPlane<Wide> &plane = [&]() -> const ColourPlane<Wide> & {
         if constexpr (Deferred) {
             return made;
         } else {
-            return colours.g;
+            return colours;
         }
     }();
     bool ready = false;
-    // The left edge's colour at row yNow, where the colours are set up:
-    // from the colour at the edge's first row, what the walk does to it
-    // (where the walk starts worked out again from h, off the row loop).
-    const auto colourAtRow = [&](int64_t yNow) {
-        const int64_t y0 = box.y0;
-        const bool lowerFirst = h.hasLower && h.iyQ > y0;
-        const int64_t begin = lowerFirst ? h.iyP : h.iyQ;
-        // The upper half's left edge, when not ccw, after the lower half:
-        // it starts at iyQ, inside the box.
-        const bool upperEdge = lowerFirst && !h.ccw && yNow >= h.iyQ;
-        const Colour c = h.ccw ? h.longC : upperEdge || !lowerFirst ? h.upperC : h.lowerC;
-        int64_t from = std::max(begin, y0);
-        v = c.v;
-        if (upperEdge) {
-            from = h.iyQ;
-        } else {
-            if (!lowerFirst && h.ccw && h.hasLower) {
-                v = advanceColour<Wide>(v, c.dv, h.iyQ - h.iyP);
-            }
-            if (begin < y0) {
-                v = advanceColour<Wide>(v, c.dv, y0 - begin);
-            }
-        }
-        dv = c.dv;
-        for (int64_t i = from; i < yNow; i++) {
-            v = _mm_add_ps(v, dv);
-        }
-    };
-    [[maybe_unused]] const auto colourUp = [&](int64_t yNow) {
-        if constexpr (Deferred) {
-            const ColourSetUp<Wide> su = colours();
-            made = su.g;
-            pixelStep = Alpha ? su.dvdx : _mm_and_ps(su.dvdx, keep);
-            colourAtRow(yNow);
-            ready = true;
-        }
-    };
-    // The cursor read through a plain pointer (not through the thread's
-    // block, whose address each read would work out again).
-    const KeptCursor *rows = &cur;
-    asm("" : "+r"(rows));
-    // Row y's depth words, stepped with y (by the stride read in place: a
-    // copy would be one more value for the row loop to keep).
-    uintptr_t depthRow = rows->depth + uintptr_t(y * rows->depthStride);
+    RowPointers row{cur.depth + uintptr_t(w.y * cur.depthStride), cur.colour + uintptr_t(w.y * cur.colourStride),
+                    Alpha ? cur.alpha + uintptr_t(w.y * cur.alphaStride) : 0};
     // The rows up to ySwitch, then (the edges switched) those up to yEnd:
-    // one loop, with no test of the switch in each row.
-    int64_t yStop = std::min(ySwitch, yEnd);
-    for (;;) {
-        for (; y < yStop; y++) {
+    // one loop, with no test of the switch in each row, counting the rows
+    // left down.
+    int64_t yStop = std::min(w.ySwitch, w.yEnd);
+    for (int64_t n = yStop - w.y;;) {
+        for (bool more = n > 0; more;) {
             int64_t first, last;
             __m128d off;
             if (rowSpan(edges, limits.x0, limits.x1, first, last, off)) {
-                GLuint zz = depthAt(z, off, dzdxD, zLow, zHigh);
-                // A steep triangle's span whose last depth would leave the
-                // bounds keeps its first (trifill::spanWithin).
-                GLuint step = zStep;
-                if constexpr (Steep) {
-                    if (uint64_t(int64_t(zz) + limits.dzdx * (last - first - 1)) - limits.zFirst > limits.zSpread)
-                        [[unlikely]] {
-                        step = 0;
-                    }
-                }
-                // The row's depth words from y, pixel k counting up to 0
-                // at the span's end.
-                const GLuint *const eEnd = reinterpret_cast<const GLuint *>(depthRow) + last;
-                ptrdiff_t k = ptrdiff_t(first - last);
-                // Pixels that fail the test before the first that passes.
-                if (!__glDepthPasses<testOf<F>>(zz, eEnd[k])) [[unlikely]] {
-                    do {
-                        zz += step;
-                        if (++k == 0) {
-                            goto next;
+                const auto colourUp = [&]() {
+                    if constexpr (Deferred) {
+                        made = colours();
+                        s.pixelStep = Alpha ? made.dvdx : _mm_and_ps(made.dvdx, s.keep);
+                        const int64_t yNow = yStop - n;
+                        int64_t from = w.y;
+                        if (!Ccw && !w.upperOnly && yNow >= w.ySwitch) {
+                            v = made.second.v;
+                            dv = made.second.dv;
+                            from = w.ySwitch;
+                        } else {
+                            const Colour left = leftColourOf<Ccw, Wide>(w, made, u);
+                            v = left.v;
+                            dv = left.dv;
                         }
-                    } while (!__glDepthPasses<testOf<F>>(zz, eEnd[k]));
-                }
-                if constexpr (Deferred) {
-                    if (!ready) [[unlikely]] {
-                        colourUp(y);
-                    }
-                }
-                {
-                    // value + off * step, in double, rounded to single.
-                    __m128 first4;
-                    if constexpr (Wide) {
-                        first4 = narrow(widen(v) + broadcast(_mm_cvtsd_f64(off)) * g.dx);
-                    } else {
-                        const __m128d o = _mm_unpacklo_pd(off, off);
-                        const __m128 lo = _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(v), _mm_mul_pd(o, g.dxLo)));
-                        const __m128 hi =
-                            _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(v, v)), _mm_mul_pd(o, g.dxHi)));
-                        first4 = _mm_movelh_ps(lo, hi);
-                    }
-                    __glRGB8Walk c{0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
-                    c.c = Alpha ? first4 : _mm_and_ps(first4, keep);
-                    c.d = pixelStep;
-                    for (ptrdiff_t j = ptrdiff_t(first - last); j < k; j++) {
-                        c.step();
-                    }
-                    // From the first pixel that passes (tested again: one
-                    // loop, its test and store in one pass per pixel).
-                    GLuint *dEnd = const_cast<GLuint *>(eEnd);
-                    uint32_t *pEnd = reinterpret_cast<uint32_t *>(uintptr_t(dEnd) +
-                                                                  (rows->colour + uintptr_t(y * rows->colourStride)));
-                    // The row addresses taken as they are (the colour's
-                    // not as an offset from the depth word's): the loop
-                    // then steps one index for the three rows.
-                    asm("" : "+r"(pEnd), "+r"(dEnd));
-                    GLubyte *const aEnd =
-                        Alpha ? reinterpret_cast<GLubyte *>(rows->alpha + uintptr_t(y * rows->alphaStride)) + last
-                              : nullptr;
-                    do {
-                        if constexpr (F == kStampedLequal) {
-                            // Each pixel stored takes the run's stamp; a
-                            // depth equal to the one stored passes where
-                            // the stamp there is not later than the run's.
-                            const trifill::Stamps &st = trifill::stamps;
-                            GLuint *const stamp = reinterpret_cast<GLuint *>(uintptr_t(dEnd + k) + st.delta);
-                            if (zz < dEnd[k] || (zz == dEnd[k] && *stamp <= st.stamp)) {
-                                storeKept<Write, Alpha, Wide>(dEnd, pEnd, aEnd, k, zz, c);
-                                *stamp = st.stamp;
-                            }
-                        } else if (__glDepthPasses<F>(zz, dEnd[k])) {
-                            storeKept<Write, Alpha, Wide>(dEnd, pEnd, aEnd, k, zz, c);
+                        for (int64_t i = from; i < yNow; i++) {
+                            v = _mm_add_ps(v, dv);
                         }
-                        zz += step;
-                        c.step();
-                    } while (++k != 0);
-                    *rows->dirty = 1;
-                }
+                        ready = true;
+                    }
+                };
+                storeSpan<F, Write, Alpha, Wide, Steep, Deferred>(row, first, last, off, z, v, s, plane, limits, ready,
+                                                                  colourUp);
             }
-        next:
             edges = _mm_add_epi64(edges, steps);
-            depthRow += uintptr_t(rows->depthStride);
+            row.depth += uintptr_t(limits.depthStride);
+            row.colour += uintptr_t(limits.colourStride);
+            if constexpr (Alpha) {
+                row.alpha += uintptr_t(limits.alphaStride);
+            }
             v = _mm_add_ps(v, dv);
             z += limits.dz;
+            // (One instruction counts down and sets the flag the loop
+            // tests.)
+            asm("dec %0" : "+r"(n), "=@ccnz"(more));
         }
-        if (yStop == yEnd) {
+        if (yStop == w.yEnd) {
             break;
         }
-        // The left edge goes on through the upper half when it is the
-        // long edge.
-        yStop = yEnd;
-        if (h.ccw) {
-            edges = _mm_unpacklo_epi64(edges, _mm_cvtsi64_si128(h.upper.fx));
-            steps = _mm_unpacklo_epi64(steps, _mm_cvtsi64_si128(h.upper.step));
+        n = w.yEnd - yStop;
+        yStop = w.yEnd;
+        if constexpr (Ccw) {
+            // The left edge, the long edge, goes on through the upper half.
+            edges = _mm_unpacklo_epi64(edges, _mm_cvtsi64_si128(u.fx));
+            steps = _mm_unpacklo_epi64(steps, _mm_cvtsi64_si128(u.step));
         } else {
             // The left edge's lane replaced, the right edge's kept.
             const auto low = [](__m128i both, int64_t x) {
                 return _mm_castpd_si128(_mm_move_sd(_mm_castsi128_pd(both), _mm_castsi128_pd(_mm_cvtsi64_si128(x))));
             };
-            edges = low(edges, h.upper.fx);
-            steps = low(steps, h.upper.step);
-            z = h.upperZ.z;
-            limits.dz = h.upperZ.dz;
+            edges = low(edges, u.fx);
+            steps = low(steps, u.step);
+            z = u.z;
+            limits.dz = u.dz;
             if (!Deferred || ready) {
-                v = h.upperC.v;
-                dv = h.upperC.dv;
+                v = u.v;
+                dv = u.dv;
             }
         }
     }
 }
 
-// The colours' set-up of a triangle (the vertices' colours read): their
-// gradients (dvdx, and grads), and the left edges' colours put into h.
-// dys and dxs are dyPR, dyQR and dxPR, dxQR in double, inverse 1 / area
-// (also in both lanes of inv), dxdyLeft the left edges' dx/dy and dyd
-// their distances from their first scanlines (as the depth's set-up takes
-// them).
-template <bool Alpha, bool Wide>
-[[gnu::always_inline]] inline void setUpColours(const __glVertexRecord *P, const __glVertexRecord *Q,
-                                                const __glVertexRecord *R, Halves &h, __m128d dys, __m128d dxs,
-                                                double inverse, __m128d inv, __m128d dxdyLeft, __m128d dyd,
-                                                __m128 &dvdx, Gradients<Wide> &grads)
+// The fill of a triangle of the winding Ccw (the long edge on the left)
+// with rows in the clip box that hold a pixel centre.
+template <class M, GLenum F, bool Write, bool Alpha, bool Lazy, bool Wide, bool Ccw>
+[[gnu::always_inline]] inline void fillHalves(__glRenderContext *gc, __glVertexRecord *P, __glVertexRecord *Q,
+                                              __glVertexRecord *R, const __glShade *sh, const Corners &c,
+                                              const Edges &e, const SetUpConstants *k)
 {
-    // Colours: their gradients, (ac * dyQR - bc * dyPR) * inverse and
-    // (bc * dxPR - ac * dxQR) * inverse, and the left edges' values.
-    // The colours in the walk's lanes.
-    const __m128 cP = laneOrder<Alpha>(_mm_loadu_ps(&P->color->r)), cQ = laneOrder<Alpha>(_mm_loadu_ps(&Q->color->r)),
-                 cR = laneOrder<Alpha>(_mm_loadu_ps(&R->color->r));
-    if constexpr (Wide) {
-        const Doubles4 ac = widen(_mm_sub_ps(cP, cR)), bc = widen(_mm_sub_ps(cQ, cR));
-        const Doubles4 yQR = broadcast(_mm_cvtsd_f64(_mm_unpackhi_pd(dys, dys))), yPR = broadcast(_mm_cvtsd_f64(dys));
-        const Doubles4 xPR = broadcast(_mm_cvtsd_f64(dxs)), xQR = broadcast(_mm_cvtsd_f64(_mm_unpackhi_pd(dxs, dxs)));
-        const Doubles4 inv4 = broadcast(inverse);
-        dvdx = narrow((ac * yQR - bc * yPR) * inv4);
-        grads.dx = widen(dvdx);
-        grads.dy = widen(narrow((bc * xPR - ac * xQR) * inv4));
-    } else {
-        const __m128 ac = _mm_sub_ps(cP, cR), bc = _mm_sub_ps(cQ, cR);
-        const __m128d acLo = _mm_cvtps_pd(ac), acHi = _mm_cvtps_pd(_mm_movehl_ps(ac, ac));
-        const __m128d bcLo = _mm_cvtps_pd(bc), bcHi = _mm_cvtps_pd(_mm_movehl_ps(bc, bc));
-        const __m128d yQR = _mm_unpackhi_pd(dys, dys), yPR = _mm_unpacklo_pd(dys, dys);
-        const __m128d xPR = _mm_unpacklo_pd(dxs, dxs), xQR = _mm_unpackhi_pd(dxs, dxs);
-        const auto dx = [&](__m128d a, __m128d b) {
-            return _mm_cvtpd_ps(_mm_mul_pd(_mm_sub_pd(_mm_mul_pd(a, yQR), _mm_mul_pd(b, yPR)), inv));
+    const __glClipBox &box = gc->clipBox;
+    // (Given out: kept in memory, see UpperEdge.)
+    UpperEdge u;
+    asm("" : : "r"(&u));
+    const WalkStart w = walkStartOf<Ccw>(c, e, box.y0, box.y1, u);
+    const DepthPlane d = depthPlaneOf<Wide, Ccw>(c, sh, k);
+    const Depth z = leftDepthOf<Ccw>(w, d, u);
+    // The left edges whose colours the walk takes.
+    const bool lower = Ccw || !w.upperOnly, upper = !Ccw && (w.upperOnly || w.ySwitch != INT64_MAX);
+    // The storing walk: the colours set up first, or (Lazy) at the first
+    // pixel that passes the depth test, the vertices the render proc left
+    // to this fill brought up to date first; a steep triangle's depths
+    // within its bounds.  (The rows' cursor looked up just before the walk,
+    // where its address serves the walk too.)
+    if constexpr (Lazy) {
+        const auto setUp = [&]() {
+            const GLuint needs =
+                gc->vertex.vertexNeeds | (P->color == &P->backColor ? __GL_VX_BACK_COLOR : __GL_VX_FRONT_COLOR);
+            if (needs & ~(P->validMask & Q->validMask & R->validMask)) {
+                if (needs & ~P->validMask) {
+                    trifill::validateLazily(gc, P, needs);
+                }
+                if (needs & ~Q->validMask) {
+                    trifill::validateLazily(gc, Q, needs);
+                }
+                if (needs & ~R->validMask) {
+                    trifill::validateLazily(gc, R, needs);
+                }
+            }
+            return colourPlaneOf<Alpha, Wide, Ccw>(P, Q, R, c, d, lower, upper);
         };
-        const auto dy = [&](__m128d a, __m128d b) {
-            return _mm_cvtpd_ps(_mm_mul_pd(_mm_sub_pd(_mm_mul_pd(b, xPR), _mm_mul_pd(a, xQR)), inv));
-        };
-        const __m128 dxLo = dx(acLo, bcLo), dxHi = dx(acHi, bcHi);
-        dvdx = _mm_movelh_ps(dxLo, dxHi);
-        const __m128 dyLo = dy(acLo, bcLo), dyHi = dy(acHi, bcHi);
-        grads = Gradients<Wide>{_mm_cvtps_pd(dxLo), _mm_cvtps_pd(dxHi), _mm_cvtps_pd(dyLo), _mm_cvtps_pd(dyHi)};
-    }
-    // The same left edges as the depth's.
-    if (h.ccw) {
-        h.longC = colourAt(_mm_unpacklo_pd(dxdyLeft, dxdyLeft), _mm_unpacklo_pd(dyd, dyd), cP, grads);
-    } else {
-        if (h.hasLower) {
-            h.lowerC = colourAt(_mm_unpacklo_pd(dxdyLeft, dxdyLeft), _mm_unpacklo_pd(dyd, dyd), cP, grads);
+        const Colour none{_mm_undefined_ps(), _mm_undefined_ps()};
+        const KeptCursor &cur = keptCursor(gc);
+        if (d.steep) {
+            walkRows<F, Write, Alpha, Wide, true, Ccw, true>(w, z, none, u, d, box, cur, setUp);
+        } else {
+            walkRows<F, Write, Alpha, Wide, false, Ccw, true>(w, z, none, u, d, box, cur, setUp);
         }
-        if (h.hasUpper) {
-            h.upperC = colourAt(_mm_unpackhi_pd(dxdyLeft, dxdyLeft), _mm_unpackhi_pd(dyd, dyd), cQ, grads);
+    } else {
+        const ColourPlane<Wide> p = colourPlaneOf<Alpha, Wide, Ccw>(P, Q, R, c, d, lower, upper);
+        const Colour v = leftColourOf<Ccw, Wide>(w, p, u);
+        const KeptCursor &cur = keptCursor(gc);
+        if (d.steep) {
+            walkRows<F, Write, Alpha, Wide, true, Ccw, false>(w, z, v, u, d, box, cur, p);
+        } else {
+            walkRows<F, Write, Alpha, Wide, false, Ccw, false>(w, z, v, u, d, box, cur, p);
         }
     }
 }
 
-// The limits of trifill::tame in the lanes the kept fill compares them in
-// (the code for AVX2 compares the edge vectors' and the depths' side by
-// side, and the gradients' and the changes', with the bits but the
-// sign's of eight floats and of four doubles).
-struct alignas(32) TameLimits {
-    union {
-        struct {
-            float span[4]; // the edge vectors'
-            float room[4]; // the depths' from the middle
-        };
-        Floats8 lengths8;
-    };
-    union {
-        struct {
-            double gradients[2], rates[2];
-        };
-        Doubles4 changes4;
-    };
-    union {
-        uint32_t abs[4]; // the bits but the sign's
-        Ints8 abs8;
-    };
-    Longs4 abs4;
-    float middle[4]; // the words' middle
-};
-constexpr TameLimits tameLimits{
-    {{{trifill::kTameSpan, trifill::kTameSpan, trifill::kTameSpan, trifill::kTameSpan},
-      {2147483648.0f - trifill::kTameZMargin, 2147483648.0f - trifill::kTameZMargin,
-       2147483648.0f - trifill::kTameZMargin, 2147483648.0f - trifill::kTameZMargin}}},
-    {{{trifill::kTameDzdx, trifill::kTameDzdy}, {trifill::kTameRate, trifill::kTameRate}}},
-    {.abs8 = {0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF}},
-    {0x7FFFFFFFFFFFFFFF, 0x7FFFFFFFFFFFFFFF, 0x7FFFFFFFFFFFFFFF, 0x7FFFFFFFFFFFFFFF},
-    {2147483648.0f, 2147483648.0f, 2147483648.0f, 2147483648.0f}};
-
-// Inlined into each of the fills below, once for the processors of the
-// build's baseline and once for those with AVX2 (the same operations in
-// three-operand form, fewer register copies).
+// The fill of a triangle with a scanline in the clip box (iy:
+// scanlinesInBox's), inlined into each of the fills below, once for the
+// processors of the build's baseline and once for those with AVX2 (the same
+// operations in three-operand form, fewer register copies).
 template <class M, GLenum F, bool Write, bool Alpha, bool Lazy, bool Wide>
-[[gnu::always_inline]] inline void fill(__glRenderContext *gc, __glVertexRecord *P, __glVertexRecord *Q,
-                                        __glVertexRecord *R, const __glShade *sh)
+[[gnu::always_inline]] inline void fillRows(__glRenderContext *gc, __glVertexRecord *P, __glVertexRecord *Q,
+                                            __glVertexRecord *R, const __glShade *sh, __m128i iy)
 {
-    using namespace trifill;
-    if (!gc->drawBuffer) {
-        return;
-    }
+    const SetUpConstants *k = heldConstants();
     // The clip box read in place (a copy would be stored and read again).
     const __glClipBox &box = gc->clipBox;
-    // The window coordinates, x and y of each vertex in double.
-    const __m128 wP = _mm_loadu_ps(&P->windowCoord.x), wQ = _mm_loadu_ps(&Q->windowCoord.x),
-                 wR = _mm_loadu_ps(&R->windowCoord.x);
-    const __m128d xyP = _mm_cvtps_pd(wP), xyQ = _mm_cvtps_pd(wQ), xyR = _mm_cvtps_pd(wR);
-    // Scanlines iyP .. iyR - 1 are the triangle's (trifill::firstScanline,
-    // P and Q side by side); none of them in the clip box leaves nothing
-    // to draw.
-    const __m128d k65536 = _mm_set1_pd(65536.0), half = _mm_set1_pd(0.5);
-    Halves h;
-    // The scanlines as doubles, iyP and iyQ (the code for AVX2's).
-    Doubles2 iyPQ;
-    if constexpr (Wide) {
-        // The three side by side: the fixed values y * 65536 + 0.5 rounded
-        // down, and (f + 0x7FFF) >> 16 as the integer below (f + 32767) /
-        // 65536.  Each step is exact in double, and the scanlines are
-        // within int's: the render procs and the list replay hand the fill
-        // only window coordinates within the set-up's range.
-        static_assert(trifill::kMaxWindowCoord + 1.0 < 2147483647.0, "the scanlines fit an int");
-        const Doubles4 ys = __builtin_shufflevector(Doubles2(_mm_unpackhi_pd(xyP, xyQ)),
-                                                    Doubles2(_mm_unpackhi_pd(xyR, xyR)), 0, 1, 2, 3);
-        const Doubles4 fixed = roundWide<true>(ys * 65536.0 + 0.5);
-        const Doubles4 lines = roundWide<true>((fixed + 32767.0) * (1.0 / 65536.0));
-        const Ints4 iy = __builtin_convertvector(lines, Ints4);
-        h.iyP = iy[0];
-        h.iyR = iy[2];
-        if (std::max(h.iyP, int64_t(box.y0)) >= std::min(h.iyR, int64_t(box.y1))) {
-            return;
-        }
-        h.iyQ = iy[1];
-        iyPQ = __builtin_shufflevector(lines, lines, 0, 1);
-    } else {
-        const __m128d fyPQ = _mm_add_pd(_mm_mul_pd(_mm_unpackhi_pd(xyP, xyQ), k65536), half);
-        const __m128d fyR = _mm_add_sd(_mm_mul_sd(_mm_unpackhi_pd(xyR, xyR), k65536), half);
-        // The fixed values rounded down, below the window's origin too.
-        const auto scanline = [](__m128d v) { return (floorFixed(v) + 0x7FFF) >> 16; };
-        h.iyP = scanline(fyPQ);
-        h.iyR = scanline(fyR);
-        if (std::max(h.iyP, int64_t(box.y0)) >= std::min(h.iyR, int64_t(box.y1))) {
-            return;
-        }
-        h.iyQ = scanline(_mm_unpackhi_pd(fyPQ, fyPQ));
-        iyPQ = Doubles2(_mm_set_pd(double(h.iyQ), double(h.iyP)));
-    }
-
-    // The edge vectors: dxPR, dxQR, dyPR, dyQR.
-    const __m128 d4 = _mm_loadu_ps(&sh->dxAC);
-    // Edges: dx/dy of P-R, P-Q and Q-R in one division; the long edge and
-    // the lower half's edge start at P's first scanline, set up side by
-    // side (the upper half's only where it has scanlines in the box).
-    const __m128 dPQ = _mm_sub_ps(wP, wQ); // xP - xQ, yP - yQ
-    const __m128 dxdy =
-        _mm_div_ps(_mm_unpacklo_ps(d4, dPQ), _mm_unpackhi_ps(d4, _mm_shuffle_ps(dPQ, dPQ, _MM_SHUFFLE(1, 1, 1, 1))));
-    // The distances of P and Q from their first scanlines' centres, in
-    // single, and widened to double.
-    const __m128 dyPQ = _mm_cvtpd_ps(_mm_sub_pd(_mm_add_pd(__m128d(iyPQ), half), _mm_unpackhi_pd(xyP, xyQ)));
-    const __m128d dyd = _mm_cvtps_pd(dyPQ);
-    // (Each below 1: firstScanline puts the first scanline's centre less
-    // than one scanline above the vertex.)
-    h.ccw = sh->longEdgeLeft;
-    h.hasLower = h.iyQ > h.iyP;
-    h.hasUpper = h.iyR > h.iyQ && h.iyQ < box.y1;
-    {
-        // trifill::fixedX(x0 + dy * dxdy) and trifill::fixedStep(dxdy) of two
-        // edges side by side (the long edge and the lower half's, from P),
-        // and of the upper half's (from Q) in the low lane of a second pair:
-        // trifill::saturate64 of values that are not NaN without branches
-        // (maxpd/minpd give their first operand when it is the greater
-        // (lesser)), the step rounded down.
-        constexpr double lim = 4503599627370496.0; // 2^52
-        const __m128d lo = _mm_set1_pd(-lim), hi = _mm_set1_pd(lim);
-        struct Fixed {
-            __m128d fx, st, stc;
-        };
-        // x0 and dy in both lanes.
-        const auto fixedPair = [&](__m128d x0, __m128d dy, __m128d dd) {
-            const __m128d fx = _mm_min_pd(
-                _mm_max_pd(_mm_add_pd(_mm_mul_pd(_mm_add_pd(x0, _mm_mul_pd(dy, dd)), k65536), half), lo), hi);
-            const __m128d st = _mm_add_pd(_mm_mul_pd(dd, k65536), half);
-            return Fixed{fx, st, _mm_min_pd(_mm_max_pd(st, lo), hi)};
-        };
-        const auto floorStep = [](__m128d v, __m128d c) {
-            const int64_t i = _mm_cvttsd_si64(c);
-            return i - int64_t(double(i) > _mm_cvtsd_f64(v));
-        };
-        if constexpr (Wide) {
-            // The three edges side by side (the long edge, the lower
-            // half's and the upper half's; the fourth lane not used), each
-            // lane the operations of fixedPair; the steps rounded down in
-            // double (whole numbers of at most 2^52 + 1, exact), then
-            // converted.  The lanes of a half the triangle does not have
-            // are not read.
-            const Doubles4 x0 = __builtin_shufflevector(Doubles2(xyP), Doubles2(xyQ), 0, 0, 2, 2);
-            const Doubles4 dy = __builtin_shufflevector(Doubles2(dyd), Doubles2(dyd), 0, 0, 1, 1);
-            const Doubles4 dd = widen(dxdy);
-            const Doubles4 lo4 = broadcast(-lim), hi4 = broadcast(lim);
-            const Doubles4 fx = minWide(maxWide((x0 + dy * dd) * 65536.0 + 0.5, lo4), hi4);
-            const Doubles4 st = dd * 65536.0 + 0.5;
-            const Doubles4 truncated = roundWide<false>(minWide(maxWide(st, lo4), hi4));
-            typedef long long Longs4 __attribute__((vector_size(32)));
-            const Doubles4 down = truncated - Doubles4((truncated > st) & Longs4(broadcast(1.0)));
-            h.longEdge = Edge{truncatedLane<0>(fx) + 0x7FFF, truncatedLane<0>(down)};
-            if (h.hasLower) {
-                h.lower = Edge{truncatedLane<1>(fx) + 0x7FFF, truncatedLane<1>(down)};
-                h.pairFx = _mm_set_epi64x(h.lower.fx, h.longEdge.fx);
-                h.pairStep = _mm_set_epi64x(h.lower.step, h.longEdge.step);
-            }
-            if (h.hasUpper) {
-                h.upper = Edge{truncatedLane<2>(fx) + 0x7FFF, truncatedLane<2>(down)};
-            }
-        } else {
-            const Fixed f = fixedPair(_mm_unpacklo_pd(xyP, xyP), _mm_unpacklo_pd(dyd, dyd), _mm_cvtps_pd(dxdy));
-            h.longEdge = Edge{_mm_cvttsd_si64(f.fx) + 0x7FFF, floorStep(f.st, f.stc)};
-            if (h.hasLower) {
-                h.lower = Edge{_mm_cvttsd_si64(_mm_unpackhi_pd(f.fx, f.fx)) + 0x7FFF,
-                               floorStep(_mm_unpackhi_pd(f.st, f.st), _mm_unpackhi_pd(f.stc, f.stc))};
-                h.pairFx = _mm_set_epi64x(h.lower.fx, h.longEdge.fx);
-                h.pairStep = _mm_set_epi64x(h.lower.step, h.longEdge.step);
-            }
-            if (h.hasUpper) {
-                const Fixed u = fixedPair(_mm_unpacklo_pd(xyQ, xyQ), _mm_unpackhi_pd(dyd, dyd),
-                                          _mm_cvtps_pd(_mm_movehl_ps(dxdy, dxdy)));
-                h.upper = Edge{_mm_cvttsd_si64(u.fx) + 0x7FFF, floorStep(u.st, u.stc)};
-            }
-        }
+    const Corners c = cornersOf(P, Q, R, sh, iy, box, k);
+    const Edges e = edgesOf<Wide>(c, k);
+    // A triangle of one scanline (inside the clip box) whose span there
+    // holds no pixel centre stores nothing: many of a far molecule's
+    // triangles a pixel or less large.  It returns here, before the
+    // depths' and colours' set-up.
+    if (c.iyR - c.iyP == 1 && !oneRowHoldsCentre(c, e, box)) {
+        return;
     }
     // A triangle whose vertices are left to this fill and none of whose
     // rows in the clip box holds a pixel centre inside it (about half of
@@ -958,155 +1251,13 @@ template <class M, GLenum F, bool Write, bool Alpha, bool Lazy, bool Wide>
     // returns before its depths are set up.  (Most of the triangles the
     // fill is given lit cover one: for them the test would cost more than
     // it saves.)
-    if (Lazy && !coversCentre(h, box)) {
+    if (Lazy && !coversCentre(c, e, box)) {
         return;
     }
-
-    // Depth gradients: dz/dx = (ac * dyQR - bc * dyPR) * inverse and dz/dy
-    // = (bc * dxPR - ac * dxQR) * inverse side by side, as (ac, bc) * (dyQR,
-    // dxPR) - (bc, ac) * (dyPR, dxQR); trifill::saturateInt of both.
-    const __m128d dxs = _mm_cvtps_pd(d4), dys = _mm_cvtps_pd(_mm_movehl_ps(d4, d4));
-    const __m128d c1 = _mm_shuffle_pd(dys, dxs, 1), c2 = _mm_shuffle_pd(dys, dxs, 2);
-    const double inverse = 1.0 / double(sh->area);
-    const __m128d inv = _mm_set1_pd(inverse);
-    GLint dzdx;
-    __m128d dzd; // double(dzdx), double(dzdy)
-    {
-        const __m128 zd = _mm_sub_ps(_mm_unpackhi_ps(wP, wQ), _mm_shuffle_ps(wR, wR, _MM_SHUFFLE(2, 2, 2, 2)));
-        const __m128d a = _mm_cvtps_pd(zd), b = _mm_shuffle_pd(a, a, 1);
-        __m128d g = _mm_mul_pd(_mm_sub_pd(_mm_mul_pd(a, c1), _mm_mul_pd(b, c2)), inv);
-        g = _mm_and_pd(g, _mm_cmpord_pd(g, g));
-        g = _mm_min_pd(_mm_max_pd(g, _mm_set1_pd(-2147483648.0)), _mm_set1_pd(2147483647.0));
-        const __m128i gi = _mm_cvttpd_epi32(g);
-        dzdx = _mm_cvtsi128_si32(gi);
-        dzd = _mm_cvtepi32_pd(gi);
-    }
-
-    // The left edges' depth (trifill::setLeft) side by side: the lower
-    // half's left edge (the long edge when ccw, else P-Q; from P) and Q-R
-    // (from Q; the upper half's left edge when not ccw and it has rows).
-    // dz = saturateInt(dzdy + dxdy * dzdx), z = depthValue(zs + dy * dz).
-    const __m128d dxdyLeft = _mm_cvtps_pd(h.ccw ? _mm_shuffle_ps(dxdy, dxdy, _MM_SHUFFLE(2, 2, 2, 0))
-                                                : _mm_shuffle_ps(dxdy, dxdy, _MM_SHUFFLE(2, 2, 2, 1)));
-    // The depth changes along P-Q and Q-R, dzdy + dxdy * dzdx (also what the
-    // tame test bounds), and along the left edges: P-R's in the low lane
-    // when ccw.
-    const __m128d rates = _mm_add_pd(
-        _mm_unpackhi_pd(dzd, dzd),
-        _mm_mul_pd(_mm_cvtps_pd(_mm_shuffle_ps(dxdy, dxdy, _MM_SHUFFLE(2, 2, 2, 1))), _mm_unpacklo_pd(dzd, dzd)));
-    {
-        __m128d g = rates;
-        if (h.ccw) {
-            g = _mm_move_sd(g, _mm_add_sd(_mm_unpackhi_pd(dzd, dzd), _mm_mul_sd(dxdyLeft, dzd)));
-        }
-        g = _mm_and_pd(g, _mm_cmpord_pd(g, g));
-        g = _mm_min_pd(_mm_max_pd(g, _mm_set1_pd(-2147483648.0)), _mm_set1_pd(2147483647.0));
-        // dz as whole doubles (saturateInt's values).
-        const __m128d dz = _mm_cvtepi32_pd(_mm_cvttpd_epi32(g));
-        const __m128d zs = _mm_cvtps_pd(_mm_unpackhi_ps(wP, wQ));
-        const __m128d z =
-            _mm_min_pd(_mm_max_pd(_mm_add_pd(zs, _mm_mul_pd(dyd, dz)), _mm_setzero_pd()), _mm_set1_pd(4294967295.0));
-        const Depth first{_mm_cvttsd_si64(z), _mm_cvttsd_si64(dz)};
-        if (h.ccw) {
-            h.longZ = first;
-        } else {
-            h.lowerZ = first;
-            h.upperZ = Depth{_mm_cvttsd_si64(_mm_unpackhi_pd(z, z)), _mm_cvttsd_si64(_mm_unpackhi_pd(dz, dz))};
-        }
-    }
-    // trifill::tame: the edge vectors, the depths (zP, zQ, zR, zR) at most
-    // kTameZMargin from the words' middle (less by the single rounding of
-    // the difference, a few words), the gradients and the depth changes
-    // along P-Q and Q-R (gy + dx/dy * gx, in double); NaN is steep.  The
-    // limits are read from memory by the comparisons.
-    bool steep;
-    {
-        // (Through a pointer the optimizer does not follow: the values
-        // known, it would load each into a register first.)
-        const TameLimits *limit = &tameLimits;
-        asm("" : "+r"(limit));
-        const __m128 zs = _mm_shuffle_ps(_mm_unpackhi_ps(wP, wQ), wR, _MM_SHUFFLE(2, 2, 1, 0));
-        const __m128 zMiddle = _mm_sub_ps(zs, _mm_load_ps(limit->middle));
-        if constexpr (Wide) {
-            // The edge vectors and the depths from the middle side by
-            // side, and the gradients and the changes: each set compared
-            // in one step.
-            const Floats8 lengths = __builtin_shufflevector(Floats4(d4), Floats4(zMiddle), 0, 1, 2, 3, 4, 5, 6, 7);
-            const Ints8 outside = notAtMost(Floats8(Ints8(lengths) & limit->abs8), limit->lengths8);
-            const Doubles4 changes = __builtin_shufflevector(Doubles2(dzd), Doubles2(rates), 0, 1, 2, 3);
-            const Longs4 beyond = notAtMost(Doubles4(Longs4(changes) & limit->abs4), limit->changes4);
-            steep = anySet(outside | Ints8(beyond));
-        } else {
-            const __m128 abs = _mm_load_ps(reinterpret_cast<const float *>(limit->abs));
-            const __m128d absD = _mm_castps_pd(abs);
-            const __m128 outside = _mm_or_ps(_mm_cmpnle_ps(_mm_and_ps(d4, abs), _mm_load_ps(limit->span)),
-                                             _mm_cmpnle_ps(_mm_and_ps(zMiddle, abs), _mm_load_ps(limit->room)));
-            const __m128d beyond = _mm_or_pd(_mm_cmpnle_pd(_mm_and_pd(dzd, absD), _mm_load_pd(limit->gradients)),
-                                             _mm_cmpnle_pd(_mm_and_pd(rates, absD), _mm_load_pd(limit->rates)));
-            steep = _mm_movemask_ps(_mm_or_ps(outside, _mm_castpd_ps(beyond))) != 0;
-        }
-    }
-    if (steep) {
-        // trifill::depthBounds, in the z lanes: the least and the greatest
-        // z side by side in double, widened by the slack and limited to the
-        // words.  Where a z is NaN or infinite (never so for vertices
-        // inside the clip volume) both bounds are NaN (the sum's 0 is then
-        // NaN): the NaN bound passes through maxsd and minsd, and its
-        // conversion gives the word 0, as depthValue gives for NaN.
-        const __m128 sum = _mm_add_ps(_mm_add_ps(wP, wQ), wR), zero = _mm_sub_ps(sum, sum);
-        const __m128 lowest = _mm_min_ps(_mm_min_ps(wP, wQ), wR), highest = _mm_max_ps(_mm_max_ps(wP, wQ), wR);
-        __m128d b = _mm_cvtps_pd(
-            _mm_add_ps(_mm_unpackhi_ps(lowest, highest), _mm_shuffle_ps(zero, zero, _MM_SHUFFLE(2, 2, 2, 2))));
-        b = _mm_add_pd(b, _mm_setr_pd(-trifill::kDepthSlack, trifill::kDepthSlack));
-        h.zLow = _mm_max_sd(_mm_setzero_pd(), b);
-        h.zHigh = _mm_min_sd(_mm_set_sd(4294967295.0), _mm_unpackhi_pd(b, b));
-    }
-    // The colours, set up by the walk at the first pixel that passes the
-    // depth test; vertices the render proc left to this fill are brought
-    // up to date first.
-    const auto setUp = [&]() {
-        if (Lazy) {
-            const GLuint needs =
-                gc->vertex.vertexNeeds | (P->color == &P->backColor ? __GL_VX_BACK_COLOR : __GL_VX_FRONT_COLOR);
-            if (needs & ~(P->validMask & Q->validMask & R->validMask)) {
-                if (needs & ~P->validMask) {
-                    validateLazily(gc, P, needs);
-                }
-                if (needs & ~Q->validMask) {
-                    validateLazily(gc, Q, needs);
-                }
-                if (needs & ~R->validMask) {
-                    validateLazily(gc, R, needs);
-                }
-            }
-        }
-
-        ColourSetUp<Wide> su;
-        setUpColours<Alpha, Wide>(P, Q, R, h, dys, dxs, inverse, inv, dxdyLeft, dyd, su.dvdx, su.g);
-        return su;
-    };
-
-    // The storing walk: the colours set up first, or (Lazy) at the first
-    // pixel that passes the depth test; a steep triangle's depths within
-    // its bounds.
-    // (The rows' cursor looked up just before the walk, where its address
-    // serves the walk too.)
-    if (Lazy) {
-        const KeptCursor &cur = keptCursor(gc);
-        if (steep) {
-            walkHalves<F, Write, Alpha, Wide, true, true>(h, box, cur, dzdx, dzd, setUp);
-        } else {
-            walkHalves<F, Write, Alpha, Wide, false, true>(h, box, cur, dzdx, dzd, setUp);
-        }
+    if (c.ccw) {
+        fillHalves<M, F, Write, Alpha, Lazy, Wide, true>(gc, P, Q, R, sh, c, e, k);
     } else {
-        ColourSetUp<Wide> su;
-        setUpColours<Alpha, Wide>(P, Q, R, h, dys, dxs, inverse, inv, dxdyLeft, dyd, su.dvdx, su.g);
-        const KeptCursor &cur = keptCursor(gc);
-        if (steep) {
-            walkHalves<F, Write, Alpha, Wide, true, false>(h, box, cur, dzdx, dzd, su);
-        } else {
-            walkHalves<F, Write, Alpha, Wide, false, false>(h, box, cur, dzdx, dzd, su);
-        }
+        fillHalves<M, F, Write, Alpha, Lazy, Wide, false>(gc, P, Q, R, sh, c, e, k);
     }
 }
 
@@ -1115,11 +1266,31 @@ template <class M, GLenum F, bool Write, bool Alpha, bool Lazy, bool Wide>
 #pragma GCC diagnostic pop
 #endif
 
+// The body of a fill, out of line: a triangle with no scanline in the clip
+// box (most of a far scene's) returns before the body's registers are
+// saved.  The code for the build's baseline, and for processors with AVX2.
+template <class M, GLenum F, bool Write, bool Alpha, bool Lazy>
+[[gnu::noinline]] void keptBody(__glRenderContext *gc, __glVertexRecord *p, __glVertexRecord *q, __glVertexRecord *r,
+                                const __glShade *sh, __m128i iy)
+{
+    kept::fillRows<M, F, Write, Alpha, Lazy, false>(gc, p, q, r, sh, iy);
+}
+
+template <class M, GLenum F, bool Write, bool Alpha, bool Lazy>
+[[__GL_WIDE_CODE]] [[gnu::noinline]] void keptBodyWide(__glRenderContext *gc, __glVertexRecord *p, __glVertexRecord *q,
+                                                       __glVertexRecord *r, const __glShade *sh, __m128i iy)
+{
+    kept::fillRows<M, F, Write, Alpha, Lazy, true>(gc, p, q, r, sh, iy);
+}
+
 // A fill into the rows the primitive keeps, which cover the clip box.
 template <class M, GLenum F, bool Write, bool Alpha>
 void fillKeptRows(__glRenderContext *gc, __glVertexRecord *p, __glVertexRecord *q, __glVertexRecord *r, __glShade *sh)
 {
-    kept::fill<M, F, Write, Alpha, false, false>(gc, p, q, r, sh);
+    __m128i iy;
+    if (gc->drawBuffer && kept::scanlinesInBox<false>(p, q, r, gc->clipBox, iy)) {
+        keptBody<M, F, Write, Alpha, false>(gc, p, q, r, sh, iy);
+    }
 }
 
 // The same fill for a triangle whose vertices may not be up to date (the
@@ -1128,7 +1299,10 @@ template <class M, GLenum F, bool Write, bool Alpha>
 void fillKeptRowsLazily(__glRenderContext *gc, __glVertexRecord *p, __glVertexRecord *q, __glVertexRecord *r,
                         __glShade *sh)
 {
-    kept::fill<M, F, Write, Alpha, true, false>(gc, p, q, r, sh);
+    __m128i iy;
+    if (gc->drawBuffer && kept::scanlinesInBox<false>(p, q, r, gc->clipBox, iy)) {
+        keptBody<M, F, Write, Alpha, true>(gc, p, q, r, sh, iy);
+    }
 }
 
 // The two, compiled for processors with AVX2 (__glWideStores).
@@ -1136,14 +1310,20 @@ template <class M, GLenum F, bool Write, bool Alpha>
 [[__GL_WIDE_CODE]] void fillKeptRowsWide(__glRenderContext *gc, __glVertexRecord *p, __glVertexRecord *q,
                                          __glVertexRecord *r, __glShade *sh)
 {
-    kept::fill<M, F, Write, Alpha, false, true>(gc, p, q, r, sh);
+    __m128i iy;
+    if (gc->drawBuffer && kept::scanlinesInBox<true>(p, q, r, gc->clipBox, iy)) {
+        keptBodyWide<M, F, Write, Alpha, false>(gc, p, q, r, sh, iy);
+    }
 }
 
 template <class M, GLenum F, bool Write, bool Alpha>
 [[__GL_WIDE_CODE]] void fillKeptRowsLazilyWide(__glRenderContext *gc, __glVertexRecord *p, __glVertexRecord *q,
                                                __glVertexRecord *r, __glShade *sh)
 {
-    kept::fill<M, F, Write, Alpha, true, true>(gc, p, q, r, sh);
+    __m128i iy;
+    if (gc->drawBuffer && kept::scanlinesInBox<true>(p, q, r, gc->clipBox, iy)) {
+        keptBodyWide<M, F, Write, Alpha, true>(gc, p, q, r, sh, iy);
+    }
 }
 
 // The fill of modes M, F, Write and Alpha for this processor.

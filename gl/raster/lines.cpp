@@ -262,22 +262,14 @@ bool storeLineDirect(__glRenderContext *gc, const LineValues &lv, const LineRun 
     if (lv.ci || lv.fog || lv.texture || gc->state.enables.lineStipple || !cfb->directRows) {
         return false;
     }
-    const __glStoreProc store = gc->procs.storeFragment;
     DirectTest test = DirectTest::kNone;
     const bool write = gc->state.depth.writeEnable;
-    if (store == __glStoreDepth) {
-        const __glDepthBuffer &dfb = gc->depthBuffer;
-        if (!dfb.header.base || dfb.store != __glDepth32Store || dfb.span != __glDepth32SpanStage(gc)) {
-            return false;
-        }
-        switch (gc->state.depth.testFunc) {
-        case GL_ALWAYS: test = DirectTest::kAlways; break;
-        case GL_LESS: test = DirectTest::kLess; break;
-        case GL_LEQUAL: test = DirectTest::kLequal; break;
-        default: return false;
-        }
-    } else if (store != cfb->store) {
-        return false;
+    switch (trifill::directFragmentTest(gc)) {
+    case GL_NONE: break;
+    case GL_ALWAYS: test = DirectTest::kAlways; break;
+    case GL_LESS: test = DirectTest::kLess; break;
+    case GL_LEQUAL: test = DirectTest::kLequal; break;
+    default: return false;
     }
     __glDirectRows rows;
     if (!trifill::clipBoxRows(gc, cfb, &rows)) {

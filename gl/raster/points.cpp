@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "directspans.h"
 #include "glcontext.h"
 #include "vertexdone.h"
 
@@ -140,6 +141,70 @@ inline void store(__glRenderContext *gc, __glFragment &frag)
     if (gc->procs.storeFragment && gc->drawBuffer) {
         gc->procs.storeFragment(gc->drawBuffer, &frag);
     }
+}
+
+// Stores the fragment at the pixels of [x0, x1) x [y0, y1) inside the clip
+// box straight into the rows of the clip box that the primitive keeps,
+// with the values the fragment store and the colour buffer's store give
+// them (the depth test alone on the 32-bit buffer, or none; each channel
+// limited to 0 .. 255 and truncated, alpha into the alpha plane): an RGBA
+// point's pixels, all of one fragment.  False where the state or the
+// buffer does not allow it, nothing stored.
+bool storePointDirect(__glRenderContext *gc, const __glFragment &frag, int64_t x0, int64_t x1, int64_t y0, int64_t y1)
+{
+    const __glColorBuffer *cfb = gc->drawBuffer;
+    if (!cfb || !cfb->directRows || !gc->modes.rgbMode) {
+        return false;
+    }
+    const GLenum func = trifill::directFragmentTest(gc);
+    if (func == GL_NEVER) {
+        return false;
+    }
+    const __glDirectRows *rows = trifill::clipBoxKeptRows(gc);
+    if (!rows) {
+        return false;
+    }
+    const __glClipBox &box = gc->clipBox;
+    x0 = std::max<int64_t>(x0, box.x0);
+    y0 = std::max<int64_t>(y0, box.y0);
+    x1 = std::min<int64_t>(x1, box.x1);
+    y1 = std::min<int64_t>(y1, box.y1);
+    const __glDepthBuffer &dfb = gc->depthBuffer;
+    const ptrdiff_t depthWidth = dfb.header.outerWidth;
+    GLuint *const depth = static_cast<GLuint *>(dfb.header.base) - (ptrdiff_t(gc->yOffset) * depthWidth + gc->xOffset);
+    char *const colourRows = rows->data + ptrdiff_t(rows->top) * rows->bytesPerLine - 4 * ptrdiff_t(rows->left);
+    GLubyte *const alphaRows =
+        rows->alpha ? rows->alpha + ptrdiff_t(rows->top) * rows->alphaStride - ptrdiff_t(rows->left) : nullptr;
+    const GLuint pixel =
+        (__glChannel255(frag.color.r) << 16) | (__glChannel255(frag.color.g) << 8) | __glChannel255(frag.color.b);
+    const GLubyte alpha = GLubyte(__glChannel255(frag.color.a));
+    const bool write = gc->state.depth.writeEnable;
+    const GLuint z = frag.z;
+    bool stored = false;
+    for (int64_t y = y0; y < y1; y++) {
+        GLuint *const e = depth + y * depthWidth;
+        auto *const p = reinterpret_cast<uint32_t *>(colourRows - y * rows->bytesPerLine);
+        for (int64_t x = x0; x < x1; x++) {
+            if (func != GL_NONE) {
+                const bool pass = func == GL_LESS ? z < e[x] : func == GL_LEQUAL ? z <= e[x] : true;
+                if (!pass) {
+                    continue;
+                }
+                if (write) {
+                    e[x] = z;
+                }
+            }
+            p[x] = pixel;
+            if (alphaRows) {
+                alphaRows[x - y * rows->alphaStride] = alpha;
+            }
+            stored = true;
+        }
+    }
+    if (stored) {
+        *rows->dirty = 1;
+    }
+    return true;
 }
 
 // Visits the pixels of [x0, x1) x [y0, y1) that lie inside the clip box.
@@ -317,6 +382,9 @@ void __glRenderAliasedPoint1(__glRenderContext *gc, __glVertexRecord *vx)
     __glFragment frag = pointFragment(gc, vx, true);
     frag.x = GLint(trunc64(vx->windowCoord.x));
     frag.y = GLint(trunc64(vx->windowCoord.y));
+    if (storePointDirect(gc, frag, frag.x, int64_t(frag.x) + 1, frag.y, int64_t(frag.y) + 1)) {
+        return;
+    }
     store(gc, frag);
 }
 
@@ -328,6 +396,9 @@ void __glRenderAliasedPointN(__glRenderContext *gc, __glVertexRecord *vx)
     const int64_t x0 = trunc64(double(vx->windowCoord.x) + bias) - h;
     const int64_t y0 = trunc64(double(vx->windowCoord.y) + bias) - h;
     __glFragment frag = pointFragment(gc, vx, true);
+    if (storePointDirect(gc, frag, x0, x0 + n, y0, y0 + n)) {
+        return;
+    }
     forPixels(gc, x0, x0 + n, y0, y0 + n, [&](GLint x, GLint y) {
         frag.x = x;
         frag.y = y;

@@ -292,6 +292,9 @@ bool fillAlwaysPassDirect(__glRenderContext *gc, __glVertexRecord *p, __glVertex
         }
         return;
     }
+    if (m.rgb && m.texture && !m.fog && m.depth && trifill::fillTexturedDirect(gc, p, q, r, sh, m)) {
+        return;
+    }
     trifill::fill(gc, p, q, r, sh, m);
 }
 

@@ -165,6 +165,61 @@ KRVGL_TEX_INLINE void linearDirect(const __glTextureRecord *tex, const __glMipma
     }
 }
 
+// ---- levels of detail
+
+// The squared level of detail of a polygon's fragment whose texture
+// numerators are sw, tw and qw (the shade record's gradients of them),
+// for level 0 of W x H texels.
+KRVGL_TEX_INLINE GLfloat polygonRho(const __glShade *sh, GLfloat sw, GLfloat tw, GLfloat qw, GLfloat W, GLfloat H)
+{
+    auto axis = [&](GLfloat ds, GLfloat dt, GLfloat dq) {
+        const GLfloat sp = (sw + ds) / (qw + dq), sm = (sw - ds) / (qw - dq);
+        const GLfloat tp = (tw + dt) / (qw + dq), tm = (tw - dt) / (qw - dq);
+        const GLfloat a = (sp - sm) * W, b = (tp - tm) * H;
+        return a * a + b * b;
+    };
+    const GLfloat rx = axis(sh->dsdx, sh->dtdx, sh->dqdx);
+    const GLfloat ry = axis(sh->dsdy, sh->dtdy, sh->dqdy);
+    return 0.25f * (rx > ry ? rx : ry);
+}
+
+constexpr GLfloat kInvLn2 = GLfloat(1.0 / M_LN2);
+
+// The level of detail of a minified fragment of squared level rho (NaN
+// rho gives a NaN lambda, which the filters take as the last level).
+KRVGL_TEX_INLINE GLfloat lambdaOf(GLfloat rho)
+{
+    return 0.5f * std::log(rho) * kInvLn2;
+}
+
+// Mipmap level of a one-level filter.
+inline GLint nearestLevel(const __glTextureRecord *tex, GLfloat lambda)
+{
+    if (!(lambda <= 1.5f)) {
+        if (std::isnan(lambda) || lambda >= GLfloat(tex->maxLevel)) {
+            return tex->maxLevel;
+        }
+        const GLint d = GLint(lambda + 0.49995f);
+        return d > tex->maxLevel ? tex->maxLevel : d;
+    }
+    return tex->maxLevel >= 1 ? 1 : 0;
+}
+
+// Level d limited to the texture's levels.
+inline GLint levelWithin(const __glTextureRecord *tex, GLint d)
+{
+    if (d < 0) {
+        d = 0;
+    }
+    if (d > tex->maxLevel) {
+        d = tex->maxLevel;
+    }
+    if (d >= __GL_MAX_TEXTURE_LEVELS) {
+        d = __GL_MAX_TEXTURE_LEVELS - 1;
+    }
+    return d;
+}
+
 // ---- texture functions
 
 // Colour times the texel (luminance or colour), alpha times the texel's
@@ -223,6 +278,9 @@ enum Env { kModulate, kDecal, kBlend };
 // function: what __glFastTextureFragment does through its procedures.
 template <int N, bool Linear, bool Repeat, Env E>
 struct LevelSampler {
+    static constexpr int kComponents = N;
+    static constexpr bool kLinear = Linear, kRepeat = Repeat;
+    static constexpr Env kEnv = E;
     const __glTextureRecord *tex;
     const __glMipmapLevel *lv;
     GLfloat scale[3];

@@ -12,8 +12,6 @@ namespace {
 
 using namespace krvgl_tex;
 
-constexpr GLfloat kInvLn2 = GLfloat(1.0 / M_LN2);
-
 inline GLfloat dot4(const __glCoord &p, const __glCoord &v)
 {
     return p.x * v.x + p.y * v.y + p.z * v.z + p.w * v.w;
@@ -67,30 +65,8 @@ inline void accumulate(GLint comps, GLfloat w, const __glTexel &in, __glTexel *o
 inline void sampleLevel(__glRenderContext *gc, __glTextureRecord *tex, GLint d, __glColor *color, GLfloat s, GLfloat t,
                         __glTexel *out, bool linear)
 {
-    if (d < 0) {
-        d = 0;
-    }
-    if (d > tex->maxLevel) {
-        d = tex->maxLevel;
-    }
-    if (d >= __GL_MAX_TEXTURE_LEVELS) {
-        d = __GL_MAX_TEXTURE_LEVELS - 1;
-    }
-    __glMipmapLevel *lv = &tex->level[d];
+    __glMipmapLevel *lv = &tex->level[levelWithin(tex, d)];
     (linear ? tex->linearProc : tex->nearestProc)(gc, tex, lv, color, s, t, out);
-}
-
-// Mipmap level of a one-level filter.
-inline GLint nearestLevel(const __glTextureRecord *tex, GLfloat lambda)
-{
-    if (!(lambda <= 1.5f)) {
-        if (std::isnan(lambda) || lambda >= GLfloat(tex->maxLevel)) {
-            return tex->maxLevel;
-        }
-        const GLint d = GLint(lambda + 0.49995f);
-        return d > tex->maxLevel ? tex->maxLevel : d;
-    }
-    return tex->maxLevel >= 1 ? 1 : 0;
 }
 
 void twoLevels(__glRenderContext *gc, __glTextureRecord *tex, GLfloat lambda, __glColor *color, GLfloat s, GLfloat t,
@@ -115,19 +91,6 @@ void twoLevels(__glRenderContext *gc, __glTextureRecord *tex, GLfloat lambda, __
     const GLint comps = tex->level[0].components;
     accumulate(comps, 1.0f - f, t0, out);
     accumulate(comps, f, t1, out);
-}
-
-inline GLfloat polygonRho(const __glShade *sh, GLfloat sw, GLfloat tw, GLfloat qw, GLfloat W, GLfloat H)
-{
-    auto axis = [&](GLfloat ds, GLfloat dt, GLfloat dq) {
-        const GLfloat sp = (sw + ds) / (qw + dq), sm = (sw - ds) / (qw - dq);
-        const GLfloat tp = (tw + dt) / (qw + dq), tm = (tw - dt) / (qw - dq);
-        const GLfloat a = (sp - sm) * W, b = (tp - tm) * H;
-        return a * a + b * b;
-    };
-    const GLfloat rx = axis(sh->dsdx, sh->dtdx, sh->dqdx);
-    const GLfloat ry = axis(sh->dsdy, sh->dtdy, sh->dqdy);
-    return 0.25f * (rx > ry ? rx : ry);
 }
 
 inline void applyEnv(__glRenderContext *gc, __glTextureRecord *tex, __glFragment *frag, __glTexel *texel)
@@ -260,9 +223,7 @@ void __glMipMapFragment(__glRenderContext *gc, __glFragment *frag, GLfloat s, GL
     if (rho <= tex->c) {
         tex->magnifyProc(gc, tex, 0.0f, &frag->color, s, t, &texel);
     } else {
-        // NaN rho gives a NaN lambda, which the filters take as the last level.
-        const GLfloat lambda = 0.5f * std::log(rho) * kInvLn2;
-        tex->minifyProc(gc, tex, lambda, &frag->color, s, t, &texel);
+        tex->minifyProc(gc, tex, lambdaOf(rho), &frag->color, s, t, &texel);
     }
     applyEnv(gc, tex, frag, &texel);
 }

@@ -192,7 +192,9 @@ inline bool spanWithin(GLuint z, GLint dzdx, int64_t w, const DepthBounds &b)
 // together below 31 600, under half the slack; and with no depth near the
 // words' limits (kTameZMargin) neither limit of depthValue is met and no
 // step wraps.  The triangle tests draw random triangles of every kind both
-// ways and check every fragment's depth against the bounds.
+// ways and check every fragment's depth against the bounds.  (The kept fill
+// asks the same of longer edge vectors and smaller gradients along x, whose
+// sum is smaller still: keptfill.cpp, keptTameStray.)
 constexpr float kTameSpan = 8.0f;
 constexpr double kTameDzdx = 134217728.0;  // 2^27
 constexpr double kTameDzdy = 1073741824.0; // 2^30
@@ -624,6 +626,21 @@ inline void fill(__glRenderContext *gc, __glVertexRecord *P, __glVertexRecord *Q
 template <class M>
 bool fillDirect(__glRenderContext *gc, __glVertexRecord *P, __glVertexRecord *Q, __glVertexRecord *R, __glShade *sh,
                 const ChainSpans &chain);
+
+// The rows of the colour buffer over the whole clip box that the current
+// primitive keeps (asked for once per primitive, as fillDirect asks), or
+// NULL where the buffer does not grant them (trirgbz.cpp).  The buffer's
+// directRows must be set.
+const __glDirectRows *clipBoxKeptRows(__glRenderContext *gc);
+
+// Fills a textured, depth-tested RGBA triangle without fog whose span
+// chain is the 32-bit depth stage and the general colour stage with its
+// texture, straight into the rows of the whole clip box: each span
+// depth-tested, textured and stored in one loop with the values those
+// stages store (texfill.cpp); false where the state or the buffer does not
+// allow it, nothing drawn.
+bool fillTexturedDirect(__glRenderContext *gc, __glVertexRecord *P, __glVertexRecord *Q, __glVertexRecord *R,
+                        __glShade *sh, const Modes &m);
 
 // Names the modes of the fill a primitive keeps (gc->keptRows.fillModes).
 template <class M>

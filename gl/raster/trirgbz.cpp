@@ -63,21 +63,13 @@ namespace trifill {
 // they are but fall short of the box, and where they cover it kKeptFill,
 // the fused fill chosen for the primitive's triangles (keptFill).
 enum KeptRows { kNoRows, kOwnRows, kKeptRows, kKeptFill };
-template <class M>
-KeptRows keepRows(__glRenderContext *gc, const ChainSpans &chain)
+
+// The primitive's kept rows of the whole clip box, asked for at its first
+// triangle: kOwnRows where they are not granted, kKeptRows where they fall
+// short of the box, kKeptFill where they cover it.
+KeptRows askKeptRows(__glRenderContext *gc)
 {
-    if (!depthThenRowChain(gc, chain)) {
-        return kNoRows;
-    }
     __glColorBuffer *cfb = gc->drawBuffer;
-    // The depth functions scenes use; the others keep the chain.
-    const GLenum func = gc->state.depth.testFunc;
-    if (func != GL_LESS && func != GL_LEQUAL) {
-        return kNoRows;
-    }
-    // The rows of the whole clip box; where they are not granted (the box
-    // is not in one clip rectangle, say), each triangle asks for those of
-    // its own rectangle (fillDirect).
     auto &kept = gc->keptRows;
     const __glClipBox &box = gc->clipBox;
     if (!kept.asked) {
@@ -92,15 +84,40 @@ KeptRows keepRows(__glRenderContext *gc, const ChainSpans &chain)
     if (kept.granted && kept.buffer == cfb) {
         const __glDirectRows &rows = kept.rows;
         if (rows.x0 <= box.x0 && rows.y0 <= box.y0 && rows.x1 >= box.x1 && rows.y1 >= box.y1) {
-            // Every span is inside the rows.
-            const bool write = gc->state.depth.writeEnable, alpha = rows.alpha != nullptr;
-            kept.fill = keptRowsFill<M>(func, write, alpha);
-            kept.fillModes = &modesTag<M>;
             return kKeptFill;
         }
         return kKeptRows;
     }
     return kOwnRows;
+}
+
+const __glDirectRows *clipBoxKeptRows(__glRenderContext *gc)
+{
+    return askKeptRows(gc) == kKeptFill ? &gc->keptRows.rows : nullptr;
+}
+template <class M>
+KeptRows keepRows(__glRenderContext *gc, const ChainSpans &chain)
+{
+    if (!depthThenRowChain(gc, chain)) {
+        return kNoRows;
+    }
+    // The depth functions scenes use; the others keep the chain.
+    const GLenum func = gc->state.depth.testFunc;
+    if (func != GL_LESS && func != GL_LEQUAL) {
+        return kNoRows;
+    }
+    // The rows of the whole clip box; where they are not granted (the box
+    // is not in one clip rectangle, say), each triangle asks for those of
+    // its own rectangle (fillDirect).
+    auto &kept = gc->keptRows;
+    const KeptRows found = askKeptRows(gc);
+    if (found == kKeptFill) {
+        // Every span is inside the rows.
+        const bool write = gc->state.depth.writeEnable, alpha = kept.rows.alpha != nullptr;
+        kept.fill = keptRowsFill<M>(func, write, alpha);
+        kept.fillModes = &modesTag<M>;
+    }
+    return found;
 }
 
 template <class M>

@@ -50,6 +50,7 @@
 #include "MainWindowTestSupport.h"
 #include "NodeHeavyWorldText.h"
 #include "RequestQueue.h"
+#include "TexturedWorldText.h"
 #include "SoCamera.h"
 #include "SoSensorManager.h"
 #include "TestFiles.h"
@@ -460,6 +461,13 @@ BENCHMARK(BM_DraggedExaminerStickProtein)
     ->Args({1920, 1080})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+
+// The textured faces, lines and points dragged, reported as the proteins'
+// are.
+void BM_DraggedExaminerTexturedLinesPoints(benchmark::State &state) {
+  draggedProtein(state, glimmora_test::texturedLinesPointsText());
+}
+BENCHMARK(BM_DraggedExaminerTexturedLinesPoints)->Args({640, 480})->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The held-out sphere (normals generated) lit by a directional and a point
 // light against the same sphere under its point light alone, in the same

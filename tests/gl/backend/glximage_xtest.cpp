@@ -540,6 +540,10 @@ struct KeptFillCase {
     // Vertices on quarter pixels: pixel centres on edges, on the lowest and
     // highest scanlines and at corners, where the fill rule decides.
     bool onQuarters = false;
+    // The depths' spread within a layer (of the depth range's 2): less
+    // makes gradients about the limits under which the kept fill draws a
+    // triangle without its depth bounds.
+    float depthSpread = 1.0f;
 };
 
 class KeptFills : public ::testing::TestWithParam<KeptFillCase> {};
@@ -641,7 +645,7 @@ TEST_P(KeptFills, DrawWhatTheSpanChainDraws)
                             glColor4f(r, g, b, a);
                         }
                     }
-                    glVertex3f(vx, vy, (layer == 0 || again ? 0.0f : -0.5f) + next(1.0f));
+                    glVertex3f(vx, vy, (layer == 0 || again ? 0.0f : -0.5f * c.depthSpread) + next(c.depthSpread));
                     if (i % 3 == 2) {
                         x += next(c.size * 0.7f) - c.size * 0.2f;
                         y += next(c.size * 0.7f) - c.size * 0.2f;
@@ -761,12 +765,240 @@ const KeptFillCase kKeptFillCases[] = {
      true, false, false, true},
     {"SubPixelScatteredOnQuartersNoAlphaPlane", GL_TRIANGLE_FAN, true, false, false, GL_LESS, GL_TRUE, 0, false, 1.25f,
      true, false, false, false, true},
+    // Triangles of 8 to 32 pixels whose depths spread little: their
+    // gradients along x below and about 2^24 words a pixel, at the limit of
+    // the tame triangles the kept fill draws without their depth bounds.
+    {"MidSizeTrianglesFlatInDepth", GL_TRIANGLES, false, false, false, GL_LESS, GL_TRUE, 8, false, 30.0f, true, false,
+     false, false, false, 0.01f},
+    {"MidSizeStripsAboutTheGradientLimitLit", GL_TRIANGLE_STRIP, true, true, false, GL_LEQUAL, GL_TRUE, 8, true, 24.0f,
+     false, false, false, false, false, 0.12f},
+    {"MidSizeScatteredAboutTheGradientLimit", GL_TRIANGLES, false, false, false, GL_LEQUAL, GL_TRUE, 0, false, 28.0f,
+     true, false, true, false, false, 0.2f},
 };
 
 INSTANTIATE_TEST_SUITE_P(XimgBackEnd, KeptFills, ::testing::ValuesIn(kKeptFillCases),
                          [](const ::testing::TestParamInfo<KeptFillCase> &info) {
                              return std::string(info.param.name);
                          });
+
+// The fused fill of textured, depth-tested triangles (the depth test, the
+// texture and the store of each span in one loop, into the rows of the
+// clip box) leaves the same colour, alpha and depth buffers as the depth
+// stage and the general colour stage of the span chain, for the textures
+// it samples itself (one filter, level 0; a magnification and a
+// minification filter; the nearest mipmap level) and those it leaves to
+// the fragment procedures, each texture function, and flat and smooth
+// colours; triangles of every size cross in depth, their texture
+// coordinates beyond the texture and their q not 1.
+struct TexturedFillCase {
+    const char *name;
+    GLint components; // 1, 3 or 4
+    GLenum minify, magnify;
+    GLenum env;
+    GLenum wrap;
+    GLenum depthFunc;
+    GLboolean depthWrite;
+    int alphaBits;
+    GLenum shade;
+};
+
+class TexturedFills : public ::testing::TestWithParam<TexturedFillCase> {};
+
+TEST_P(TexturedFills, DrawWhatTheSpanChainDraws)
+{
+    const TexturedFillCase &c = GetParam();
+    constexpr int kW = 67, kH = 59;
+    Session s(kW, kH, 0, 24, TrueColor, 1, c.alphaBits);
+    __glRenderContext *gc = s.gc();
+    Session::pixelProjection(kW, kH);
+    glEnable(GL_DEPTH_TEST);
+    glShadeModel(c.shade);
+    // Levels of 8 x 8 down to 1 x 1 texels.
+    unsigned seed = 7;
+    auto next = [&seed](float range) {
+        seed = seed * 1103515245u + 12345u;
+        return float(seed >> 8) / float(1u << 24) * range;
+    };
+    const GLenum format = c.components == 1 ? GL_LUMINANCE : c.components == 3 ? GL_RGB : GL_RGBA;
+    // The texels' rows packed without padding (the smaller levels' rows
+    // of RGB and luminance texels are not whole words).
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    for (int level = 0, size = 8; size >= 1; level++, size /= 2) {
+        std::vector<GLubyte> texels(size_t(size) * size * c.components);
+        for (GLubyte &t : texels) {
+            t = GLubyte(next(256.0f));
+        }
+        glTexImage2D(GL_TEXTURE_2D, level, c.components, size, size, 0, format, GL_UNSIGNED_BYTE, texels.data());
+    }
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GLint(c.minify));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GLint(c.magnify));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GLint(c.wrap));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GLint(c.wrap));
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GLint(c.env));
+    const GLfloat envColour[4] = {0.9f, 0.3f, 0.5f, 0.7f};
+    glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, envColour);
+    glEnable(GL_TEXTURE_2D);
+    bool fused = false;
+    auto picture = [&](bool chain) {
+        std::vector<unsigned char> out;
+        glClearColor(0.1f, 0.2f, 0.3f, 0.4f);
+        glClearDepth(1.0);
+        glDepthMask(GL_TRUE);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        seed = 41;
+        for (int layer = 0; layer < 2; layer++) {
+            glDepthFunc(layer == 0 ? GL_LESS : c.depthFunc);
+            glDepthMask(layer == 0 ? GL_TRUE : c.depthWrite);
+            glBegin(GL_TRIANGLES);
+            glEnd(); // picks the procedures for the state
+            if (chain) {
+                // The colour buffer grants no rows: the span chain draws.
+                gc->drawBuffer->directRows = nullptr;
+            }
+            glBegin(GL_TRIANGLES);
+            for (int i = 0; i < 90; i++) {
+                const float size = i % 9 < 3 ? 50.0f : i % 9 < 6 ? 9.0f : 1.5f;
+                const float x = next(kW + 10.0f) - 5.0f, y = next(kH + 10.0f) - 5.0f;
+                for (int k = 0; k < 3; k++) {
+                    glColor4f(next(1.3f) - 0.1f, next(1.0f), next(1.3f) - 0.1f, next(1.0f));
+                    const float q = 0.5f + next(1.5f);
+                    glTexCoord4f((next(6.0f) - 2.0f) * q, (next(6.0f) - 2.0f) * q, 0.0f, q);
+                    glVertex3f(x + next(size), y + next(size), next(2.0f) - 1.0f);
+                }
+            }
+            glEnd();
+            if (!chain) {
+                fused = fused || (gc->keptRows.asked && gc->keptRows.granted);
+            }
+        }
+        const __glColorBuffer *cfb = gc->drawBuffer;
+        const auto *img = static_cast<const unsigned char *>(cfb->header.base);
+        out.insert(out.end(), img, img + size_t(kW) * kH * 4);
+        const auto *alpha = static_cast<const unsigned char *>(cfb->alphaHeader.base);
+        EXPECT_EQ(alpha != nullptr, c.alphaBits != 0);
+        for (int y = 0; alpha && y < kH; y++) {
+            const unsigned char *row = alpha + size_t(y) * size_t(cfb->alphaHeader.outerWidth);
+            out.insert(out.end(), row, row + kW);
+        }
+        const auto *depth = static_cast<const unsigned char *>(gc->depthBuffer.header.base);
+        for (int y = 0; y < kH; y++) {
+            const unsigned char *row = depth + size_t(y) * size_t(gc->depthBuffer.header.outerWidth) * 4;
+            out.insert(out.end(), row, row + kW * 4);
+        }
+        return out;
+    };
+    const std::vector<unsigned char> direct = picture(false);
+    EXPECT_TRUE(fused) << "the fused fill was not offered the rows";
+    expectSameImageBytes(direct, picture(true));
+    size_t cleared = 0;
+    for (size_t i = 0; i < size_t(kW) * kH * 4; i += 4) {
+        cleared += direct[i] == 76 && direct[i + 1] == 51 && direct[i + 2] == 26;
+    }
+    EXPECT_LT(cleared, size_t(kW) * kH / 2);
+}
+
+const TexturedFillCase kTexturedFillCases[] = {
+    {"NearestModulateRepeat", 3, GL_NEAREST, GL_NEAREST, GL_MODULATE, GL_REPEAT, GL_LEQUAL, GL_TRUE, 0, GL_SMOOTH},
+    {"LinearDecalClamp", 4, GL_LINEAR, GL_LINEAR, GL_DECAL, GL_CLAMP, GL_LESS, GL_TRUE, 8, GL_SMOOTH},
+    {"LinearModulateRepeat", 4, GL_LINEAR, GL_LINEAR, GL_MODULATE, GL_REPEAT, GL_LEQUAL, GL_FALSE, 8, GL_FLAT},
+    {"MipmapLinearNearestModulate", 3, GL_LINEAR_MIPMAP_NEAREST, GL_LINEAR, GL_MODULATE, GL_REPEAT, GL_LEQUAL, GL_TRUE,
+     8, GL_SMOOTH},
+    {"MipmapNearestDecal", 4, GL_NEAREST_MIPMAP_NEAREST, GL_NEAREST, GL_DECAL, GL_CLAMP, GL_LESS, GL_TRUE, 0,
+     GL_SMOOTH},
+    {"MipmapLinearLinearModulate", 3, GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR, GL_MODULATE, GL_CLAMP, GL_LEQUAL, GL_TRUE, 0,
+     GL_FLAT},
+    {"MinifyLinearMagnifyNearest", 4, GL_LINEAR, GL_NEAREST, GL_MODULATE, GL_REPEAT, GL_LESS, GL_FALSE, 8, GL_SMOOTH},
+    {"MinifyNearestMagnifyLinearDecal", 3, GL_NEAREST, GL_LINEAR, GL_DECAL, GL_REPEAT, GL_LEQUAL, GL_TRUE, 0,
+     GL_SMOOTH},
+    {"LuminanceBlend", 1, GL_LINEAR, GL_LINEAR, GL_BLEND, GL_REPEAT, GL_LEQUAL, GL_TRUE, 8, GL_SMOOTH},
+    {"LuminanceMipmapModulate", 1, GL_NEAREST_MIPMAP_LINEAR, GL_NEAREST, GL_MODULATE, GL_CLAMP, GL_LESS, GL_TRUE, 0,
+     GL_SMOOTH},
+};
+
+INSTANTIATE_TEST_SUITE_P(XimgBackEnd, TexturedFills, ::testing::ValuesIn(kTexturedFillCases),
+                         [](const ::testing::TestParamInfo<TexturedFillCase> &info) {
+                             return std::string(info.param.name);
+                         });
+
+// Aliased points stored straight into the rows of the clip box leave the
+// same colour, alpha and depth buffers as the fragment store and the
+// colour buffer's store: points of one to three pixels, crossing the
+// window's and the scissor box's edges, in front of and behind each
+// other, with each depth function the direct store takes (and without the
+// depth test), with and without depth writes and the alpha plane.
+class DirectPoints : public ::testing::TestWithParam<std::tuple<GLenum, GLboolean, int>> {};
+
+TEST_P(DirectPoints, StoreWhatTheFragmentStoreStores)
+{
+    const GLenum func = std::get<0>(GetParam());
+    const GLboolean write = std::get<1>(GetParam());
+    const int alphaBits = std::get<2>(GetParam());
+    constexpr int kW = 53, kH = 47;
+    Session s(kW, kH, 0, 24, TrueColor, 1, alphaBits);
+    __glRenderContext *gc = s.gc();
+    Session::pixelProjection(kW, kH);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(3, 2, 45, 40);
+    bool direct = false;
+    auto picture = [&](bool chain) {
+        std::vector<unsigned char> out;
+        glDepthMask(GL_TRUE);
+        glClearColor(0.1f, 0.2f, 0.3f, 0.4f);
+        glClearDepth(0.6);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        if (func == GL_NONE) {
+            glDisable(GL_DEPTH_TEST);
+        } else {
+            glEnable(GL_DEPTH_TEST);
+            glDepthFunc(func);
+        }
+        glDepthMask(write);
+        unsigned seed = 5;
+        auto next = [&seed](float range) {
+            seed = seed * 1103515245u + 12345u;
+            return float(seed >> 8) / float(1u << 24) * range;
+        };
+        for (int size = 1; size <= 3; size++) {
+            glPointSize(float(size));
+            glBegin(GL_POINTS);
+            glEnd(); // picks the procedures for the state
+            if (chain) {
+                gc->drawBuffer->directRows = nullptr;
+            }
+            glBegin(GL_POINTS);
+            for (int i = 0; i < 150; i++) {
+                glColor4f(next(1.3f) - 0.1f, next(1.0f), next(1.3f) - 0.1f, next(1.3f) - 0.1f);
+                glVertex3f(next(kW + 4.0f) - 2.0f, next(kH + 4.0f) - 2.0f, next(2.0f) - 1.0f);
+            }
+            glEnd();
+            if (!chain) {
+                direct = direct || (gc->keptRows.asked && gc->keptRows.granted);
+            }
+        }
+        const __glColorBuffer *cfb = gc->drawBuffer;
+        const auto *img = static_cast<const unsigned char *>(cfb->header.base);
+        out.insert(out.end(), img, img + size_t(kW) * kH * 4);
+        const auto *alpha = static_cast<const unsigned char *>(cfb->alphaHeader.base);
+        for (int y = 0; alpha && y < kH; y++) {
+            const unsigned char *row = alpha + size_t(y) * size_t(cfb->alphaHeader.outerWidth);
+            out.insert(out.end(), row, row + kW);
+        }
+        const auto *depth = static_cast<const unsigned char *>(gc->depthBuffer.header.base);
+        for (int y = 0; y < kH; y++) {
+            const unsigned char *row = depth + size_t(y) * size_t(gc->depthBuffer.header.outerWidth) * 4;
+            out.insert(out.end(), row, row + kW * 4);
+        }
+        return out;
+    };
+    const std::vector<unsigned char> stored = picture(false);
+    EXPECT_TRUE(direct) << "the points were not offered the rows";
+    expectSameImageBytes(stored, picture(true));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    XimgBackEnd, DirectPoints,
+    ::testing::Combine(::testing::Values(GLenum(GL_NONE), GLenum(GL_LESS), GLenum(GL_LEQUAL), GLenum(GL_ALWAYS)),
+                       ::testing::Values(GLboolean(GL_TRUE), GLboolean(GL_FALSE)), ::testing::Values(0, 8)));
 
 // A swap shows the same picture through shared memory as through
 // XPutImage, across a resize, and leaves no completion event in the
