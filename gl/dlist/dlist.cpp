@@ -527,6 +527,7 @@ void __glim_NewList(GLuint list, GLenum mode)
     rec->name = list;
     rec->next = nullptr;
     rec->runs = nullptr;
+    rec->plainReplays = 0;
     ls.currentList = rec;
     ls.writePointer = __GL_LIST_BYTES(rec->data);
     gc->dispatch = &__glLCompTable;

@@ -34,14 +34,16 @@ struct __glListData {
 };
 #define __GL_LIST_BYTES(d) (reinterpret_cast<GLubyte *>((d) + 1))
 
-// The vertex runs of a stored list, found at its first replay (listfast.cpp).
+// The vertex runs of a stored list, found at the replay where finding them
+// starts to pay (listfast.cpp).
 struct __glListRuns;
 
 struct __glDisplayList {
     GLuint name;
     __glDisplayList *next;
     __glListData *data;
-    __glListRuns *runs; // null until the list's first replay
+    __glListRuns *runs;  // null until its runs are found
+    GLuint plainReplays; // the replays made before its runs were found (their records executed)
 };
 
 struct __glListSharedState {
@@ -105,6 +107,11 @@ uint64_t __glListRunUnstampedPrimitives(void);
 // Whether replays draw runs nearest first where they can (they do unless
 // turned off: for tests that compare what is drawn either way).
 void __glSetListRunDeferral(GLboolean on);
+// The replay of a list (1 its first) at which its runs are found; the
+// replays before it execute its records.  Set by tests that look at a
+// list's runs from its first replay (a value of 0 is taken as 1); returns
+// what it was.
+GLuint __glSetListRunsFoundAt(GLuint replay);
 
 } // extern "C"
 

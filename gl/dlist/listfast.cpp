@@ -1,9 +1,10 @@
 // Replay of vertex runs: a stored list's glBegin ... glEnd stretches of
 // triangles, triangle strips and fans, quads and quad strips that hold only
 // glNormal3f, glTexCoord2f and glVertex3f records are found once, at the
-// list's first replay, and kept beside its records as packed arrays: each
-// distinct (position, normal, texture coordinates) once, and the
-// primitives as indices into them, each triangle of a strip or fan and
+// list's replay where finding them starts to pay (findsRunsNow; the replays
+// before it execute the records), and kept beside its records as packed
+// arrays: each distinct (position, normal, texture coordinates) once, and
+// the primitives as indices into them, each triangle of a strip or fan and
 // each quad of a quad strip with its vertices in the order primitive
 // assembly hands them on (every other triangle of a strip reversed).  A
 // stretch followed at once by the Begin record of another of the same kind
@@ -40,6 +41,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <new>
@@ -380,41 +382,60 @@ size_t usedVertices(GLenum mode, size_t count)
     }
 }
 
+// The vertices of the primitives of `mode` made of count vertices (a
+// count usedVertices gives), as addPrimitives lists them: a vertex of a
+// strip or fan once for each triangle it is in, and so on.
+size_t usedIndices(GLenum mode, size_t count)
+{
+    switch (mode) {
+    case GL_TRIANGLES:
+    case GL_QUADS: return count;
+    case GL_QUAD_STRIP: return count >= 4 ? 4 * ((count - 2) / 2) : 0;
+    default: return count >= 3 ? 3 * (count - 2) : 0; // strips and fans
+    }
+}
+
 // Appends the primitives of `mode` made of the vertices `calls` (in the
 // order they came) to `indices`, each with its vertices where the replay
 // reads them (slot j of a triangle is the vertex primitive assembly hands
 // the clipper at place (j + 1) % 3, the last the provoking vertex).
-void addPrimitives(GLenum mode, const std::vector<GLuint> &calls, std::vector<GLuint> &indices)
+template <class Out>
+Out addPrimitives(GLenum mode, const GLuint *calls, size_t n, Out out)
 {
-    const size_t n = calls.size();
     switch (mode) {
     case GL_TRIANGLE_STRIP:
         // Vertex i completes (i - 2, i - 1, i) where i is even, (i - 1, i -
         // 2, i) where it is odd.
         for (size_t i = 2; i < n; i++) {
             const bool even = i % 2 == 0;
-            indices.push_back(calls[even ? i - 2 : i - 1]);
-            indices.push_back(calls[even ? i - 1 : i - 2]);
-            indices.push_back(calls[i]);
+            *out++ = calls[even ? i - 2 : i - 1];
+            *out++ = calls[even ? i - 1 : i - 2];
+            *out++ = calls[i];
         }
         break;
     case GL_TRIANGLE_FAN:
         for (size_t i = 2; i < n; i++) {
-            indices.push_back(calls[0]);
-            indices.push_back(calls[i - 1]);
-            indices.push_back(calls[i]);
+            *out++ = calls[0];
+            *out++ = calls[i - 1];
+            *out++ = calls[i];
         }
         break;
     case GL_QUAD_STRIP:
         // Quad k: vertices 2k .. 2k + 3.
         for (size_t i = 0; i + 4 <= n; i += 2) {
-            indices.insert(indices.end(), calls.begin() + std::ptrdiff_t(i), calls.begin() + std::ptrdiff_t(i + 4));
+            out = std::copy(calls + i, calls + i + 4, out);
         }
         break;
     default: // independent triangles and quads, as they came
-        indices.insert(indices.end(), calls.begin(), calls.end());
+        out = std::copy(calls, calls + n, out);
         break;
     }
+    return out;
+}
+
+void addPrimitives(GLenum mode, const std::vector<GLuint> &calls, std::vector<GLuint> &indices)
+{
+    addPrimitives(mode, calls.data(), calls.size(), std::back_inserter(indices));
 }
 
 // The bounds of vertices: v[at(i)] for i < count (bounded where there are
@@ -539,32 +560,24 @@ std::vector<GLuint> choosePieces(const std::vector<GLuint> &indices, size_t per,
     return pieces;
 }
 
-// The entry of the Begin record at pc: a run when the records up to the
-// next End are only normals and vertices of three floats and texture
-// coordinates of two; with it the runs of its kind whose Begin records
-// follow its End at once, each with an entry of its own (a member).
-void addRun(__glListRuns *lr, const GLubyte *base, const GLubyte *pc, const GLubyte *end)
+// A stretch of a run: a glBegin ... glEnd of its records.
+struct Span {
+    const GLubyte *begin; // its Begin record
+    GLenum mode;
+    size_t count; // its glVertex records
+};
+
+// The stretches of the run whose Begin record is at pc (of run kind
+// `kind`): each a Begin record whose records up to the next End
+// are only normals and vertices of three floats and texture coordinates of
+// two; with it those of its kind whose Begin records follow its End at
+// once.  Returns where the last one's End record ends (pc where there are
+// none); their glVertex records in all, in `total`.
+const GLubyte *findSpans(const GLubyte *pc, const GLubyte *end, int kind, std::vector<Span> &spans, size_t &total)
 {
-    __glListRuns::Run run{};
-    run.begin = GLuint(pc - base);
-    run.mode = GL_NONE;
-    run.lastNormal = -1;
-    run.lastTexture = -1;
-    const GLenum mode = pc + 8 <= end ? word(pc + 4) : GL_NONE;
-    const int kind = runKind(mode);
-    if (kind < 0) {
-        lr->runs.push_back(run);
-        return;
-    }
-    // First pass: the runs, and how many vertices each.
-    struct Span {
-        const GLubyte *begin; // its Begin record
-        GLenum mode;
-        size_t count;
-    };
-    std::vector<Span> spans;
-    size_t total = 0;
-    const GLubyte *p = pc;
+    spans.clear();
+    total = 0;
+    const GLubyte *p = pc, *after = pc;
     for (;;) {
         const GLubyte *q = p + 8;
         size_t count = 0;
@@ -587,12 +600,143 @@ void addRun(__glListRuns *lr, const GLubyte *base, const GLubyte *pc, const GLub
         }
         spans.push_back(Span{p, word(p + 4), count});
         total += count;
-        run.end = GLuint(q + 4 - base);
-        p = q + 4;
+        after = q + 4;
+        p = after;
         if (!(p + 8 <= end && word(p) == kOpBegin && runKind(word(p + 4)) == kind)) {
             break;
         }
     }
+    return after;
+}
+
+// What a run's records make current as they are read, from its glBegin
+// on: the normal and texture coordinates of the last glNormal and
+// glTexCoord records (or, before any, those current at glBegin: `entry`,
+// `entryTexture`), which each vertex takes; and which vertices made took
+// those current at glBegin (bit 0: some, bit 1: not all).
+struct RunReading {
+    // (Zeros with w 0, and r 0 and q 1, while they are those current at
+    // glBegin.)
+    __glCoord normal{0.0f, 0.0f, 0.0f, 0.0f};
+    __glTexCoord texture{0.0f, 0.0f, 0.0f, 1.0f};
+    bool entry = true, entryTexture = true;
+    GLuint entryNormals = 0, entryTextures = 0;
+
+    // Takes the glNormal3fv or glTexCoord2fv record at q; false where it
+    // is neither.
+    bool take(const GLubyte *q)
+    {
+        if (word(q) == kOpNormal3fv) {
+            std::memcpy(&normal, q + 4, 3 * sizeof(GLfloat));
+            entry = false;
+            return true;
+        }
+        if (word(q) == kOpTexCoord2fv) {
+            std::memcpy(&texture, q + 4, 2 * sizeof(GLfloat));
+            entryTexture = false;
+            return true;
+        }
+        return false;
+    }
+    // The vertex of the glVertex3fv record at q: its position with w 1,
+    // the current normal with w 0 and texture coordinates with r 0 and q 1
+    // (zeros where they are those current at glBegin, which its marks say).
+    void vertex(const GLubyte *q, __glListRuns::Vertex &v) const
+    {
+        std::memcpy(&v.position, q + 4, 3 * sizeof(GLfloat));
+        v.position.w = 1.0f;
+        v.normal = normal;
+        v.texture = texture;
+        v.entryNormal = entry;
+        v.entryTexture = entryTexture;
+    }
+    // Vertices made (ones that some primitive takes), from first to last
+    // as they were read: those before the first record that sets a value
+    // take the one current at glBegin, and none after it.
+    void made(const __glListRuns::Vertex &first, const __glListRuns::Vertex &last)
+    {
+        entryNormals |= (first.entryNormal ? 1u : 2u) | (last.entryNormal ? 1u : 2u);
+        entryTextures |= (first.entryTexture ? 1u : 2u) | (last.entryTexture ? 1u : 2u);
+    }
+    // What the run learns from its records: which vertices take the values
+    // current at its glBegin, and the last ones it leaves current (in
+    // lr->normals and lr->textures).
+    void finish(__glListRuns *lr, __glListRuns::Run &run) const
+    {
+        run.entryNormals = entryNormals;
+        run.entryTextures = entryTextures;
+        if (!entry) {
+            run.lastNormal = GLint(lr->normals.size() / 3);
+            lr->normals.insert(lr->normals.end(), {normal.x, normal.y, normal.z});
+        }
+        if (!entryTexture) {
+            run.lastTexture = GLint(lr->textures.size() / 2);
+            lr->textures.insert(lr->textures.end(), {texture.s, texture.t});
+        }
+    }
+};
+
+// The dirty bit of a member's glBegin of mode `mode`.
+inline GLushort memberBegin(GLenum mode)
+{
+    static_assert(__GL_DIRTY_BEGIN_TRIANGLES == 1u << GL_TRIANGLES &&
+                      __GL_DIRTY_BEGIN_QUAD_STRIP == 1u << GL_QUAD_STRIP,
+                  "glBegin's dirty bits in mode order");
+    return GLushort(1u << mode);
+}
+
+// Reads the vertices of a run's stretches (`spans`), each as `place`
+// gives its index from the run's firstVertex (appending it to the run's
+// vertices, or finding one the run has already), and hands each stretch's
+// mode and vertices' indices (in the order they came) to `stretch`; sets
+// what the run learns from its records besides (its members' glBegin, and
+// RunReading::finish's).  `calls` is room for a stretch's vertices'
+// indices.
+template <class Place, class Stretch>
+void readSpans(__glListRuns *lr, __glListRuns::Run &run, const std::vector<Span> &spans, std::vector<GLuint> &calls,
+               Place place, Stretch stretch)
+{
+    RunReading reading;
+    for (const Span &span : spans) {
+        if (&span != &spans[0]) {
+            run.memberBegins |= memberBegin(span.mode);
+        }
+        const size_t used = usedVertices(span.mode, span.count);
+        calls.clear();
+        size_t n = 0;
+        for (const GLubyte *q = span.begin + 8; word(q) != kOpEnd; q += word(q) == kOpTexCoord2fv ? 12 : 16) {
+            if (reading.take(q) || n++ >= used) {
+                continue; // (a vertex of an incomplete last primitive draws nothing)
+            }
+            __glListRuns::Vertex v{};
+            reading.vertex(q, v);
+            reading.made(v, v);
+            calls.push_back(place(v));
+        }
+        stretch(span.mode, calls);
+    }
+    reading.finish(lr, run);
+}
+
+// The entry of the Begin record at pc: a run where findSpans finds its
+// stretches; with it the runs of its stretches after the first, each with
+// an entry of its own (a member).
+void addRun(__glListRuns *lr, const GLubyte *base, const GLubyte *pc, const GLubyte *end)
+{
+    __glListRuns::Run run{};
+    run.begin = GLuint(pc - base);
+    run.mode = GL_NONE;
+    run.lastNormal = -1;
+    run.lastTexture = -1;
+    const GLenum mode = pc + 8 <= end ? word(pc + 4) : GL_NONE;
+    const int kind = runKind(mode);
+    if (kind < 0) {
+        lr->runs.push_back(run);
+        return;
+    }
+    std::vector<Span> spans;
+    size_t total = 0;
+    run.end = GLuint(findSpans(pc, end, kind, spans, total) - base);
     if (spans.empty()) {
         lr->runs.push_back(run);
         return;
@@ -608,61 +752,23 @@ void addRun(__glListRuns *lr, const GLubyte *base, const GLubyte *pc, const GLub
     std::vector<GLuint> indices, calls; // relative to the run's firstVertex
     std::vector<GLuint> starts;         // each stretch's first primitive
     indices.reserve(total * (run.shape == kQuads ? 1 : 3));
-    GLfloat normal[3] = {0.0f, 0.0f, 0.0f}, texture[2] = {0.0f, 0.0f};
-    bool entry = true, entryTexture = true;
-    for (const Span &span : spans) {
-        if (&span != &spans[0]) {
-            static_assert(__GL_DIRTY_BEGIN_TRIANGLES == 1u << GL_TRIANGLES &&
-                              __GL_DIRTY_BEGIN_QUAD_STRIP == 1u << GL_QUAD_STRIP,
-                          "glBegin's dirty bits in mode order");
-            run.memberBegins |= GLushort(1u << span.mode);
+    const auto place = [lr, &run, &seen](const __glListRuns::Vertex &v) {
+        Key k{};
+        std::memcpy(k.bits, &v.position, 12);
+        std::memcpy(k.bits + 3, &v.normal, 12);
+        std::memcpy(k.bits + 6, &v.texture, 8);
+        k.bits[8] = v.entryNormal;
+        k.bits[9] = v.entryTexture;
+        auto [it, added] = seen.emplace(k, GLuint(lr->vertices.size()) - run.firstVertex);
+        if (added) {
+            lr->vertices.push_back(v);
         }
-        const size_t used = usedVertices(span.mode, span.count);
+        return it->second;
+    };
+    readSpans(lr, run, spans, calls, place, [per, &indices, &starts](GLenum stretchMode, const std::vector<GLuint> &c) {
         starts.push_back(GLuint(indices.size() / per));
-        calls.clear();
-        size_t n = 0;
-        for (const GLubyte *q = span.begin + 8; word(q) != kOpEnd; q += word(q) == kOpTexCoord2fv ? 12 : 16) {
-            if (word(q) == kOpNormal3fv) {
-                std::memcpy(normal, q + 4, sizeof(normal));
-                entry = false;
-                continue;
-            }
-            if (word(q) == kOpTexCoord2fv) {
-                std::memcpy(texture, q + 4, sizeof(texture));
-                entryTexture = false;
-                continue;
-            }
-            if (n++ >= used) {
-                continue; // an incomplete last primitive draws nothing
-            }
-            __glListRuns::Vertex v{};
-            std::memcpy(&v.position, q + 4, 3 * sizeof(GLfloat));
-            v.position.w = 1.0f;
-            if (!entry) {
-                std::memcpy(&v.normal, normal, sizeof(normal));
-            }
-            if (!entryTexture) {
-                std::memcpy(&v.texture, texture, sizeof(texture));
-            }
-            v.texture.q = 1.0f;
-            v.entryNormal = entry;
-            v.entryTexture = entryTexture;
-            run.entryNormals |= entry ? 1u : 2u;
-            run.entryTextures |= entryTexture ? 1u : 2u;
-            Key k{};
-            std::memcpy(k.bits, &v.position, 12);
-            std::memcpy(k.bits + 3, &v.normal, 12);
-            std::memcpy(k.bits + 6, &v.texture, 8);
-            k.bits[8] = entry;
-            k.bits[9] = entryTexture;
-            auto [it, added] = seen.emplace(k, GLuint(lr->vertices.size()) - run.firstVertex);
-            if (added) {
-                lr->vertices.push_back(v);
-            }
-            calls.push_back(it->second);
-        }
-        addPrimitives(span.mode, calls, indices);
-    }
+        addPrimitives(stretchMode, c, indices);
+    });
     run.indexCount = GLuint(indices.size());
     const __glListRuns::Vertex *const vertices = lr->vertices.data() + run.firstVertex;
     bound(run, vertices, lr->vertices.size() - run.firstVertex, [](size_t i) { return i; });
@@ -689,14 +795,6 @@ void addRun(__glListRuns *lr, const GLubyte *base, const GLubyte *pc, const GLub
         const size_t last = p + 1 < pieces.size() ? size_t(pieces[p + 1]) * per : indices.size();
         bound(lr->pieces[run.firstPiece + p], vertices, last - first,
               [&indices, first](size_t i) { return indices[first + i]; });
-    }
-    if (!entry) {
-        run.lastNormal = GLint(lr->normals.size() / 3);
-        lr->normals.insert(lr->normals.end(), normal, normal + 3);
-    }
-    if (!entryTexture) {
-        run.lastTexture = GLint(lr->textures.size() / 2);
-        lr->textures.insert(lr->textures.end(), texture, texture + 2);
     }
     lr->runs.push_back(run);
     // The members' entries: replayed with the first, or through their
@@ -2804,6 +2902,202 @@ size_t executeRecord(__glRenderContext *gc, const GLubyte *pc, GLuint op)
     return 4 + size_t(fn(pc + 4));
 }
 
+// The runs of a list replayed before they are found (findsRunsNow): a
+// stretch of records that would be a run is drawn by the run's replay all
+// the same, from a run worked out for this one replay (findStraightRun)
+// at a small part of what finding the list's runs costs: its vertices as
+// the records give them (one per glVertex record, none looked up among
+// the others), its primitives in segments that each make every vertex
+// they read (scheduleStretch; nothing carried from one to the next), no
+// pieces and no bounds (never tested for being hidden or unseen).  It
+// draws what the records draw, as a found run does (a found run's vertices
+// are a straight one's with the identical ones made once), for about what
+// a found run's replay costs; it is held in this thread's storage, whose
+// room the next straight run uses again.
+struct StraightRun {
+    // (Its vectors are room only, never made smaller: what a run holds is
+    // counted by the run.)
+    __glListRuns lr;
+    __glListRuns::Run run;
+};
+thread_local StraightRun straightRun;
+// The vertices' room (and eight times as many words of schedule) that
+// straightRun keeps for the next straight run.
+constexpr size_t kStraightRoomKept = size_t(1) << 16;
+
+// Room for n values in v, from its start.
+template <class T>
+T *room(std::vector<T> &v, size_t n)
+{
+    if (v.size() < n) {
+        v.resize(std::max(n, 2 * v.size()));
+    }
+    return v.data();
+}
+
+// The offset of each record of the cache, in order.
+struct RecordOffsets {
+    GLuint offset[kCacheSize];
+    constexpr RecordOffsets() : offset()
+    {
+        for (GLuint i = 0; i < kCacheSize; i++) {
+            offset[i] = i * GLuint(sizeof(CachedVertex));
+        }
+    }
+};
+constexpr RecordOffsets kRecords;
+
+// Appends the schedule of a stretch of a straight run (of `mode`, its n
+// vertices from `first` on, from the run's firstVertex) to `out` from
+// `at`: segments of as many of its primitives as the cache's records hold
+// the vertices of, each making those vertices (a fan's first in record 0,
+// the others in the order they came), then its primitives as addPrimitives
+// orders their vertices.  Returns where it ends; adds the records it makes
+// to `made`.
+size_t scheduleStretch(GLenum mode, GLuint first, size_t n, std::vector<GLuint> &out, size_t at, GLuint &made)
+{
+    // Primitive k reads the vertices from step * k to step * k + reach - 1
+    // (a fan's: its first, and k + 1 and k + 2); a segment of `most` of
+    // them reads at most kCacheSize (a strip's starting at an even one, so
+    // that its triangles turn as the stretch's do).
+    size_t step = 1, reach = 3, per = 3, primitives = n >= 3 ? n - 2 : 0; // strips and fans
+    if (mode == GL_TRIANGLES) {
+        step = reach = 3;
+        primitives = n / 3;
+    } else if (mode == GL_QUADS) {
+        step = reach = per = 4;
+        primitives = n / 4;
+    } else if (mode == GL_QUAD_STRIP) {
+        step = 2;
+        reach = per = 4;
+        primitives = n >= 4 ? (n - 2) / 2 : 0;
+    }
+    const bool fan = mode == GL_TRIANGLE_FAN;
+    const size_t most = ((kCacheSize - reach) / step + 1) & ~size_t(1);
+    for (size_t a = 0; a < primitives; a += most) {
+        const size_t b = std::min(primitives, a + most);
+        const size_t lo = step * a + (fan ? 1 : 0), hi = step * (b - 1) + reach;
+        const GLuint count = GLuint(hi - lo + (fan ? 1 : 0));
+        GLuint *o = room(out, at + 2 + 2 * size_t(count) + per * (b - a)) + at;
+        *o++ = count;
+        const GLuint *record = kRecords.offset;
+        if (fan) {
+            *o++ = *record++;
+            *o++ = first * GLuint(sizeof(__glListRuns::Vertex));
+        }
+        for (size_t v = lo; v < hi; v++) {
+            *o++ = *record++;
+            *o++ = (first + GLuint(v)) * GLuint(sizeof(__glListRuns::Vertex));
+        }
+        made += count;
+        *o++ = GLuint(b - a);
+        o = addPrimitives(mode, kRecords.offset, count, o);
+        at = size_t(o - out.data());
+    }
+    return at;
+}
+
+// The straight run of the Begin record at pc of a list's records (from
+// base, to end), in straightRun; false where its records make no run.
+// Its records are read once, as findSpans and readSpans read them.
+bool findStraightRun(const GLubyte *base, const GLubyte *pc, const GLubyte *end)
+{
+    const GLenum mode = pc + 8 <= end ? word(pc + 4) : GL_NONE;
+    const int kind = runKind(mode);
+    if (kind < 0) {
+        return false;
+    }
+    StraightRun &sr = straightRun;
+    __glListRuns &lr = sr.lr;
+    __glListRuns::Run &run = sr.run;
+    run = __glListRuns::Run{};
+    RunReading reading;
+    size_t placed = 0, steps = 0, stretches = 0;
+    __glListRuns::Vertex *vertices = lr.vertices.data();
+    const GLubyte *p = pc, *after = pc;
+    for (;;) {
+        // A stretch: its records read up to the End record, taken where it
+        // is one (else the run ends before it, as if it were never read).
+        const RunReading before = reading;
+        const size_t from = placed;
+        const GLubyte *q = p + 8;
+        bool closed = false;
+        while (q + 4 <= end) {
+            const GLuint op = word(q);
+            if (op == kOpVertex3fv && q + 16 <= end) {
+                if (placed == lr.vertices.size()) {
+                    vertices = room(lr.vertices, placed + 1);
+                }
+                reading.vertex(q, vertices[placed++]);
+                q += 16;
+            } else if ((op == kOpNormal3fv && q + 16 <= end) || (op == kOpTexCoord2fv && q + 12 <= end)) {
+                reading.take(q);
+                q += op == kOpTexCoord2fv ? 12 : 16;
+            } else {
+                closed = op == kOpEnd;
+                break;
+            }
+        }
+        // (The schedule holds the vertices' offsets in bytes in 32 bits.)
+        if (!closed || placed > 0xFFFFFFFFu / sizeof(__glListRuns::Vertex)) {
+            reading = before;
+            placed = from;
+            break;
+        }
+        const GLenum stretchMode = word(p + 4);
+        if (stretches++ > 0) {
+            run.memberBegins |= memberBegin(stretchMode);
+        }
+        run.anyVertex = run.anyVertex || placed > from;
+        // (A vertex of an incomplete last primitive draws nothing.)
+        const size_t used = usedVertices(stretchMode, placed - from);
+        placed = from + used;
+        if (used > 0) {
+            reading.made(vertices[from], vertices[placed - 1]);
+        }
+        steps = scheduleStretch(stretchMode, GLuint(from), used, lr.schedule, steps, run.madeCount);
+        run.indexCount += GLuint(usedIndices(stretchMode, used));
+        after = q + 4;
+        p = after;
+        if (!(p + 8 <= end && word(p) == kOpBegin && runKind(word(p + 4)) == kind)) {
+            break;
+        }
+    }
+    if (stretches == 0) {
+        return false;
+    }
+    run.begin = GLuint(pc - base);
+    run.end = GLuint(after - base);
+    run.mode = mode;
+    run.shape = kind == 1 ? kQuads : kind == 3 ? kQuadStrips : kTriangles;
+    run.members = GLuint(stretches - 1);
+    run.lastNormal = -1;
+    run.lastTexture = -1;
+    lr.normals.clear();
+    lr.textures.clear();
+    reading.finish(&lr, run);
+    run.stepCount = GLuint(steps);
+    return true;
+}
+
+// Replays the straight run of the Begin record at pc (findStraightRun)
+// where its records make one; returns where the list's replay goes on (pc
+// where they make none: the Begin record is executed as it is).
+const GLubyte *replayStraight(__glRenderContext *gc, const GLubyte *base, const GLubyte *pc, const GLubyte *end)
+{
+    if (!findStraightRun(base, pc, end)) {
+        return pc;
+    }
+    const GLuint at = replayRun(gc, straightRun.lr, straightRun.run);
+    // The room a large run took is given back, not held by the thread.
+    __glListRuns &lr = straightRun.lr;
+    if (lr.vertices.size() > kStraightRoomKept || lr.schedule.size() > 8 * kStraightRoomKept) {
+        std::vector<__glListRuns::Vertex>().swap(lr.vertices);
+        std::vector<GLuint>().swap(lr.schedule);
+    }
+    return base + at;
+}
+
 // Drawing a list's runs nearest first.  A scene of many small solid shapes
 // (a molecule's atoms) drawn in the list's order stores most of its pixels
 // only for nearer shapes to store them again; drawn nearest first, most of
@@ -2829,8 +3123,8 @@ size_t executeRecord(__glRenderContext *gc, const GLubyte *pc, GLuint op)
 //   what keepsRuns lets through (which sets only what a snapshot holds, or
 //   calls a list whose commands meet the same test): before any other
 //   command runs, and before a run that is not kept is drawn in place
-//   (keep: a list's first replay inside a replay that holds runs among
-//   them), with the material validation that waits for them done (put).
+//   (keep: a list's replay that finds its runs inside a replay that holds
+//   runs among them), with the material validation that waits for them done (put).
 // - A run met while a primitive is open is never kept, nor skipped
 //   (startsPrimitive): its glBegin is an error and its records continue the
 //   open primitive.
@@ -3230,7 +3524,7 @@ void flush(__glRenderContext *gc)
 // Keeps the run, as the state is, where the rule of keeping lets it
 // (mayKeep); else draws the runs held so far, so that the run, which the
 // caller then draws in place, comes after them (`finding`: the run's list
-// is being found, at its first replay).
+// is being found, at the replay that finds its runs).
 bool keep(__glRenderContext *gc, const __glListRuns &lr, const __glListRuns::Run &run, const GLubyte *base,
           bool finding)
 {
@@ -3306,6 +3600,33 @@ inline GLuint wordAt(const GLubyte *p)
     return word(p);
 }
 
+// When a list's runs are found.  Finding them (addRun: each distinct
+// vertex looked up, the schedule and the pieces worked out) costs about
+// as much as several replays of the list; what a replay of the runs saves
+// on one of the records themselves pays that back only over replays to
+// come.  A list replayed once or twice (a shape's geometry kept for one
+// picture, the list of a render cache rebuilt before it is drawn again)
+// never pays it back: the first kRunsFoundAt - 1 replays of a list execute
+// its records, as a list without runs is replayed, and the kRunsFoundAt-th
+// finds its runs and replays them, as every replay after it does.
+// (Nothing of what is drawn depends on it: a replay of the runs draws what
+// the records draw.)
+constexpr GLuint kRunsFoundAt = 3;
+std::atomic<GLuint> runsFoundAt{kRunsFoundAt};
+
+// Whether the replay of `list` (without runs) starting now finds its runs;
+// where not, it is counted as one made with its records.  (A list is
+// replayed by one thread at a time: a kept list by its program's rule, a
+// context's list by its context's.)
+inline bool findsRunsNow(__glDisplayList *list)
+{
+    if (list->plainReplays + 1 >= runsFoundAt.load(std::memory_order_relaxed)) {
+        return true;
+    }
+    list->plainReplays++;
+    return false;
+}
+
 } // namespace
 
 extern "C" {
@@ -3355,6 +3676,11 @@ void __glSetListRunDeferral(GLboolean on)
     deferral::enabled.store(on != GL_FALSE, std::memory_order_relaxed);
 }
 
+GLuint __glSetListRunsFoundAt(GLuint replay)
+{
+    return runsFoundAt.exchange(replay > 0 ? replay : 1, std::memory_order_relaxed);
+}
+
 void __glExecuteList(__glRenderContext *gc, __glDisplayList *list)
 {
     const __glListData *d = list->data;
@@ -3363,12 +3689,13 @@ void __glExecuteList(__glRenderContext *gc, __glDisplayList *list)
     // A closed list never changes while it runs (no command it holds can
     // edit or delete lists), so its end is read once.
     const GLubyte *const end = pc + d->used;
-    // The first replay finds the runs as it meets their Begin records (a
-    // record's length is known only to its execute function); a replay of
-    // the same list inside that one (a list calling itself) uses none.
+    // The replay that finds the runs (findsRunsNow) finds them as it meets
+    // their Begin records (a record's length is known only to its execute
+    // function); a replay of the same list inside that one (a list calling
+    // itself) uses none, nor does one before it.
     __glListRuns *lr = list->runs;
     bool finding = false;
-    if (!lr && d->used > 0) {
+    if (!lr && d->used > 0 && findsRunsNow(list)) {
         lr = list->runs = new (std::nothrow) __glListRuns;
         finding = lr != nullptr;
     }
@@ -3378,6 +3705,17 @@ void __glExecuteList(__glRenderContext *gc, __glDisplayList *list)
     deferral::Keeper &keeper = deferral::keeper;
     while (pc < end) {
         const GLuint op = wordAt(pc);
+        if (op == kOpBegin && !lr) {
+            // A replay before the list's runs are found: its runs drawn
+            // straight (after the runs held, as a run that is not kept is).
+            if (keeper.on) {
+                deferral::flush(gc);
+            }
+            if (const GLubyte *after = replayStraight(gc, base, pc, end); after != pc) {
+                pc = after;
+                continue;
+            }
+        }
         if (op == kOpBegin && use) {
             // (A member's entry was made with the run it is replayed with.)
             if (finding && next == lr->runs.size()) {

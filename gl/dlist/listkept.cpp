@@ -2,7 +2,7 @@
 // every context's list names.  One is compiled as a list opened with
 // GL_COMPILE is, by the same compile functions; a compilation already
 // under way is put aside meanwhile and taken up again where it stood.  Its
-// records and its vertex runs (found at its first replay) hold nothing of
+// records and its vertex runs (found at a later replay) hold nothing of
 // any context, so any context may replay it, and it is freed by the
 // program, context or none.  Called inside a list being compiled, its
 // records are copied into that list: the list stands on its own, however
@@ -39,6 +39,7 @@ GLAPI GLboolean GLAPIENTRY glNewKeptListKRV(void)
     kept->list.name = 0;
     kept->list.next = nullptr;
     kept->list.runs = nullptr;
+    kept->list.plainReplays = 0;
     ls.keeping = GL_TRUE;
     ls.heldList = ls.currentList;
     ls.heldWritePointer = ls.writePointer;

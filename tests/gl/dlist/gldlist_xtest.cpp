@@ -5,6 +5,7 @@
 #include "GLWindow64.h"
 #include "dlist.h"
 #include "CodeFormKept.h"
+#include "RunsFoundAt.h"
 
 #include <algorithm>
 #include <array>
@@ -281,11 +282,13 @@ std::vector<unsigned char> buffers()
     return out;
 }
 
-// What `draw` draws, compiled into a list and replayed twice by the replay
-// compiled for processors with AVX2 (where `wide`: this one has it), then
-// by the baseline's, each replay after `before`: every replay leaves the
-// colour and depth buffers `immediate` (those of the calls), and `after`
-// checks what else it leaves.  The code form is left as `wide` gives it.
+// What `draw` draws, compiled into a list and replayed three times by the
+// replay compiled for processors with AVX2 (where `wide`: this one has
+// it), then by the baseline's, each replay after `before`: the first two
+// before the list's runs are found, the third with them.  Every replay
+// leaves the colour and depth buffers `immediate` (those of the calls),
+// and `after` checks what else it leaves.  The code form is left as
+// `wide` gives it.
 template <class Draw, class Before, class After>
 void expectReplaysDraw(const std::vector<unsigned char> &immediate, bool wide, Draw draw, Before before, After after)
 {
@@ -295,8 +298,8 @@ void expectReplaysDraw(const std::vector<unsigned char> &immediate, bool wide, D
         glNewList(7, GL_COMPILE);
         draw();
         glEndList();
-        for (int replay = 0; replay < 2; replay++) {
-            SCOPED_TRACE(replay == 0 ? "first replay" : "second replay");
+        for (int replay = 0; replay < 3; replay++) {
+            SCOPED_TRACE(replay == 0 ? "first replay" : replay == 1 ? "second replay" : "third replay");
             before();
             glCallList(7);
             EXPECT_TRUE(buffers() == immediate);
@@ -905,6 +908,7 @@ TEST(GLDisplayListsInAWindow, VertexRunsReplayWhatTheCallsDraw)
 // once, however many strips and triangles take it.
 TEST(GLDisplayListsInAWindow, StripsAndFansReplayEachPointOnce)
 {
+    const RunsFoundAt foundAtFirst(1); // the runs' replay from each list's first
     Window64 w;
     ASSERT_TRUE(w.made);
     litPerspective();
@@ -999,6 +1003,7 @@ TEST(GLDisplayListsInAWindow, NestedListsWithVertexRuns)
 // gone.
 TEST(GLDisplayListsInAWindow, KeptListsDrawWhatTheCallsDraw)
 {
+    const RunsFoundAt foundAtFirst(1); // the runs' replay from each list's first
     Window64 w;
     ASSERT_TRUE(w.made);
     litPerspective();
@@ -1044,6 +1049,7 @@ TEST(GLDisplayListsInAWindow, KeptListsDrawWhatTheCallsDraw)
 // compares the colour and depth buffers.
 TEST(GLDisplayListsInAWindow, RunsBeyondTheViewDrawNothing)
 {
+    const RunsFoundAt foundAtFirst(1); // the runs' replay from each list's first
     Window64 w;
     ASSERT_TRUE(w.made);
     struct Case {
@@ -1117,6 +1123,57 @@ TEST(GLDisplayListsInAWindow, RunsBeyondTheViewDrawNothing)
         glDisable(GL_CULL_FACE);
         glDisable(GL_LIGHTING);
     }
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+// A list replayed once or twice is drawn without its runs being found
+// (finding them would cost more than those replays save): a disc beyond
+// the view, which a found run skips as unseen, is drawn through the
+// pipeline at the first two replays of a list and of a kept list, and
+// skipped from the third on; every replay draws what the calls draw.
+TEST(GLDisplayListsInAWindow, RunsAreFoundOnlyOnceAListIsReplayedAgainAndAgain)
+{
+    Window64 w;
+    ASSERT_TRUE(w.made);
+    litPerspective();
+    glEnable(GL_LIGHTING);
+    const auto draw = [] {
+        glPushMatrix();
+        glTranslatef(0.5f, 0.0f, 0.0f);
+        glScalef(0.3f, 0.3f, 0.3f);
+        fanDisc(4, 16, true); // in the view
+        glTranslatef(14.0f, 0.0f, 0.0f);
+        fanDisc(4, 16, true); // beyond the right side
+        glPopMatrix();
+    };
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    draw();
+    const std::vector<unsigned char> immediate = buffers();
+    for (bool keptList : {false, true}) {
+        SCOPED_TRACE(keptList ? "a kept list" : "a list");
+        GLkeptListKRV *kept = nullptr;
+        if (keptList) {
+            ASSERT_TRUE(glNewKeptListKRV());
+            draw();
+            kept = glEndKeptListKRV();
+            ASSERT_NE(kept, nullptr);
+        } else {
+            glNewList(9, GL_COMPILE);
+            draw();
+            glEndList();
+        }
+        std::vector<uint64_t> unseen;
+        for (int replay = 0; replay < 4; replay++) {
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            const uint64_t before = __glListRunsUnseen();
+            keptList ? glCallKeptListKRV(kept) : glCallList(9);
+            unseen.push_back(__glListRunsUnseen() - before);
+            EXPECT_TRUE(buffers() == immediate) << "replay " << replay + 1;
+        }
+        EXPECT_EQ(unseen, (std::vector<uint64_t>{0, 0, 1, 1}));
+        keptList ? glDeleteKeptListKRV(kept) : glDeleteLists(9, 1);
+    }
+    glDisable(GL_LIGHTING);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
@@ -1299,6 +1356,7 @@ const std::vector<std::array<GLfloat, 3>> kSixDiscs = {{-0.8f, -0.5f, 0.0f}, {0.
 // depth test that may pass farther fragments (or none) are replayed.
 TEST(GLDisplayListsInAWindow, RunsHiddenBehindWhatIsDrawnAreSkipped)
 {
+    const RunsFoundAt foundAtFirst(1); // the runs' replay from each list's first
     Window64 w;
     ASSERT_TRUE(w.made);
     std::vector<std::array<GLfloat, 3>> crossing = kSixDiscs;
@@ -1342,6 +1400,7 @@ TEST(GLDisplayListsInAWindow, RunsHiddenBehindWhatIsDrawnAreSkipped)
 // depth test: no run is skipped under it (and without it, hidden runs are).
 TEST(GLDisplayListsInAWindow, RunsBehindWhatIsDrawnAreReplayedUnderAStencilTest)
 {
+    const RunsFoundAt foundAtFirst(1); // the runs' replay from each list's first
     Display *dpy = XOpenDisplay(nullptr);
     ASSERT_NE(dpy, nullptr);
     int attrs[] = {GLX_RGBA, GLX_DOUBLEBUFFER, GLX_DEPTH_SIZE, 1, GLX_STENCIL_SIZE, 1, None};
@@ -1456,6 +1515,7 @@ void tiledScene(bool overlay, bool behind)
 // so) and one that does not (where they are not).
 TEST(GLDisplayListsInAWindow, RunsDrawnNearestFirstLeaveTheListsPixels)
 {
+    const RunsFoundAt foundAtFirst(1); // the runs' replay from each list's first
     Window64 w;
     ASSERT_TRUE(w.made);
     const CodeFormKept processor;

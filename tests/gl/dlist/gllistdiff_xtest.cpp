@@ -15,12 +15,14 @@
 #include "dlist.h"
 #include "glcontext.h"
 #include "CodeFormKept.h"
+#include "RunsFoundAt.h"
 
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -1059,7 +1061,10 @@ struct Counts {
     uint64_t unstampedSince() const { return __glListRunUnstampedPrimitives() - unstamped; }
 };
 
-// Each program drawn both ways in both code forms.
+// Each program drawn both ways in both code forms, with each list's runs
+// found at its first replay (check(true)) and where the library finds
+// them (check(false): its first replays draw its runs before they are
+// found).
 template <class Check>
 void inBothCodeForms(Check check)
 {
@@ -1067,7 +1072,14 @@ void inBothCodeForms(Check check)
     for (bool wide : {true, false}) {
         __glWideStores = wide && processor.wide;
         SCOPED_TRACE(__glWideStores ? "AVX2 code" : "baseline code");
-        check();
+        for (bool atFirst : {true, false}) {
+            SCOPED_TRACE(atFirst ? "runs found at the first replay" : "runs found where the library finds them");
+            std::optional<RunsFoundAt> foundAt;
+            if (atFirst) {
+                foundAt.emplace(1);
+            }
+            check(atFirst);
+        }
     }
 }
 
@@ -1110,11 +1122,13 @@ TEST(GLListsAgainstTheirCalls, ProgramsOfPastFaults)
         {"the projection narrowed after a run is held", projectionNarrowedAfterARunIsHeld(), true},
         {"images and maps inside an open polygon", imagesInsideAnOpenPolygon(), false},
     };
-    inBothCodeForms([&] {
+    inBothCodeForms([&](bool atFirst) {
         for (const Case &c : cases) {
             const Counts counts;
             sameBothWays(c.program, c.name);
-            EXPECT_EQ(counts.deferredSince() > 0, c.held) << c.name;
+            if (atFirst) { // (the cases hold runs found at a list's first replay)
+                EXPECT_EQ(counts.deferredSince() > 0, c.held) << c.name;
+            }
             EXPECT_EQ(counts.unstampedSince(), 0u) << c.name;
         }
     });
@@ -1130,7 +1144,7 @@ TEST(GLListsAgainstTheirCalls, RandomScenes)
     ASSERT_TRUE(w.made);
     const unsigned seed = fromEnvironment("GLIMMORA_LIST_DIFF_SEED", 1);
     const unsigned scenes = fromEnvironment("GLIMMORA_LIST_DIFF_SCENES", 32);
-    inBothCodeForms([&] {
+    inBothCodeForms([&](bool) {
         Dice d{seed};
         const Counts counts;
         unsigned failed = 0;
