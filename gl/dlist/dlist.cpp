@@ -69,7 +69,7 @@ void __glFreeListState(__glRenderContext *gc)
         return;
     }
     if (s->hashBuckets) {
-        for (GLuint b = 0; b < __GL_DLIST_BUCKETS; b++) {
+        for (GLuint b = 0; b < s->hashSize; b++) {
             __glDisplayList *l = s->hashBuckets[b];
             while (l) {
                 __glDisplayList *next = l->next;
@@ -221,13 +221,46 @@ GLuint __glim_IsList(GLuint list)
 // ---------------------------------------------------------------------------
 // The hash table.
 
+// The bucket of a name (names are mostly given in runs of consecutive
+// ones, which the low bits spread evenly).
+static inline __glDisplayList **bucketOf(const __glListSharedState *s, GLuint name)
+{
+    return &s->hashBuckets[name & (s->hashSize - 1)];
+}
+
+// Doubles the table's buckets where it holds more lists than buckets (a
+// table that cannot grow stays as it is: its lists are found all the same).
+static void growTable(__glRenderContext *gc, __glListSharedState *s)
+{
+    if (s->hashCount <= s->hashSize || s->hashSize > 0x40000000u) {
+        return;
+    }
+    const GLuint size = 2 * s->hashSize;
+    auto *buckets = static_cast<__glDisplayList **>(__glCalloc(gc, size, sizeof(__glDisplayList *)));
+    if (!buckets) {
+        return;
+    }
+    for (GLuint b = 0; b < s->hashSize; b++) {
+        for (__glDisplayList *l = s->hashBuckets[b]; l;) {
+            __glDisplayList *next = l->next;
+            __glDisplayList **head = &buckets[l->name & (size - 1)];
+            l->next = *head;
+            *head = l;
+            l = next;
+        }
+    }
+    __glFree(gc, s->hashBuckets);
+    s->hashBuckets = buckets;
+    s->hashSize = size;
+}
+
 __glDisplayList *__glLookupList(__glRenderContext *gc, GLuint name)
 {
     __glListSharedState *s = gc->lists.shared;
     if (!s || !s->hashBuckets) {
         return nullptr;
     }
-    __glDisplayList **head = &s->hashBuckets[name % __GL_DLIST_BUCKETS];
+    __glDisplayList **head = bucketOf(s, name);
     for (__glDisplayList **link = head; *link; link = &(*link)->next) {
         __glDisplayList *l = *link;
         if (l->name == name) {
@@ -251,10 +284,14 @@ GLboolean __glAddItem(__glRenderContext *gc, __glDisplayList *list)
         if (!s->hashBuckets) {
             return GL_FALSE;
         }
+        s->hashSize = __GL_DLIST_BUCKETS;
+        s->hashCount = 0;
     }
-    __glDisplayList **head = &s->hashBuckets[list->name % __GL_DLIST_BUCKETS];
+    __glDisplayList **head = bucketOf(s, list->name);
     list->next = *head;
     *head = list;
+    s->hashCount++;
+    growTable(gc, s);
     return GL_TRUE;
 }
 
@@ -264,10 +301,11 @@ GLboolean __glRemoveList(__glRenderContext *gc, GLuint name)
     if (!s || !s->hashBuckets) {
         return GL_FALSE;
     }
-    for (__glDisplayList **link = &s->hashBuckets[name % __GL_DLIST_BUCKETS]; *link; link = &(*link)->next) {
+    for (__glDisplayList **link = bucketOf(s, name); *link; link = &(*link)->next) {
         __glDisplayList *l = *link;
         if (l->name == name) {
             *link = l->next;
+            s->hashCount--;
             __glFreeList(gc, l);
             return GL_TRUE;
         }
@@ -282,18 +320,19 @@ static void removeListsIn(__glRenderContext *gc, uint64_t lo, uint64_t hi)
     if (!s->hashBuckets) {
         return;
     }
-    if (hi - lo <= __GL_DLIST_BUCKETS) {
+    if (hi - lo <= s->hashSize) {
         for (uint64_t n = lo; n < hi; n++) {
             __glRemoveList(gc, GLuint(n));
         }
         return;
     }
     // A wide range: walk the table once instead of every name.
-    for (GLuint b = 0; b < __GL_DLIST_BUCKETS; b++) {
+    for (GLuint b = 0; b < s->hashSize; b++) {
         for (__glDisplayList **link = &s->hashBuckets[b]; *link;) {
             __glDisplayList *l = *link;
             if (l->name >= lo && l->name < hi) {
                 *link = l->next;
+                s->hashCount--;
                 __glFreeList(gc, l);
             } else {
                 link = &l->next;

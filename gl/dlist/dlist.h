@@ -6,7 +6,10 @@
 
 extern "C" {
 
-#define __GL_DLIST_BUCKETS 1021
+// The stored lists' hash table starts with this many buckets (a power of
+// two) and doubles as lists are stored, so that a name is looked up among
+// one list or two on average however many are stored.
+#define __GL_DLIST_BUCKETS 1024
 #define __GL_DLIST_BLOCK 4096
 #define __GL_DLIST_RESERVE 84
 #define __GL_MAX_LIST_NESTING 64
@@ -48,6 +51,8 @@ struct __glDisplayList {
 
 struct __glListSharedState {
     __glDisplayList **hashBuckets; // null until the first list is stored
+    GLuint hashSize;               // its buckets (a power of two)
+    GLuint hashCount;              // the lists stored in it
     __glNameRange *ranges;
     GLint refcount;
 };

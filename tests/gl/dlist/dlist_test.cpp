@@ -146,6 +146,46 @@ TEST(GLDisplayLists, CompileRecordsAndCallRuns)
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
+// Many lists, far more than the table's first buckets, with names both
+// consecutive and scattered: each is found as it was stored while the
+// table grows, after a wide deletion and a narrow one, and once redefined;
+// the deleted ones are gone.
+TEST(GLDisplayLists, ManyListsAreFoundAsTheTableGrows)
+{
+    Current c;
+    const GLuint n = 3000;
+    const auto scattered = [](GLuint i) { return 1000000u + i * 4099u; };
+    for (GLuint i = 1; i <= n; i++) {
+        defineMarker(i);
+        defineMarker(scattered(i));
+    }
+    EXPECT_GT(c.gc->lists.shared->hashSize, GLuint(__GL_DLIST_BUCKETS));
+    const auto runs = [](GLuint name) {
+        glListBase(0);
+        glCallList(name);
+        GLint base = 0;
+        glGetIntegerv(GL_LIST_BASE, &base);
+        return GLuint(base) == name;
+    };
+    GLuint found = 0;
+    for (GLuint i = 1; i <= n; i++) {
+        found += runs(i) + runs(scattered(i));
+    }
+    EXPECT_EQ(found, 2 * n);
+    glDeleteLists(1001, 10000); // wider than the table: walked once
+    glDeleteLists(1, 10);       // name by name
+    defineMarker(20);
+    GLuint kept = 0, gone = 0;
+    for (GLuint i = 1; i <= n; i++) {
+        const bool deleted = i > 1000 || i <= 10;
+        (deleted ? gone : kept) += deleted ? !runs(i) && !glIsList(i) : runs(i) && runs(scattered(i));
+    }
+    EXPECT_EQ(gone, n - 990u);
+    EXPECT_EQ(kept, 990u);
+    EXPECT_EQ(c.gc->lists.shared->hashCount, n + 990u);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
 TEST(GLDisplayLists, CallListsElementTypes)
 {
     Current c;
