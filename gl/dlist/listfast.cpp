@@ -627,8 +627,7 @@ struct RunReading {
     bool take(const GLubyte *q)
     {
         if (word(q) == kOpNormal3fv) {
-            std::memcpy(&normal, q + 4, 3 * sizeof(GLfloat));
-            entry = false;
+            takeNormal(q);
             return true;
         }
         if (word(q) == kOpTexCoord2fv) {
@@ -637,6 +636,12 @@ struct RunReading {
             return true;
         }
         return false;
+    }
+    // The glNormal3fv record at q.
+    void takeNormal(const GLubyte *q)
+    {
+        std::memcpy(&normal, q + 4, 3 * sizeof(GLfloat));
+        entry = false;
     }
     // The vertex of the glVertex3fv record at q: its position with w 1,
     // the current normal with w 0 and texture coordinates with r 0 and q 1
@@ -3014,6 +3019,7 @@ bool findStraightRun(const GLubyte *base, const GLubyte *pc, const GLubyte *end)
     RunReading reading;
     size_t placed = 0, steps = 0, stretches = 0;
     __glListRuns::Vertex *vertices = lr.vertices.data();
+    size_t roomFor = lr.vertices.size(); // (its size, read once)
     const GLubyte *p = pc, *after = pc;
     for (;;) {
         // A stretch: its records read up to the End record, taken where it
@@ -3025,14 +3031,18 @@ bool findStraightRun(const GLubyte *base, const GLubyte *pc, const GLubyte *end)
         while (q + 4 <= end) {
             const GLuint op = word(q);
             if (op == kOpVertex3fv && q + 16 <= end) {
-                if (placed == lr.vertices.size()) {
+                if (placed == roomFor) {
                     vertices = room(lr.vertices, placed + 1);
+                    roomFor = lr.vertices.size();
                 }
                 reading.vertex(q, vertices[placed++]);
                 q += 16;
-            } else if ((op == kOpNormal3fv && q + 16 <= end) || (op == kOpTexCoord2fv && q + 12 <= end)) {
+            } else if (op == kOpNormal3fv && q + 16 <= end) {
+                reading.takeNormal(q);
+                q += 16;
+            } else if (op == kOpTexCoord2fv && q + 12 <= end) {
                 reading.take(q);
-                q += op == kOpTexCoord2fv ? 12 : 16;
+                q += 12;
             } else {
                 closed = op == kOpEnd;
                 break;
