@@ -3095,7 +3095,14 @@ bool findStraightRun(const GLubyte *base, const GLubyte *pc, const GLubyte *end)
 // where they make none: the Begin record is executed as it is).
 const GLubyte *replayStraight(__glRenderContext *gc, const GLubyte *base, const GLubyte *pc, const GLubyte *end)
 {
-    if (!findStraightRun(base, pc, end)) {
+    // (Where there is no room for it, the records are executed.)
+    bool found = false;
+    try {
+        found = findStraightRun(base, pc, end);
+    } catch (const std::bad_alloc &) {
+        found = false;
+    }
+    if (!found) {
         return pc;
     }
     const GLuint at = replayRun(gc, straightRun.lr, straightRun.run);
