@@ -3,6 +3,7 @@
 #include "VrmlViewer.h"
 #include "WorldSession.h"
 
+#include "GraphDisposal.h"
 #include "OutsideBrowser.h"
 #include "PreferencesDialog.h"
 #include "RenderBudget.h"
@@ -69,6 +70,8 @@ void VrmlViewer::constructorCommon(SbBool buildNow) {
     firstTime = 0;
     if (getenv("GLIMMORA_STATS") != nullptr) displayStats = 1;
   }
+  // A world left, once gone, gives its memory back.
+  GraphDisposal::setGoneCallback(worldGoneCB, this);
   currentViewer = nullptr;
   sceneInfo = "";
   URL::preferences = &preferences;
@@ -135,6 +138,7 @@ SbBool VrmlViewer::fetchHTMLFromBrowser(const SbString &url, const SbString &cam
 }
 
 VrmlViewer::~VrmlViewer() {
+  GraphDisposal::setGoneCallback(nullptr, nullptr);
   purgeOutstandingURLRequests();
   // The session ends its queue (every request, its transfer) and its
   // inline fetches.
