@@ -98,3 +98,7 @@ void GraphDisposal::setGoneCallback(void (*gone)(void *data), void *data) {
   goneCB = gone;
   goneData = data;
 }
+
+void GraphDisposal::forgetGoneCallback(void *data) {
+  if (goneData == data) setGoneCallback(nullptr, nullptr);
+}

@@ -28,6 +28,8 @@ class GraphDisposal {
   // (a world left is gone whole): what is left of it elsewhere may go too
   // (NULL: nothing is called).
   static void setGoneCallback(void (*gone)(void *data), void *data);
+  // No callback any more, if data is the one it was given with.
+  static void forgetGoneCallback(void *data);
 };
 
 #endif

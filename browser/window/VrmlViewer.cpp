@@ -70,8 +70,6 @@ void VrmlViewer::constructorCommon(SbBool buildNow) {
     firstTime = 0;
     if (getenv("GLIMMORA_STATS") != nullptr) displayStats = 1;
   }
-  // A world left, once gone, gives its memory back.
-  GraphDisposal::setGoneCallback(worldGoneCB, this);
   currentViewer = nullptr;
   sceneInfo = "";
   URL::preferences = &preferences;
@@ -138,7 +136,7 @@ SbBool VrmlViewer::fetchHTMLFromBrowser(const SbString &url, const SbString &cam
 }
 
 VrmlViewer::~VrmlViewer() {
-  GraphDisposal::setGoneCallback(nullptr, nullptr);
+  GraphDisposal::forgetGoneCallback(this);
   purgeOutstandingURLRequests();
   // The session ends its queue (every request, its transfer) and its
   // inline fetches.

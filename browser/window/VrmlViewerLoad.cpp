@@ -121,6 +121,8 @@ void VrmlViewer::putWorldInPlace(VrmlSeparator *sep, const WorldHints *hints, So
   // go at once, their lists with the next render in their context: the
   // new world's caches have the whole of what the caches may hold.
   SoGLRenderCache::dropBelow(SoGLRenderCache::MAX_VALUE + 1, nullptr);
+  // The world left, once gone, gives its memory back through this window.
+  GraphDisposal::setGoneCallback(worldGoneCB, this);
 
   if (sep == nullptr) {
     WWWAnchor::turnOffCurrentHighlight();
