@@ -10,13 +10,16 @@ set -euo pipefail
 # SOCKS tests (the "sockd" in socks.conf rules is a keyword of that file
 # naming whichever SOCKS server the rule goes through, not a program: nothing
 # runs a "sockd" binary).  clang-format (14, as clang) is what
-# scripts/check-format.sh checks the sources with.
+# scripts/check-format.sh checks the sources with.  openbox is the window
+# manager the desktop tests run the browser under (a click that the
+# manager grabs the pointer around, Alt with a drag kept for moving
+# windows).
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config clang libclang-rt-14-dev lld clang-format
   libgtest-dev libgmock-dev libbenchmark-dev
   libx11-dev libxext-dev libxt-dev libmotif-dev libxfont-dev libjpeg-dev xdotool
   khronos-api xvfb x11-utils xfonts-base locales gzip ncompress
-  zlib1g-dev xfonts-utils t1utils fonts-urw-base35 tinyproxy strace dante-server
+  zlib1g-dev xfonts-utils t1utils fonts-urw-base35 tinyproxy strace dante-server openbox
 )
 
 missing=()

@@ -4,8 +4,10 @@
 #include <X11/Xutil.h>
 #include <Xm/MessageB.h>
 
+#include <string>
 #include <vector>
 
+#include "MessageLines.h"
 #include "QxVisual.h"
 #include "SbPList.h"
 #include "SoDB.h"
@@ -151,22 +153,62 @@ Widget SoXt::getShellWidget(Widget w) {
 static void destroyDialogCB(Widget w, XtPointer, XtPointer) { XtDestroyWidget(w); }
 
 namespace {
-// One or two lines, the second (when given) after a separator.
-XmString errorDialogMessage(const char *errorStr1, const char *errorStr2) {
-  XmString msg = SoXt::encodeString(errorStr1 != nullptr ? errorStr1 : "");
-  if (errorStr2 != nullptr) {
+
+// The widest a message box's text is drawn, and what of the screen's
+// width and height is left for the rest of the box (its symbol, margins,
+// buttons, the window manager's frame).
+const int kMessageWidthMost = 600;
+const int kMessageWidthAround = 200;
+const int kMessageHeightAround = 200;
+
+// The text of an Error box in its message label's font: one or two texts
+// (the second, when given, from a line of its own), each line of them on a
+// line of its own, broken and cut so that the box fits its screen
+// (MessageLines.h).
+XmString errorDialogMessage(Widget dialog, const char *errorStr1, const char *errorStr2) {
+  std::string text = errorStr1 != nullptr ? errorStr1 : "";
+  if (errorStr2 != nullptr) text += std::string("\n") + errorStr2;
+  Widget label = XmMessageBoxGetChild(dialog, XmDIALOG_MESSAGE_LABEL);
+  XmRenderTable font = nullptr;
+  if (label != nullptr) XtVaGetValues(label, XmNrenderTable, &font, nullptr);
+  auto width = [font](const std::string &line) {
+    if (font == nullptr) return static_cast<int>(line.size()) * 8;
+    XmString s = SoXt::encodeString(line.c_str());
+    const int w = XmStringWidth(font, s);
+    XmStringFree(s);
+    return w;
+  };
+  int lineHeight = 16;
+  if (font != nullptr) {
+    XmString s = SoXt::encodeString("Xy");
+    lineHeight = XmStringHeight(font, s);
+    XmStringFree(s);
+    if (lineHeight <= 0) lineHeight = 16;
+  }
+  Screen *screen = XtScreen(dialog);
+  int maxWidth = WidthOfScreen(screen) - kMessageWidthAround;
+  if (maxWidth > kMessageWidthMost) maxWidth = kMessageWidthMost;
+  if (maxWidth < 100) maxWidth = 100;
+  const int maxLines = (HeightOfScreen(screen) - kMessageHeightAround) / lineHeight;
+  XmString msg = nullptr;
+  for (const std::string &line : messageLines(text, maxWidth, maxLines, width)) {
+    XmString next = SoXt::encodeString(line.c_str());
+    if (msg == nullptr) {
+      msg = next;
+      continue;
+    }
     XmString sep = SoXt::separatorString();
-    XmString second = SoXt::encodeString(errorStr2);
     XmString withSep = XmStringConcat(msg, sep);
-    XmString both = XmStringConcat(withSep, second);
+    XmString both = XmStringConcat(withSep, next);
     XmStringFree(msg);
     XmStringFree(sep);
-    XmStringFree(second);
     XmStringFree(withSep);
+    XmStringFree(next);
     msg = both;
   }
   return msg;
 }
+
 }  // namespace
 
 Widget SoXt::createSimpleErrorDialog(Widget widget, const char *dialogTitle, const char *errorStr1,
@@ -174,20 +216,20 @@ Widget SoXt::createSimpleErrorDialog(Widget widget, const char *dialogTitle, con
   Widget shell = getShellWidget(widget);
   if (shell == nullptr) return nullptr;
 
-  XmString msg = errorDialogMessage(errorStr1, errorStr2);
   XmString title = encodeString(dialogTitle != nullptr ? dialogTitle : "");
 
-  Arg args[3];
+  Arg args[2];
   int n = 0;
   XtSetArg(args[n], XmNautoUnmanage, False);
   n++;
   XtSetArg(args[n], XmNdialogTitle, title);
   n++;
-  XtSetArg(args[n], XmNmessageString, msg);
-  n++;
   Widget dialog = XmCreateErrorDialog(shell, const_cast<char *>("Error Dialog"), args, n);
-  XmStringFree(msg);
   XmStringFree(title);
+  // The text is measured in the font the box shows it in.
+  XmString msg = errorDialogMessage(dialog, errorStr1, errorStr2);
+  XtVaSetValues(dialog, XmNmessageString, msg, nullptr);
+  XmStringFree(msg);
 
   XtUnmanageChild(XmMessageBoxGetChild(dialog, XmDIALOG_CANCEL_BUTTON));
   XtUnmanageChild(XmMessageBoxGetChild(dialog, XmDIALOG_HELP_BUTTON));
@@ -198,7 +240,7 @@ Widget SoXt::createSimpleErrorDialog(Widget widget, const char *dialogTitle, con
 
 void SoXt::setSimpleErrorDialogText(Widget dialog, const char *errorStr1, const char *errorStr2) {
   if (dialog == nullptr) return;
-  XmString msg = errorDialogMessage(errorStr1, errorStr2);
+  XmString msg = errorDialogMessage(dialog, errorStr1, errorStr2);
   XtVaSetValues(dialog, XmNmessageString, msg, nullptr);
   XmStringFree(msg);
 }

@@ -51,9 +51,14 @@ class SoXt {
   // The widget when it is a shell, else its nearest shell ancestor.
   static Widget getShellWidget(Widget w);
 
-  // An OK-only error box on the widget's shell, one or two lines, that does
+  // An OK-only error box on the widget's shell, one or two texts, that does
   // not block the rest of the window; the box (NULL when the widget has no
-  // shell). OK destroys it.
+  // shell). OK destroys it. Each line of the texts (a line feed ends one)
+  // is shown on a line of its own, the second text from a new line, broken
+  // and cut so that the box fits its screen: lines at most 600 pixels wide
+  // (less on a screen narrower than 800), a word too wide for a line (a
+  // path, a URL) cut in the middle, and of too many lines for the screen's
+  // height the first and the last.
   static Widget createSimpleErrorDialog(Widget widget, const char *dialogTitle, const char *errorStr1,
                                         const char *errorStr2 = nullptr);
   // Gives such a box other lines.

@@ -51,8 +51,13 @@ void parentEventCB(Widget parent, XtPointer, XEvent *event, Boolean *) {
         currentWidget = e.widget;
         break;
       }
-  } else if (event->type == LeaveNotify && event->xcrossing.detail != NotifyInferior) {
-    // Moving into a child window (the GL window itself) is no leave.
+  } else if (event->type == LeaveNotify && event->xcrossing.detail != NotifyInferior &&
+             event->xcrossing.mode != NotifyGrab) {
+    // Moving into a child window (the GL window itself) is no leave. Nor
+    // is a grab of the pointer (a window manager's around a click, another
+    // client's): the pointer stays where it is while the grab takes its
+    // events, and a click that follows still falls on what it is over.
+    // The pointer's next motion in the window tells again what it is over.
     SoLocateHighlightSeparator::leaveCurrentHighlight();
   }
 }

@@ -40,7 +40,8 @@ class SoLocateHighlightSeparator : public VrmlSeparator {
 
   static void turnOffCurrentHighlight();
   // The cursor left the parent of a window: windowLeave on the highlighted
-  // node, if any.
+  // node, if any. (A grab of the pointer, whose leave event says so, is no
+  // leave: the highlight stays.)
   static void leaveCurrentHighlight();
   static void redrawCurrentHighlight();
   static void addPostOverdrawCB(SoLocateHighlightCB *cb, void *data);

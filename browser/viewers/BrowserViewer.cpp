@@ -6,6 +6,7 @@
 #include <X11/keysym.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -189,7 +190,7 @@ void BrowserViewer<Base>::switchMode(int newMode) {
     animationSensor->detach();
     sensorAttached = 0;
   }
-  SbBool redraw = (oldMode >= 1 && oldMode <= 3) || oldMode == pulseMode;
+  const SbBool redraw = (oldMode >= 1 && oldMode <= 3) || oldMode == pulseMode;
   this->setViewing(TRUE);
   this->setSeekMode(newMode == SEEK_MODE);
   this->setViewing(newMode != IDLE_MODE);
@@ -200,15 +201,31 @@ void BrowserViewer<Base>::switchMode(int newMode) {
   }
   if (newMode == IDLE_MODE) setCursor(0);
   if (newMode == SEEK_MODE) setCursor(targetCursor);
-  if (setUpMode(newMode)) redraw = TRUE;
+  setUpMode(newMode);
   if (redraw && this->getSceneManager() != nullptr) this->getSceneManager()->scheduleRedraw();
 }
 
 template <class Base>
 void BrowserViewer<Base>::startClock() {
   lastTime = SbTime::getTimeOfDay();
+  clockEventTime = handledEventTime;
+  clockSteppedSeconds = 0.0;
   animationSensor->attach(SoDB::getGlobalField("realTime"));
   sensorAttached = 1;
+  updateRealTime();
+}
+
+template <class Base>
+void BrowserViewer<Base>::takeOwedStep(Time eventTime) {
+  if (mode < 1 || mode > 3 || !sensorAttached) return;
+  const SbTime now = SbTime::getTimeOfDay();
+  if (clockEventTime != 0 && eventTime != 0) {
+    // The server's time stamps are milliseconds that wrap around.
+    const int32_t held = static_cast<int32_t>(static_cast<uint32_t>(eventTime) - static_cast<uint32_t>(clockEventTime));
+    const double owed = held / 1000.0 - clockSteppedSeconds;
+    if (owed > (now - lastTime).getValue()) lastTime = now - SbTime(owed);
+  }
+  doCameraAnimation();
 }
 
 template <class Base>
@@ -258,10 +275,48 @@ void BrowserViewer<Base>::setCursor(Cursor c) {
 // ---------------------------------------------------------------------------
 // Events
 
+namespace {
+
+// The time stamp of an event that has one, else 0.
+Time timeOf(const XAnyEvent *event) {
+  const XEvent *e = reinterpret_cast<const XEvent *>(event);
+  switch (event->type) {
+    case KeyPress:
+    case KeyRelease:
+      return e->xkey.time;
+    case ButtonPress:
+    case ButtonRelease:
+      return e->xbutton.time;
+    case MotionNotify:
+      return e->xmotion.time;
+    case EnterNotify:
+    case LeaveNotify:
+      return e->xcrossing.time;
+    default:
+      return 0;
+  }
+}
+
+// Notes the time stamp of the event being handled while it is.
+class HandledEventTime {
+ public:
+  HandledEventTime(Time &slot, Time t) : slot(slot), before(slot) { slot = t; }
+  ~HandledEventTime() { slot = before; }
+  HandledEventTime(const HandledEventTime &) = delete;
+  HandledEventTime &operator=(const HandledEventTime &) = delete;
+
+ private:
+  Time &slot;
+  const Time before;
+};
+
+}  // namespace
+
 template <class Base>
 void BrowserViewer<Base>::processEvent(XAnyEvent *event) {
   // The user acts: the picture being finished gives way.
   stopFinishing();
+  const HandledEventTime handling(handledEventTime, timeOf(event));
   switch (event->type) {
     case LeaveNotify:
       if (mode == pulseMode) {
@@ -345,6 +400,7 @@ void BrowserViewer<Base>::processEvent(XAnyEvent *event) {
     case ButtonPress: {
       XButtonEvent *be = reinterpret_cast<XButtonEvent *>(event);
       initLocator(be->x, be->y, be->x_root, be->y_root);
+      takeOwedStep(be->time);
       const SbBool b1 = be->button == Button1 || (be->state & Button1Mask) != 0;
       const SbBool b2 = be->button == Button2 || (be->state & Button2Mask) != 0;
       if (!b1 && !b2) {
@@ -400,6 +456,8 @@ void BrowserViewer<Base>::processEvent(XAnyEvent *event) {
       const SbBool b1held = be->button != Button1 && (be->state & Button1Mask) != 0;
       const SbBool b2held = be->button != Button2 && (be->state & Button2Mask) != 0;
       readModifiers(be->state);
+      // What the drag moved up to here takes effect before it ends.
+      takeOwedStep(be->time);
       if (walkKind) resetDashboard(TRUE);
       if ((ctrlDown && altDown && b1held) || (altDown && b1held && b2held))
         switchMode(3);
@@ -498,6 +556,7 @@ void BrowserViewer<Base>::doCameraAnimation() {
   const float dt = static_cast<float>((now - lastTime).getValue());
   lastTime = now;
   if (dt == 0.0f) return;
+  clockSteppedSeconds += dt;
   const SbVec2s loc = getLocator();
   const SbVec2s size = windowSize();
   const float w = size[0] > 0 ? size[0] : 1.0f, h = size[1] > 0 ? size[1] : 1.0f;

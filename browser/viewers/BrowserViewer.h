@@ -134,8 +134,10 @@ class BrowserViewer : public Base {
   virtual void doDashboardAnimation() = 0;
   // Puts the joystick (walk) and the pan button back at rest.
   virtual void resetDashboard(SbBool joystickToo) = 0;
-  // The new mode's own set-up; answers TRUE when the viewer must redraw.
-  virtual SbBool setUpMode(int newMode) = 0;
+  // The new mode's own set-up (its cursor, anchor, clock). It draws
+  // nothing: a press must not start a redraw, which a world of one large
+  // shape may not be able to pause; the mode's steps draw what they move.
+  virtual void setUpMode(int newMode) = 0;
   // One step of the mode's law (not the camera animation).
   virtual void stepMode(float dt, float dx, float dy) = 0;
   // Pointer motion outside the idle mode.
@@ -162,7 +164,16 @@ class BrowserViewer : public Base {
   void switchMode(int newMode);
   // Shift, Control and Alt (Mod1) as an event's state has them.
   void readModifiers(unsigned int state);
+  // Attaches the motion loop to "realTime" and asks for its first step:
+  // a mode's steps draw what they move, its start draws nothing.
   void startClock();
+  // The step of a drag that the loop still owes, taken before a button
+  // event ends or changes the drag (its time stamp given): the motions
+  // and the release may come late and in one batch (the loop held by a
+  // redraw that cannot pause), and the movement between the press and the
+  // release takes effect all the same, over the time the events' stamps
+  // say the drag was held.
+  void takeOwedStep(Time eventTime);
   void initLocator(int x, int y, int rootX, int rootY);
   SbVec2s getLocator();
   void doCameraAnimation();
@@ -215,6 +226,12 @@ class BrowserViewer : public Base {
   SoFieldSensor *animationSensor;
   int sensorAttached;
   SbTime lastTime;
+  // The time stamp of the X event being handled (0 outside one); of the
+  // event whose handling started the clock (0: none); and the seconds the
+  // loop has stepped since the clock started.
+  Time handledEventTime = 0;
+  Time clockEventTime = 0;
+  double clockSteppedSeconds = 0.0;
   KeySym heldKeys[4];
   int numHeldKeys;
   SbTime pulseStart;

@@ -132,7 +132,9 @@ void VRMLExaminerViewer::translateCamera() {
   const SbVec2s p = getLocator();
   if (size[0] <= 0 || size[1] <= 0) return;
   panCurrent = pointOnPanPlane(SbVec2f(p[0] / static_cast<float>(size[0]), p[1] / static_cast<float>(size[1])));
-  camera->position = camera->position.getValue() + (panStart - panCurrent);
+  // The grabbed point under the pointer already: nothing moves, nothing
+  // is drawn again (the pointer's next motion steps the loop).
+  if (panCurrent != panStart) camera->position = camera->position.getValue() + (panStart - panCurrent);
 }
 
 void VRMLExaminerViewer::dollyMe(float rate, float dt) {
@@ -204,7 +206,7 @@ void VRMLExaminerViewer::doSpinAnimation(float dt) {
   rotateCamera(spinRotation);
 }
 
-SbBool VRMLExaminerViewer::setUpMode(int newMode) {
+void VRMLExaminerViewer::setUpMode(int newMode) {
   switch (newMode) {
     case ROTATE_MODE:
       anchor = getLocator();
@@ -216,7 +218,7 @@ SbBool VRMLExaminerViewer::setUpMode(int newMode) {
       lastRotation = -1;
       lastRotationTime = lastTime;
       setCursor(curvedHandCursor);
-      return TRUE;
+      return;
     case PAN_MODE:
     case DOLLY_MODE:
       if (camera != nullptr) {
@@ -230,30 +232,30 @@ SbBool VRMLExaminerViewer::setUpMode(int newMode) {
       wasEdgePushed = 0;
       startClock();
       setCursor(newMode == PAN_MODE ? flatHandCursor : pointingHandCursor);
-      return TRUE;
+      return;
     case ANIMATE_MODE:
       startClock();
       setCursor(curvedHandCursor);
-      return FALSE;
+      return;
     case PULSE_MODE:
       startClock();
       pulseStart = lastTime;
       clearTimeInEachPulseType();
       setCursor(ctrlDown ? pointingHandCursor : (altDown ? flatHandCursor : curvedHandCursor));
-      return TRUE;
+      return;
     case SPIN_MODE:
       startClock();
       setCursor(0);
-      return TRUE;
+      return;
     default:
-      return FALSE;
+      return;
   }
 }
 
 void VRMLExaminerViewer::motionInMode(XMotionEvent *) {
   // The pointer's motion steps the loop: a step whose pointer has not
   // moved changes nothing, draws nothing and asks for no further step.
-  if (mode == DOLLY_MODE || mode == ROTATE_MODE) updateRealTime();
+  if (mode == DOLLY_MODE || mode == ROTATE_MODE || mode == PAN_MODE) updateRealTime();
 }
 
 void VRMLExaminerViewer::stepMode(float dt, float dx, float dy) {

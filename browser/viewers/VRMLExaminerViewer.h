@@ -77,7 +77,7 @@ class VRMLExaminerViewer : public BrowserViewer<SoXtFullViewer> {
   void forgetDashboardNodes() override;
   void doDashboardAnimation() override;
   void resetDashboard(SbBool joystickToo) override;
-  SbBool setUpMode(int newMode) override;
+  void setUpMode(int newMode) override;
   void stepMode(float dt, float dx, float dy) override;
   void motionInMode(XMotionEvent *event) override;
   void motionSeen(Time t) override { lastMotionTime = t; }

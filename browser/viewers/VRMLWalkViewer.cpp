@@ -96,13 +96,11 @@ void VRMLWalkViewer::panMe(float x, float y, float dt) {
   if (v != SbVec3f(0.0f, 0.0f, 0.0f)) camera->position = camera->position.getValue() + v;
 }
 
-SbBool VRMLWalkViewer::setUpMode(int newMode) {
-  SbBool redraw = FALSE;
+void VRMLWalkViewer::setUpMode(int newMode) {
   switch (newMode) {
     case WALK_MODE:
       anchor = getLocator();
       setCursor(pointingHandCursor);
-      redraw = TRUE;
       break;
     case PAN_MODE:
     case TILT_MODE:
@@ -110,7 +108,6 @@ SbBool VRMLWalkViewer::setUpMode(int newMode) {
       prevLocator = anchor;
       startClock();
       setCursor(newMode == PAN_MODE ? flatHandCursor : curvedHandCursor);
-      redraw = TRUE;
       break;
     case ANIMATE_MODE:
       startClock();
@@ -121,13 +118,11 @@ SbBool VRMLWalkViewer::setUpMode(int newMode) {
       pulseStart = lastTime;
       clearTimeInEachPulseType();
       setCursor(altDown ? (ctrlDown ? curvedHandCursor : flatHandCursor) : pointingHandCursor);
-      redraw = TRUE;
       break;
     default:
       break;
   }
   setRenderOrderSwitches();
-  return redraw;
 }
 
 void VRMLWalkViewer::motionInMode(XMotionEvent *) {

@@ -68,7 +68,7 @@ class VRMLWalkViewer : public BrowserViewer<SoXtConstrainedViewer> {
   void forgetDashboardNodes() override;
   void doDashboardAnimation() override;
   void resetDashboard(SbBool joystickToo) override;
-  SbBool setUpMode(int newMode) override;
+  void setUpMode(int newMode) override;
   void stepMode(float dt, float dx, float dy) override;
   void motionInMode(XMotionEvent *event) override;
   int pulseTypeOf(KeySym key, SbBool opposite) override;

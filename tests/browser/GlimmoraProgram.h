@@ -315,13 +315,17 @@ class ShownWindows {
   }
   ShownWindows(const ShownWindows &) = delete;
   ShownWindows &operator=(const ShownWindows &) = delete;
-  // How many have come up so far.
+  // How many have come up so far. Under a window manager a window comes
+  // up in a frame of the manager's: its map is reported to the frame, and
+  // its move into the frame (the root's) is what counts.
   int count() {
     if (dpy == nullptr) return 0;
     XSync(dpy, False);
     XEvent ev;
     while (XCheckTypedEvent(dpy, MapNotify, &ev))
       if (windowName(dpy, ev.xmap.window) == name) shown++;
+    while (XCheckTypedEvent(dpy, ReparentNotify, &ev))
+      if (ev.xreparent.parent != DefaultRootWindow(dpy) && windowName(dpy, ev.xreparent.window) == name) shown++;
     return shown;
   }
 

@@ -5,7 +5,8 @@
 // document that is there into the new preferences file; a preferences file
 // that names another home document has that one opened instead, and the
 // Preferences dialog shows the home scene Home opens. A click on the home
-// world's gateway opens the gallery, and what its words say turns it.
+// world's gateway opens the gallery, with no window manager and under one
+// (openbox), and what its words say turns it under that window manager.
 #include <gtest/gtest.h>
 
 #include <limits.h>
@@ -13,9 +14,12 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "DesktopSession.h"
 #include "GlimmoraProgram.h"
 #include "TestFiles.h"
 
@@ -118,6 +122,27 @@ bool gatewayDoor(const Pixels &p, int &x, int &y) {
   return true;
 }
 
+// The middle of the examiner dashboard's trackball, below the world: the
+// box of the lines of its wire ball (light blue) in the lower half of the
+// view; false when it is not seen.
+bool dashboardBall(const Pixels &p, int &x, int &y) {
+  int left = p.width, right = -1, upper = p.height, lower = -1;
+  for (int row = p.height / 2; row < p.height; row++)
+    for (int column = 0; column < p.width; column++) {
+      const unsigned long c = p.at(column, row);
+      const int r = static_cast<int>(c >> 16), g = static_cast<int>((c >> 8) & 0xFF), b = static_cast<int>(c & 0xFF);
+      if (b < 230 || g < 180 || g > 225 || r < 110 || r > 170) continue;
+      left = std::min(left, column);
+      right = std::max(right, column);
+      upper = std::min(upper, row);
+      lower = std::max(lower, row);
+    }
+  if (right - left < 20 || lower - upper < 20) return false;
+  x = (left + right) / 2;
+  y = (upper + lower) / 2;
+  return true;
+}
+
 // How many pixels two pictures of the same size differ in.
 long differing(const Pixels &a, const Pixels &b) {
   if (a.width != b.width || a.height != b.height) return -1;
@@ -130,7 +155,10 @@ long differing(const Pixels &a, const Pixels &b) {
 class HomeWorld : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(display.open()) << "no display, or another browser owns the selection"; }
-  void TearDown() override { display.close(); }
+  void TearDown() override {
+    display.close();
+    desktop.stop();
+  }
 
   // Starts program (empty: the build tree's) with no argument and a home
   // of its own, holding a preferences file of prefs when prefs is not
@@ -187,6 +215,44 @@ class HomeWorld : public ::testing::Test {
     return primarySelection(display.dpy);
   }
 
+  // Makes the desktop (1280x1024, under openbox) the display of the test
+  // and of the program it starts; the display it leaves comes back when
+  // the test ends.
+  bool enterDesktop() {
+    display.close();
+    std::string why;
+    const bool up = desktop.start("1280x1024", tmp.path(), why);
+    EXPECT_TRUE(up) << why;
+    return up && display.open();
+  }
+
+  // Starts the program with nothing, moves the pointer onto the gateway's
+  // door and clicks there: the gallery opens.
+  void clickTheGateway() {
+    ShownWindows errors("Error");
+    const Window top = startWithNothing("", "gateway", "", "Glimmora: Lunestra (Examiner Viewer)", errors);
+    ASSERT_NE(top, None) << titleOf(display.dpy) << "\n" << readFile(errPath);
+    if (desktop.running()) {
+      ASSERT_TRUE(within(60000, [&] { return managed(display.dpy, top); })) << "taken in by the window manager";
+    }
+    ASSERT_TRUE(within(60000, [&] { return showsHomeWorld(look(display.dpy, top)); }));
+    ASSERT_TRUE(waitUntilIdle(pid, 60 * kSlower));
+    const Window view = viewerWindow(display.dpy, top);
+    int x = 0, y = 0;
+    ASSERT_TRUE(gatewayDoor(readPixels(display.dpy, view), x, y)) << "the gateway's door in the middle of the view";
+    ASSERT_TRUE(runXdotool({"mousemove", "--window", std::to_string(view), std::to_string(x), std::to_string(y)}));
+    ASSERT_TRUE(waitUntilIdle(pid, 60 * kSlower));
+    ASSERT_TRUE(runXdotool({"click", "1"}));
+    std::string title;
+    EXPECT_TRUE(within(60000, [&] {
+      return (title = windowName(display.dpy, top)) == "Glimmora: Gallery (Walk Viewer)";
+    })) << title;
+    EXPECT_TRUE(waitUntilIdle(pid, 60 * kSlower));
+    EXPECT_EQ(errors.count(), 0);
+    stop();
+    EXPECT_EQ(readFile(errPath), "");
+  }
+
   // Ends the program and waits until its windows and its selection are gone.
   void stop() {
     stopProgram(pid);
@@ -195,6 +261,7 @@ class HomeWorld : public ::testing::Test {
   }
 
   ProgramDisplay display;
+  Desktop desktop;  // the display when a test enters it
   TempDir tmp;
   StartedPrograms programs{tmp.path()};
   std::string home, errPath, outPath;
@@ -294,58 +361,79 @@ TEST_F(HomeWorld, ThePreferencesFileNamesTheHomeDocument) {
 }
 
 // The home world's gateway is an anchor: a click on its door opens the
-// gallery next door.
-TEST_F(HomeWorld, AClickOnTheGatewayOpensTheGallery) {
-  ShownWindows errors("Error");
-  const Window top = startWithNothing("", "gateway", "", "Glimmora: Lunestra (Examiner Viewer)", errors);
-  ASSERT_NE(top, None) << titleOf(display.dpy) << "\n" << readFile(errPath);
-  ASSERT_TRUE(within(60000, [&] { return showsHomeWorld(look(display.dpy, top)); }));
-  ASSERT_TRUE(waitUntilIdle(pid, 60 * kSlower));
-  const Window view = viewerWindow(display.dpy, top);
-  int x = 0, y = 0;
-  ASSERT_TRUE(gatewayDoor(readPixels(display.dpy, view), x, y)) << "the gateway's door in the middle of the view";
-  ASSERT_TRUE(runXdotool({"mousemove", "--window", std::to_string(view), std::to_string(x), std::to_string(y)}));
-  ASSERT_TRUE(waitUntilIdle(pid, 60 * kSlower));
-  ASSERT_TRUE(runXdotool({"click", "1"}));
-  std::string title;
-  EXPECT_TRUE(within(60000, [&] {
-    return (title = windowName(display.dpy, top)) == "Glimmora: Gallery (Walk Viewer)";
-  })) << title;
-  EXPECT_TRUE(waitUntilIdle(pid, 60 * kSlower));
-  EXPECT_EQ(errors.count(), 0);
-  stop();
-  EXPECT_EQ(readFile(errPath), "");
+// gallery next door, with no window manager and under one that grabs the
+// pointer around the click (openbox, to focus and raise the window).
+TEST_F(HomeWorld, AClickOnTheGatewayOpensTheGallery) { clickTheGateway(); }
+
+TEST_F(HomeWorld, AClickOnTheGatewayOpensTheGalleryUnderAWindowManager) {
+  if (openboxPath().empty()) GTEST_SKIP() << "openbox is not installed (scripts/setup.sh installs it)";
+  ASSERT_TRUE(enterDesktop());
+  clickTheGateway();
 }
 
-// What the home world's first screen says to do, done as written ("Alt-drag
-// ... to turn the world"): the picture turns.
-TEST_F(HomeWorld, AnAltDragAsItsWordsSayTurnsTheWorld) {
+// What the home world's first screen says to do, done as written under a
+// window manager that keeps Alt with a drag for moving windows (openbox's
+// default): "Drag the ball below" (the dashboard's trackball) turns the
+// world, and so does "hold an arrow key".
+TEST_F(HomeWorld, WhatItsWordsSayTurnsTheWorldUnderAWindowManager) {
+  if (openboxPath().empty()) GTEST_SKIP() << "openbox is not installed (scripts/setup.sh installs it)";
+  // The words, as the world has them.
+  const std::string source = readFile(GLIMMORA_SOURCE_DIR "/browser/worlds/Lunestra.wrl");
+  const std::string saying = "Drag the ball below or hold an arrow key to turn the world";
+  ASSERT_NE(source.find("AsciiText { string \"" + saying), std::string::npos) << "the words are: " << saying;
+  EXPECT_EQ(source.find("Alt-drag"), std::string::npos) << "Alt-drag is the window manager's";
+  ASSERT_TRUE(enterDesktop());
   ShownWindows errors("Error");
   const Window top = startWithNothing("", "turn", "", "Glimmora: Lunestra (Examiner Viewer)", errors);
   ASSERT_NE(top, None) << titleOf(display.dpy) << "\n" << readFile(errPath);
+  ASSERT_TRUE(within(60000, [&] { return managed(display.dpy, top); })) << "taken in by the window manager";
   ASSERT_TRUE(within(60000, [&] { return showsHomeWorld(look(display.dpy, top)); }));
   ASSERT_TRUE(waitUntilIdle(pid, 60 * kSlower));
   const Window view = viewerWindow(display.dpy, top);
   const Pixels before = readPixels(display.dpy, view);
   ASSERT_GT(before.width, 100);
-  // A plain drag goes to the world's shapes (for its anchors): the
-  // picture stays. Both drags go over the background at the upper left.
-  const std::string from[] = {std::to_string(before.width / 8), std::to_string(before.height / 5)};
-  auto drag = [&](bool alt) {
-    runXdotool({"mousemove", "--window", std::to_string(view), from[0], from[1]});
-    if (alt) runXdotool({"keydown", "Alt_L"});
-    runXdotool({"mousedown", "1"});
-    for (int step = 1; step <= 8; step++) runXdotool({"mousemove_relative", "--", "20", "0"});
-    runXdotool({"mouseup", "1"});
-    if (alt) runXdotool({"keyup", "Alt_L"});
+
+  // Alt with a drag is the window manager's: the window moves, the view
+  // stays as it was.
+  auto framePosition = [&] {
+    int x = 0, y = 0;
+    Window child;
+    XTranslateCoordinates(display.dpy, top, DefaultRootWindow(display.dpy), 0, 0, &x, &y, &child);
+    return std::make_pair(x, y);
   };
-  drag(false);
+  const auto placed = framePosition();
+  runXdotool({"mousemove", "--window", std::to_string(view), std::to_string(before.width / 8),
+              std::to_string(before.height / 5)});
+  runXdotool({"keydown", "Alt_L"});
+  runXdotool({"mousedown", "1"});
+  for (int step = 1; step <= 8; step++) runXdotool({"mousemove_relative", "--", "20", "0"});
+  runXdotool({"mouseup", "1"});
+  runXdotool({"keyup", "Alt_L"});
+  EXPECT_TRUE(within(30000, [&] { return framePosition() != placed; })) << "the window manager moves the window";
   ASSERT_TRUE(waitUntilIdle(pid, 60 * kSlower));
-  EXPECT_EQ(differing(before, readPixels(display.dpy, view)), 0) << "a plain drag leaves the view";
-  drag(true);
+  EXPECT_EQ(differing(before, readPixels(display.dpy, view)), 0) << "an Alt-drag leaves the view";
+
+  // "Drag the ball below": a drag from the middle of the dashboard's
+  // trackball, below the world.
+  int ballX = 0, ballY = 0;
+  ASSERT_TRUE(dashboardBall(before, ballX, ballY)) << "the dashboard's ball below the world";
+  runXdotool({"mousemove", "--window", std::to_string(view), std::to_string(ballX), std::to_string(ballY)});
+  runXdotool({"mousedown", "1"});
+  for (int step = 1; step <= 8; step++) runXdotool({"mousemove_relative", "--", "12", "0"});
+  runXdotool({"mouseup", "1"});
   long changed = 0;
   EXPECT_TRUE(within(30000, [&] { return (changed = differing(before, readPixels(display.dpy, view))) > 20000; }))
-      << changed << " pixels changed";
+      << changed << " pixels changed by dragging the ball";
+  ASSERT_TRUE(waitUntilIdle(pid, 60 * kSlower));
+
+  // "or hold an arrow key", with the pointer over the view.
+  const Pixels turned = readPixels(display.dpy, view);
+  ASSERT_TRUE(pointerIntoView(display.dpy, view));
+  runXdotool({"keydown", "Left"});
+  EXPECT_TRUE(within(30000, [&] { return (changed = differing(turned, readPixels(display.dpy, view))) > 20000; }))
+      << changed << " pixels changed by holding Left";
+  runXdotool({"keyup", "Left"});
+  EXPECT_TRUE(waitUntilIdle(pid, 60 * kSlower));
   EXPECT_EQ(windowName(display.dpy, top), "Glimmora: Lunestra (Examiner Viewer)");
   EXPECT_EQ(errors.count(), 0);
   stop();

@@ -28,12 +28,14 @@
 #include <thread>
 #include <vector>
 
+#include "DeepWorlds.h"
 #include "GlimmoraProgram.h"
 #include "Sanitizers.h"
 #include "TestFiles.h"
 
 namespace {
 
+using deep_worlds::doubling;
 using glimmora_program::ignoreErrors;
 using glimmora_program::programPath;
 using glimmora_program::statusKB;
@@ -110,15 +112,6 @@ std::vector<std::string> classObjectsLookedFor(const std::string &trace) {
       found.push_back(line);
   }
   return found;
-}
-
-// levels separators, each using the one before twice, over a cube.
-std::string doubling(int levels) {
-  std::string text = kHeader + "Separator {\nDEF L0 Cube { }\n";
-  for (int i = 1; i <= levels; i++)
-    text += "DEF L" + std::to_string(i) + " Separator { USE L" + std::to_string(i - 1) + " USE L" +
-            std::to_string(i - 1) + " }\n";
-  return text + "}\n";
 }
 
 }  // namespace

@@ -631,6 +631,79 @@ TEST(ExaminerViewer, UnreadFocalDistanceBecomesTheDistanceToTheSceneBoxCentre) {
 // ---------------------------------------------------------------------------
 // Camera flights and seeking
 
+// ---------------------------------------------------------------------------
+// Drags that come late
+
+namespace {
+
+struct LateDrag {
+  const char *what;
+  unsigned button, modifiers;
+  int mode;
+  int dx, dy;  // from the press to the release, in 4 motions
+};
+
+// A drag whose press the loop has handled, and whose motions and release
+// then come late and in one batch, as when a redraw the loop could not
+// pause held it meanwhile: the press drew nothing, and the release takes
+// the step the loop owed, moving the camera as the drag went.
+template <class V>
+void dragLate(Shown<V> &s, const LateDrag &d) {
+  SCOPED_TRACE(d.what);
+  ASSERT_TRUE(runUntilIdle());
+  const SbVec3f position = s.camera()->position.getValue();
+  const SbRotation orientation = s.camera()->orientation.getValue();
+  const int swaps = swapCount;
+  const unsigned held = (d.button == Button1 ? Button1Mask : Button2Mask) | d.modifiers;
+  const int x = 200, y = 150;
+  const Time pressed = fakeTime += 1000;
+  button(s.viewer, ButtonPress, d.button, x, y, d.modifiers, pressed);
+  ASSERT_EQ(s.viewer.getMode(), d.mode);
+  ASSERT_TRUE(runUntilIdle());
+  EXPECT_EQ(swapCount, swaps) << "the press draws nothing";
+  for (int i = 1; i <= 4; i++) motion(s.viewer, x + d.dx * i / 4, y + d.dy * i / 4, held, pressed + 100 * i);
+  button(s.viewer, ButtonRelease, d.button, x + d.dx, y + d.dy, held, pressed + 600);
+  fakeTime = pressed + 600;
+  EXPECT_EQ(s.viewer.getMode(), V::IDLE_MODE);
+  const float moved = (s.camera()->position.getValue() - position).length();
+  const float turned = turnBetween(orientation, s.camera()->orientation.getValue());
+  EXPECT_TRUE(moved > 0.05f || turned > 0.05f) << "moved " << moved << ", turned " << turned;
+  ASSERT_TRUE(runUntilIdle());
+  EXPECT_EQ(s.viewer.getMode(), V::IDLE_MODE);
+}
+
+}  // namespace
+
+TEST(Drag, MotionsAndReleaseInOneLateBatchStillMoveTheCameraInBothViewers) {
+  {
+    Shown<Exam> s(kCube4);
+    const LateDrag drags[] = {
+        {"turned (Alt and button 1)", Button1, Mod1Mask, VRMLExaminerViewer::ROTATE_MODE, 80, 0},
+        {"panned (Control and button 1)", Button1, ControlMask, VRMLExaminerViewer::PAN_MODE, 80, 0},
+        {"dollied (Control, Alt and button 1)", Button1, ControlMask | Mod1Mask, VRMLExaminerViewer::DOLLY_MODE, 0, 40},
+    };
+    for (const LateDrag &d : drags) {
+      s.place(SbVec3f(0, 0, 10));
+      s.camera()->focalDistance = 10.0f;
+      s.viewer.setCamera(s.camera());  // the dashboard follows
+      dragLate(s, d);
+    }
+  }
+  {
+    Shown<Walk> s(kFloor10);
+    const LateDrag drags[] = {
+        {"walked (Alt and button 1)", Button1, Mod1Mask, VRMLWalkViewer::WALK_MODE, 0, -80},
+        {"panned (Control and button 1)", Button1, ControlMask, VRMLWalkViewer::PAN_MODE, 80, 0},
+        {"tilted (Control, Alt and button 1)", Button1, ControlMask | Mod1Mask, VRMLWalkViewer::TILT_MODE, 0, -80},
+    };
+    for (const LateDrag &d : drags) {
+      s.place(SbVec3f(0, 2, 20));
+      s.viewer.setCamera(s.camera());  // the dashboard follows
+      dragLate(s, d);
+    }
+  }
+}
+
 TEST(CameraFlight, EasesToTheTargetAndJumpsWhereItCannotFly) {
   Shown<Exam> s(kCube4);
   SoSeparator *cams = readBrowserScene(

@@ -1134,7 +1134,10 @@ TEST_F(ChromeNoOutside, TypedDocumentsThatAreNoWorldsSayWhy) {
   ASSERT_TRUE(pumpUntil(queueEmpty));
   const std::vector<std::string> errors = takeErrorTexts();
   ASSERT_EQ(errors.size(), 1u);
-  EXPECT_EQ(errors[0], unknown + "\n" + tooLong);
+  // The address, wider than a line of the box, is shown cut in the middle.
+  EXPECT_EQ(errors[0].rfind(unknown + "\ngopher://gopher.example.com/1/xxx", 0), 0u) << errors[0];
+  EXPECT_NE(errors[0].find("xxx...xxx"), std::string::npos) << errors[0];
+  EXPECT_EQ(errors[0].find('\n', unknown.size() + 1), std::string::npos) << "on one line";
   EXPECT_EQ(readFile(log), "") << "nothing reached the outside browser";
   EXPECT_EQ(w->getScene(), shown);
 }

@@ -11,7 +11,9 @@
 #include <chrono>
 #include <climits>
 #include <cstring>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "DialogText.h"
 #include "Sanitizers.h"
@@ -333,6 +335,57 @@ TEST(SoXtErrorDialog, OneOrTwoLinesWithOnlyOk) {
     runUntil([&] { return findErrorDialog(shell) == nullptr; }, 30000);
     EXPECT_EQ(findErrorDialog(shell), nullptr);
   }
+  XtDestroyWidget(shell);
+}
+
+// A two-line message (the triangle cap's refusal) with a URL of 250 bytes:
+// each line is drawn on a line of its own (a line feed inside a segment is
+// drawn as a glyph, on one line), and the box is narrow enough for a
+// screen of 800 pixels, the URL cut in the middle.
+TEST(SoXtErrorDialog, EachLineOnItsOwnAndNarrowEnoughForAnEightHundredPixelScreen) {
+  topLevel();
+  Widget shell = makeShell("wide");
+  Widget form = makeForm(shell, "form", 50, 50);
+  XtRealizeWidget(shell);
+  std::string url = "file:/home/user";
+  while (url.size() < 236) url += "/folder" + std::to_string(url.size());
+  url += "/the-world.wrl";
+  const char *refusal =
+      "The world has more triangles than can be drawn, even at its lowest detail, cannot load data.\n"
+      "One picture of a world may hold at most 2 million triangles (lines, points).";
+  Widget dialog = SoXt::createSimpleErrorDialog(form, "Error", refusal, url.c_str());
+  ASSERT_NE(dialog, nullptr);
+  // One segment a line, a separator between two.
+  const auto segments = glimmora_test::dialogSegments(dialog);
+  std::vector<std::string> lines;
+  for (size_t i = 0; i < segments.size(); i++) {
+    lines.push_back(segments[i].first);
+    EXPECT_EQ(segments[i].second, i + 1 < segments.size()) << segments[i].first;
+  }
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines.front().rfind("The world has more triangles", 0), 0u) << lines.front();
+  EXPECT_EQ(lines.back().rfind("file:/home/user/folder", 0), 0u) << lines.back();
+  EXPECT_EQ(lines.back().substr(lines.back().size() - 14), "/the-world.wrl") << lines.back();
+  EXPECT_NE(lines.back().find("..."), std::string::npos) << lines.back();
+  std::string all;
+  for (const std::string &l : lines) {
+    EXPECT_EQ(l.find('\n'), std::string::npos) << l;
+    all += l + " ";
+  }
+  EXPECT_NE(all.find("cannot load data. One picture"), std::string::npos) << all;
+
+  // Shown, the box is no wider than 600 pixels of text and its frame.
+  Widget boxShell = XtParent(dialog);
+  ASSERT_TRUE(runUntil([&] {
+    XWindowAttributes a;
+    return XtWindow(boxShell) != 0 && XGetWindowAttributes(XtDisplay(boxShell), XtWindow(boxShell), &a) &&
+           a.map_state == IsViewable;
+  }));
+  Dimension width = 0, height = 0;
+  XtVaGetValues(boxShell, XmNwidth, &width, XmNheight, &height, nullptr);
+  EXPECT_GT(width, 300) << "lines as wide as the box allows";
+  EXPECT_LE(width, 720) << "a box that fits a screen of 800 pixels";
+  EXPECT_LE(height, 400);
   XtDestroyWidget(shell);
 }
 

@@ -1,0 +1,84 @@
+#include "MessageLines.h"
+
+#include <cstddef>
+
+namespace {
+
+const char kCut[] = "...";
+
+bool continuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// The word's beginning and end with "..." between them, as much of it as
+// fits maxWidth (only "..." when nothing more does).
+std::string cutInTheMiddle(const std::string &word, int maxWidth,
+                           const std::function<int(const std::string &)> &width) {
+  // Where each character starts, and the end.
+  std::vector<size_t> starts;
+  for (size_t i = 0; i < word.size(); i++)
+    if (!continuationByte(word[i])) starts.push_back(i);
+  starts.push_back(word.size());
+  const size_t characters = starts.size() - 1;
+  auto kept = [&](size_t n) {
+    const size_t front = (n + 1) / 2, back = n / 2;
+    return word.substr(0, starts[front]) + kCut + word.substr(starts[characters - back]);
+  };
+  // The most characters kept that still fit (the width grows with them).
+  size_t low = 0, high = characters > 0 ? characters - 1 : 0;
+  while (low < high) {
+    const size_t mid = (low + high + 1) / 2;
+    if (width(kept(mid)) <= maxWidth)
+      low = mid;
+    else
+      high = mid - 1;
+  }
+  return kept(low);
+}
+
+// One line of the text broken at its blanks into lines of at most
+// maxWidth, added to lines (an empty line stays one).
+void breakLine(const std::string &line, int maxWidth, const std::function<int(const std::string &)> &width,
+               std::vector<std::string> &lines) {
+  std::string current;
+  size_t at = 0;
+  while (at < line.size()) {
+    const size_t begin = line.find_first_not_of(" \t", at);
+    if (begin == std::string::npos) break;
+    size_t end = line.find_first_of(" \t", begin);
+    if (end == std::string::npos) end = line.size();
+    at = end;
+    std::string word = line.substr(begin, end - begin);
+    if (width(word) > maxWidth) word = cutInTheMiddle(word, maxWidth, width);
+    const std::string joined = current.empty() ? word : current + " " + word;
+    if (current.empty() || width(joined) <= maxWidth) {
+      current = joined;
+    } else {
+      lines.push_back(current);
+      current = word;
+    }
+  }
+  lines.push_back(current);
+}
+
+}  // namespace
+
+std::vector<std::string> messageLines(const std::string &text, int maxWidth, int maxLines,
+                                      const std::function<int(const std::string &)> &width) {
+  std::vector<std::string> lines;
+  size_t from = 0;
+  for (;;) {
+    const size_t end = text.find('\n', from);
+    breakLine(text.substr(from, end == std::string::npos ? std::string::npos : end - from), maxWidth, width, lines);
+    if (end == std::string::npos) break;
+    from = end + 1;
+  }
+  if (maxLines < 3) maxLines = 3;
+  const size_t most = static_cast<size_t>(maxLines);
+  if (lines.size() > most) {
+    const size_t tail = (most - 1) / 2, head = most - 1 - tail;
+    std::vector<std::string> kept(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(head));
+    kept.push_back(kCut);
+    kept.insert(kept.end(), lines.end() - static_cast<std::ptrdiff_t>(tail), lines.end());
+    lines = kept;
+  }
+  return lines;
+}
