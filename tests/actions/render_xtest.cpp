@@ -51,6 +51,40 @@ class CachingGroup : public TestGroup {
   }
 };
 
+// A leaf that draws a column of 200 points at x (a few kilobytes of
+// list), counting its renders in leafRenders.
+FnNode *pointColumn(float x, int &leafRenders) {
+  FnNode *leaf = new FnNode;
+  leaf->onRender = [&leafRenders, x](SoAction *) {
+    leafRenders++;
+    glBegin(GL_POINTS);
+    for (int i = 0; i < 200; i++) glVertex2f(x, -1.0f + i / 100.0f);
+    glEnd();
+  };
+  return leaf;
+}
+
+// The leaves each of count renders of node drew (leafRenders counts them),
+// the window cleared to black before each.
+std::vector<int> leavesDrawn(SoGLRenderAction &render, SoNode *node, int count, const int &leafRenders) {
+  std::vector<int> traversed;
+  for (int i = 0; i < count; i++) {
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    const int before = leafRenders;
+    render.apply(node);
+    traversed.push_back(leafRenders - before);
+  }
+  return traversed;
+}
+
+// Whether a point is drawn at x on the window's middle row.
+bool drawnAt(int x) {
+  GLubyte p[4] = {0, 0, 0, 0};
+  glReadPixels(x, 32, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+  return p[0] != 0 || p[1] != 0 || p[2] != 0;
+}
+
 }  // namespace
 
 TEST_F(RenderTest, PassesAreCountedAndCallbacksRunBetweenThem) {
@@ -240,38 +274,15 @@ TEST_F(RenderTest, ACacheStopsRecordingPastItsByteBudget) {
   glLoadIdentity();
   SoGLRenderAction render(SbViewportRegion(64, 64));
   int leafRenders = 0;
-  // A caching group of three leaves, each a column of points (a few
-  // kilobytes of list), rendered count times: the leaves each render
-  // traversed.
+  // A caching group of three columns of points, rendered count times: the
+  // leaves each render traversed.
   auto renders = [&](int count) {
     CachingGroup *sep = new CachingGroup;
     sep->ref();
-    for (int k = 0; k < 3; k++) {
-      FnNode *leaf = new FnNode;
-      leaf->onRender = [&leafRenders, k](SoAction *) {
-        leafRenders++;
-        glBegin(GL_POINTS);
-        for (int i = 0; i < 200; i++) glVertex2f(-0.9f + 0.5f * k, -1.0f + i / 100.0f);
-        glEnd();
-      };
-      sep->addChild(leaf);
-    }
-    std::vector<int> traversed;
-    for (int i = 0; i < count; i++) {
-      glClearColor(0, 0, 0, 0);
-      glClear(GL_COLOR_BUFFER_BIT);
-      const int before = leafRenders;
-      render.apply(sep);
-      traversed.push_back(leafRenders - before);
-    }
+    for (int k = 0; k < 3; k++) sep->addChild(pointColumn(-0.9f + 0.5f * k, leafRenders));
+    const std::vector<int> traversed = leavesDrawn(render, sep, count, leafRenders);
     sep->unref();
     return traversed;
-  };
-  // A point drawn there (the window is cleared to black).
-  auto drawnAt = [&](int x) {
-    GLubyte p[4] = {0, 0, 0, 0};
-    glReadPixels(x, 32, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
-    return p[0] != 0 || p[1] != 0 || p[2] != 0;
   };
   // One leaf's points fill the budget: each cache opened stops after it,
   // and no render is ever served from a cache.
@@ -300,35 +311,12 @@ TEST_F(RenderTest, RenderCachesStayWithinWhatTheyMayHold) {
   glLoadIdentity();
   SoGLRenderAction render(SbViewportRegion(64, 64));
   int leafRenders = 0;
-  // A caching group of one leaf drawing a column of points at x.
+  auto renders = [&](SoNode *node, int count) { return leavesDrawn(render, node, count, leafRenders); };
+  // A caching group of a column of points at x.
   auto column = [&](float x) {
     CachingGroup *sep = new CachingGroup;
-    FnNode *leaf = new FnNode;
-    leaf->onRender = [&leafRenders, x](SoAction *) {
-      leafRenders++;
-      glBegin(GL_POINTS);
-      for (int i = 0; i < 200; i++) glVertex2f(x, -1.0f + i / 100.0f);
-      glEnd();
-    };
-    sep->addChild(leaf);
+    sep->addChild(pointColumn(x, leafRenders));
     return sep;
-  };
-  // The leaves each render of node traversed.
-  auto renders = [&](SoNode *node, int count) {
-    std::vector<int> traversed;
-    for (int i = 0; i < count; i++) {
-      glClearColor(0, 0, 0, 0);
-      glClear(GL_COLOR_BUFFER_BIT);
-      const int before = leafRenders;
-      render.apply(node);
-      traversed.push_back(leafRenders - before);
-    }
-    return traversed;
-  };
-  auto drawnAt = [&](int x) {
-    GLubyte p[4] = {0, 0, 0, 0};
-    glReadPixels(x, 32, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
-    return p[0] != 0 || p[1] != 0 || p[2] != 0;
   };
   const size_t heldBefore = SoGLRenderCache::getBytesHeld();
   CachingGroup *a = column(-0.9f), *b = column(0.1f);
