@@ -9,6 +9,7 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -506,7 +507,12 @@ TEST_F(HostileWorlds, CopiesTheWorldCannotTakeAreRefusedBeforeTheyAreMade) {
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].title, "Error");
   // The fourth world of points would take the world to four times 600 000
-  // points and the cube of their one small world: the box names that count.
-  EXPECT_EQ(boxes[0].message,
-            WorldSession::errorText(URL_TOO_MANY_TRIANGLES, 4 * 600000 + 12) + "\nfile:" + tmp.file("points.wrl"));
+  // points and the cube of their one small world: the box names that count
+  // (its lines broken where the box breaks them).
+  const auto oneLine = [](std::string text) {
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    return text;
+  };
+  EXPECT_EQ(oneLine(boxes[0].message), oneLine(WorldSession::errorText(URL_TOO_MANY_TRIANGLES, 4 * 600000 + 12) +
+                                               "\nfile:" + tmp.file("points.wrl")));
 }
