@@ -78,6 +78,15 @@ std::vector<int> leavesDrawn(SoGLRenderAction &render, SoNode *node, int count, 
   return traversed;
 }
 
+// The projection and model-view matrices set to the identity: a vertex's
+// x and y are where it lands in the window (-1 to 1).
+void identityMatrices() {
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+}
+
 // Whether a point is drawn at x on the window's middle row.
 bool drawnAt(int x) {
   GLubyte p[4] = {0, 0, 0, 0};
@@ -268,10 +277,7 @@ TEST_F(RenderTest, ACacheStopsRecordingPastItsByteBudget) {
   GLTestWindow w(64, 64);
   ASSERT_TRUE(w.ok());
   const int savedBudget = SoGLRenderCache::maxListBytes;
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
+  identityMatrices();
   SoGLRenderAction render(SbViewportRegion(64, 64));
   int leafRenders = 0;
   // A caching group of three columns of points, rendered count times: the
@@ -305,10 +311,7 @@ TEST_F(RenderTest, ACacheStopsRecordingPastItsByteBudget) {
 TEST_F(RenderTest, RenderCachesStayWithinWhatTheyMayHold) {
   GLTestWindow w(64, 64);
   ASSERT_TRUE(w.ok());
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
+  identityMatrices();
   SoGLRenderAction render(SbViewportRegion(64, 64));
   int leafRenders = 0;
   auto renders = [&](SoNode *node, int count) { return leavesDrawn(render, node, count, leafRenders); };
