@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "AbortAt.h"
@@ -49,6 +50,49 @@ class CachingGroup : public TestGroup {
     caches.close(a);
   }
 };
+
+// A leaf that draws a column of 200 points at x (a few kilobytes of
+// list), counting its renders in leafRenders.
+FnNode *pointColumn(float x, int &leafRenders) {
+  FnNode *leaf = new FnNode;
+  leaf->onRender = [&leafRenders, x](SoAction *) {
+    leafRenders++;
+    glBegin(GL_POINTS);
+    for (int i = 0; i < 200; i++) glVertex2f(x, -1.0f + i / 100.0f);
+    glEnd();
+  };
+  return leaf;
+}
+
+// The leaves each of count renders of node drew (leafRenders counts them),
+// the window cleared to black before each.
+std::vector<int> leavesDrawn(SoGLRenderAction &render, SoNode *node, int count, const int &leafRenders) {
+  std::vector<int> traversed;
+  for (int i = 0; i < count; i++) {
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    const int before = leafRenders;
+    render.apply(node);
+    traversed.push_back(leafRenders - before);
+  }
+  return traversed;
+}
+
+// The projection and model-view matrices set to the identity: a vertex's
+// x and y are where it lands in the window (-1 to 1).
+void identityMatrices() {
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+}
+
+// Whether a point is drawn at x on the window's middle row.
+bool drawnAt(int x) {
+  GLubyte p[4] = {0, 0, 0, 0};
+  glReadPixels(x, 32, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+  return p[0] != 0 || p[1] != 0 || p[2] != 0;
+}
 
 }  // namespace
 
@@ -233,44 +277,18 @@ TEST_F(RenderTest, ACacheStopsRecordingPastItsByteBudget) {
   GLTestWindow w(64, 64);
   ASSERT_TRUE(w.ok());
   const int savedBudget = SoGLRenderCache::maxListBytes;
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
+  identityMatrices();
   SoGLRenderAction render(SbViewportRegion(64, 64));
   int leafRenders = 0;
-  // A caching group of three leaves, each a column of points (a few
-  // kilobytes of list), rendered count times: the leaves each render
-  // traversed.
+  // A caching group of three columns of points, rendered count times: the
+  // leaves each render traversed.
   auto renders = [&](int count) {
     CachingGroup *sep = new CachingGroup;
     sep->ref();
-    for (int k = 0; k < 3; k++) {
-      FnNode *leaf = new FnNode;
-      leaf->onRender = [&leafRenders, k](SoAction *) {
-        leafRenders++;
-        glBegin(GL_POINTS);
-        for (int i = 0; i < 200; i++) glVertex2f(-0.9f + 0.5f * k, -1.0f + i / 100.0f);
-        glEnd();
-      };
-      sep->addChild(leaf);
-    }
-    std::vector<int> traversed;
-    for (int i = 0; i < count; i++) {
-      glClearColor(0, 0, 0, 0);
-      glClear(GL_COLOR_BUFFER_BIT);
-      const int before = leafRenders;
-      render.apply(sep);
-      traversed.push_back(leafRenders - before);
-    }
+    for (int k = 0; k < 3; k++) sep->addChild(pointColumn(-0.9f + 0.5f * k, leafRenders));
+    const std::vector<int> traversed = leavesDrawn(render, sep, count, leafRenders);
     sep->unref();
     return traversed;
-  };
-  // A point drawn there (the window is cleared to black).
-  auto drawnAt = [&](int x) {
-    GLubyte p[4] = {0, 0, 0, 0};
-    glReadPixels(x, 32, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
-    return p[0] != 0 || p[1] != 0 || p[2] != 0;
   };
   // One leaf's points fill the budget: each cache opened stops after it,
   // and no render is ever served from a cache.
@@ -283,6 +301,69 @@ TEST_F(RenderTest, ACacheStopsRecordingPastItsByteBudget) {
   EXPECT_EQ(renders(3), (std::vector<int>{3, 3, 0}));
   for (int x : {3, 19, 35}) EXPECT_TRUE(drawnAt(x)) << x;
   EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+// The render caches together hold no more than they are allowed: none is
+// made past it; caches made at a lower value give way to one of a higher
+// value (their lists deleted, they are drawn node by node again); a cache
+// dropped takes the caches that call its list with it, so nothing calls a
+// list that is gone.
+TEST_F(RenderTest, RenderCachesStayWithinWhatTheyMayHold) {
+  GLTestWindow w(64, 64);
+  ASSERT_TRUE(w.ok());
+  identityMatrices();
+  SoGLRenderAction render(SbViewportRegion(64, 64));
+  int leafRenders = 0;
+  auto renders = [&](SoNode *node, int count) { return leavesDrawn(render, node, count, leafRenders); };
+  // A caching group of a column of points at x.
+  auto column = [&](float x) {
+    CachingGroup *sep = new CachingGroup;
+    sep->addChild(pointColumn(x, leafRenders));
+    return sep;
+  };
+  const size_t heldBefore = SoGLRenderCache::getBytesHeld();
+  CachingGroup *a = column(-0.9f), *b = column(0.1f);
+  a->ref();
+  b->ref();
+
+  // Nothing may be held: no cache is made, every render draws it all.
+  SoGLRenderCache::setBytesAllowed(heldBefore);
+  EXPECT_EQ(renders(a, 4), (std::vector<int>{1, 1, 1, 1}));
+  EXPECT_EQ(SoGLRenderCache::getBytesHeld(), heldBefore);
+
+  // Room for one: a's cache, made at the lowest value, gives way to b's.
+  SoGLRenderCache::setBytesAllowed(SIZE_MAX);
+  SoGLRenderCache::setValueOfNew(0);
+  EXPECT_EQ(renders(a, 3).back(), 0) << "served from its cache";
+  const size_t one = SoGLRenderCache::getBytesHeld() - heldBefore;
+  ASSERT_GT(one, 0u);
+  EXPECT_EQ(SoGLRenderCache::getBytesHeld(0), one);
+  SoGLRenderCache::setBytesAllowed(heldBefore + one + one / 2);
+  SoGLRenderCache::setValueOfNew(SoGLRenderCache::MAX_VALUE);
+  EXPECT_EQ(renders(b, 3), (std::vector<int>{1, 1, 0}));
+  EXPECT_EQ(SoGLRenderCache::getBytesHeld(0), 0u) << "a's cache made room";
+  EXPECT_LE(SoGLRenderCache::getBytesHeld(), SoGLRenderCache::getBytesAllowed());
+  EXPECT_EQ(renders(a, 1), (std::vector<int>{1}));
+  EXPECT_TRUE(drawnAt(3));
+
+  // A group whose cache calls a's: a's cache dropped, the group's goes too.
+  SoGLRenderCache::setBytesAllowed(SIZE_MAX);
+  SoGLRenderCache::setValueOfNew(0);
+  b->unref();
+  renders(a, 3);
+  CachingGroup *outer = new CachingGroup;
+  outer->ref();
+  outer->addChild(a);
+  SoGLRenderCache::setValueOfNew(SoGLRenderCache::MAX_VALUE);
+  EXPECT_EQ(renders(outer, 3), (std::vector<int>{0, 0, 0}));
+  EXPECT_GT(SoGLRenderCache::getBytesHeld(SoGLRenderCache::MAX_VALUE), 0u) << "the group's cache";
+  SoGLRenderCache::dropBelow(1, render.getState());
+  EXPECT_EQ(renders(outer, 1), (std::vector<int>{1})) << "drawn node by node, not through a list that is gone";
+  EXPECT_TRUE(drawnAt(3));
+  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+  outer->unref();
+  a->unref();
+  EXPECT_EQ(SoGLRenderCache::getBytesHeld(), heldBefore);
 }
 
 // A cache's list runs whole. One whose run took the render past its end

@@ -354,8 +354,10 @@ BENCHMARK(BM_DraggedExaminerGivenWorld)->Args({640, 480})->UseManualTime()->Unit
 // "passes_per_frame" (idle passes until the loop rests) and
 // "rests_per_frame" (1 when the loop came to rest after every frame, so
 // that one step of the pointer drew one frame) and "turns_per_frame" (1
-// when every step of the pointer turned the camera). The pointer frames are
-// drawn by pointerFrame, for callgrind.
+// when every step of the pointer turned the camera), "detail_shown" (the
+// mean of RenderBudget's detail each frame showed: 0 full, 3 points) and
+// "drawn_per_frame" (1 when every frame drew the world at that detail).
+// The pointer frames are drawn by pointerFrame, for callgrind.
 namespace pointer {
 Time stamp = 1000;
 
@@ -387,6 +389,7 @@ struct Drag {
   VRMLExaminerViewer *viewer = nullptr;
   int x = 0, y = 0;
   long passes = 0, rests = 0, turns = 0;
+  long detail = 0, drawn = 0;  // sums over the frames of what each showed
 };
 }  // namespace pointer
 
@@ -402,16 +405,18 @@ struct Drag {
   }
   if (!sensors->isDelaySensorPending()) d.rests++;
   if (d.viewer->getCamera()->orientation.getValue() != was) d.turns++;
+  const FrameGovernor &shown = glimmora_test::mainWindow()->getGovernor();
+  d.detail += shown.shownDetail;
+  d.drawn += shown.shownDrawn;
   asm volatile("" ::: "memory");
 }
 
-void BM_PointerDraggedExaminerSpaceFillingProtein(benchmark::State &state) {
+void pointerDragged(benchmark::State &state, const std::string &text) {
   if (!glimmora_test::startBenchServer()) {
     state.SkipWithError("no X server");
     return;
   }
   const int width = int(state.range(0)), height = int(state.range(1));
-  const std::string text = glimmora_test::foldedProteinText(4000, false);
   Measure turned, dragged_;
   pointer::Drag d;
   for (auto _ : state) {
@@ -438,6 +443,12 @@ void BM_PointerDraggedExaminerSpaceFillingProtein(benchmark::State &state) {
   state.counters["passes_per_frame"] = double(d.passes) / double(dragged_.frames);
   state.counters["rests_per_frame"] = double(d.rests) / double(dragged_.frames);
   state.counters["turns_per_frame"] = double(d.turns) / double(dragged_.frames);
+  state.counters["detail_shown"] = double(d.detail) / double(dragged_.frames);
+  state.counters["drawn_per_frame"] = double(d.drawn) / double(dragged_.frames);
+}
+
+void BM_PointerDraggedExaminerSpaceFillingProtein(benchmark::State &state) {
+  pointerDragged(state, glimmora_test::foldedProteinText(4000, false));
 }
 BENCHMARK(BM_PointerDraggedExaminerSpaceFillingProtein)
     ->Args({640, 480})
@@ -451,6 +462,20 @@ void BM_DraggedExaminerLargeFoldedProtein(benchmark::State &state) {
   draggedProtein(state, glimmora_test::foldedProteinText(100000, false));
 }
 BENCHMARK(BM_DraggedExaminerLargeFoldedProtein)->Args({640, 480})->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The world in the file GLIMMORA_BENCH_WORLD names dragged by the pointer,
+// reported as the space-filling protein is; skipped where it names none or
+// the file cannot be read.
+void BM_PointerDraggedExaminerGivenWorld(benchmark::State &state) {
+  const char *path = getenv("GLIMMORA_BENCH_WORLD");
+  const std::string text = path != nullptr ? glimmora_test::readFile(path) : std::string();
+  if (text.empty()) {
+    state.SkipWithError("GLIMMORA_BENCH_WORLD names no world that can be read");
+    return;
+  }
+  pointerDragged(state, text);
+}
+BENCHMARK(BM_PointerDraggedExaminerGivenWorld)->Args({640, 480})->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // A stick protein of 4000 atoms: as many spheres and a cylinder per bond.
 void BM_DraggedExaminerStickProtein(benchmark::State &state) {

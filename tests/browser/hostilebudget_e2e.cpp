@@ -193,11 +193,11 @@ TEST_F(HostileBudgets, BombsAndSharedInlinesLeaveTheProgramAnswering) {
 
   // The inlines: one fetch of the inlined world, shared, and the world
   // shows. The faces: 20 million entries to go through in each redraw,
-  // refused for it, quickly, and the world before stays.
+  // none of them a triangle, so nothing against the triangle cap: the
+  // world shows, and the window answers while it is read and drawn.
   struct Case {
     std::string path, title;
-    bool refused;
-  } cases[] = {{"/inlines.wrl", "Inlines", false}, {"/zeros.wrl", "Inlines", true}};
+  } cases[] = {{"/inlines.wrl", "Inlines"}, {"/zeros.wrl", "Zeros"}};
   for (const Case &c : cases) {
     SCOPED_TRACE(c.path);
     const int boxes = errorBoxes(dpy);
@@ -209,14 +209,9 @@ TEST_F(HostileBudgets, BombsAndSharedInlinesLeaveTheProgramAnswering) {
         120, [&] { return glimmora_program::waitUntilIdle(p.pid, 3); }, &slowest))
         << "slowest answer " << slowest << " ms";
     printf("  %s: slowest answer to -remote %ld ms\n", c.path.c_str(), slowest);
-    // A refusal stands in the one Error box (the bomb's, here), and the
-    // world before stays; a world shown adds no box.
+    // A world shown adds no Error box.
     EXPECT_NE(titleOf(dpy).find(c.title), std::string::npos) << titleOf(dpy);
-    if (c.refused) {
-      EXPECT_GE(errorBoxes(dpy), 1);
-    } else {
-      EXPECT_EQ(errorBoxes(dpy), boxes);
-    }
+    EXPECT_EQ(errorBoxes(dpy), boxes);
     ASSERT_TRUE(stillRunning(p.pid)) << readFile(p.errPath).substr(0, 4000);
   }
   const std::string log = server.requests();

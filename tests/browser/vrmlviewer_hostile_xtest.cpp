@@ -9,6 +9,7 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -505,6 +506,13 @@ TEST_F(HostileWorlds, CopiesTheWorldCannotTakeAreRefusedBeforeTheyAreMade) {
   const std::vector<Box> boxes = takeErrorBoxes();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].title, "Error");
-  EXPECT_EQ(boxes[0].message,
-            std::string(WorldSession::fetchErrorText(URL_TOO_MANY_TRIANGLES)) + "\nfile:" + tmp.file("points.wrl"));
+  // The fourth world of points would take the world to four times 600 000
+  // points and the cube of their one small world: the box names that count
+  // (its lines broken where the box breaks them).
+  const auto oneLine = [](std::string text) {
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    return text;
+  };
+  EXPECT_EQ(oneLine(boxes[0].message), oneLine(WorldSession::errorText(URL_TOO_MANY_TRIANGLES, 4 * 600000 + 12) +
+                                               "\nfile:" + tmp.file("points.wrl")));
 }
