@@ -22,7 +22,10 @@ SoGLCacheList::~SoGLCacheList() {
     mru->prev->next = nullptr;  // open the circle
     for (Entry *e = mru; e != nullptr;) {
       Entry *next = e->next;
-      if (e->cache != nullptr) e->cache->unref(nullptr);
+      if (e->cache != nullptr) {
+        e->cache->owner = nullptr;
+        e->cache->unref(nullptr);
+      }
       delete e;
       e = next;
     }
@@ -34,7 +37,16 @@ SbBool SoGLCacheList::call(SoGLRenderAction *action) {
   SoState *state = action->getState();
   Entry *e = mru;
   for (int i = 0; i < numEntries; i++, e = e->next) {
-    if (e->cache == nullptr || !e->cache->isValid(state)) continue;
+    if (e->cache == nullptr) continue;
+    if (e->cache->isDropped()) {
+      // Never called again: its memory goes now.
+      SoGLRenderCache *dropped = e->cache;
+      e->cache = nullptr;
+      dropped->owner = nullptr;
+      dropped->unref(state);
+      continue;
+    }
+    if (!e->cache->isValid(state)) continue;
     e->cache->call(state);
     // A list runs whole: one that took the render past its end (its abort
     // callback says so now) is not run again; next time its part is drawn
@@ -81,11 +93,15 @@ void SoGLCacheList::open(SoGLRenderAction *action, SbBool autoCache) {
     }
     if (numUsed > threshold) fill = getLRU();
   }
+  // No cache is made while the caches hold all they may (after those of
+  // less value made room).
+  if (fill != nullptr && SoGLRenderCache::isFull() && !SoGLRenderCache::makeRoom(1, state)) fill = nullptr;
 
   if (fill != nullptr) {
     blow(state, fill);
     fill->cache = new SoGLRenderCache(state);
     fill->cache->ref();
+    fill->cache->owner = this;
     fill->cache->open(state);
     openEntry = fill;
     numUsed = 0;
@@ -94,13 +110,20 @@ void SoGLCacheList::open(SoGLRenderAction *action, SbBool autoCache) {
   }
 }
 
-void SoGLCacheList::close(SoGLRenderAction *) {
+void SoGLCacheList::close(SoGLRenderAction *action) {
   if (openEntry != nullptr) {
-    if (openEntry->cache != nullptr) {
-      openEntry->cache->close();
+    SoGLRenderCache *closing = openEntry->cache;
+    if (closing != nullptr) {
+      closing->close();
       setMRU(openEntry);
     }
     openEntry = nullptr;
+    // Past what the caches may hold with its last records (after those of
+    // less value made room): it is not kept.
+    if (closing != nullptr && closing->isClosed() &&
+        SoGLRenderCache::getBytesHeld() > SoGLRenderCache::getBytesAllowed() &&
+        !SoGLRenderCache::makeRoom(0, action->getState()))
+      closing->drop(action->getState());
     return;
   }
   if (SoCacheElement::setInvalid(savedInvalid)) {
@@ -114,10 +137,24 @@ void SoGLCacheList::invalidateAll() {
   for (int i = 0; i < numEntries; i++, e = e->next) {
     if (e->cache == nullptr) continue;
     if (threshold < 100) threshold = (threshold + 1) * 2;
+    e->cache->owner = nullptr;
     e->cache->unref(nullptr);
     e->cache = nullptr;
   }
   numUsed = 0;
+}
+
+void SoGLCacheList::letGo(SoGLRenderCache *cache, SoState *state) {
+  Entry *e = mru;
+  for (int i = 0; i < numEntries; i++, e = e->next) {
+    if (e->cache != cache) continue;
+    // (Not the one being compiled: it is let go once closed and met.)
+    if (openEntry == e) return;
+    e->cache = nullptr;
+    cache->owner = nullptr;
+    cache->unref(state);
+    return;
+  }
 }
 
 SoGLCacheList::Entry *SoGLCacheList::getLRU() {
@@ -153,6 +190,7 @@ void SoGLCacheList::setLRU(Entry *entry) {
 
 void SoGLCacheList::blow(SoState *state, Entry *entry) {
   if (entry->cache == nullptr) return;
+  entry->cache->owner = nullptr;
   entry->cache->unref(state);
   entry->cache = nullptr;
   setLRU(entry);

@@ -29,6 +29,8 @@ class SoGLCacheList {
   void close(SoGLRenderAction *action);
   // Drops every cache (something below changed).
   void invalidateAll();
+  // Lets go of one of its caches (SoGLRenderCache dropped it).
+  void letGo(SoGLRenderCache *cache, SoState *state);
 
   int getThreshold() const { return threshold; }
   int getNumUsed() const { return numUsed; }

@@ -2,8 +2,11 @@
 
 #include <GL/gl.h>
 
+#include <cstdint>
+
 #include "SoCacheElement.h"
 #include "SoElement.h"
+#include "SoGLCacheList.h"
 #include "SoGLCacheContextElement.h"
 #include "SoState.h"
 
@@ -13,6 +16,32 @@ int pointerToIndex(const void *p) { return static_cast<int>(reinterpret_cast<int
 }  // namespace
 
 int SoGLRenderCache::maxListBytes = 64 << 20;
+size_t SoGLRenderCache::bytesHeld = 0;
+size_t SoGLRenderCache::bytesAllowed = SIZE_MAX;
+int SoGLRenderCache::valueOfNew = SoGLRenderCache::MAX_VALUE;
+size_t SoGLRenderCache::heldByValue[MAX_VALUE + 1] = {};
+SoGLRenderCache *SoGLRenderCache::firstHeld[MAX_VALUE + 1] = {};
+SoGLRenderCache *SoGLRenderCache::lastHeld[MAX_VALUE + 1] = {};
+
+namespace {
+// What the allocator takes for a block besides its bytes, what a copy of
+// an element takes about (with its block), and what the GL takes for a
+// list: its record and name, and for each byte of its records what its
+// first replay adds for the runs it draws (their distinct vertices with
+// normal and texture coordinates, and their schedule: measured, about
+// three times the records of a list of lit triangles).
+constexpr size_t kBlockOverhead = 16;
+constexpr size_t kElementCopyBytes = 96;
+constexpr size_t kListOverhead = 96;
+constexpr size_t kListFactor = 4;
+
+// The bytes of the list being compiled.
+size_t openListBytes() {
+  GLint bytes = 0;
+  glGetIntegerv(GL_LIST_SIZE_KRV, &bytes);
+  return bytes > 0 ? size_t(bytes) : 0;
+}
+}  // namespace
 
 SoGLRenderCache::SoGLRenderCache(SoState *state)
     // A separator's shapes read about a dozen elements set outside it.
@@ -21,11 +50,17 @@ SoGLRenderCache::SoGLRenderCache(SoState *state)
 SoGLRenderCache::~SoGLRenderCache() {
   // A list still being compiled is ended before anything is freed.
   if (listOpen) glEndList();
-  for (int i = 0; i < nestedCaches.getLength(); i++)
-    static_cast<SoGLRenderCache *>(nestedCaches.get(i))->unref(nullptr);
+  release();
+  for (int i = 0; i < nestedCaches.getLength(); i++) {
+    SoGLRenderCache *nested = static_cast<SoGLRenderCache *>(nestedCaches.get(i));
+    const int at = nested->callers.find(this);
+    if (at >= 0) nested->callers.remove(at);
+    nested->unref(nullptr);
+  }
 }
 
 void SoGLRenderCache::open(SoState *state) {
+  value = valueOfNew;
   SoCacheElement::set(state, this);
   context = SoGLCacheContextElement::get(state);
   list = glGenLists(1);
@@ -35,10 +70,98 @@ void SoGLRenderCache::open(SoState *state) {
 
 void SoGLRenderCache::close() {
   if (!listOpen) return;
+  const size_t listBytes = openListBytes();
   glEndList();
   listOpen = FALSE;
   closed = TRUE;
+  hold(listBytes);
 }
+
+size_t SoGLRenderCache::objectBytes() const {
+  return sizeof(SoGLRenderCache) + kBlockOverhead +
+         size_t(getNumElementsUsed()) * (kElementCopyBytes + sizeof(void *)) +
+         size_t(nestedCaches.getLength() + callers.getLength() + violators.getLength()) * sizeof(void *) +
+         kListOverhead;
+}
+
+void SoGLRenderCache::hold(size_t listBytes) {
+  bytes = kListFactor * listBytes + objectBytes();
+  bytesHeld += bytes;
+  heldByValue[value] += bytes;
+  prevHeld = lastHeld[value];
+  nextHeld = nullptr;
+  if (prevHeld != nullptr)
+    prevHeld->nextHeld = this;
+  else
+    firstHeld[value] = this;
+  lastHeld[value] = this;
+}
+
+void SoGLRenderCache::release() {
+  if (bytes == 0) return;
+  bytesHeld -= bytes;
+  heldByValue[value] -= bytes;
+  bytes = 0;
+  if (prevHeld != nullptr)
+    prevHeld->nextHeld = nextHeld;
+  else
+    firstHeld[value] = nextHeld;
+  if (nextHeld != nullptr)
+    nextHeld->prevHeld = prevHeld;
+  else
+    lastHeld[value] = prevHeld;
+  prevHeld = nextHeld = nullptr;
+}
+
+void SoGLRenderCache::drop(SoState *state) {
+  // Kept until the end, whatever its callers let go of.
+  ref();
+  release();
+  invalidate();
+  dropped = TRUE;
+  const SbBool wasOpen = listOpen;
+  if (listOpen) {
+    // Being compiled (it calls a list that goes): the rest is drawn
+    // directly, as when a cache is dropped for its size.
+    glEndList();
+    glDeleteLists(static_cast<GLuint>(list), 1);
+    listOpen = FALSE;
+  }
+  if (closed) {
+    closed = FALSE;
+    SoGLCacheContextElement::freeList(state, context, list, 1);
+  }
+  // The caches that call this one's list go too (a list being compiled
+  // that calls it is never called: it is invalid from now on).
+  while (callers.getLength() > 0) {
+    SoGLRenderCache *caller = static_cast<SoGLRenderCache *>(callers.get(callers.getLength() - 1));
+    callers.remove(callers.getLength() - 1);
+    caller->drop(state);
+  }
+  // Its separator lets go of it now (the one being compiled, when it
+  // closes and is next drawn).
+  if (!wasOpen && owner != nullptr) owner->letGo(this, state);
+  unref(state);
+}
+
+void SoGLRenderCache::setValueOfNew(int v) { valueOfNew = v < 0 ? 0 : (v > MAX_VALUE ? MAX_VALUE : v); }
+
+void SoGLRenderCache::dropBelow(int v, SoState *state) {
+  for (int below = 0; below < v && below <= MAX_VALUE; below++)
+    while (firstHeld[below] != nullptr) firstHeld[below]->drop(state);
+}
+
+SbBool SoGLRenderCache::makeRoom(size_t more, SoState *state) {
+  while (bytesHeld + more > bytesAllowed) {
+    int lowest = 0;
+    while (lowest < valueOfNew && firstHeld[lowest] == nullptr) lowest++;
+    if (lowest >= valueOfNew) return FALSE;
+    firstHeld[lowest]->drop(state);
+  }
+  return TRUE;
+}
+
+size_t SoGLRenderCache::getBytesHeld(int v) { return v >= 0 && v <= MAX_VALUE ? heldByValue[v] : 0; }
 
 namespace {
 // The render cache a render traversal is building (the caches it opens are
@@ -54,9 +177,15 @@ SoGLRenderCache *openCache(SoState *state) {
 void SoGLRenderCache::limitOpenCache(SoState *state) {
   SoGLRenderCache *cache = openCache(state);
   if (cache == nullptr || !cache->listOpen) return;
-  GLint bytes = 0;
-  glGetIntegerv(GL_LIST_SIZE_KRV, &bytes);
-  if (bytes > maxListBytes) dropOpenCache(state);
+  const size_t bytes = openListBytes();
+  if (bytes > size_t(maxListBytes)) {
+    dropOpenCache(state);
+    return;
+  }
+  // Past what the caches may hold: caches of less value make room, or
+  // this one is not made (it may have gone with them already).
+  const size_t need = kListFactor * bytes + cache->objectBytes();
+  if (bytesHeld + need > bytesAllowed && !makeRoom(need, state) && cache->listOpen) dropOpenCache(state);
 }
 
 void SoGLRenderCache::dropOpenCache(SoState *state) {
@@ -67,6 +196,7 @@ void SoGLRenderCache::dropOpenCache(SoState *state) {
     glDeleteLists(static_cast<GLuint>(cache->list), 1);
     cache->listOpen = FALSE;
   }
+  cache->dropped = TRUE;
   SoCacheElement::invalidate(state);
 }
 
@@ -90,6 +220,7 @@ void SoGLRenderCache::addCacheDependency(const SoCache *cache) {
   SoGLRenderCache *nested = const_cast<SoGLRenderCache *>(other);
   nestedCaches.append(nested);
   nested->ref();
+  nested->callers.append(this);
   for (int i = 0; i < other->violators.getLength(); i++)
     if (violators.find(other->violators.get(i)) < 0) violators.append(other->violators.get(i));
 }

@@ -1,10 +1,13 @@
 #ifndef GLIMMORA_SOGLRENDERCACHE_H
 #define GLIMMORA_SOGLRENDERCACHE_H
 
+#include <cstddef>
+
 #include "SbPList.h"
 #include "SoCache.h"
 
 class SoElement;
+class SoGLCacheList;
 
 // A render cache: one GL display list, compiled while it is drawn, with
 // the render caches it called and the elements whose GL state must be
@@ -25,6 +28,9 @@ class SoGLRenderCache : public SoCache {
 
   unsigned long getList() const { return list; }
   SbBool isClosed() const { return closed; }
+  // Dropped (for room, or past maxListBytes): never called again, and let
+  // go by its separator's list at the first chance.
+  SbBool isDropped() const { return dropped; }
 
   // The most bytes the display list of one cache may hold. A cache whose
   // list grows past it stops recording: the list is ended and dropped, the
@@ -40,6 +46,31 @@ class SoGLRenderCache : public SoCache {
   // drawn node by node from then on.
   static void dropOpenCache(SoState *state);
 
+  // The bytes the render caches hold together (their display lists, and
+  // about what each takes besides), and the most they may hold (none set:
+  // no bound). A cache that would take them past it is not made: none is
+  // opened once they are there, and one whose recording would pass it is
+  // dropped as one past maxListBytes is.
+  static size_t getBytesHeld() { return bytesHeld; }
+  static void setBytesAllowed(size_t bytes) { bytesAllowed = bytes; }
+  static size_t getBytesAllowed() { return bytesAllowed; }
+  // Whether no cache may be made now.
+  static SbBool isFull() { return bytesHeld >= bytesAllowed; }
+  // The value of the caches made from now on (0 the least, up to
+  // MAX_VALUE), and the dropping of every cache of less value than value
+  // (with the caches that call one of them, which would call a list that
+  // is gone): their lists are deleted (with the state's context, or once
+  // their context is current again) and they are never called again.
+  static constexpr int MAX_VALUE = 7;
+  static void setValueOfNew(int value);
+  static void dropBelow(int value, SoState *state);
+  // Makes room for bytes more, dropping caches of less value than those
+  // made now (the least first, each value the least recently made first);
+  // whether they fit then.
+  static SbBool makeRoom(size_t bytes, SoState *state);
+  // The bytes held by the caches of each value (for tests).
+  static size_t getBytesHeld(int value);
+
  protected:
   void destroy(SoState *state) override;
   ~SoGLRenderCache() override;
@@ -49,9 +80,32 @@ class SoGLRenderCache : public SoCache {
   int context;
   SbBool listOpen;
   SbBool closed;
+  SbBool dropped = FALSE;
   SbPList nestedCaches;
+  // The caches whose lists call this one's (not referenced: each holds
+  // this one, and leaves the list as it goes).
+  SbPList callers;
+  // The separator's list that holds it (NULL: none does any more).
+  friend class SoGLCacheList;
+  SoGLCacheList *owner = nullptr;
+  // About what the cache takes besides its list: itself, the copies of
+  // the elements it depends on, its lists of others.
+  size_t objectBytes() const;
   // Stack indices.
   SbPList violators;
+  // What this cache counts for in bytesHeld (0 until it is closed, and
+  // once it is dropped), its value, and its place in the list of the
+  // caches of that value that hold bytes (least recently made first).
+  size_t bytes = 0;
+  int value = 0;
+  SoGLRenderCache *prevHeld = nullptr, *nextHeld = nullptr;
+  void hold(size_t listBytes);
+  void release();
+  void drop(SoState *state);
+  static size_t bytesHeld, bytesAllowed;
+  static int valueOfNew;
+  static size_t heldByValue[MAX_VALUE + 1];
+  static SoGLRenderCache *firstHeld[MAX_VALUE + 1], *lastHeld[MAX_VALUE + 1];
 };
 
 #endif

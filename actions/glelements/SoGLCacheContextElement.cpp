@@ -33,13 +33,22 @@ void SoGLCacheContextElement::set(SoState *state, int newContext, SbBool twoPass
     elt->context = newContext;
     elt->twoPass = twoPassTransparency;
   }
-  for (int i = waitingToBeFreed->getLength() - 1; i >= 0; i--) {
+  freeWaitingLists(newContext);
+}
+
+void SoGLCacheContextElement::freeWaitingLists(int context) {
+  // Those of the context go, the others keep their order.
+  int kept = 0;
+  for (int i = 0; i < waitingToBeFreed->getLength(); i++) {
     Waiting *w = static_cast<Waiting *>(waitingToBeFreed->get(i));
-    if (w->context != newContext) continue;
+    if (w->context != context) {
+      (*waitingToBeFreed)[kept++] = w;
+      continue;
+    }
     glDeleteLists(static_cast<GLuint>(w->list), w->count);
-    waitingToBeFreed->remove(i);
     delete w;
   }
+  waitingToBeFreed->truncate(kept);
 }
 
 int SoGLCacheContextElement::get(SoState *state) {

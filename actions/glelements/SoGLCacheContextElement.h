@@ -19,6 +19,11 @@ class SoGLCacheContextElement : public SoElement {
   static void freeList(SoState *state, int context, unsigned long list, int count);
   // How many list ranges wait to be freed.
   static int getNumWaiting();
+  // Frees the lists that wait for context, which must be the GL context
+  // current now (what a render in it does first), with no render under
+  // way: caches let go outside a render (a scene graph destroyed) would
+  // otherwise hold their lists until the next render in it.
+  static void freeWaitingLists(int context);
 
   SbBool matches(const SoElement *elt) const override;
   SoElement *copyMatchInfo() const override;

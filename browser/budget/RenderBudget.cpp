@@ -9,6 +9,7 @@
 #include "SoComplexityElement.h"
 #include "SoDrawStyle.h"
 #include "SoGLRenderAction.h"
+#include "SoGLRenderCache.h"
 #include "SoLightModel.h"
 #include "SoChildList.h"
 #include "SoPath.h"
@@ -172,6 +173,9 @@ void RenderBudget::markLastEnded() { furthestEnd = lastEnd; }
 
 void RenderBudget::setDetail(int level) {
   detail = level < FULL_DETAIL ? FULL_DETAIL : (level > LOWEST_DETAIL ? LOWEST_DETAIL : level);
+  // The render caches of a lower detail are worth less than those of the
+  // picture at full detail: they make room for them first.
+  SoGLRenderCache::setValueOfNew(cacheValue(detail));
 }
 
 void RenderBudget::applyDetail(SoGLRenderAction *action) {
@@ -195,8 +199,8 @@ void RenderBudget::setShownCallback(ShownCB *cb, void *data) {
   shownData = data;
 }
 
-void RenderBudget::shown(int level, SbBool drawn) {
-  if (shownCB != nullptr) (*shownCB)(shownData, level, drawn);
+void RenderBudget::shown(int level, SbBool drawn, SbBool moved) {
+  if (shownCB != nullptr) (*shownCB)(shownData, level, drawn, moved);
 }
 
 void RenderBudget::setDrawingCallback(DrawingCB *cb, void *data) {

@@ -77,8 +77,11 @@ class RenderBudget {
   static void noteFinishedShare(double share) { finishedShare = share; }
   static double getFinishedShare() { return finishedShare; }
 
-  // The detail of the renders to come (set by the viewer that draws).
+  // The detail of the renders to come (set by the viewer that draws), and
+  // the value of the render caches made at a detail (SoGLRenderCache: the
+  // fuller the detail, the more).
   static void setDetail(int level);
+  static int cacheValue(int level) { return LOWEST_DETAIL - level; }
   static int getDetail() { return detail; }
   // Gives the render the overrides of the current detail (nothing at full
   // detail); called at the start of the world's render.
@@ -86,10 +89,13 @@ class RenderBudget {
 
   // Who is told what a shown picture holds: the world at a detail, or not
   // the world at all (drawn is FALSE: it could not be drawn even at the
-  // lowest detail, and the window shows its background).
-  typedef void ShownCB(void *data, int detail, SbBool drawn);
+  // lowest detail, and the window shows its background, or during a
+  // motion the last picture); moved: the user has moved since the world
+  // was last shown whole (or came), so the lack may be said to be the
+  // motion's.
+  typedef void ShownCB(void *data, int detail, SbBool drawn, SbBool moved);
   static void setShownCallback(ShownCB *cb, void *data);
-  static void shown(int detail, SbBool drawn);
+  static void shown(int detail, SbBool drawn, SbBool moved);
   // Who is told how far the picture being finished at rest has got: share
   // 0..1, or below 0 when none is being finished (DRAWING_CAPPED: it was
   // given up, past WorldBudgets::kRestingPictureSeconds).

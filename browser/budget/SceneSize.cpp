@@ -17,7 +17,10 @@
 #include "SoFaceSet.h"
 #include "SoGroup.h"
 #include "SoIndexedNurbsSurface.h"
+#include "SoIndexedFaceSet.h"
+#include "SoIndexedLineSet.h"
 #include "SoIndexedShape.h"
+#include "SoIndexedTriangleStripSet.h"
 #include "SoLevelOfDetail.h"
 #include "SoLineSet.h"
 #include "NodeTable.h"
@@ -68,6 +71,9 @@ enum class Kind : int8_t {
   Complexity,
   Inline,
   IndexedShape,  // sets and texts (drawing the same at any complexity)
+  IndexedFaceSet,
+  IndexedLineSet,
+  IndexedStripSet,
   FaceSet,
   LineSet,
   StripSet,
@@ -129,6 +135,12 @@ TypeInfo classify(const SoNode *n) {
     t.kind = Kind::Complexity;
   else if (is(browser.inlineType))
     t.kind = Kind::Inline;
+  else if (is(SoIndexedFaceSet::getClassTypeId()))
+    t.kind = Kind::IndexedFaceSet;
+  else if (is(SoIndexedLineSet::getClassTypeId()))
+    t.kind = Kind::IndexedLineSet;
+  else if (is(SoIndexedTriangleStripSet::getClassTypeId()))
+    t.kind = Kind::IndexedStripSet;
   else if (is(SoIndexedShape::getClassTypeId()))
     t.kind = Kind::IndexedShape;
   else if (is(SoFaceSet::getClassTypeId()))
@@ -211,18 +223,42 @@ struct Steps {
   }
 };
 
-// The sum of a list of vertex counts, each entry at least one (a face of
-// no vertices costs its entry all the same); a negative count stands for
-// the rest of the coordinates (counted in rest).
-uint64_t vertexCounts(const SoMFLong &counts, uint64_t &rest) {
+// What a run of n vertices draws: n - 2 triangles (a face, a strip), n - 1
+// segments (a polyline), none when it has too few vertices.
+uint64_t drawnOf(int64_t n, int64_t lost) { return n > lost ? uint64_t(n - lost) : 0; }
+
+// What a list of vertex counts draws, each run of n vertices n - lost
+// primitives; a negative count stands for the rest of the coordinates
+// (counted in rest, at the most coordinates a node holds).
+uint64_t vertexCounts(const SoMFLong &counts, int64_t lost, uint64_t &rest) {
   uint64_t sum = 0;
   const int n = counts.getNum();
   const int32_t *v = counts.getValues(0);
   for (int i = 0; i < n; i++) {
-    if (v[i] < 0) rest++;
-    sum += v[i] > 0 ? uint64_t(v[i]) : 1;
+    if (v[i] < 0)
+      rest++;
+    else
+      sum += drawnOf(v[i], lost);
   }
   return sum;
+}
+
+// What an index list draws, each run of n indices up to a negative one
+// (or the end) n - lost primitives; the ends themselves draw nothing.
+uint64_t indexRuns(const SoMFLong &indices, int64_t lost) {
+  uint64_t sum = 0;
+  const int n = indices.getNum();
+  const int32_t *v = indices.getValues(0);
+  int64_t run = 0;
+  for (int i = 0; i < n; i++) {
+    if (v[i] >= 0) {
+      run++;
+      continue;
+    }
+    sum += drawnOf(run, lost);
+    run = 0;
+  }
+  return sum + drawnOf(run, lost);
 }
 
 // The characters a text draws, each a few triangles, and each line at
@@ -280,34 +316,44 @@ uint64_t surfacePrimitives(const SoNode *n, const Complexity &w) {
 uint64_t plainPrimitives(const SoNode *n, Kind kind, uint64_t &rest, uint64_t &looked) {
   // Glyph outlines of a character, a few triangles each.
   const uint64_t perGlyph = 16;
-  auto sets = [&](const SoMFLong &counts) {
+  auto sets = [&](const SoMFLong &counts, int64_t lost) {
     looked = uint64_t(counts.getNum());
-    return vertexCounts(counts, rest);
+    return vertexCounts(counts, lost, rest);
+  };
+  auto indexed = [&](const SoNode *shape, int64_t lost) {
+    const SoMFLong &indices = static_cast<const SoIndexedShape *>(shape)->coordIndex;
+    looked = uint64_t(indices.getNum());
+    return indexRuns(indices, lost);
   };
   auto text = [&](const SoMFString &lines, uint64_t perCharacter, int maxPerLine) {
     looked = uint64_t(lines.getNum());
     return textPrimitives(lines, perCharacter, maxPerLine);
   };
   switch (kind) {
+    case Kind::IndexedFaceSet:
+    case Kind::IndexedStripSet:
+      return indexed(n, 2);
+    case Kind::IndexedLineSet:
+      return indexed(n, 1);
     case Kind::IndexedShape:
+      // An indexed shape of another kind: each index at most one.
       return uint64_t(static_cast<const SoIndexedShape *>(n)->coordIndex.getNum());
     case Kind::FaceSet:
-      return sets(static_cast<const SoFaceSet *>(n)->numVertices);
+      return sets(static_cast<const SoFaceSet *>(n)->numVertices, 2);
     case Kind::LineSet:
-      return sets(static_cast<const SoLineSet *>(n)->numVertices);
+      return sets(static_cast<const SoLineSet *>(n)->numVertices, 1);
     case Kind::StripSet:
-      return sets(static_cast<const SoTriangleStripSet *>(n)->numVertices);
+      return sets(static_cast<const SoTriangleStripSet *>(n)->numVertices, 2);
     case Kind::PointSet: {
       const int32_t k = static_cast<const SoPointSet *>(n)->numPoints.getValue();
       if (k >= 0) return uint64_t(k);
       rest++;
-      return 1;
+      return 0;
     }
     case Kind::QuadMesh: {
+      // Two triangles for each quadrilateral between rows and columns.
       const SoQuadMesh *q = static_cast<const SoQuadMesh *>(n);
-      return std::max<uint64_t>(2 * uint64_t(std::max(q->verticesPerRow.getValue(), 0)) *
-                                    uint64_t(std::max(q->verticesPerColumn.getValue(), 0)),
-                                1);
+      return mul(2, mul(drawnOf(q->verticesPerRow.getValue(), 1), drawnOf(q->verticesPerColumn.getValue(), 1)));
     }
     case Kind::AsciiText:
       return text(browserClasses().textLines(n), perGlyph, browserClasses().textMaxLineCharacters);
@@ -992,6 +1038,7 @@ SceneSize::Verdict SceneSize::World::wouldAdmit(SoNode *world, SoNode *inlineNod
 SceneSize::Verdict SceneSize::World::admit(SoNode *world, SoNode *inlineNode, SoNode *data, size_t dataBytes,
                                            bool commit) {
   steps = 0;
+  refused = 0;
   if (world == nullptr || data == nullptr) return FITS;
   const size_t allBytes = bytes + dataBytes;
   const float capBefore = currentCap;
@@ -1007,6 +1054,7 @@ SceneSize::Verdict SceneSize::World::admit(SoNode *world, SoNode *inlineNode, So
     if (!counted) return TOO_COSTLY;
     float cap = currentCap;
     const Verdict v = judge(t, currentCap, cap);
+    if (v == TOO_MANY_PRIMITIVES) refused = t.drawnPrimitives(0.0f);
     if (!accepted(v) || !commit) return v;
     forget();
     bytes = countedBytes;
@@ -1058,6 +1106,7 @@ SceneSize::Verdict SceneSize::World::admit(SoNode *world, SoNode *inlineNode, So
   // Drawing too much at the cap in place, it is drawn under a lower one.
   float cap = currentCap;
   const Verdict v = judge(next, currentCap, cap);
+  if (v == TOO_MANY_PRIMITIVES) refused = next.drawnPrimitives(0.0f);
   if (!accepted(v) || !commit) return v;
   bytes = allBytes;
   currentCap = cap;

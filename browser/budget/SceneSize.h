@@ -42,12 +42,14 @@ class SceneSize {
  public:
   // The most instances a world (with its inlined worlds) may stand for,
   // and the most triangles (or segments, points) its shapes may draw in
-  // one redraw: screen-space complexity counts a solid at the most it may
-  // give (at a cap of 0, at the least), a text at its characters (as
-  // drawn), a NURBS surface at the steps its sampling may take, a set that
-  // uses "the rest" of the coordinates at the most coordinates one node of
-  // the world holds, and every entry of a set or line of a text at least
-  // one.
+  // one redraw: a face or strip of n vertices counts n - 2 triangles, a
+  // polyline n - 1 segments, a point set its points (the ends of index
+  // lists, and runs too short to draw, count nothing); screen-space
+  // complexity counts a solid at the most it may give (at a cap of 0, at
+  // the least), a text at its characters (as drawn, each line at least
+  // one), a NURBS surface at the steps its sampling may take, and a set
+  // that uses "the rest" of the coordinates at the most coordinates one
+  // node of the world holds.
   static const uint64_t instanceLimit = WorldBudgets::instances;
   static const uint64_t primitiveLimit = WorldBudgets::primitives;
   // The most levels a way down from the root may take (the root one of
@@ -106,6 +108,9 @@ class SceneSize {
     float cap = noCap;   // the cap it fits under (accepted verdicts)
     Tally tally;         // at that cap (or at the last one counted)
     uint64_t steps = 0;  // the steps the count took, all caps tried
+    // What it draws at the lowest detail (TOO_MANY_PRIMITIVES: the count
+    // it was refused with).
+    uint64_t lowestPrimitives() const { return tally.drawnPrimitives(0.0f); }
   };
 
   // Counts root (with extraChild as one more child of extraParent, a
@@ -194,6 +199,9 @@ class SceneSize {
     float cap() const { return currentCap; }
     // The steps the last admission took.
     uint64_t lastSteps() const { return steps; }
+    // What the world would have drawn at its lowest detail with the data
+    // the last admission refused as drawing too much (0 after any other).
+    uint64_t refusedPrimitives() const { return refused; }
 
    private:
     Verdict admit(SoNode *world, SoNode *inlineNode, SoNode *data, size_t dataBytes, bool commit);
@@ -203,6 +211,7 @@ class SceneSize {
     float currentCap = noCap;
     size_t bytes = 0;
     uint64_t steps = 0;
+    uint64_t refused = 0;
     // Referenced inlines, with their ways in.
     std::unordered_map<SoNode *, std::vector<Reach>> inlines;
   };

@@ -38,13 +38,15 @@ constexpr int inlineRequests = 1000;
 // down to it): what a traversal of it visits.
 constexpr uint64_t instances = 10000000;
 
-// The triangles (segments, points) its shapes draw in one redraw, each
-// entry of a vertex list at least one: what a redraw draws, and what its
-// render caches hold (some 150 bytes each while a world is drawn the first
-// time). A world over it at the complexities it asks for is drawn at a
-// lower complexity, the highest at which it fits; only one over it at the
-// lowest is refused. 2 million: a protein of 150 000 atoms and bonds fits
-// at the lowest detail, 1 400 spheres at 0.67 (1 352 triangles each), and
+// The triangles (segments, points) its shapes draw in one redraw, as they
+// are drawn (a face of n vertices is n - 2 triangles, the ends of its
+// index list nothing): what a redraw draws, and what its render caches
+// hold (some 150 bytes each while a world is drawn the first time). A
+// world over it at the complexities it asks for is drawn at a lower
+// complexity, the highest at which it fits; only one over it at the
+// lowest is refused, with the count it draws there. 2 million: a protein
+// of 150 000 atoms and bonds fits at the lowest detail, 1 400 spheres at
+// 0.67 (1 352 triangles each), a mesh of 2 million triangles is shown, and
 // a first frame takes seconds, not minutes; 10 million took 1.7 GB and two
 // minutes to draw.
 constexpr uint64_t primitives = 2000000;

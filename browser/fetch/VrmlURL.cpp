@@ -117,6 +117,7 @@ void VrmlURL::takeReading() {
   scene = read.scene;
   memoryUsed = read.memoryUsed;
   complexityCap = read.complexityCap;
+  refusedPrimitives = read.refusedPrimitives;
   counted = read.counted;
   if (scene == nullptr && errorCode == URL_OK) errorCode = read.error;
   endReading();

@@ -39,6 +39,9 @@ class VrmlURL : public URL {
   size_t memoryUsed = 0;
   size_t worldBytes = 0;
   float complexityCap = 1.0f;
+  // Refused as drawing too much (URL_TOO_MANY_TRIANGLES): what it draws
+  // at its lowest detail.
+  uint64_t refusedPrimitives = 0;
   // The read's count of the world as prepared (WorldReader::Result), or
   // none.
   std::shared_ptr<SceneSize::Counted> counted;

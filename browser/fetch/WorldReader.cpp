@@ -151,6 +151,7 @@ WorldReader::Result readAndWeigh(const void *bytes, size_t size, SbBool trusted,
   if (!SceneSize::accepted(fit.verdict)) {
     letGo(root, sliced);
     result.error = WorldReader::refusal(fit.verdict);
+    if (fit.verdict == SceneSize::TOO_MANY_PRIMITIVES) result.refusedPrimitives = fit.lowestPrimitives();
     return result;
   }
   result.complexityCap = fit.cap;

@@ -2,6 +2,7 @@
 #define GLIMMORA_WORLDREADER_H
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 
 #include "SbBasic.h"
@@ -29,6 +30,9 @@ class WorldReader {
     // even at the lowest detail), URL_TOO_DEEP (a way down it takes more
     // levels than a traversal may).
     UrlFetchErrorCode error = URL_OK;
+    // URL_TOO_MANY_TRIANGLES: the triangles (segments, points) it draws
+    // at its lowest detail.
+    uint64_t refusedPrimitives = 0;
     // What reading it made (charged to the memory budget).
     size_t memoryUsed = 0;
     // The cap of complexity it is drawn under (1: as it asks; lower: its

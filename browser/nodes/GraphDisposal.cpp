@@ -19,11 +19,16 @@ std::vector<SoBase *> &held() {
   return *list;
 }
 
+void (*goneCB)(void *) = nullptr;
+void *goneData = nullptr;
+
 void releaseCB(void *, SoSensor *) {
   if (!GraphDisposal::releaseFor(WorldBudgets::turnMs)) {
     // What is left goes in the next turns.
     GraphDisposal::release(nullptr);
+    return;
   }
+  if (goneCB != nullptr) goneCB(goneData);
 }
 
 SoIdleSensor *sensor() {
@@ -88,3 +93,12 @@ bool GraphDisposal::releaseFor(int ms) {
 }
 
 size_t GraphDisposal::waiting() { return held().size(); }
+
+void GraphDisposal::setGoneCallback(void (*gone)(void *data), void *data) {
+  goneCB = gone;
+  goneData = data;
+}
+
+void GraphDisposal::forgetGoneCallback(void *data) {
+  if (goneData == data) setGoneCallback(nullptr, nullptr);
+}

@@ -24,6 +24,12 @@ class GraphDisposal {
   static bool releaseFor(int ms);
   // How many references wait to be let go.
   static size_t waiting();
+  // Called once from the event loop each time all that waited has gone
+  // (a world left is gone whole): what is left of it elsewhere may go too
+  // (NULL: nothing is called).
+  static void setGoneCallback(void (*gone)(void *data), void *data);
+  // No callback any more, if data is the one it was given with.
+  static void forgetGoneCallback(void *data);
 };
 
 #endif

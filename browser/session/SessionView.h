@@ -1,6 +1,7 @@
 #ifndef GLIMMORA_SESSIONVIEW_H
 #define GLIMMORA_SESSIONVIEW_H
 
+#include <cstdint>
 #include <vector>
 
 #include "SbString.h"
@@ -88,7 +89,9 @@ class SessionView {
   virtual void showBusy(bool on) = 0;
   // The Error box of a failed fetch of a kind (NULL: a world, else
   // "inline" or "texture"); false when the code has no text (no box).
-  virtual bool showError(UrlFetchErrorCode code, const char *url, const char *kind) = 0;
+  // refused: for URL_TOO_MANY_TRIANGLES, the triangles the world would
+  // draw at its lowest detail (0: not known).
+  virtual bool showError(UrlFetchErrorCode code, const char *url, const char *kind, uint64_t refused) = 0;
   // A Warning box about the world on display.
   virtual void showWarning(const char *text) = 0;
   // A page that is not a world, for the outside WWW browser (with

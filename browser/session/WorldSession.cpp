@@ -15,6 +15,7 @@
 #include "SoAction.h"
 #include "SoCallback.h"
 #include "SoComplexityElement.h"
+#include "SoGLRenderCache.h"
 #include "SoIdleSensor.h"
 #include "TextureURL.h"
 #include "VRML.h"
@@ -311,20 +312,21 @@ void WorldSession::prepareFetch(URL *request) {
   }
 }
 
-void WorldSession::dropFailedWorld(URL *request, UrlFetchErrorCode code) {
-  view.showError(code, request->urlString.getString(), nullptr);
+void WorldSession::dropFailedWorld(VrmlURL *request, UrlFetchErrorCode code) {
+  view.showError(code, request->urlString.getString(), nullptr,
+                 code == URL_TOO_MANY_TRIANGLES ? request->refusedPrimitives : 0);
   // Nothing left in progress: the message line and the Stop button say so,
   // instead of the progress of the request just dropped.
   setFetchingState(SessionView::FETCH_IDLE);
   queue->finish(request, false);
 }
 
-void WorldSession::showInlineError(UrlFetchErrorCode code, const char *url) {
-  if (!inlineErrorShown && view.showError(code, url, "inline")) inlineErrorShown = true;
+void WorldSession::showInlineError(UrlFetchErrorCode code, const char *url, uint64_t refused) {
+  if (!inlineErrorShown && view.showError(code, url, "inline", refused)) inlineErrorShown = true;
 }
 
 void WorldSession::showTextureError(UrlFetchErrorCode code, const char *url) {
-  if (!textureErrorShown && view.showError(code, url, "texture")) textureErrorShown = true;
+  if (!textureErrorShown && view.showError(code, url, "texture", 0)) textureErrorShown = true;
 }
 
 void WorldSession::warnOnce(WorldBudget &budget, const char *text) {
@@ -390,6 +392,7 @@ void WorldSession::showArrived(VrmlURL *request, bool withHistory, bool handOver
     // What reading it made, what it was read from and the detail its count
     // found it fits at: the start of the world's budgets.
     memoryBudget.used = request->memoryUsed;
+    allowCaches();
     worldSize.start(request->worldBytes, request->complexityCap, request->counted.get());
     request->counted.reset();
     setCap(request->complexityCap);
@@ -497,6 +500,7 @@ void WorldSession::inlineFetchDone(InlineURL *request, UrlFetchErrorCode code) {
   SoNode *result = nullptr;
   std::unique_ptr<WorldArrival> own;
   bool holdsInlines = false;
+  uint64_t refused = 0;
   SoNode *world = shown;
   if (request->scene != nullptr) {
     // Its unknown nodes resolved, its names absolute, its cameras
@@ -514,9 +518,11 @@ void WorldSession::inlineFetchDone(InlineURL *request, UrlFetchErrorCode code) {
         GraphDisposal::release(result);
         result = nullptr;
         code = WorldReader::refusal(verdict);
+        refused = worldSize.refusedPrimitives();
       } else {
         // What reading it made stays while the world does.
         memoryBudget.used += request->memoryUsed;
+        allowCaches();
         if (verdict == SceneSize::LOWERED) setCap(worldSize.cap());
       }
     }
@@ -551,7 +557,8 @@ void WorldSession::inlineFetchDone(InlineURL *request, UrlFetchErrorCode code) {
     view.showInlines({request->inlineNode}, false);
     result->unref();
   } else {
-    showInlineError(code, request->urlString.getString());
+    showInlineError(code, request->urlString.getString(),
+                    code == URL_TOO_MANY_TRIANGLES ? (refused > 0 ? refused : request->refusedPrimitives) : 0);
   }
   // The inlines that waited get theirs from the event loop, a few at a
   // time.
@@ -579,7 +586,7 @@ bool WorldSession::handOutInline(WWWInline *node, InlineShare &share, uint64_t &
     const SceneSize::Verdict verdict = worldSize.wouldAdmit(world, node, share.data, share.bytes);
     work += worldSize.lastSteps() + 1;
     if (!SceneSize::accepted(verdict)) {
-      showInlineError(WorldReader::refusal(verdict), url);
+      showInlineError(WorldReader::refusal(verdict), url, worldSize.refusedPrimitives());
       return false;
     }
   }
@@ -607,7 +614,7 @@ bool WorldSession::readInlineCopy(std::chrono::steady_clock::time_point deadline
   dropInlineCopy(false);
   if (read.scene == nullptr) {
     // A copy that could not be made is refused, and says why.
-    showInlineError(read.error, node->expandedURL.getString());
+    showInlineError(read.error, node->expandedURL.getString(), read.refusedPrimitives);
   } else {
     // Prepared as it was read: names absolute against the inline's URL,
     // cameras disarmed.
@@ -636,10 +643,11 @@ bool WorldSession::giveInlineData(WWWInline *node, SoNode *given, size_t bytes, 
   const SceneSize::Verdict verdict = world != nullptr ? worldSize.admit(world, node, given, bytes) : SceneSize::FITS;
   work += worldSize.lastSteps() + 1;
   if (!SceneSize::accepted(verdict)) {
-    showInlineError(WorldReader::refusal(verdict), node->expandedURL.getString());
+    showInlineError(WorldReader::refusal(verdict), node->expandedURL.getString(), worldSize.refusedPrimitives());
     return false;
   }
   memoryBudget.used += memoryUsed;
+  allowCaches();
   if (verdict == SceneSize::LOWERED) setCap(worldSize.cap());
   WWWInline::dataReadyCB(node, given);
   return true;
@@ -698,9 +706,16 @@ void WorldSession::forgetWorld() {
   inlineBudget = WorldBudget();
   textureBudget = WorldBudget();
   memoryBudget = WorldBudget();
+  allowCaches();
   worldSize.forget();
   setCap(SceneSize::noCap);
   clearInlineShares();
+}
+
+void WorldSession::allowCaches() {
+  // What reading the world (its inlined worlds included) left of its
+  // memory budget is what its render caches may hold, at every detail.
+  SoGLRenderCache::setBytesAllowed(memoryBudget.left(limits.readBytes));
 }
 
 SoCallback *WorldSession::capNode() {
@@ -730,6 +745,31 @@ void WorldSession::setCap(float c) {
 // The caps the refusals below name.
 static_assert(WorldBudgets::primitives == 2000000, "the refusal names the triangle cap");
 static_assert(WorldBudgets::readBytes == size_t(320) << 20, "the refusal names the memory cap");
+
+namespace {
+// A count in digits grouped by threes, a space between groups (as the
+// message line and the boxes write figures, whatever the locale).
+std::string groupedDigits(uint64_t n) {
+  std::string digits = std::to_string(n), grouped;
+  for (size_t i = 0; i < digits.size(); i++) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ' ';
+    grouped += digits[i];
+  }
+  return grouped;
+}
+}  // namespace
+
+std::string WorldSession::errorText(int code, uint64_t refused) {
+  const char *text = fetchErrorText(code);
+  if (text == nullptr) return std::string();
+  if (code != URL_TOO_MANY_TRIANGLES || refused == 0) return text;
+  // The first line, then the count it was refused with against the cap.
+  const char *end = strchr(text, '\n');
+  std::string named(text, end != nullptr ? size_t(end - text) : strlen(text));
+  named += "\nIt draws " + groupedDigits(refused) +
+           " triangles (lines, points) at its lowest detail; one picture of a world may hold at most 2 million.";
+  return named;
+}
 
 const char *WorldSession::fetchErrorText(int code) {
   switch (code) {

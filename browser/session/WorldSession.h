@@ -116,6 +116,10 @@ class WorldSession {
   // The first line of the Error box of a failed fetch of code; NULL for
   // a code that shows none.
   static const char *fetchErrorText(int code);
+  // The text of the Error box of a failed fetch of code (empty: none);
+  // refused: what a world refused as drawing too much draws at its
+  // lowest detail (0: not known), which it names.
+  static std::string errorText(int code, uint64_t refused);
 
   // An inline's and a texture's request, appended to the queue (none when
   // the world's budget is spent). Inlines naming the same URL share one
@@ -132,14 +136,15 @@ class WorldSession {
   void textureFetchDone(TextureURL *request, UrlFetchErrorCode code);
   // A world request that brought no world: its error box, then it is
   // destroyed and the queue goes on; the world on display is not touched.
-  void dropFailedWorld(URL *request, UrlFetchErrorCode code);
+  void dropFailedWorld(VrmlURL *request, UrlFetchErrorCode code);
   // The world on display goes: its budgets, count, cap and inline fetches
   // start afresh.
   void forgetWorld();
 
   // One box each for the inlines and the textures of a world: an error
   // counts as shown only once its box was.
-  void showInlineError(UrlFetchErrorCode code, const char *url);
+  // refused: as SessionView::showError's.
+  void showInlineError(UrlFetchErrorCode code, const char *url, uint64_t refused = 0);
   void showTextureError(UrlFetchErrorCode code, const char *url);
 
   // The node in front of the world that holds its detail to the cap.
@@ -201,6 +206,8 @@ class WorldSession {
   // Shows a budget's warning, once for each world.
   void warnOnce(WorldBudget &budget, const char *text);
   void setCap(float c);
+  // The render caches held to what the world's memory budget has left.
+  void allowCaches();
   void clearInlineShares();
   // Hands node the data of share, itself (shared), unless it would take
   // the world past what a redraw can visit or draw even at its lowest
@@ -239,7 +246,7 @@ class WorldSession {
   bool textureErrorShown = false;
   WorldBudget inlineBudget;   // inlines filled
   WorldBudget textureBudget;  // bytes of texture pictures decoded
-  WorldBudget memoryBudget;   // bytes reading the world and its inlined worlds made
+  WorldBudget memoryBudget;   // bytes reading the world and its inlined worlds made (its render caches the rest)
   // The count of the world on display, kept while its inlines fill.
   SceneSize::World worldSize;
 };

@@ -21,6 +21,7 @@
 #include "SoCamera.h"
 #include "SoDB.h"
 #include "SoFieldSensor.h"
+#include "SoGLCacheContextElement.h"
 #include "SoGLRenderAction.h"
 #include "SoGetBoundingBoxAction.h"
 #include "SoIdleSensor.h"
@@ -146,6 +147,7 @@ void BrowserViewer<Base>::constructCommon(SbBool walk, int pulse, float speed, c
   inputFocus = new SoXtInputFocus(EnterWindowMask | LeaveWindowMask);
   this->registerDevice(inputFocus);
   animationSensor = new SoFieldSensor(animationSensorCB, this);
+  this->addStartCallback(motionStartedCB, this);
   this->addFinishCallback(motionEndedCB, this);
   if (buildNow) this->setBaseWidget(this->buildWidget(this->getParentWidget()));
   this->setViewing(FALSE);
@@ -854,6 +856,7 @@ void BrowserViewer<Base>::redraw() {
       return;
     }
     worldShown = 0;
+    movedSinceWhole = 0;
     detail = RenderBudget::FULL_DETAIL;
     undrawable = 0;
     renderEnded = 0;
@@ -975,6 +978,12 @@ void BrowserViewer<Base>::fullDetailCB(void *viewer, SoSensor *sensor) {
 }
 
 template <class Base>
+void BrowserViewer<Base>::motionStartedCB(void *viewer, SoXtViewer *) {
+  BrowserViewer<Base> *v = static_cast<BrowserViewer<Base> *>(viewer);
+  if (!v->testing) v->movedSinceWhole = 1;
+}
+
+template <class Base>
 void BrowserViewer<Base>::motionEndedCB(void *viewer, SoXtViewer *) {
   BrowserViewer<Base> *v = static_cast<BrowserViewer<Base> *>(viewer);
   // A test render's count of interactions is no motion of the user.
@@ -997,7 +1006,10 @@ void BrowserViewer<Base>::presentFrame() {
     startFullDetailTries();
   }
   if (undrawable) {
-    showBackground();
+    if (keepsLastPicture())
+      keepLastPicture();
+    else
+      showBackground();
   } else {
     renderEnded = 0;
     Base::redraw();
@@ -1035,7 +1047,27 @@ void BrowserViewer<Base>::lowerDetail() {
     return;
   }
   undrawable = 1;
-  showBackground();
+  if (keepsLastPicture())
+    keepLastPicture();
+  else
+    showBackground();
+}
+
+template <class Base>
+SbBool BrowserViewer<Base>::keepsLastPicture() {
+  // A motion frame over a picture of the world on show, in a window drawn
+  // through a back buffer: the front one still holds that picture.
+  return isInteracting() && worldShown && !testing && this->isDoubleBuffer();
+}
+
+template <class Base>
+void BrowserViewer<Base>::keepLastPicture() {
+  // Nothing of the world could be drawn for this frame: the last picture
+  // stays on the screen (better than an empty view), no longer the whole
+  // world as it is seen now, and the message line says why.
+  wholeShown = 0;
+  fullDetailOwed = 0;
+  RenderBudget::shown(detail, FALSE, movedSinceWhole);
 }
 
 template <class Base>
@@ -1043,8 +1075,9 @@ void BrowserViewer<Base>::pictureShown() {
   worldShown = 1;
   finishingShownDetail = detail;
   wholeShown = !undrawable && detail == RenderBudget::FULL_DETAIL;
+  if (wholeShown) movedSinceWhole = 0;
   fullDetailOwed = 0;
-  RenderBudget::shown(detail, !undrawable);
+  RenderBudget::shown(detail, !undrawable, movedSinceWhole);
   if (!wholeShown) scheduleFullDetailTry();
 }
 
@@ -1149,8 +1182,9 @@ void BrowserViewer<Base>::finishSlice() {
   }
   if (redrawingNow || isInteracting() || !this->isVisible() || !makeNormalCurrent(this)) return;
   if (WWWInline::getNumDeferred() > 0) {
-    // An inline's world came: the picture starts again with it.
-    stopFinishing();
+    // An inline's world came: the picture starts again with it, with a
+    // whole allowance.
+    worldArrived();
     return;
   }
   SoSceneManager *manager = this->getSceneManager();
@@ -1215,6 +1249,28 @@ void BrowserViewer<Base>::endFinishing() {
   finishingShare = -1;
   RenderBudget::drawing(-1.0);
   WWWInline::deferAddingDataToScene(FALSE);
+}
+
+template <class Base>
+void BrowserViewer<Base>::worldArrived() {
+  if (fullDetailGivenUp) return;
+  // The try under way ends (what it finished stays for the next); the next
+  // is counted from nothing.
+  if (finishing != nullptr && SideStack::current() != finishing) stopFinishing();
+  finishingSpent = finishingTryStart = 0.0;
+  finishingFirstAt = finishingFirstShare = -1.0;
+  fullDetailStalls = 0;
+}
+
+template <class Base>
+void BrowserViewer<Base>::freeWaitingLists() {
+  if (redrawingNow || finishing != nullptr) return;
+  // The context current before stays so.
+  GLXContext ctx = glXGetCurrentContext();
+  GLXDrawable drawable = glXGetCurrentDrawable();
+  if (!makeNormalCurrent(this)) return;
+  SoGLCacheContextElement::freeWaitingLists(static_cast<int>(this->getGLRenderAction()->getCacheContext()));
+  if (ctx != nullptr && ctx != this->getNormalContext()) glXMakeCurrent(SoXt::getDisplay(), drawable, ctx);
 }
 
 template <class Base>

@@ -101,6 +101,15 @@ class BrowserViewer : public Base {
   // finished stays for the next): called before the world changes in a
   // way a paused render must not see (its graph replaced or rebuilt).
   void stopFinishing();
+  // Something came for the world on display (an inline's world, a
+  // texture): the picture at rest being finished, or owed, starts a fresh
+  // try with the whole of its allowance. The cap holds one picture's
+  // drawing, never the tries that arrivals stopped; a picture given up
+  // stays so.
+  void worldArrived();
+  // Frees the display lists of render caches let go outside a render (a
+  // world left), which would otherwise wait for the next render here.
+  void freeWaitingLists();
 
  protected:
   template <class... Args>
@@ -279,6 +288,10 @@ class BrowserViewer : public Base {
   // After an ended render: the next lower detail, or the background.
   void lowerDetail();
   void showBackground();
+  // Whether a frame that could draw nothing leaves the last picture on
+  // the screen (a motion's frame), and the bookkeeping of doing so.
+  SbBool keepsLastPicture();
+  void keepLastPicture();
   // The window cleared to its background (and the dashboard drawn).
   void clearToBackground();
   SbBool isInteracting();
@@ -303,7 +316,7 @@ class BrowserViewer : public Base {
   int finishingShare;  // the share done last said, in percent
   int worldShown;      // a picture of the world on display has been shown
   // The budget's clock spent on finishing the picture at rest since the
-  // tries started (a new world, the end of a motion); past
+  // tries started (a new world, the end of a motion, an arrival); past
   // WorldBudgets::kRestingPictureSeconds the picture shown stays.
   double finishingSpent;
   double finishingTryStart;  // ... when this try started
@@ -315,6 +328,10 @@ class BrowserViewer : public Base {
   void finishSlice();
   void endFinishing();
   static void motionEndedCB(void *viewer, SoXtViewer *);
+  static void motionStartedCB(void *viewer, SoXtViewer *);
+  // The user has moved since the world was put in place or last shown
+  // whole: the message line may speak of motion.
+  int movedSinceWhole = 0;
 
   // Per viewer class.
   static int redrawingNow;

@@ -68,14 +68,17 @@ bool FrameGovernor::eventWaits() {
   return found;
 }
 
-void FrameGovernor::worldShownCB(void *governor, int detail, SbBool drawn) {
+void FrameGovernor::worldShownCB(void *governor, int detail, SbBool drawn, SbBool moved) {
   FrameGovernor *g = static_cast<FrameGovernor *>(governor);
   const int isDrawn = drawn ? 1 : 0;
+  const int isMoved = moved ? 1 : 0;
   // A whole picture is no longer one given up.
   const int capped = detail == RenderBudget::FULL_DETAIL && drawn ? 0 : g->restingCapped;
-  if (g->shownDetail == detail && g->shownDrawn == isDrawn && g->restingCapped == capped) return;
+  if (g->shownDetail == detail && g->shownDrawn == isDrawn && g->shownMoved == isMoved && g->restingCapped == capped)
+    return;
   g->shownDetail = detail;
   g->shownDrawn = isDrawn;
+  g->shownMoved = isMoved;
   g->restingCapped = capped;
   // A fetch under way keeps the line; its end shows the resting text.
   g->window.showRestingMessage();
@@ -166,7 +169,7 @@ void FrameGovernor::startRender(SoAction *action) {
 
   // The budget and the detail of this render. A new world is drawn whole
   // until a picture of it shows otherwise.
-  if (renderInFrontCountdown == 3) worldShownCB(this, RenderBudget::FULL_DETAIL, TRUE);
+  if (renderInFrontCountdown == 3) worldShownCB(this, RenderBudget::FULL_DETAIL, TRUE, FALSE);
   RenderBudget::setShownCallback(worldShownCB, this);
   RenderBudget::setDrawingCallback(worldDrawingCB, this);
   SoGLRenderAction *render = static_cast<SoGLRenderAction *>(action);

@@ -69,6 +69,8 @@ class FrameGovernor {
   // was drawn): the window's message line follows at rest.
   int shownDetail = 0;
   int shownDrawn = 1;
+  // ... and whether the user moved since the world was last shown whole.
+  int shownMoved = 0;
   // How far the picture at rest being finished has got, in percent (-1:
   // none is).
   int drawingPercent = -1;
@@ -109,7 +111,7 @@ class FrameGovernor {
   // time budget is spent (or, in a timing test, when the user acts).
   static int worldAbortCB(void *governor);
   // The viewers say what each picture they show holds (RenderBudget).
-  static void worldShownCB(void *governor, int detail, SbBool drawn);
+  static void worldShownCB(void *governor, int detail, SbBool drawn, SbBool moved);
   // ... and how far the picture at rest being finished has got.
   static void worldDrawingCB(void *governor, double share);
   // In the picture at rest being finished on its own stack (between its

@@ -3,6 +3,7 @@
 #include "VrmlViewer.h"
 #include "WorldSession.h"
 
+#include "GraphDisposal.h"
 #include "OutsideBrowser.h"
 #include "PreferencesDialog.h"
 #include "RenderBudget.h"
@@ -135,6 +136,7 @@ SbBool VrmlViewer::fetchHTMLFromBrowser(const SbString &url, const SbString &cam
 }
 
 VrmlViewer::~VrmlViewer() {
+  GraphDisposal::forgetGoneCallback(this);
   purgeOutstandingURLRequests();
   // The session ends its queue (every request, its transfer) and its
   // inline fetches.

@@ -196,6 +196,8 @@ class VrmlViewer : public SoXtComponent, public SessionView {
   static void startTimerCB(void *window, SoAction *action);
   static void finishedTimerCB(void *window, SoAction *action);
   static void startMotionCB(void *window, SoXtViewer *viewer);
+  // A world left is gone whole (GraphDisposal): its memory goes back.
+  static void worldGoneCB(void *window);
   static void finishedMotionCB(void *window, SoXtViewer *viewer);
   static void doWireframeTest(void *window, SoSensor *sensor);
   static int wireTestAbortCB(void *action);
@@ -332,13 +334,16 @@ class VrmlViewer : public SoXtComponent, public SessionView {
   SbViewportRegion viewport() const override;
   void showProgress(const Progress &progress) override;
   void showBusy(bool on) override;
-  bool showError(UrlFetchErrorCode code, const char *url, const char *kind) override;
+  bool showError(UrlFetchErrorCode code, const char *url, const char *kind, uint64_t refused) override;
   void showWarning(const char *text) override;
   bool showElsewhere(const SbString &url, const SbString &camera, SbBool namedByServer) override;
   void showViewpoint(const SbString &name) override;
   ViewMemento showWorld(const WorldToShow &world) override;
   void showInlines(const std::vector<WWWInline *> &nodes, bool handedOut) override;
   void showTexture() override;
+  // An inline's world or a texture came: the viewers' pictures at rest
+  // start afresh with it.
+  void worldArrived();
   // The view of the world on display, as its history entry keeps it (not
   // taken when no world is shown).
   ViewMemento currentView() const;

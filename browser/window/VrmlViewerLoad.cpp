@@ -2,10 +2,13 @@
 // line, the session (WorldSession) does the work. Then how a world the
 // session shows replaces the one under the common root.
 #include <X11/Intrinsic.h>
+#include <malloc.h>
 
 #include "GraphDisposal.h"
 #include "RequestQueue.h"
 #include "SoCallback.h"
+#include "SoGLRenderCache.h"
+#include "SoShape.h"
 #include "SoXtViewer.h"
 #include "VrmlSeparator.h"
 #include "VrmlViewer.h"
@@ -71,7 +74,7 @@ VrmlSeparator *VrmlViewer::readAll(SoInput *in) { return WorldReader::readAll(in
 void VrmlViewer::resolveNestedURLs(SoNode *node, const URLInfo &base) { WorldArrival::resolveNames(node, base); }
 
 bool VrmlViewer::displayFetchErr(UrlFetchErrorCode code, URL *request, const char *kind) {
-  return showError(code, request->urlString.getString(), kind);
+  return showError(code, request->urlString.getString(), kind, 0);
 }
 
 void VrmlViewer::saveCameraInHistory() { session->keepView(currentView()); }
@@ -88,6 +91,17 @@ const VrmlHistory &VrmlViewer::history() const { return session->getHistory(); }
 
 // --- a world in place --------------------------------------------------------
 
+void VrmlViewer::worldGoneCB(void *window) {
+  VrmlViewer *w = windowOf(window);
+  // What waits for a render of the viewers (the display lists of its render
+  // caches) goes now, and the allocator hands back to the system what the
+  // world held: the process shrinks to what the world on display needs.
+  if (w->walkViewer != nullptr) w->walkViewer->freeWaitingLists();
+  if (w->examinerViewer != nullptr) w->examinerViewer->freeWaitingLists();
+  SoShape::letGoOfKeptLists();
+  malloc_trim(0);
+}
+
 SoNode *pickingGraph(const VrmlViewer &window) {
   SoXtViewer *shown = window.getCurrentViewer();
   SoNode *graph = shown != nullptr ? shown->getSceneGraph() : nullptr;
@@ -103,6 +117,12 @@ void VrmlViewer::putWorldInPlace(VrmlSeparator *sep, const WorldHints *hints, So
   if (examinerViewer != nullptr) examinerViewer->stopFinishing();
   if (walkViewer != nullptr) walkViewer->stopAnimating();
   if (examinerViewer != nullptr) examinerViewer->stopAnimating();
+  // The render caches of the world left (and the few of the dashboard)
+  // go at once, their lists with the next render in their context: the
+  // new world's caches have the whole of what the caches may hold.
+  SoGLRenderCache::dropBelow(SoGLRenderCache::MAX_VALUE + 1, nullptr);
+  // The world left, once gone, gives its memory back through this window.
+  GraphDisposal::setGoneCallback(worldGoneCB, this);
 
   if (sep == nullptr) {
     WWWAnchor::turnOffCurrentHighlight();

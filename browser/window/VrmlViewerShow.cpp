@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <set>
+#include <string>
 
 #include "FrameGovernor.h"
 #include "HistoryList.h"
@@ -53,7 +54,14 @@ const char *restingText(const VrmlViewer &w, bool detailLowered) {
     snprintf(capped, sizeof capped, VrmlViewer::cappedTexts[at], WorldBudgets::kRestingPictureSeconds);
     if (at != RenderBudget::FULL_DETAIL) return capped;
   }
-  if (!shown.shownDrawn) return VrmlViewer::notDrawnText;
+  if (!shown.shownDrawn) {
+    // Motion is named only after one: a world just come (or changed at
+    // rest) that could not be drawn is being drawn whole.
+    if (shown.shownMoved) return VrmlViewer::notDrawnText;
+    static char drawing[64];
+    snprintf(drawing, sizeof drawing, VrmlViewer::drawingText, 0);
+    return drawing;
+  }
   if (shown.shownDetail > RenderBudget::FULL_DETAIL && shown.shownDetail <= RenderBudget::LOWEST_DETAIL)
     return VrmlViewer::budgetDetailTexts[shown.shownDetail];
   return detailLowered ? VrmlViewer::loweredDetailText : " ";
@@ -108,14 +116,14 @@ void VrmlViewer::showBusy(bool on) {
   setCursor(on ? BUSY_CURSOR : NORMAL_CURSOR);
 }
 
-bool VrmlViewer::showError(UrlFetchErrorCode code, const char *url, const char *kind) {
+bool VrmlViewer::showError(UrlFetchErrorCode code, const char *url, const char *kind, uint64_t refused) {
   // No ftp: transfer is made; the user is told so rather than that the
   // protocol is unknown.
   if (code == URL_UNKNOWN_PROTOCOL && url != nullptr && VRML::schemeLength(url) == 3 && strncasecmp(url, "ftp", 3) == 0)
     code = URL_FTP_NOT_SUPPORTED;
-  const char *text = WorldSession::fetchErrorText(code);
-  if (text == nullptr || getWidget() == nullptr) return false;
-  MyCreateSimpleErrorDialog(getWidget(), "Error", kind, text, url);
+  const std::string text = WorldSession::errorText(code, refused);
+  if (text.empty() || getWidget() == nullptr) return false;
+  MyCreateSimpleErrorDialog(getWidget(), "Error", kind, text.c_str(), url);
   return true;
 }
 
@@ -171,7 +179,7 @@ ViewMemento VrmlViewer::showWorld(const WorldToShow &w) {
   }
   updateToolbarHistoryAvailability();
   updateMenuHistoryAvailability();
-  showError(w.code, w.location.getString(), nullptr);
+  showError(w.code, w.location.getString(), nullptr, 0);
   // A file that holds a header and nothing else (or one empty separator)
   // reads as a world without nodes: the window stays blank, so say why.
   if (w.empty && w.code == URL_OK && getWidget() != nullptr)
@@ -179,7 +187,15 @@ ViewMemento VrmlViewer::showWorld(const WorldToShow &w) {
   return left;
 }
 
+void VrmlViewer::worldArrived() {
+  // The picture at rest being finished starts again with what came, with
+  // its whole allowance.
+  if (walkViewer != nullptr) walkViewer->worldArrived();
+  if (examinerViewer != nullptr) examinerViewer->worldArrived();
+}
+
 void VrmlViewer::showInlines(const std::vector<WWWInline *> &nodes, bool handedOut) {
+  if (!nodes.empty()) worldArrived();
   SoNode *graph = pickingGraph(*this);
   if (!handedOut) {
     for (WWWInline *node : nodes) enableAnchorPicking(graph, node);
@@ -208,4 +224,7 @@ void VrmlViewer::showInlines(const std::vector<WWWInline *> &nodes, bool handedO
   }
 }
 
-void VrmlViewer::showTexture() { resetFetchMessageSensor->schedule(); }
+void VrmlViewer::showTexture() {
+  worldArrived();
+  resetFetchMessageSensor->schedule();
+}

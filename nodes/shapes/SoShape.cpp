@@ -279,6 +279,8 @@ class KeptLists {
 
  private:
   static constexpr size_t kMaxVertices = size_t(1) << 19;
+
+ public:
   void clear() {
     for (auto &entry : lists) glDeleteKeptListKRV(entry.second);
     lists.clear();
@@ -288,11 +290,17 @@ class KeptLists {
   size_t held = 0;
 };
 
+KeptLists &keptLists() {
+  static thread_local KeptLists kept;
+  return kept;
+}
+
 }  // namespace
 
+void SoShape::letGoOfKeptLists() { keptLists().clear(); }
+
 SbBool SoShape::drawKept(const KeptKey &key, size_t vertices, void (*make)(void *), void *closure) {
-  static thread_local KeptLists kept;
-  const GLkeptListKRV *list = kept.find(key, vertices, make, closure);
+  const GLkeptListKRV *list = keptLists().find(key, vertices, make, closure);
   if (list == nullptr) return FALSE;
   glCallKeptListKRV(list);
   return TRUE;

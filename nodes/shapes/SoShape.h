@@ -55,6 +55,10 @@ class SoShape : public SoNode {
     bool operator==(const KeptKey &other) const;
   };
 
+  // Lets go of the lists this thread keeps (kept again as shapes are drawn):
+  // a program that leaves a scene gives back what its shapes' lists held.
+  static void letGoOfKeptLists();
+
  protected:
   SoShape();
   ~SoShape() override;

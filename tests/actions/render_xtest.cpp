@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "AbortAt.h"
@@ -283,6 +284,95 @@ TEST_F(RenderTest, ACacheStopsRecordingPastItsByteBudget) {
   EXPECT_EQ(renders(3), (std::vector<int>{3, 3, 0}));
   for (int x : {3, 19, 35}) EXPECT_TRUE(drawnAt(x)) << x;
   EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+// The render caches together hold no more than they are allowed: none is
+// made past it; caches made at a lower value give way to one of a higher
+// value (their lists deleted, they are drawn node by node again); a cache
+// dropped takes the caches that call its list with it, so nothing calls a
+// list that is gone.
+TEST_F(RenderTest, RenderCachesStayWithinWhatTheyMayHold) {
+  GLTestWindow w(64, 64);
+  ASSERT_TRUE(w.ok());
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  SoGLRenderAction render(SbViewportRegion(64, 64));
+  int leafRenders = 0;
+  // A caching group of one leaf drawing a column of points at x.
+  auto column = [&](float x) {
+    CachingGroup *sep = new CachingGroup;
+    FnNode *leaf = new FnNode;
+    leaf->onRender = [&leafRenders, x](SoAction *) {
+      leafRenders++;
+      glBegin(GL_POINTS);
+      for (int i = 0; i < 200; i++) glVertex2f(x, -1.0f + i / 100.0f);
+      glEnd();
+    };
+    sep->addChild(leaf);
+    return sep;
+  };
+  // The leaves each render of node traversed.
+  auto renders = [&](SoNode *node, int count) {
+    std::vector<int> traversed;
+    for (int i = 0; i < count; i++) {
+      glClearColor(0, 0, 0, 0);
+      glClear(GL_COLOR_BUFFER_BIT);
+      const int before = leafRenders;
+      render.apply(node);
+      traversed.push_back(leafRenders - before);
+    }
+    return traversed;
+  };
+  auto drawnAt = [&](int x) {
+    GLubyte p[4] = {0, 0, 0, 0};
+    glReadPixels(x, 32, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+    return p[0] != 0 || p[1] != 0 || p[2] != 0;
+  };
+  const size_t heldBefore = SoGLRenderCache::getBytesHeld();
+  CachingGroup *a = column(-0.9f), *b = column(0.1f);
+  a->ref();
+  b->ref();
+
+  // Nothing may be held: no cache is made, every render draws it all.
+  SoGLRenderCache::setBytesAllowed(heldBefore);
+  EXPECT_EQ(renders(a, 4), (std::vector<int>{1, 1, 1, 1}));
+  EXPECT_EQ(SoGLRenderCache::getBytesHeld(), heldBefore);
+
+  // Room for one: a's cache, made at the lowest value, gives way to b's.
+  SoGLRenderCache::setBytesAllowed(SIZE_MAX);
+  SoGLRenderCache::setValueOfNew(0);
+  EXPECT_EQ(renders(a, 3).back(), 0) << "served from its cache";
+  const size_t one = SoGLRenderCache::getBytesHeld() - heldBefore;
+  ASSERT_GT(one, 0u);
+  EXPECT_EQ(SoGLRenderCache::getBytesHeld(0), one);
+  SoGLRenderCache::setBytesAllowed(heldBefore + one + one / 2);
+  SoGLRenderCache::setValueOfNew(SoGLRenderCache::MAX_VALUE);
+  EXPECT_EQ(renders(b, 3), (std::vector<int>{1, 1, 0}));
+  EXPECT_EQ(SoGLRenderCache::getBytesHeld(0), 0u) << "a's cache made room";
+  EXPECT_LE(SoGLRenderCache::getBytesHeld(), SoGLRenderCache::getBytesAllowed());
+  EXPECT_EQ(renders(a, 1), (std::vector<int>{1}));
+  EXPECT_TRUE(drawnAt(3));
+
+  // A group whose cache calls a's: a's cache dropped, the group's goes too.
+  SoGLRenderCache::setBytesAllowed(SIZE_MAX);
+  SoGLRenderCache::setValueOfNew(0);
+  b->unref();
+  renders(a, 3);
+  CachingGroup *outer = new CachingGroup;
+  outer->ref();
+  outer->addChild(a);
+  SoGLRenderCache::setValueOfNew(SoGLRenderCache::MAX_VALUE);
+  EXPECT_EQ(renders(outer, 3), (std::vector<int>{0, 0, 0}));
+  EXPECT_GT(SoGLRenderCache::getBytesHeld(SoGLRenderCache::MAX_VALUE), 0u) << "the group's cache";
+  SoGLRenderCache::dropBelow(1, render.getState());
+  EXPECT_EQ(renders(outer, 1), (std::vector<int>{1})) << "drawn node by node, not through a list that is gone";
+  EXPECT_TRUE(drawnAt(3));
+  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+  outer->unref();
+  a->unref();
+  EXPECT_EQ(SoGLRenderCache::getBytesHeld(), heldBefore);
 }
 
 // A cache's list runs whole. One whose run took the render past its end

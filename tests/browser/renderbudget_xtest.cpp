@@ -39,9 +39,12 @@
 #include "SoPath.h"
 #include "SoSearchAction.h"
 #include "SoXt.h"
+#include "SessionView.h"
 #include "VrmlSeparator.h"
+#include "VrmlTexture2.h"
 #include "VrmlViewer.h"
 #include "VrmlViewerChrome.h"
+#include "WWWInline.h"
 #include "WorldBudgets.h"
 
 #include <Xm/Xm.h>
@@ -50,6 +53,8 @@ using glimmora_pump::pumpUntil;
 using glimmora_pump::pumpUntilIdle;
 
 namespace {
+
+enum class VrmlWindowArrival { TEXTURE, INLINE };
 
 double threadSeconds() {
   timespec t;
@@ -423,6 +428,141 @@ TEST_F(RenderBudgets, APictureAtRestPastItsCapIsGivenUpAndTheMessageLineSaysWhy)
   EXPECT_EQ(viewer->getDetail(), RenderBudget::FULL_DETAIL);
   EXPECT_FALSE(viewer->isFinishing());
   EXPECT_EQ(middlePixel(win), 0x00ff00u);
+  EXPECT_EQ(messageLine(w), " ");
+}
+
+// What comes for a world late, as the session hands it over: a texture's
+// picture set on its node, or an inline's world given to its inline (held
+// back while a picture is finished), the window told in either case. Armed
+// with the number of parts of the picture being finished after which it
+// comes (from the loop, between slices).
+struct LateArrival {
+  int afterParts = 0;
+  int partsSeen = 0;
+  bool scheduled = false, came = false;
+  VrmlWindowArrival kind = VrmlWindowArrival::TEXTURE;
+  VrmlViewer *window = nullptr;
+  VrmlTexture2 *texture = nullptr;
+  WWWInline *inlineNode = nullptr;
+  WWWInlineDataReadyCB *attach = nullptr;
+};
+LateArrival late;
+
+void lateArrivalCB(XtPointer, XtIntervalId *) {
+  SessionView &view = *late.window;
+  if (late.kind == VrmlWindowArrival::TEXTURE) {
+    const unsigned char red[4 * 3] = {255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0};
+    late.texture->image.setValue(SbVec2s(2, 2), 3, red);
+    view.showTexture();
+  } else {
+    late.attach(late.inlineNode, new SoSeparator);
+    view.showInlines({late.inlineNode}, false);
+  }
+  late.came = true;
+}
+
+void lateBurnCB(void *data, SoAction *action) {
+  if (!action->isOfType(SoGLRenderAction::getClassTypeId()) || RenderBudget::getDetail() != RenderBudget::FULL_DETAIL)
+    return;
+  Burner *b = static_cast<Burner *>(data);
+  b->seen += RenderBudget::isFinishing() ? 't' : 'b';
+  if (RenderBudget::isFinishing() && !late.scheduled && ++late.partsSeen == late.afterParts) {
+    late.scheduled = true;
+    XtAppAddTimeOut(SoXt::getAppContext(), 0, lateArrivalCB, nullptr);
+  }
+  computeFor(WorldBudgets::kRenderSeconds / 20);
+}
+
+void recordInlineFetch(const SbString &, void *, WWWInline *node, WWWInlineDataReadyCB *attach) {
+  late.inlineNode = node;
+  late.attach = attach;
+}
+
+// An arrival during the finishing of a picture at rest (the budget's clock
+// made to run so fast that the forty parts take eight tenths of the cap;
+// the arrival comes after thirty of them, six tenths in) stops the try
+// under way and starts a fresh one with a whole allowance: the picture
+// rests whole, with what came, and the message line is clear. (Counted
+// from the first try, the second would pass the cap.)
+TEST_F(RenderBudgets, ALateTextureOrInlineLeavesThePictureWholeAtRest) {
+  for (VrmlWindowArrival kind : {VrmlWindowArrival::TEXTURE, VrmlWindowArrival::INLINE}) {
+    SCOPED_TRACE(kind == VrmlWindowArrival::TEXTURE ? "texture" : "inline");
+    Burner burner;
+    late = LateArrival();
+    late.kind = kind;
+    late.window = w;
+    late.afterParts = 30;
+    VrmlSeparator *world = glimmora_test::squareWorld(SbColor(0, 1, 0));
+    for (int i = 0; i < 40; i++) {
+      SoCallback *cb = new SoCallback;
+      cb->setCallback(lateBurnCB, &burner);
+      world->addChild(cb);
+    }
+    late.texture = new VrmlTexture2;
+    world->addChild(late.texture);
+    WWWInline::setFetchURLCallBack(recordInlineFetch, nullptr);
+    WWWInline *in = new WWWInline;
+    in->name = "late.wrl";
+    in->expandedURL = "file:/late.wrl";
+    world->addChild(in);
+    const double partSeconds = WorldBudgets::kRenderSeconds / 20;
+    fast.rate = fast.firstRate = 0.02 * WorldBudgets::kRestingPictureSeconds / partSeconds;
+    RenderBudget::setClock(fastClock);
+    w->loadScene(world);
+    ASSERT_TRUE(pumpUntil([] { return late.came; }));
+    ASSERT_TRUE(pumpUntilIdle());
+    RenderBudget::setClock(nullptr);
+    fast = FastClock();
+    // The last try went through all forty parts.
+    ASSERT_GE(burner.seen.size(), 40u);
+    EXPECT_EQ(burner.seen.substr(burner.seen.size() - 40), std::string(40, 't')) << burner.seen;
+    EXPECT_FALSE(viewer->isFinishing());
+    EXPECT_EQ(viewer->getDetail(), RenderBudget::FULL_DETAIL) << burner.seen;
+    EXPECT_EQ(messageLine(w), " ");
+    EXPECT_EQ(middlePixel(win), 0x00ff00u);
+    if (kind == VrmlWindowArrival::INLINE) {
+      ASSERT_NE(late.inlineNode, nullptr);
+      EXPECT_TRUE(late.inlineNode->isLoaded()) << "the inline's world is in place";
+    }
+  }
+}
+
+// The message line speaks of motion only after a motion: a world too slow
+// to draw at any detail, just come, is said to be drawn whole. A motion
+// whose frames can draw nothing keeps the last picture on the screen
+// (not the background), and the line says why; at rest the picture is
+// finished whole.
+TEST_F(RenderBudgets, MotionIsNamedOnlyAfterAMotionWhoseEmptyFramesKeepTheLastPicture) {
+  Burner burner;
+  burner.burnsUpTo = RenderBudget::LOWEST_DETAIL;
+  w->loadScene(burningWorld(&burner));
+  std::string said, motion;
+  ASSERT_TRUE(pumpUntil([&] {
+    said = messageLine(w);
+    if (said.find("moves") != std::string::npos) motion = said;
+    return viewer->isUndrawable();
+  }));
+  ASSERT_TRUE(pumpUntil([&] {
+    said = messageLine(w);
+    if (said.find("moves") != std::string::npos) motion = said;
+    return !viewer->isUndrawable() && !viewer->isFinishing() && viewer->getDetail() == RenderBudget::FULL_DETAIL;
+  }));
+  EXPECT_EQ(motion, "") << "no motion was made";
+  ASSERT_TRUE(pumpUntilIdle());
+  EXPECT_EQ(middlePixel(win), 0x00ff00u);
+  EXPECT_EQ(messageLine(w), " ");
+
+  // A motion whose frames draw nothing at any detail.
+  glimmora_test::startKeyboardMotion(win);
+  EXPECT_TRUE(pumpUntil([&] {
+    said = messageLine(w);
+    return viewer->isUndrawable() && said.find("while it moves") != std::string::npos;
+  })) << said;
+  EXPECT_EQ(middlePixel(win), 0x00ff00u) << "the last picture, not the background";
+  glimmora_test::endKeyboardMotion();
+  ASSERT_TRUE(pumpUntilIdle());
+  EXPECT_EQ(viewer->getDetail(), RenderBudget::FULL_DETAIL);
+  EXPECT_FALSE(viewer->isUndrawable());
   EXPECT_EQ(messageLine(w), " ");
 }
 

@@ -15,10 +15,13 @@
 #include "SoCallbackAction.h"
 #include "SoComplexity.h"
 #include "SoComplexityElement.h"
+#include "SoCoordinate3.h"
 #include "SoCube.h"
 #include "SoGroup.h"
+#include "SoIndexedFaceSet.h"
 #include "SoSphere.h"
 #include "WWWInline.h"
+#include "WorldSession.h"
 
 namespace {
 
@@ -162,16 +165,28 @@ TEST_F(SceneSizeTest, CountsWhatTheShapesDraw) {
       {"sphere before its complexity", "#VRML V1.0 ascii\nSeparator { Sphere { } Complexity { value 1 } }", 8 * 5 * 5},
       {"complex sphere", "#VRML V1.0 ascii\nSeparator { Complexity { value 1 } Sphere { } }", 8 * 30 * 30},
       {"cylinder", "#VRML V1.0 ascii\nSeparator { Complexity { value 1 } Cylinder { } }", 6 * 64 * 8},
-      // The rest of the coordinates: the 4 there are, and the entry itself.
+      // The rest of the coordinates: at most the 4 there are; a triangle.
       {"face set of the rest",
        "#VRML V1.0 ascii\nSeparator { Coordinate3 { point [0 0 0, 1 0 0, 1 1 0, 0 1 0] }"
        " FaceSet { numVertices -1 } IndexedFaceSet { coordIndex [0, 1, 2, -1] } }",
-       4 + 1 + 4},
-      // Every entry costs its work, drawn or not.
+       4 + 1},
+      // A face of n vertices is n - 2 triangles, a polyline n - 1 segments,
+      // a strip n - 2 triangles; the ends of index lists draw nothing.
+      {"indexed sets",
+       "#VRML V1.0 ascii\nSeparator { IndexedFaceSet { coordIndex [0, 1, 2, -1, 0, 1, 2, 3, -1, 0, 1, 2, 3, 4] }"
+       " IndexedLineSet { coordIndex [0, 1, -1, 0, 1, 2, -1] }"
+       " IndexedTriangleStripSet { coordIndex [0, 1, 2, 3, -1, 0, 1, -1, -1] } }",
+       (1 + 2 + 3) + (1 + 2) + 2},
+      {"sets",
+       "#VRML V1.0 ascii\nSeparator { Coordinate3 { point [0 0 0, 1 0 0, 1 1 0, 0 1 0] }"
+       " FaceSet { numVertices [4, 3] } LineSet { numVertices [2, 3] } TriangleStripSet { numVertices [5] }"
+       " PointSet { numPoints 7 } QuadMesh { verticesPerRow 3 verticesPerColumn 4 } }",
+       (2 + 1) + (1 + 2) + 3 + 7 + 2 * 2 * 3},
+      // Runs too short to draw count nothing; a line of text at least one.
       {"faces of no vertices",
        "#VRML V1.0 ascii\nSeparator { FaceSet { numVertices [0, 0, 0] }"
        " LineSet { numVertices [0, 2] } AsciiText { string [\"\", \"\"] } }",
-       3 + 3 + 2},
+       0 + 1 + 2},
       // Screen-space complexity counts each solid at the most it may give.
       // 127 spheres: 1 + 2 + ... + 64.
       {"close spheres", spheres(6, "Complexity { type SCREEN_SPACE value 1 }"), 127u * 8192},
@@ -195,6 +210,73 @@ TEST_F(SceneSizeTest, CountsWhatTheShapesDraw) {
     EXPECT_EQ(SceneSize::withinLimit(root), c.primitives <= SceneSize::primitiveLimit);
     root->unref();
   }
+}
+
+// An indexed face set of n triangles, each written 0, 1, 2, -1 over three
+// coordinates.
+SoSeparator *triangleMesh(int triangles) {
+  SoSeparator *root = new SoSeparator;
+  root->ref();
+  SoCoordinate3 *points = new SoCoordinate3;
+  const SbVec3f corners[3] = {SbVec3f(0, 0, 0), SbVec3f(1, 0, 0), SbVec3f(0, 1, 0)};
+  points->point.setValues(0, 3, corners);
+  root->addChild(points);
+  SoIndexedFaceSet *faces = new SoIndexedFaceSet;
+  std::vector<int32_t> indices(size_t(triangles) * 4);
+  for (size_t i = 0; i < indices.size(); i++) indices[i] = i % 4 == 3 ? -1 : int32_t(i % 4);
+  faces->coordIndex.setValues(0, int(indices.size()), indices.data());
+  root->addChild(faces);
+  return root;
+}
+
+// The triangle cap holds the triangles drawn, not the entries of the index
+// lists: a mesh of 2 million triangles fits, one more is refused with its
+// count, which its Error box names.
+TEST_F(SceneSizeTest, TheTriangleCapCountsTrianglesAsDrawn) {
+  struct Case {
+    int triangles;
+    SceneSize::Verdict verdict;
+  } cases[] = {
+      {500001, SceneSize::FITS},
+      {1999999, SceneSize::FITS},
+      {2000000, SceneSize::FITS},
+      {2000001, SceneSize::TOO_MANY_PRIMITIVES},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.triangles);
+    SoSeparator *root = triangleMesh(c.triangles);
+    const SceneSize::Fit fit = SceneSize::fit(root, size_t(c.triangles) * 9);
+    EXPECT_EQ(fit.verdict, c.verdict);
+    EXPECT_EQ(fit.lowestPrimitives(), uint64_t(c.triangles));
+    EXPECT_EQ(SceneSize::countPrimitives(root, SceneSize::primitiveLimit),
+              std::min<uint64_t>(c.triangles, SceneSize::primitiveLimit + 1));
+    root->unref();
+  }
+  EXPECT_EQ(WorldSession::errorText(URL_TOO_MANY_TRIANGLES, 2000001),
+            "The world has more triangles than can be drawn, even at its lowest detail, cannot load data.\n"
+            "It draws 2 000 001 triangles (lines, points) at its lowest detail; one picture of a world may hold at "
+            "most 2 million.");
+  EXPECT_EQ(WorldSession::errorText(URL_TOO_MANY_TRIANGLES, 0), WorldSession::fetchErrorText(URL_TOO_MANY_TRIANGLES));
+}
+
+// An inlined world that takes the world past the cap is refused with the
+// count the whole world would draw.
+TEST_F(SceneSizeTest, AnInlineRefusedForItsTrianglesNamesTheCount) {
+  SoSeparator *world =
+      readBrowserScene("#VRML V1.0 ascii\nSeparator { WWWInline { name \"a.wrl\" } WWWInline { name \"b.wrl\" } }");
+  ASSERT_NE(world, nullptr);
+  SceneSize::World size;
+  size.start(100, SceneSize::noCap);
+  SoSeparator *first = triangleMesh(1500000), *second = triangleMesh(600000);
+  // Each read from its text, 9 bytes a triangle.
+  EXPECT_EQ(size.admit(world, world->getChild(0), first, 1500000 * 9), SceneSize::FITS);
+  EXPECT_EQ(size.refusedPrimitives(), 0u);
+  EXPECT_EQ(size.admit(world, world->getChild(1), second, 600000 * 9), SceneSize::TOO_MANY_PRIMITIVES);
+  EXPECT_EQ(size.refusedPrimitives(), 2100000u);
+  EXPECT_EQ(size.tally().drawnPrimitives(), 1500000u) << "the refused world is not counted in";
+  first->unref();
+  second->unref();
+  world->unref();
 }
 
 // A Complexity node holds for what follows it up to the end of the

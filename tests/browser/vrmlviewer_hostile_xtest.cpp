@@ -505,6 +505,8 @@ TEST_F(HostileWorlds, CopiesTheWorldCannotTakeAreRefusedBeforeTheyAreMade) {
   const std::vector<Box> boxes = takeErrorBoxes();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].title, "Error");
+  // The fourth world of points would take the world to four times 600 000
+  // points and the cube of their one small world: the box names that count.
   EXPECT_EQ(boxes[0].message,
-            std::string(WorldSession::fetchErrorText(URL_TOO_MANY_TRIANGLES)) + "\nfile:" + tmp.file("points.wrl"));
+            WorldSession::errorText(URL_TOO_MANY_TRIANGLES, 4 * 600000 + 12) + "\nfile:" + tmp.file("points.wrl"));
 }

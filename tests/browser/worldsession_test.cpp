@@ -47,7 +47,7 @@ class FakeView : public SessionView {
     progress.push_back(p);
   }
   void showBusy(bool on) override { busyShown.push_back(on); }
-  bool showError(UrlFetchErrorCode code, const char *url, const char *kind) override {
+  bool showError(UrlFetchErrorCode code, const char *url, const char *kind, uint64_t) override {
     errors.push_back({code, url != nullptr ? url : "", kind != nullptr ? kind : ""});
     return true;
   }

@@ -1,0 +1,96 @@
+// A world's memory in the main window, by the allocator's own figures
+// (the sanitizer's count of the bytes its heap holds, where it runs): a
+// big world's render caches stay within what its memory budget leaves
+// them at rest and after motions, and once the next world has come and
+// the world left is gone, the heap holds no more than that world needs.
+#include <gtest/gtest.h>
+
+#include <malloc.h>
+
+#include <cstddef>
+#include <string>
+
+#include "EventPump.h"
+#include "GraphDisposal.h"
+#include "MainWindowTestSupport.h"
+#include "NodeHeavyWorldText.h"
+#include "SoGLCacheContextElement.h"
+#include "SoGLRenderCache.h"
+#include "TestFiles.h"
+#include "VrmlViewer.h"
+#include "WorldSession.h"
+
+extern "C" size_t __sanitizer_get_current_allocated_bytes() __attribute__((weak));
+
+using glimmora_pump::pumpUntil;
+using glimmora_pump::pumpUntilIdle;
+
+namespace {
+
+// The bytes the heap holds, as the allocator in use counts them.
+size_t heapInUse() {
+  if (__sanitizer_get_current_allocated_bytes != nullptr) return __sanitizer_get_current_allocated_bytes();
+  const struct mallinfo2 info = mallinfo2();
+  return info.uordblks + info.hblkhd;
+}
+
+constexpr size_t kMB = size_t(1) << 20;
+
+// A world loaded, at rest, and the world before it gone whole.
+void loadAndRest(const std::string &path) {
+  glimmora_test::loadIntoMainWindow(path);
+  ASSERT_TRUE(pumpUntil([] { return GraphDisposal::waiting() == 0; }, 60));
+  ASSERT_TRUE(pumpUntilIdle(60));
+}
+
+// A ball-and-stick protein of 30 000 atoms and 12 000 bonds (about 6 MB,
+// each shape in a separator of its own, as molecule viewers write them),
+// its world held to a memory budget of 96 MB: reading it takes most of
+// it, its render caches have what is left. Drawn at rest, and after two
+// motions (whose frames make caches of their lower details), the caches
+// hold no more than that, and the heap no more than the small world
+// before it and the budget. The small world again: the heap is back to
+// about what it was with it (the render caches' lists, the lists kept for
+// the shapes and the graph all gone; kept, they hold some 50 MB).
+TEST(WorldMemory, ABigWorldStaysWithinItsBudgetAndGivesItsMemoryBack) {
+  VrmlViewer *w = glimmora_test::setUpMainWindow();
+  w->setWalkViewer(TRUE);
+  const Window win = w->getWalkViewer()->getNormalWindow();
+  glimmora_test::TempDir tmp;
+  const std::string small = tmp.file("small.wrl"), big = tmp.file("protein.wrl");
+  ASSERT_TRUE(glimmora_test::writeFile(small, "#VRML V1.0 ascii\nSeparator { Cube { } }\n"));
+  ASSERT_TRUE(glimmora_test::writeFile(big, glimmora_test::proteinWorldText(30000, 12000)));
+  WorldSession &session = w->getSession();
+  const WorldLimits limits = session.limits;
+  session.limits.readBytes = 96 * kMB;
+
+  loadAndRest(small);
+  const size_t before = heapInUse();
+
+  loadAndRest(big);
+  ASSERT_NE(w->getScene(), nullptr) << "the protein is shown";
+  const size_t allowed = SoGLRenderCache::getBytesAllowed();
+  EXPECT_LT(allowed, 96 * kMB);
+  EXPECT_LE(SoGLRenderCache::getBytesHeld(), allowed);
+  EXPECT_GT(SoGLRenderCache::getBytesHeld(), 0u) << "some of its parts are cached";
+  const size_t atRest = heapInUse();
+  EXPECT_LE(atRest, before + 128 * kMB) << (atRest - before) / kMB << " MB more than the small world";
+  for (int i = 0; i < 2; i++) {
+    glimmora_test::startKeyboardMotion(win);
+    glimmora_test::endKeyboardMotion();
+    ASSERT_TRUE(pumpUntilIdle(60));
+    EXPECT_LE(SoGLRenderCache::getBytesHeld(), allowed);
+    const size_t moved = heapInUse();
+    EXPECT_LE(moved, before + 128 * kMB) << (moved - before) / kMB << " MB more than the small world";
+  }
+
+  loadAndRest(small);
+  const size_t after = heapInUse();
+  EXPECT_LE(after, before + 24 * kMB) << (after - before) / kMB << " MB more than the small world before; caches "
+                                      << SoGLRenderCache::getBytesHeld() << ", lists waiting "
+                                      << SoGLCacheContextElement::getNumWaiting();
+  session.limits = limits;
+  w->loadScene(nullptr);
+}
+
+}  // namespace
