@@ -142,9 +142,6 @@ class FrameGovernor {
   // or more is not rendered: its four renders as it is would spend the
   // budget, and the test counts as ended by it.
   void runWireframeTest();
-  // The abort callback of a timing test's render (data: the action): stops
-  // it at the next separator when the user acts.
-  static int wireTestAbortCB(void *action);
 
   // Ticks of 2^14 microseconds from a monotonic clock, wrapping at 2^32.
   static uint32_t getTimeTicks();
@@ -157,6 +154,9 @@ class FrameGovernor {
   static float ticksToSeconds(uint32_t from, uint32_t to) { return static_cast<float>((to - from) * 0.016666667); }
 
  private:
+  // The abort callback of a timing test's render (data: the action): stops
+  // it at the next separator when the user acts.
+  static int wireTestAbortCB(void *action);
   // The render's abort callback (data: the governor): ends it once its
   // time budget is spent (or, in a timing test, when the user acts).
   static int worldAbortCB(void *governor);

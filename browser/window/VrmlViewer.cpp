@@ -87,9 +87,7 @@ void VrmlViewer::constructorCommon(SbBool buildNow) {
   // it tells (SessionView).
   session = new WorldSession(*this);
   WorldFraming::Target framed;
-  framed.viewport = [] {
-    return currentViewer != nullptr ? currentViewer->getViewportRegion() : SbViewportRegion(870, 672);
-  };
+  framed.viewport = [this] { return viewport(); };
   framed.shownCamera = [] { return currentViewer != nullptr ? currentViewer->getCamera() : nullptr; };
   framed.vistaPoints = &vistaPoints;
   framed.rescale = [this] {

@@ -76,6 +76,7 @@ void worldArrived(WalkViewerClass *walk, ExaminerViewerClass *examiner) {
 
 }  // namespace
 
+// The shown viewer's, else the main window's first size.
 SbViewportRegion VrmlViewer::viewport() const {
   return currentViewer != nullptr ? currentViewer->getViewportRegion() : SbViewportRegion(870, 672);
 }
