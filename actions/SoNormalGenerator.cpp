@@ -508,7 +508,6 @@ bool withinHalfCrease(const Units &units, float cosCrease) {
   const double crease = std::acos(std::max(-1.0, std::min(1.0, double(cosCrease))));
   return 2.0 * std::acos(std::max(-1.0, std::min(1.0, leastCos))) + 0.01 < crease;
 }
-}  // namespace
 
 // The smoothing of one position at a time. A point's normal is the sum of
 // the face normals of the points at its position that it takes, in the
@@ -526,31 +525,58 @@ bool withinHalfCrease(const Units &units, float cosCrease) {
 // without a finite normal), the crease angle is tested between the cells'
 // mean directions, and a point takes the sums of the cells its cell takes,
 // in the order the cells came: bounded work.
-void SoNormalGenerator::smoothRings(int *ring, float tol, float cosCrease) {
-  constexpr int kMostUnits = 64;
-  constexpr size_t kFew = 16;  // points at a position compared pair by pair
-  const int n = numVertexNormals;
-  const SbVec3f zero(0, 0, 0);
+class RingSmoothing {
+ public:
+  RingSmoothing(const SbVec3f *faces, SbVec3f *results, float tolerance, float crease, uint64_t &stepCount)
+      : faceNormals(faces), vertexNormals(results), tol(tolerance), cosCrease(crease), steps(stepCount) {}
+
+  // The points of point i's ring (none smoothed yet): each its normal.
+  void position(int *ring, int i) {
+    gatherMembers(ring, i);
+    const size_t k = members.size();
+    steps += k;
+    if (k == 1) {
+      SbVec3f sum = faceNormals[i];
+      sum.normalize();
+      vertexNormals[i] = sum;
+    } else if (k <= kFew) {
+      fewByPairs();
+    } else {
+      manyByUnits();
+    }
+  }
+
+ private:
+  static constexpr int kMostUnits = 64;
+  static constexpr size_t kFew = 16;  // points at a position compared pair by pair
   struct Unit {
     SbVec3f value, sum, result;
     NormalBits bits;
     int group;
     bool degenerate;
   };
-  std::vector<int> members, unitOf;
-  std::vector<Unit> units, groups;
-  std::vector<SbVec3f> results;
-  // Distinct normals of a large position, by open addressing.
-  std::vector<int> slotUnit;
-  std::vector<uint32_t> slotStamp;
-  uint32_t stamp = 0;
-  std::vector<int> cellGroup(6 * kSide * kSide + 2, -1);
-  std::vector<int> groupsUsed;
 
-  const auto degenerate = [&](const SbVec3f &f) { return equal(zero, f, tol) != FALSE; };
+  bool degenerate(const SbVec3f &f) const { return SoNormalGenerator::equal(SbVec3f(0, 0, 0), f, tol) != FALSE; }
+
+  // The members: the points of the ring through i in the order they came,
+  // each marked smoothed (-1) in the ring.
+  void gatherMembers(int *ring, int i) {
+    members.clear();
+    bool sorted = true;
+    int j = i;
+    do {
+      if (!members.empty() && j < members.back()) sorted = false;
+      members.push_back(j);
+      j = ring[j];
+    } while (j != i && j >= 0);
+    if (!sorted) std::sort(members.begin(), members.end());
+    for (int m : members) ring[m] = -1;
+  }
+
   // The normalised sum of the face normals of the members `take` says, in
   // their order (the first taken as it is).
-  const auto sumOf = [&](auto take) {
+  template <class Take>
+  SbVec3f sumOf(Take take) {
     SbVec3f sum;
     bool any = false;
     for (size_t m = 0; m < members.size(); m++) {
@@ -565,71 +591,75 @@ void SoNormalGenerator::smoothRings(int *ring, float tol, float cosCrease) {
     steps += members.size();
     sum.normalize();
     return sum;
-  };
-  const auto everyMember = [](size_t) { return true; };
+  }
 
-  uint32_t work = 0;
-  for (int i = 0; i < n; i++) {
-    SoLongWork::step(work);
-    if (ring[i] < 0) continue;  // smoothed with an earlier point
-    members.clear();
-    bool sorted = true;
-    int j = i;
-    do {
-      if (!members.empty() && j < members.back()) sorted = false;
-      members.push_back(j);
-      j = ring[j];
-    } while (j != i && j >= 0);
-    if (!sorted) std::sort(members.begin(), members.end());
-    for (int m : members) ring[m] = -1;
+  // Every member takes every other: one sum for all.
+  void allTakeAll() {
+    const SbVec3f all = sumOf([](size_t) { return true; });
+    for (int m : members) vertexNormals[m] = all;
+  }
+
+  // A few points: their faces compared pair by pair.
+  void fewByPairs() {
     const size_t k = members.size();
-    steps += k;
-    if (k == 1) {
-      SbVec3f sum = faceNormals[i];
-      sum.normalize();
-      vertexNormals[i] = sum;
-      continue;
-    }
-
-    if (k <= kFew) {
-      // Whether point b takes point a's face (and, the dot product being
-      // the same both ways, a takes b's unless one of them is degenerate).
-      bool allTakeAll = true;
-      for (size_t a = 0; a < k && allTakeAll; a++) {
-        const SbVec3f &fa = faceNormals[members[a]];
-        for (size_t b = a + 1; b < k && allTakeAll; b++) {
-          const SbVec3f &fb = faceNormals[members[b]];
-          steps++;
-          allTakeAll = fb.dot(fa) > cosCrease || bitsOf(fa) == bitsOf(fb) || (degenerate(fa) && degenerate(fb));
-        }
+    // Whether point b takes point a's face (and, the dot product being
+    // the same both ways, a takes b's unless one of them is degenerate).
+    bool all = true;
+    for (size_t a = 0; a < k && all; a++) {
+      const SbVec3f &fa = faceNormals[members[a]];
+      for (size_t b = a + 1; b < k && all; b++) {
+        const SbVec3f &fb = faceNormals[members[b]];
+        steps++;
+        all = fb.dot(fa) > cosCrease || bitsOf(fa) == bitsOf(fb) || (degenerate(fa) && degenerate(fb));
       }
-      if (allTakeAll) {
-        const SbVec3f all = sumOf(everyMember);
-        for (int m : members) vertexNormals[m] = all;
+    }
+    if (all) {
+      allTakeAll();
+      return;
+    }
+    results.resize(k);
+    for (size_t a = 0; a < k; a++) {
+      const SbVec3f &fa = faceNormals[members[a]];
+      const NormalBits ba = bitsOf(fa);
+      // A point whose face has the value of an earlier one's takes its sum.
+      size_t same = 0;
+      while (same < a && !(bitsOf(faceNormals[members[same]]) == ba)) same++;
+      if (same < a) {
+        results[a] = results[same];
         continue;
       }
-      results.resize(k);
-      for (size_t a = 0; a < k; a++) {
-        const SbVec3f &fa = faceNormals[members[a]];
-        const NormalBits ba = bitsOf(fa);
-        // A point whose face has the value of an earlier one's takes its sum.
-        size_t same = 0;
-        while (same < a && !(bitsOf(faceNormals[members[same]]) == ba)) same++;
-        if (same < a) {
-          results[a] = results[same];
-          continue;
-        }
-        const bool da = degenerate(fa);
-        results[a] = sumOf([&](size_t m) {
-          const SbVec3f &f = faceNormals[members[m]];
-          return da || bitsOf(f) == ba || f.dot(fa) > cosCrease;
-        });
-      }
-      for (size_t a = 0; a < k; a++) vertexNormals[members[a]] = results[a];
-      continue;
+      const bool da = degenerate(fa);
+      results[a] = sumOf([&](size_t m) {
+        const SbVec3f &f = faceNormals[members[m]];
+        return da || bitsOf(f) == ba || f.dot(fa) > cosCrease;
+      });
     }
+    for (size_t a = 0; a < k; a++) vertexNormals[members[a]] = results[a];
+  }
 
-    // The units, in the order their normals came.
+  // Many points: gathered into units first, whose results the members take.
+  void manyByUnits() {
+    gatherUnits();
+    if (units.size() <= static_cast<size_t>(kMostUnits)) {
+      if (unitsAllTakeAll()) {
+        allTakeAll();
+        return;
+      }
+      unitSums();
+    } else if (withinHalfCrease(units, cosCrease)) {
+      allTakeAll();
+      return;
+    } else {
+      cellSums();
+    }
+    for (size_t m = 0; m < members.size(); m++)
+      vertexNormals[members[m]] = units[static_cast<size_t>(unitOf[m])].result;
+  }
+
+  // The units, in the order their normals came, by open addressing; each
+  // member's unit.
+  void gatherUnits() {
+    const size_t k = members.size();
     units.clear();
     unitOf.resize(k);
     size_t slots = 32;
@@ -666,74 +696,106 @@ void SoNormalGenerator::smoothRings(int *ring, float tol, float cosCrease) {
       }
       unitOf[m] = u;
     }
+  }
+
+  // Whether every unit takes every other (units compared pair by pair).
+  bool unitsAllTakeAll() {
     const size_t d = units.size();
-    if (d <= static_cast<size_t>(kMostUnits)) {
-      bool allTakeAll = true;
-      for (size_t a = 0; a < d && allTakeAll; a++)
-        for (size_t b = a + 1; b < d && allTakeAll; b++) {
-          steps++;
-          allTakeAll = units[b].value.dot(units[a].value) > cosCrease || (units[a].degenerate && units[b].degenerate);
-        }
-      if (allTakeAll) {
-        const SbVec3f all = sumOf(everyMember);
-        for (int m : members) vertexNormals[m] = all;
-        continue;
+    bool all = true;
+    for (size_t a = 0; a < d && all; a++)
+      for (size_t b = a + 1; b < d && all; b++) {
+        steps++;
+        all = units[b].value.dot(units[a].value) > cosCrease || (units[a].degenerate && units[b].degenerate);
       }
-      for (size_t a = 0; a < d; a++) {
-        const Unit &ua = units[a];
-        units[a].result = sumOf([&](size_t m) {
-          const Unit &ub = units[static_cast<size_t>(unitOf[m])];
-          return &ub == &ua || ua.degenerate || ub.value.dot(ua.value) > cosCrease;
-        });
-      }
-    } else if (withinHalfCrease(units, cosCrease)) {
-      const SbVec3f all = sumOf(everyMember);
-      for (int m : members) vertexNormals[m] = all;
-      continue;
-    } else {
-      // Gathered by direction: each cell's normals summed in the order they
-      // came, its mean direction standing for them.
-      groups.clear();
-      for (Unit &u : units) {
-        const size_t cell = u.degenerate       ? cellGroup.size() - 2
-                            : !finite(u.value) ? cellGroup.size() - 1
-                                               : static_cast<size_t>(directionCell(u.value));
-        if (cellGroup[cell] < 0) {
-          cellGroup[cell] = static_cast<int>(groups.size());
-          groupsUsed.push_back(static_cast<int>(cell));
-          groups.push_back(Unit{zero, u.sum, zero, u.bits, -1, u.degenerate});
-        } else {
-          groups[static_cast<size_t>(cellGroup[cell])].sum += u.sum;
-        }
-        u.group = cellGroup[cell];
-      }
-      for (int cell : groupsUsed) cellGroup[static_cast<size_t>(cell)] = -1;
-      groupsUsed.clear();
-      for (Unit &g : groups) {
-        g.value = g.degenerate ? zero : g.sum;
-        if (!g.degenerate) g.value.normalize();
-      }
-      const size_t count = groups.size();
-      steps += static_cast<uint64_t>(count) * count;
-      for (size_t a = 0; a < count; a++) {
-        Unit &ga = groups[a];
-        SbVec3f sum;
-        bool any = false;
-        for (size_t b = 0; b < count; b++) {
-          const Unit &gb = groups[b];
-          if (b != a && !ga.degenerate && !(gb.value.dot(ga.value) > cosCrease)) continue;
-          if (any)
-            sum += gb.sum;
-          else
-            sum = gb.sum;
-          any = true;
-        }
-        sum.normalize();
-        ga.result = sum;
-      }
-      for (Unit &u : units) u.result = groups[static_cast<size_t>(u.group)].result;
+    return all;
+  }
+
+  // Each unit's result: the sum of the members whose units it takes.
+  void unitSums() {
+    for (size_t a = 0; a < units.size(); a++) {
+      const Unit &ua = units[a];
+      units[a].result = sumOf([&](size_t m) {
+        const Unit &ub = units[static_cast<size_t>(unitOf[m])];
+        return &ub == &ua || ua.degenerate || ub.value.dot(ua.value) > cosCrease;
+      });
     }
-    for (size_t m = 0; m < k; m++) vertexNormals[members[m]] = units[static_cast<size_t>(unitOf[m])].result;
+  }
+
+  // Each unit's result by the cells of direction (gatherCells): the sum of
+  // the cells its cell takes.
+  void cellSums() {
+    gatherCells();
+    const size_t count = groups.size();
+    steps += static_cast<uint64_t>(count) * count;
+    for (size_t a = 0; a < count; a++) {
+      Unit &ga = groups[a];
+      SbVec3f sum;
+      bool any = false;
+      for (size_t b = 0; b < count; b++) {
+        const Unit &gb = groups[b];
+        if (b != a && !ga.degenerate && !(gb.value.dot(ga.value) > cosCrease)) continue;
+        if (any)
+          sum += gb.sum;
+        else
+          sum = gb.sum;
+        any = true;
+      }
+      sum.normalize();
+      ga.result = sum;
+    }
+    for (Unit &u : units) u.result = groups[static_cast<size_t>(u.group)].result;
+  }
+
+  // The units gathered by direction: each cell's normals summed in the
+  // order they came, its mean direction standing for them.
+  void gatherCells() {
+    const SbVec3f zero(0, 0, 0);
+    groups.clear();
+    for (Unit &u : units) {
+      const size_t cell = u.degenerate       ? cellGroup.size() - 2
+                          : !finite(u.value) ? cellGroup.size() - 1
+                                             : static_cast<size_t>(directionCell(u.value));
+      if (cellGroup[cell] < 0) {
+        cellGroup[cell] = static_cast<int>(groups.size());
+        groupsUsed.push_back(static_cast<int>(cell));
+        groups.push_back(Unit{zero, u.sum, zero, u.bits, -1, u.degenerate});
+      } else {
+        groups[static_cast<size_t>(cellGroup[cell])].sum += u.sum;
+      }
+      u.group = cellGroup[cell];
+    }
+    for (int cell : groupsUsed) cellGroup[static_cast<size_t>(cell)] = -1;
+    groupsUsed.clear();
+    for (Unit &g : groups) {
+      g.value = g.degenerate ? zero : g.sum;
+      if (!g.degenerate) g.value.normalize();
+    }
+  }
+
+  const SbVec3f *faceNormals;
+  SbVec3f *vertexNormals;
+  const float tol, cosCrease;
+  uint64_t &steps;
+  // Work space kept from one position to the next.
+  std::vector<int> members, unitOf;
+  std::vector<Unit> units, groups;
+  std::vector<SbVec3f> results;
+  // Distinct normals of a large position, by open addressing.
+  std::vector<int> slotUnit;
+  std::vector<uint32_t> slotStamp;
+  uint32_t stamp = 0;
+  std::vector<int> cellGroup = std::vector<int>(6 * kSide * kSide + 2, -1);
+  std::vector<int> groupsUsed;
+};
+}  // namespace
+
+void SoNormalGenerator::smoothRings(int *ring, float tol, float cosCrease) {
+  RingSmoothing smoothing(faceNormals, vertexNormals, tol, cosCrease, steps);
+  uint32_t work = 0;
+  for (int i = 0; i < numVertexNormals; i++) {
+    SoLongWork::step(work);
+    if (ring[i] < 0) continue;  // smoothed with an earlier point
+    smoothing.position(ring, i);
   }
 }
 

@@ -10,6 +10,7 @@
 #include "ViewMemento.h"
 
 class SoCallback;
+class VrmlHistory;
 class VrmlSeparator;
 class WWWInline;
 struct WorldHints;
@@ -63,6 +64,9 @@ class SessionView {
     bool arrived = false;
     // Its location (empty: none), shown on the location line.
     SbString location;
+    // The worlds visited, this one current: the window's history list,
+    // Back, Forward and the bookmark show them.
+    const VrmlHistory *history = nullptr;
     // The view of the world left is handed back (ViewMemento), for its
     // history entry.
     bool handOverLeftView = false;

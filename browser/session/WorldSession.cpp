@@ -407,6 +407,7 @@ void WorldSession::showArrived(VrmlURL *request, bool withHistory, bool handOver
   show.cap = capNode();
   show.arrived = true;
   show.location = request->urlString;
+  show.history = &history;
   show.handOverLeftView = handOverLeftView;
   show.cameraName = request->cameraName;
   show.code = code;

@@ -50,6 +50,50 @@ FrameGovernor::~FrameGovernor() {
 
 void FrameGovernor::scheduleWireframeTest() { wireframeTestSensor->schedule(); }
 
+void FrameGovernor::worldLeft() {
+  world.hasTextures = 0;
+  world.hasLOD = 0;
+}
+
+void FrameGovernor::worldPlaced() {
+  world.firstFrames = NEW_WORLD_FRAME;
+  world.wireframeIsFaster = 0;
+}
+
+bool FrameGovernor::worldHolds(bool textures, bool lod) {
+  if (textures) world.hasTextures = 1;
+  if (lod) world.hasLOD = 1;
+  return world.hasTextures || world.hasLOD;
+}
+
+void FrameGovernor::chooseTexturing(int on) {
+  if (timing.isMoving)
+    world.savedTexturing = on;
+  else
+    setTexturing(on);
+}
+
+void FrameGovernor::setTexturing(int on) {
+  world.savedTexturing = VrmlTexture2::doRenderTraversal;
+  window.setTexturing(on);
+}
+
+void FrameGovernor::startRenderCB(void *governor, SoAction *action) {
+  static_cast<FrameGovernor *>(governor)->startRender(action);
+}
+
+void FrameGovernor::finishRenderCB(void *governor, SoAction *action) {
+  static_cast<FrameGovernor *>(governor)->finishRender(action);
+}
+
+void FrameGovernor::startMotionCB(void *governor, SoXtViewer *) {
+  static_cast<FrameGovernor *>(governor)->startMotion();
+}
+
+void FrameGovernor::finishMotionCB(void *governor, SoXtViewer *) {
+  static_cast<FrameGovernor *>(governor)->finishMotion();
+}
+
 void FrameGovernor::wireframeTestCB(void *governor, SoSensor *) {
   static_cast<FrameGovernor *>(governor)->runWireframeTest();
 }
@@ -73,13 +117,14 @@ void FrameGovernor::worldShownCB(void *governor, int detail, SbBool drawn, SbBoo
   const int isDrawn = drawn ? 1 : 0;
   const int isMoved = moved ? 1 : 0;
   // A whole picture is no longer one given up.
-  const int capped = detail == RenderBudget::FULL_DETAIL && drawn ? 0 : g->restingCapped;
-  if (g->shownDetail == detail && g->shownDrawn == isDrawn && g->shownMoved == isMoved && g->restingCapped == capped)
+  const int capped = detail == RenderBudget::FULL_DETAIL && drawn ? 0 : g->picture.capped;
+  if (g->picture.detail == detail && g->picture.drawn == isDrawn && g->picture.moved == isMoved &&
+      g->picture.capped == capped)
     return;
-  g->shownDetail = detail;
-  g->shownDrawn = isDrawn;
-  g->shownMoved = isMoved;
-  g->restingCapped = capped;
+  g->picture.detail = detail;
+  g->picture.drawn = isDrawn;
+  g->picture.moved = isMoved;
+  g->picture.capped = capped;
   // A fetch under way keeps the line; its end shows the resting text.
   g->window.showRestingMessage();
 }
@@ -89,9 +134,9 @@ void FrameGovernor::worldDrawingCB(void *governor, double share) {
   const int percent = share < 0.0 ? -1 : static_cast<int>(share * 100.0);
   // Given up past the cap, until the tries start again.
   const int capped = share == RenderBudget::DRAWING_CAPPED ? 1 : 0;
-  if (g->drawingPercent == percent && g->restingCapped == capped) return;
-  g->drawingPercent = percent;
-  g->restingCapped = capped;
+  if (g->picture.drawingPercent == percent && g->picture.capped == capped) return;
+  g->picture.drawingPercent = percent;
+  g->picture.capped = capped;
   g->window.showRestingMessage();
 }
 
@@ -129,8 +174,7 @@ void FrameGovernor::startRender(SoAction *action) {
   }
   VrmlLOD::stressFactor = 1.0f / t.stress;
 
-  SoText2 *overlayText = VrmlViewer::overlayText;
-  if (VrmlViewer::displayStats && overlayText != nullptr && t.isMoving && shown != nullptr) {
+  if (displayStats && overlayText != nullptr && t.isMoving && shown != nullptr) {
     const uint32_t ticks = t.frameStartTime - t.statsStartTime;
     if (t.timesRendered > 0 && ticks > 120) {
       char text[48];
@@ -143,13 +187,14 @@ void FrameGovernor::startRender(SoAction *action) {
     }
   }
 
-  if (degradeLevel == 1 && shown != nullptr) shown->setDrawStyle(SoXtViewer::MOVE_STYLE, SoXtViewer::STYLE_WIREFRAME);
+  if (world.degradeLevel == 1 && shown != nullptr)
+    shown->setDrawStyle(SoXtViewer::MOVE_STYLE, SoXtViewer::STYLE_WIREFRAME);
   t.timesRendered++;
 
   // A first render the viewer showed at once (no world was on show) is
   // the new world's first picture: no frame goes into the front buffer.
-  if (renderInFrontCountdown == 2 && takeFirstRenderShown()) renderInFrontCountdown = 1;
-  if (renderInFrontCountdown == 2) {
+  if (world.firstFrames == FRONT_BUFFER_FRAME && takeFirstRenderShown()) world.firstFrames = LAST_FIRST_FRAME;
+  if (world.firstFrames == FRONT_BUFFER_FRAME) {
     // The frames after this one go back to the viewer's own buffer (the
     // back one when it is double-buffered), not to whatever the context
     // was left drawing into: a front buffer left in use would put every
@@ -169,7 +214,7 @@ void FrameGovernor::startRender(SoAction *action) {
 
   // The budget and the detail of this render. A new world is drawn whole
   // until a picture of it shows otherwise.
-  if (renderInFrontCountdown == 3) worldShownCB(this, RenderBudget::FULL_DETAIL, TRUE, FALSE);
+  if (world.firstFrames == NEW_WORLD_FRAME) worldShownCB(this, RenderBudget::FULL_DETAIL, TRUE, FALSE);
   RenderBudget::setShownCallback(worldShownCB, this);
   RenderBudget::setDrawingCallback(worldDrawingCB, this);
   SoGLRenderAction *render = static_cast<SoGLRenderAction *>(action);
@@ -275,42 +320,43 @@ void FrameGovernor::endWorldRender(SoGLRenderAction *action, SbBool ended) {
   // slices: it says nothing of a render's cost.
   if (!testRunning && !RenderBudget::isFinishing()) lastRenderCost = RenderBudget::clockSeconds() - renderStartClock;
   action->setAbortCallback(nullptr, nullptr);
-  const int step = renderInFrontCountdown;
-  if (step <= 0) return;
-  if (step == 2) {
+  const FirstFrames step = world.firstFrames;
+  if (step == FIRST_FRAMES_OVER) return;
+  if (step == FRONT_BUFFER_FRAME) {
     glFlush();
     glDrawBuffer(static_cast<GLenum>(timing.savedBufferMode));
-  } else if (step == 1) {
+  } else if (step == LAST_FIRST_FRAME) {
     window.resetFetchMessageSoon();
     // A world whose first frames outran the budget is not timed further.
-    if (!ended && !hasLOD && !hasTextures) {
-      wireframeTestRequested = 1;
+    if (!ended && !world.hasLOD && !world.hasTextures) {
+      world.wireframeTestRequested = 1;
       scheduleWireframeTest();
     }
   }
-  renderInFrontCountdown = ended && step == 3 ? 1 : step - 1;
+  // A first frame ended early stands for the front-buffer frame too.
+  world.firstFrames = ended && step == NEW_WORLD_FRAME ? LAST_FIRST_FRAME : static_cast<FirstFrames>(step - 1);
 }
 
 void FrameGovernor::startMotion() {
   Timing &t = timing;
   t.timesRendered = -1;
   t.isMoving = 1;
-  if (VrmlViewer::overlayText != nullptr) VrmlViewer::overlayText->string.setValue("");
-  savedTexturing = VrmlTexture2::doRenderTraversal;
+  if (overlayText != nullptr) overlayText->string.setValue("");
+  world.savedTexturing = VrmlTexture2::doRenderTraversal;
   if (!window.preferences.degradeDuringMoves) return;
   WWWInline::deferAddingDataToScene(TRUE);
   VrmlLOD::isDegrading = 1;
   if (!(t.lastFrameDur > t.allowedFrameDur)) return;
-  if (hasLOD) {
-    degradeLevel = 3;
+  if (world.hasLOD) {
+    world.degradeLevel = 3;
     t.stress = t.lastFrameDur / t.allowedFrameDur;
     if (t.stress > t.stressMax) t.stress = t.stressMax;
     VrmlLOD::stressFactor = 1.0f / t.stress;
-  } else if (hasTextures) {
-    degradeLevel = 2;
-    window.setTexturing(FALSE);
-  } else if (wireframeIsFaster) {
-    degradeLevel = 1;
+  } else if (world.hasTextures) {
+    world.degradeLevel = 2;
+    setTexturing(FALSE);
+  } else if (world.wireframeIsFaster) {
+    world.degradeLevel = 1;
   }
 }
 
@@ -319,17 +365,17 @@ void FrameGovernor::finishMotion() {
   t.timesRendered = -1;
   t.isMoving = 0;
   t.canDoWireframeTest = 0;
-  if (VrmlViewer::overlayText != nullptr) VrmlViewer::overlayText->string.setValue("");
+  if (overlayText != nullptr) overlayText->string.setValue("");
   const bool waiting = WWWInline::getNumDeferred() > 0;
   WWWInline::deferAddingDataToScene(FALSE);
   if (waiting) window.enableAnchorPicking(pickingGraph(window));
-  degradeLevel = 0;
+  world.degradeLevel = 0;
   VrmlLOD::isDegrading = 0;
   if (t.stress > 1.0f) {
     t.stress = 1.0f;
     VrmlLOD::stressFactor = 1.0f;
   }
-  window.setTexturing(savedTexturing);
+  setTexturing(world.savedTexturing);
   SoXtViewer *shown = window.getCurrentViewer();
   if (shown != nullptr) {
     shown->setDrawStyle(SoXtViewer::MOVE_STYLE, SoXtViewer::STYLE_SAME_AS_STILL);
@@ -353,7 +399,7 @@ void FrameGovernor::runWireframeTest() {
   // up the viewers' count of first frames while the window's stays, and a
   // shown frame would later be drawn into the front buffer, leaving a back
   // buffer without the world on the screen.
-  if (renderInFrontCountdown > 0) return;
+  if (world.firstFrames != FIRST_FRAMES_OVER) return;
   t.wireframeTestWasAborted = (t.isMoving || !t.canDoWireframeTest) ? 1 : 0;
   SoXtViewer *shown = window.getCurrentViewer();
   SoSceneManager *manager = shown != nullptr ? shown->getSceneManager() : nullptr;
@@ -366,14 +412,14 @@ void FrameGovernor::runWireframeTest() {
   // more. The test is not run, and counts as ended by its budget.
   if (lastRenderCost * 4.0 >= WorldBudgets::kRenderSeconds) {
     t.wireframeTestWasAborted = 1;
-    wireframeTestRequested = 0;
+    world.wireframeTestRequested = 0;
     return;
   }
   // The world's abort callback (set as each render starts) ends a test
   // render when the user acts, unless a world's first frames asked for the
   // test, and when the test's renders together have spent one budget.
   testRunning = 1;
-  testStopsOnEvents = wireframeTestRequested ? 0 : 1;
+  testStopsOnEvents = world.wireframeTestRequested ? 0 : 1;
   RenderBudget::start();
   auto renderOnce = [&](bool wireframe) {
     if (wireframe) shown->setDrawStyle(SoXtViewer::MOVE_STYLE, SoXtViewer::STYLE_WIREFRAME);
@@ -390,9 +436,9 @@ void FrameGovernor::runWireframeTest() {
   const float normalDur = t.lastFrameDur;
   for (int i = 0; i < 4 && more(); i++) renderOnce(true);
   testRunning = testStopsOnEvents = 0;
-  if (!t.wireframeTestWasAborted && t.lastFrameDur < wireframeFactor * normalDur) wireframeIsFaster = 1;
+  if (!t.wireframeTestWasAborted && t.lastFrameDur < world.wireframeFactor * normalDur) world.wireframeIsFaster = 1;
   shown->setDrawStyle(SoXtViewer::MOVE_STYLE, SoXtViewer::STYLE_SAME_AS_STILL);
-  wireframeTestRequested = 0;
+  world.wireframeTestRequested = 0;
 }
 
 int FrameGovernor::wireTestAbortCB(void *data) {

@@ -11,6 +11,9 @@ class SoGLRenderAction;
 class SoIdleSensor;
 class SoSensor;
 class SoState;
+class SoText2;
+class SoXtViewer;
+class VrmlSeparator;
 class VrmlViewer;
 
 // The main window's frame-rate governor: two callback nodes around the
@@ -29,7 +32,8 @@ class VrmlViewer;
 //
 // Each window owns one, which keeps what the world on display holds and
 // how motion is degraded for it; the frame timing is shared by all of them
-// (one GL, one clock).
+// (one GL, one clock). Its state is its own: the window and the tests
+// read it and tell the governor what happened.
 class FrameGovernor {
  public:
   explicit FrameGovernor(VrmlViewer &window);
@@ -37,8 +41,7 @@ class FrameGovernor {
   FrameGovernor(const FrameGovernor &) = delete;
   FrameGovernor &operator=(const FrameGovernor &) = delete;
 
-  // The frame timing every window's renders share (the window keeps its
-  // names for them: VrmlViewer::isMoving and its peers).
+  // The frame timing every window's renders share.
   struct Timing {
     int isMoving = 0;             // a viewer motion is in progress
     int timesRendered = -1;       // frames since the motion or statistics period began
@@ -52,38 +55,85 @@ class FrameGovernor {
     int canDoWireframeTest = 1;       // a render happened since the last motion ended
     int wireframeTestWasAborted = 1;  // the last timing test was not completed
   };
-  static Timing timing;
+  static const Timing &getTiming() { return timing; }
 
-  // What the world on display holds, and how motion is degraded for it.
-  int hasTextures = 0;
-  int hasLOD = 0;
-  int savedTexturing = 1;
-  int degradeLevel = 0;  // 0 none, 1 wireframe, 2 no textures, 3 LOD stress
-  int wireframeIsFaster = 0;
-  int wireframeTestRequested = 0;
-  float wireframeFactor = 0.8f;
-  // Frames left before the one drawn into the front buffer (3 after every
-  // world load).
-  int renderInFrontCountdown = 0;
+  // A new world's first frames, one state a frame: the first is drawn
+  // whole; the second into the front buffer (so that the user sees the
+  // world being built), unless a viewer showed the first at once; after
+  // the last the buffer is the viewer's own again and the wireframe timing
+  // test is asked for.
+  enum FirstFrames : int { FIRST_FRAMES_OVER = 0, LAST_FIRST_FRAME = 1, FRONT_BUFFER_FRAME = 2, NEW_WORLD_FRAME = 3 };
+
+  // What the world on display holds, how motion is degraded for it, and
+  // which of its first frames comes next.
+  struct World {
+    int hasTextures = 0;
+    int hasLOD = 0;
+    int savedTexturing = 1;
+    int degradeLevel = 0;  // 0 none, 1 wireframe, 2 no textures, 3 LOD stress
+    int wireframeIsFaster = 0;
+    int wireframeTestRequested = 0;
+    float wireframeFactor = 0.8f;
+    FirstFrames firstFrames = FIRST_FRAMES_OVER;
+  };
+  const World &getWorld() const { return world; }
+
   // What the picture shown holds (RenderBudget's detail, and whether it
   // was drawn): the window's message line follows at rest.
-  int shownDetail = 0;
-  int shownDrawn = 1;
-  // ... and whether the user moved since the world was last shown whole.
-  int shownMoved = 0;
-  // How far the picture at rest being finished has got, in percent (-1:
-  // none is).
-  int drawingPercent = -1;
-  // The picture at rest was given up past its cap.
-  int restingCapped = 0;
+  struct Picture {
+    int detail = 0;
+    int drawn = 1;
+    // ... and whether the user moved since the world was last shown whole.
+    int moved = 0;
+    // How far the picture at rest being finished has got, in percent (-1:
+    // none is).
+    int drawingPercent = -1;
+    // The picture at rest was given up past its cap.
+    int capped = 0;
+  };
+  const Picture &getPicture() const { return picture; }
+
+  // The world on display goes: what it held is forgotten.
+  void worldLeft();
+  // A new world is in place: its first frames start (the viewers count
+  // NEW_WORLD_FRAME of them too), and whether wireframe is faster for it
+  // is not known.
+  void worldPlaced();
+  // The world on display (or what came into it) holds textures or levels
+  // of detail; answers whether it holds either, as far as is known.
+  bool worldHolds(bool textures, bool lod);
+  // The user chose texturing on or off (the Detail items): during a
+  // motion, what its end brings back.
+  void chooseTexturing(int on);
+  // --- the frames-per-second overlay (GLIMMORA_STATS) ---
+  // Whether it is shown (set once, from the environment, by the first
+  // window), the overlay scene and its text (made by the first
+  // addOverlayScene), which the governor writes the rate into while the
+  // user moves.
+  static void showStats(bool on) { displayStats = on ? 1 : 0; }
+  static bool showsStats() { return displayStats != 0; }
+  static VrmlSeparator *getOverlayScene() { return overlaySceneSep; }
+  static SoText2 *getOverlayText() { return overlayText; }
+  // Gives the shown viewer the overlay scene (when the overlay is shown).
+  void addOverlayScene();
+
+  // The last render of the world took this long (tests: what a slower
+  // machine's would take).
+  static void renderTook(float seconds) { timing.lastFrameDur = seconds; }
 
   // At the start and the end of every render of the world (the callback
-  // nodes around it; other actions are passed over).
+  // nodes around it; other actions are passed over), and the same as
+  // callbacks of those nodes (data: the governor).
   void startRender(SoAction *action);
   void finishRender(SoAction *action);
-  // At the start and the end of a viewer's motion.
+  static void startRenderCB(void *governor, SoAction *action);
+  static void finishRenderCB(void *governor, SoAction *action);
+  // At the start and the end of a viewer's motion, and the same as the
+  // viewers' callbacks (data: the governor).
   void startMotion();
   void finishMotion();
+  static void startMotionCB(void *governor, SoXtViewer *viewer);
+  static void finishMotionCB(void *governor, SoXtViewer *viewer);
   // Asks for the wireframe timing test when the loop is next idle.
   void scheduleWireframeTest();
   // Renders the world four times as it is and four times in wireframe;
@@ -92,9 +142,6 @@ class FrameGovernor {
   // or more is not rendered: its four renders as it is would spend the
   // budget, and the test counts as ended by it.
   void runWireframeTest();
-  // The abort callback of a timing test's render (data: the action): stops
-  // it at the next separator when the user acts.
-  static int wireTestAbortCB(void *action);
 
   // Ticks of 2^14 microseconds from a monotonic clock, wrapping at 2^32.
   static uint32_t getTimeTicks();
@@ -107,6 +154,9 @@ class FrameGovernor {
   static float ticksToSeconds(uint32_t from, uint32_t to) { return static_cast<float>((to - from) * 0.016666667); }
 
  private:
+  // The abort callback of a timing test's render (data: the action): stops
+  // it at the next separator when the user acts.
+  static int wireTestAbortCB(void *action);
   // The render's abort callback (data: the governor): ends it once its
   // time budget is spent (or, in a timing test, when the user acts).
   static int worldAbortCB(void *governor);
@@ -132,8 +182,18 @@ class FrameGovernor {
   bool eventWaits();
   // The shown viewer's render of the world for the timing test.
   void doTestRender();
+  // Texturing on or off through the window, what it was kept to come back
+  // to.
+  void setTexturing(int on);
 
   static TickClock *tickClock;
+  static Timing timing;
+  static int displayStats;
+  static VrmlSeparator *overlaySceneSep;
+  static SoText2 *overlayText;
+
+  World world;
+  Picture picture;
 
   VrmlViewer &window;
   SoIdleSensor *wireframeTestSensor = nullptr;

@@ -47,7 +47,6 @@
 VrmlViewer *viewer = nullptr;
 SoXtViewer *VrmlViewer::currentViewer = nullptr;
 int VrmlViewer::firstTime = 1;
-int VrmlViewer::displayStats = 0;
 
 VrmlViewer::VrmlViewer(Widget parent, const char *name, SbBool buildInsideParent)
     : SoXtComponent(parent, name, buildInsideParent) {
@@ -68,7 +67,7 @@ void VrmlViewer::constructorCommon(SbBool buildNow) {
     WWWInline::setFetchURLCallBack(fetchInlineURL, this);
     VrmlTexture2::setFetchURLCallBack(fetchTextureURL, this);
     firstTime = 0;
-    if (getenv("GLIMMORA_STATS") != nullptr) displayStats = 1;
+    if (getenv("GLIMMORA_STATS") != nullptr) FrameGovernor::showStats(true);
   }
   currentViewer = nullptr;
   sceneInfo = "";
@@ -88,9 +87,7 @@ void VrmlViewer::constructorCommon(SbBool buildNow) {
   // it tells (SessionView).
   session = new WorldSession(*this);
   WorldFraming::Target framed;
-  framed.viewport = [] {
-    return currentViewer != nullptr ? currentViewer->getViewportRegion() : SbViewportRegion(870, 672);
-  };
+  framed.viewport = [this] { return viewport(); };
   framed.shownCamera = [] { return currentViewer != nullptr ? currentViewer->getCamera() : nullptr; };
   framed.vistaPoints = &vistaPoints;
   framed.rescale = [this] {
@@ -110,14 +107,14 @@ void VrmlViewer::constructorCommon(SbBool buildNow) {
 
   setIconTitle("Glimmora");
   updateWindowTitle();
-  setFetchingState(FETCH_IDLE);
+  session->setFetchingState(FETCH_IDLE);
   resetFetchMessageSensor = new SoIdleSensor(resetFetchMessageCB, this);
   messageAlarm = new SoAlarmSensor(doMessageAlarmCB, this);
 }
 
 // The outside browser was asked to show a page.
 static void browserContactedCB(void *window) {
-  static_cast<VrmlViewer *>(window)->setFetchingState(VrmlViewer::FETCH_REQUESTED);
+  static_cast<VrmlViewer *>(window)->getSession().setFetchingState(VrmlViewer::FETCH_REQUESTED);
 }
 
 void VrmlViewer::findOutsideBrowser() {
@@ -137,7 +134,7 @@ SbBool VrmlViewer::fetchHTMLFromBrowser(const SbString &url, const SbString &cam
 
 VrmlViewer::~VrmlViewer() {
   GraphDisposal::forgetGoneCallback(this);
-  purgeOutstandingURLRequests();
+  session->getQueue()->purge();
   // The session ends its queue (every request, its transfer) and its
   // inline fetches.
   delete session;
@@ -158,7 +155,6 @@ VrmlViewer::~VrmlViewer() {
     for (Cursor c : {chrome->busyCursor, chrome->anchorCursor})
       if (c != 0) XFreeCursor(XtDisplay(getWidget()), c);
   }
-  free(lastMessage);
   chrome->release(this);
   delete chrome;
   chrome = nullptr;
@@ -175,8 +171,8 @@ void setupViewer(SoXtViewer *v, const char *componentTitle, SoNode *root, VrmlVi
   v->setSceneGraph(root);
   v->setEventCallback(VrmlViewer::eventCB, window);
   v->setAutoRedraw(FALSE);
-  v->addStartCallback(VrmlViewer::startMotionCB, window);
-  v->addFinishCallback(VrmlViewer::finishedMotionCB, window);
+  v->addStartCallback(FrameGovernor::startMotionCB, &window->getGovernor());
+  v->addFinishCallback(FrameGovernor::finishMotionCB, &window->getGovernor());
 }
 }  // namespace
 
@@ -199,6 +195,7 @@ Widget VrmlViewer::buildWidget(Widget parent) {
   chrome->msgArea = XtVaCreateManagedWidget("msgArea", xmLabelWidgetClass, form, XmNalignment, XmALIGNMENT_BEGINNING,
                                             XmNlabelString, blank, nullptr);
   XmStringFree(blank);
+  messageLine.setLabel(chrome->msgArea);
   Widget logo =
       buildColorButton(form, MAKER_LOGO_BUTTON, ToolbarPictures::makerLogo(), TRUE, "KRV_Logo", "KRV_Logo2", "krvLogo");
   chrome->bottomLogo = logo;
@@ -250,7 +247,7 @@ void VrmlViewer::setWalkViewer(int walk) {
     target->show();
   }
   currentViewer = target;
-  if (displayStats) addOverlayScene();
+  governor.addOverlayScene();
 }
 
 int VrmlViewer::isHeadlightOn() const { return root->findChild(headlight) >= 0; }
@@ -316,24 +313,6 @@ const unsigned char anchorCursorBits[] = {
     0xe0, 0x00, 0x00, 0xc0, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0xde, 0x03, 0x00, 0x21, 0x04, 0x80, 0x40, 0x08,
     0x80, 0x7f, 0x08, 0x80, 0x40, 0x08, 0x00, 0x21, 0x04, 0x00, 0xde, 0x03, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
 
-// The text's width in pixels. Motif measures in 16 bits, which a long
-// text overflows: it is measured in pieces short enough for that, and the
-// pieces' widths are added.
-long textWidth(XmFontList fonts, const char *text) {
-  const size_t piece = 128;
-  const size_t length = strlen(text);
-  long width = 0;
-  size_t at = 0;
-  do {
-    const std::string part(text + at, std::min(piece, length - at));
-    XmString s = XmStringCreateLocalized(const_cast<char *>(part.c_str()));
-    width += XmStringWidth(fonts, s);
-    XmStringFree(s);
-    at += part.size();
-  } while (at < length);
-  return width;
-}
-
 }  // namespace
 
 const char *const VrmlViewer::budgetDetailTexts[] = {
@@ -349,87 +328,16 @@ const char *const VrmlViewer::cappedTexts[] = {
 const char *const VrmlViewer::notDrawnText =
     " The world takes too long to draw while it moves, even at the lowest detail: it is drawn whole at rest.";
 
-void VrmlViewer::setFetchingMessage(const char *text) {
-  fetchingMessage = text != nullptr ? text : " ";
-  if (!urlMessageShown) setTruncatedMessage(chrome->msgArea, fetchingMessage.getString());
-}
-
-void VrmlViewer::setURLMessage(const char *text) {
-  if (text != nullptr && text[0] != '\0') {
-    urlMessageShown = 1;
-    setTruncatedMessage(chrome->msgArea, text);
-  } else {
-    urlMessageShown = 0;
-    setTruncatedMessage(chrome->msgArea, fetchingMessage.getString());
-  }
-}
-
-void VrmlViewer::setTruncatedMessage(Widget label, const char *given) {
-  if (label == nullptr) return;
-  if (given == nullptr || given[0] == '\0') given = " ";
-  // A text of a world (an anchor's URL) may be megabytes long: only its
-  // beginning and end can be shown.
-  const SbString capped = shownText(given);
-  const char *text = capped.getString();
-  if (lastMessage != nullptr && strcmp(lastMessage, text) == 0) return;
-
-  XmFontList fonts = nullptr;
-  Dimension labelWidth = 0;
-  XtVaGetValues(label, XmNfontList, &fonts, XmNwidth, &labelWidth, nullptr);
-  static long ellipsisWidth = -1;
-  static const char ellipsis[] = "...";
-  if (ellipsisWidth < 0) ellipsisWidth = textWidth(fonts, ellipsis);
-
-  const int length = static_cast<int>(strlen(text));
-  long width = textWidth(fonts, text);
-  SbString shown(text);
-  if (width > labelWidth && ellipsisWidth < labelWidth) {
-    // Remove characters around the middle until the rest and "..." fit:
-    // middle, middle + 1, middle - 1, middle + 2, ...
-    const long limit = static_cast<long>(labelWidth) - 10;
-    char one[2] = {0, 0};
-    auto charWidth = [&](int at) {
-      one[0] = text[at];
-      return textWidth(fonts, one);
-    };
-    int first = length / 2, last = first;  // removed run [first, last]
-    if (first <= 0) return;
-    width += ellipsisWidth - charWidth(first);
-    bool right = true;
-    while (width > limit) {
-      if (right && last + 1 < length) {
-        width -= charWidth(++last);
-      } else {
-        if (first - 1 <= 0) return;  // would reach the first character: left as it was
-        width -= charWidth(--first);
-      }
-      right = !right;
-    }
-    shown = SbString(text).getSubString(0, first - 1);
-    shown += ellipsis;
-    shown += text + last + 1;
-  }
-  XmString s = XmStringCreateLocalized(const_cast<char *>(shown.getString()));
-  XtVaSetValues(label, XmNlabelString, s, nullptr);
-  XmStringFree(s);
-  if (XtIsRealized(label)) {
-    XFlush(XtDisplay(label));
-    XmUpdateDisplay(label);
-  }
-  free(lastMessage);
-  lastMessage = strdup(text);
-}
-
 void VrmlViewer::highlightURL(const SbString &url, void *window, WWWAnchor *anchor) {
   VrmlViewer *w = static_cast<VrmlViewer *>(window);
   // While a world is fetched the pointer stays busy (setCursor).
   if (url.getLength() == 0) {
     w->setCursor(NORMAL_CURSOR);
-    w->setURLMessage(nullptr);
+    w->messageLine.showURL(nullptr);
     w->setDescriptionMessage(nullptr);
   } else {
     w->setCursor(ANCHOR_CURSOR);
-    w->setURLMessage(url.getString());
+    w->messageLine.showURL(url.getString());
     if (anchor != nullptr && anchor->description.getValue().getLength() > 0)
       w->setDescriptionMessage(anchor->description.getValue().getString());
   }
@@ -493,11 +401,11 @@ void VrmlViewer::setCursor(int kind) {
 
 void VrmlViewer::doMessageAlarmCB(void *window, SoSensor *) {
   VrmlViewer *w = static_cast<VrmlViewer *>(window);
-  if (w->session->getFetchingState() == FETCH_REQUESTED) w->setFetchingState(FETCH_IDLE);
+  if (w->session->getFetchingState() == FETCH_REQUESTED) w->session->setFetchingState(FETCH_IDLE);
 }
 
 void VrmlViewer::showRestingMessage() {
-  if (session->getFetchingState() == FETCH_IDLE) setFetchingState(FETCH_IDLE);
+  if (session->getFetchingState() == FETCH_IDLE) session->setFetchingState(FETCH_IDLE);
 }
 
 void VrmlViewer::resetFetchMessageSoon() { resetFetchMessageSensor->schedule(); }
@@ -505,5 +413,5 @@ void VrmlViewer::resetFetchMessageSoon() { resetFetchMessageSensor->schedule(); 
 void VrmlViewer::resetFetchMessageCB(void *window, SoSensor *) {
   VrmlViewer *w = static_cast<VrmlViewer *>(window);
   w->setCursor(NORMAL_CURSOR);
-  if (w->session->getQueue()->getRequests().getLength() == 0) w->setFetchingState(FETCH_IDLE);
+  if (w->session->getQueue()->getRequests().getLength() == 0) w->session->setFetchingState(FETCH_IDLE);
 }

@@ -9,6 +9,7 @@
 
 #include "BrowserViewers.h"
 #include "FrameGovernor.h"
+#include "MessageLine.h"
 #include "Preferences.h"
 #include "SbColor.h"
 #include "SbPList.h"
@@ -89,44 +90,27 @@ class VrmlViewer : public SoXtComponent, public SessionView {
   void setMotionSpeed(float s);
   static SbBool eventCB(void *window, XAnyEvent *event);
 
-  // --- the world session's ways in, kept for callers (VrmlViewerLoad.cpp) ---
-  // Each is one line: the session does the work.
-  using FetchingType = FetchingKind;
+  // --- the ways a world is asked for (VrmlViewerLoad.cpp) ---
+  // Each asks the session, which does the work.
   void stopLoading();
   void loadURLData(const char *fileName, const char *url);
-  void fetchRootURL(const SbString &url, int withHistory, const char *fileName);
   // An anchor's request (namedByServer: the anchor is in a world from a
   // server, and the request has its trust).
   void fetchURL(const SbString &url, SbBool namedByServer = FALSE);
   static void fetchAnchorURL(const SbString &url, void *window, WWWAnchor *anchor);
   static void fetchInlineURL(const SbString &url, void *window, WWWInline *node, WWWInlineDataReadyCB *attach);
   static void fetchTextureURL(const SbString &url, void *window, VrmlTexture2 *node);
-  void purgeOutstandingURLRequests();
-  void fetchAnotherURL();
-  void issueFetchRequest(URL *request);
-  void setNewScene(VrmlURL *request, int withHistory, UrlFetchErrorCode code);
-  // Puts separator in place as the world shown; hints: the world's hints
-  // already gathered (NULL: gathered here).
-  void loadScene(VrmlSeparator *separator, const WorldHints *hints = nullptr);
-  static VrmlSeparator *readAll(SoInput *in);
-  // The Error box for a failed fetch (WorldSession::fetchErrorText); false
-  // when the code has no text (no box was shown). Failed worlds, inlines
-  // and textures have a box each (kind: NULL for a world, else "inline" or
-  // "texture").
-  bool displayFetchErr(UrlFetchErrorCode code, URL *request, const char *kind = nullptr);
-  static void resolveNestedURLs(SoNode *node, const URLInfo &base);
+  // The view of the world on display goes into its history entry.
   void saveCameraInHistory();
-  void reload();
-  void setFetchingState(int state, int kind = FETCH_NO_KIND, long bytes = -1, long total = 0);
-  void doURLStatus(URL *request);
-  // The session's history: the worlds visited, the current one shown.
+  // The worlds visited, the current one shown, as the last world shown
+  // came with them.
   const VrmlHistory &history() const;
 
   // The warning shown when a world arrives that holds no nodes.
   static const char *const emptyWorldText;
   // The world on display with its inlines and textures, their fetches,
   // budgets (WorldSession::limits: tests may lower them) and history.
-  WorldSession &getSession() const { return *session; }
+  WorldSession &getSession() { return *session; }
   // What the message line says at rest while the world on display is
   // drawn at lower detail than it asks for.
   static const char *const loweredDetailText;
@@ -160,9 +144,6 @@ class VrmlViewer : public SoXtComponent, public SessionView {
   SbBool fetchHTMLFromBrowser(const SbString &url, const SbString &camera, SbBool namedByServer = FALSE);
   // Looks for the installed outside browsers (again).
   void findOutsideBrowser();
-  void setFetchingMessage(const char *text);
-  void setURLMessage(const char *text);
-  void setTruncatedMessage(Widget label, const char *text);
   static void highlightURL(const SbString &url, void *window, WWWAnchor *anchor);
   // The pointer's shape over the window (the one shown is
   // VrmlViewerChrome::currentCursor).
@@ -187,40 +168,12 @@ class VrmlViewer : public SoXtComponent, public SessionView {
   void searchForTexLOD(SoNode *graph);
 
   // --- frame-rate governor (FrameGovernor, the window's own) ---
-  // What the world holds and how motion is degraded for it.
-  const FrameGovernor &getGovernor() const { return governor; }
+  // What the world holds, how motion is degraded for it, the frame timing.
+  FrameGovernor &getGovernor() { return governor; }
+  // Texturing on or off (what the governor and the Detail items choose).
   void setTexturing(int on);
-  // Kept for callers: the callbacks the window hands the renders of the
-  // world and the viewers' motion, the timing test's, and the governor's
-  // shared timing (FrameGovernor::timing) under these names.
-  static void startTimerCB(void *window, SoAction *action);
-  static void finishedTimerCB(void *window, SoAction *action);
-  static void startMotionCB(void *window, SoXtViewer *viewer);
   // A world left is gone whole (GraphDisposal): its memory goes back.
   static void worldGoneCB(void *window);
-  static void finishedMotionCB(void *window, SoXtViewer *viewer);
-  static void doWireframeTest(void *window, SoSensor *sensor);
-  static int wireTestAbortCB(void *action);
-  static uint32_t getTimeTicks();
-  static int &isMoving;
-  static int &timesRendered;
-  static uint32_t &statsStartTime;
-  static uint32_t &frameStartTime;
-  static float &lastFrameDur;
-  static float &allowedFrameDur;
-  static float &stress;
-  static float &stressMax;
-  static int &savedBufferMode;
-  static int &canDoWireframeTest;
-  static int &wireframeTestWasAborted;
-
-  // --- frames-per-second overlay (GLIMMORA_STATS) ---
-  static int displayStats;
-  // Gives the shown viewer the overlay scene with the frame-rate text.
-  void addOverlayScene();
-  static void overlayViewportCB(void *data, SoAction *action);
-  static VrmlSeparator *overlaySceneSep;
-  static SoText2 *overlayText;
 
   // --- preferences dialog ---
   // The Options menu's "Preferences...": stops all fetching and shows the
@@ -303,7 +256,6 @@ class VrmlViewer : public SoXtComponent, public SessionView {
   WalkViewerClass *getWalkViewer() const { return walkViewer; }
   ExaminerViewerClass *getExaminerViewer() const { return examinerViewer; }
   const SbString &getTitleHint() const { return title; }
-  const SbString &getSceneInfo() const { return sceneInfo; }
   const SbColor &getBackgroundColor() const { return backgroundColor; }
 
   Preferences preferences;
@@ -316,9 +268,9 @@ class VrmlViewer : public SoXtComponent, public SessionView {
   int fileMode = 0;
 
  protected:
+  // (Its titles are set as it is made: the window title from the world,
+  // the icon's "Glimmora".)
   const char *getDefaultWidgetName() const override { return "VrmlViewer"; }
-  const char *getDefaultTitle() const override { return "Glimmora"; }
-  const char *getDefaultIconTitle() const override { return "Glimmora"; }
 
  private:
   void constructorCommon(SbBool buildNow);
@@ -326,7 +278,6 @@ class VrmlViewer : public SoXtComponent, public SessionView {
   // The callbacks of the menus and the toolbar, and their helpers, with
   // their files.
   struct MenuCallbacks;
-  struct ToolbarCallbacks;
   void doMenuItem(int code, Widget item);
   void updateMenu(int menu);
 
@@ -341,9 +292,6 @@ class VrmlViewer : public SoXtComponent, public SessionView {
   ViewMemento showWorld(const WorldToShow &world) override;
   void showInlines(const std::vector<WWWInline *> &nodes, bool handedOut) override;
   void showTexture() override;
-  // An inline's world or a texture came: the viewers' pictures at rest
-  // start afresh with it.
-  void worldArrived();
   // The view of the world on display, as its history entry keeps it (not
   // taken when no world is shown).
   ViewMemento currentView() const;
@@ -379,6 +327,8 @@ class VrmlViewer : public SoXtComponent, public SessionView {
 
   // the world session: the world's life, its requests and its history
   WorldSession *session = nullptr;
+  // The history the last world that came was shown with (NULL: none came).
+  const VrmlHistory *shownHistory = nullptr;
   // A world is being fetched (the pointer is busy).
   bool worldBusy = false;
 
@@ -393,10 +343,8 @@ class VrmlViewer : public SoXtComponent, public SessionView {
   // menus, toolbar, location and message lines
   VrmlViewerChrome *chrome = nullptr;
 
-  // message line
-  char *lastMessage = nullptr;
-  int urlMessageShown = 0;
-  SbString fetchingMessage{" "};
+  // message line: what the window shows of the fetches and anchors
+  MessageLine messageLine;
   SoIdleSensor *resetFetchMessageSensor = nullptr;
   SoAlarmSensor *messageAlarm = nullptr;  // "Browser contacted..." back to idle after 5 s
 

@@ -103,9 +103,7 @@ void VrmlViewer::extractHints(SoNode *world, const WorldHints *given) {
   } else {
     SoPerspectiveCamera *camera = new SoPerspectiveCamera;
     if (world != nullptr) {
-      SbViewportRegion region =
-          currentViewer != nullptr ? currentViewer->getViewportRegion() : SbViewportRegion(870, 672);
-      camera->viewAll(world, region, 1.0f);
+      camera->viewAll(world, viewport(), 1.0f);
     }
     root->insertChild(camera, 0);
     vistaPoints.setCameraInfo(camera);

@@ -1,11 +1,10 @@
-// The world session's ways in, kept for the window's callers: each is one
-// line, the session (WorldSession) does the work. Then how a world the
-// session shows replaces the one under the common root.
+// The ways a world is asked for through the window: each asks the world
+// session (WorldSession), which does the work. Then how a world the session
+// shows replaces the one under the common root.
 #include <X11/Intrinsic.h>
 #include <malloc.h>
 
 #include "GraphDisposal.h"
-#include "RequestQueue.h"
 #include "SoCallback.h"
 #include "SoGLRenderCache.h"
 #include "SoShape.h"
@@ -13,8 +12,6 @@
 #include "VrmlSeparator.h"
 #include "VrmlViewer.h"
 #include "WWWAnchor.h"
-#include "WorldArrival.h"
-#include "WorldReader.h"
 #include "WorldSession.h"
 
 namespace {
@@ -25,17 +22,13 @@ const char *const VrmlViewer::emptyWorldText = "The world is empty, there is not
 const char *const VrmlViewer::loweredDetailText =
     "The world is drawn at lower detail than it asks for: it has too many triangles.";
 
-// --- kept for callers -------------------------------------------------------
+// --- asking the session ------------------------------------------------------
 
 void VrmlViewer::stopLoading() { session->stop(); }
 
 void VrmlViewer::loadURLData(const char *fileName, const char *url) {
   const ViewMemento left = currentView();
   session->open(SbString(url != nullptr ? url : ""), fileName, url != nullptr ? &left : nullptr);
-}
-
-void VrmlViewer::fetchRootURL(const SbString &url, int withHistory, const char *fileName) {
-  session->fetchWorld(url, withHistory != 0, fileName);
 }
 
 void VrmlViewer::fetchURL(const SbString &url, SbBool namedByServer) { session->follow(url, namedByServer); }
@@ -57,37 +50,7 @@ void VrmlViewer::fetchTextureURL(const SbString &url, void *window, VrmlTexture2
   windowOf(window)->session->fetchTexture(url, node);
 }
 
-void VrmlViewer::purgeOutstandingURLRequests() { session->getQueue()->purge(); }
-
-void VrmlViewer::fetchAnotherURL() { session->getQueue()->fetchAnother(); }
-
-void VrmlViewer::issueFetchRequest(URL *request) { request->fetch(); }
-
-void VrmlViewer::setNewScene(VrmlURL *request, int withHistory, UrlFetchErrorCode code) {
-  session->worldFetchDone(request, withHistory != 0, code);
-}
-
-void VrmlViewer::loadScene(VrmlSeparator *sep, const WorldHints *hints) { session->show(sep, hints); }
-
-VrmlSeparator *VrmlViewer::readAll(SoInput *in) { return WorldReader::readAll(in); }
-
-void VrmlViewer::resolveNestedURLs(SoNode *node, const URLInfo &base) { WorldArrival::resolveNames(node, base); }
-
-bool VrmlViewer::displayFetchErr(UrlFetchErrorCode code, URL *request, const char *kind) {
-  return showError(code, request->urlString.getString(), kind, 0);
-}
-
 void VrmlViewer::saveCameraInHistory() { session->keepView(currentView()); }
-
-void VrmlViewer::reload() { session->reload(); }
-
-void VrmlViewer::setFetchingState(int state, int kind, long bytes, long total) {
-  session->setFetchingState(static_cast<FetchingState>(state), static_cast<FetchingKind>(kind), bytes, total);
-}
-
-void VrmlViewer::doURLStatus(URL *request) { session->status(request); }
-
-const VrmlHistory &VrmlViewer::history() const { return session->getHistory(); }
 
 // --- a world in place --------------------------------------------------------
 
@@ -109,8 +72,7 @@ SoNode *pickingGraph(const VrmlViewer &window) {
 }
 
 void VrmlViewer::putWorldInPlace(VrmlSeparator *sep, const WorldHints *hints, SoNode *cap) {
-  governor.hasTextures = 0;
-  governor.hasLOD = 0;
+  governor.worldLeft();
   WWWInline::clearDeferredDataList();
   // A picture of the world left being finished ends before its graph goes.
   if (walkViewer != nullptr) walkViewer->stopFinishing();
@@ -158,24 +120,24 @@ void VrmlViewer::putWorldInPlace(VrmlSeparator *sep, const WorldHints *hints, So
   root->addChild(cap);
   root->addChild(scene);
 
-  governor.renderInFrontCountdown = 3;
+  governor.worldPlaced();
   extractHints(scene, hints);
   if (docInfoDialog != nullptr) showDocumentInfo();
 
   SoCallback *start = new SoCallback;
-  start->setCallback(startTimerCB, this);
+  start->setCallback(FrameGovernor::startRenderCB, &governor);
   root->insertChild(start, 0);
   SoCallback *finish = new SoCallback;
-  finish->setCallback(finishedTimerCB, this);
+  finish->setCallback(FrameGovernor::finishRenderCB, &governor);
   root->addChild(finish);
 
   if (walkViewer != nullptr) {
-    walkViewer->renderCountdown = governor.renderInFrontCountdown;
+    walkViewer->renderCountdown = FrameGovernor::NEW_WORLD_FRAME;
     walkViewer->showsFirstRender = noWorldShown;
     walkViewer->firstRenderShown = 0;
   }
   if (examinerViewer != nullptr) {
-    examinerViewer->renderCountdown = governor.renderInFrontCountdown;
+    examinerViewer->renderCountdown = FrameGovernor::NEW_WORLD_FRAME;
     examinerViewer->showsFirstRender = noWorldShown;
     examinerViewer->firstRenderShown = 0;
   }
@@ -183,6 +145,5 @@ void VrmlViewer::putWorldInPlace(VrmlSeparator *sep, const WorldHints *hints, So
     if (walkViewer != nullptr) walkViewer->setAutoClippingNoRedraw(TRUE);
     if (examinerViewer != nullptr) examinerViewer->setAutoClippingNoRedraw(TRUE);
   }
-  governor.wireframeIsFaster = 0;
   sep->unref();
 }

@@ -377,7 +377,7 @@ void VrmlViewer::doMenuItem(int code, Widget item) {
     case EXIT:
       exit(0);
     case RELOAD:
-      reload();
+      session->reload();
       break;
     case VRML_SOURCE:
       if (scene == nullptr) break;
@@ -390,10 +390,7 @@ void VrmlViewer::doMenuItem(int code, Widget item) {
       c.detailItem = code;
       const int texturing = code == FULL_DETAIL;
       // During a motion the texturing choice is what the motion's end restores.
-      if (isMoving)
-        governor.savedTexturing = texturing;
-      else
-        setTexturing(texturing);
+      governor.chooseTexturing(texturing);
       setLowestDetail(code == LOW_DETAIL);
       break;
     }
@@ -417,12 +414,12 @@ void VrmlViewer::doMenuItem(int code, Widget item) {
       break;
     case BACK:
     case FORWARD:
+      // The history moves (and Back and Forward with it) once the world
+      // has come (showWorld).
       if (code == BACK)
         session->back();
       else
         session->forward();
-      updateToolbarHistoryAvailability();
-      updateMenuHistoryAvailability();
       break;
     case HOME:
       if (preferences.homeDocument.getLength() > 0) fetchURL(preferences.homeURL());
@@ -669,7 +666,6 @@ void VrmlViewer::MenuCallbacks::showCameraList(VrmlViewer *w) {
 // Every texture is told of the change: render caches made with (or
 // without) the textures are not replayed, and the scene redraws.
 void VrmlViewer::setTexturing(int on) {
-  governor.savedTexturing = VrmlTexture2::doRenderTraversal;
   if ((on != 0) == (VrmlTexture2::doRenderTraversal != 0)) return;
   VrmlTexture2::doRenderTraversal = on;
   touchAll(pickingGraph(*this), VrmlTexture2::getClassTypeId());

@@ -108,6 +108,16 @@ void enableAnchorPaths(SoPathList &paths) {
   }
 }
 
+// Tells the governor whether graph holds textures or levels of detail
+// (each looked for only while none is known of); answers whether the world
+// holds either.
+bool holdsTexturesOrLOD(FrameGovernor &governor, SoNode *graph) {
+  const FrameGovernor::World &known = governor.getWorld();
+  const bool textures = !known.hasTextures && containsFirst(graph, VrmlTexture2::getClassTypeId());
+  const bool lod = !known.hasLOD && containsFirst(graph, VrmlLOD::getClassTypeId());
+  return governor.worldHolds(textures, lod);
+}
+
 }  // namespace
 
 void VrmlViewer::enableAnchorPicking(SoNode *graph) {
@@ -148,9 +158,7 @@ void VrmlViewer::enableAnchorPicking(SoNode *graph, WWWInline *inlineNode) {
   resetFetchMessageSensor->schedule();
   // The world had no textures or levels of detail before (or they are
   // known already): only what the inline brought is looked at.
-  if (!governor.hasTextures && containsFirst(inlineNode, VrmlTexture2::getClassTypeId())) governor.hasTextures = 1;
-  if (!governor.hasLOD && containsFirst(inlineNode, VrmlLOD::getClassTypeId())) governor.hasLOD = 1;
-  if (governor.hasTextures || governor.hasLOD) return;
+  if (holdsTexturesOrLOD(governor, inlineNode)) return;
   // The separators above the inline drop their caches so that the new
   // children are drawn.
   for (SoNode *n : ways)
@@ -161,8 +169,6 @@ void VrmlViewer::enableAnchorPicking(SoNode *graph, WWWInline *inlineNode) {
 void VrmlViewer::searchForTexLOD(SoNode *graph) {
   resetFetchMessageSensor->schedule();
   if (graph == nullptr) return;
-  if (!governor.hasTextures && containsFirst(graph, VrmlTexture2::getClassTypeId())) governor.hasTextures = 1;
-  if (!governor.hasLOD && containsFirst(graph, VrmlLOD::getClassTypeId())) governor.hasLOD = 1;
-  if (governor.hasTextures || governor.hasLOD) return;
+  if (holdsTexturesOrLOD(governor, graph)) return;
   governor.scheduleWireframeTest();
 }

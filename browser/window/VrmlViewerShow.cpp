@@ -22,6 +22,7 @@
 #include "SoXtViewer.h"
 #include "VRML.h"
 #include "VrmlSeparator.h"
+#include "VrmlHistory.h"
 #include "VrmlViewer.h"
 #include "WorldBudgets.h"
 #include "WorldSession.h"
@@ -36,39 +37,46 @@ const char *const fetchTypeMessages[] = {" ", "World", "Inline", "Texture"};
 
 // The message line's text at rest: what the picture of the world lacks and
 // why, or nothing.
-const char *restingText(const VrmlViewer &w, bool detailLowered) {
-  if (w.getScene() == nullptr) return " ";
-  const FrameGovernor &shown = w.getGovernor();
+const char *restingText(bool worldShown, const FrameGovernor::Picture &shown, bool detailLowered) {
+  if (!worldShown) return " ";
   if (shown.drawingPercent >= 0) {
     static char drawing[64];
     snprintf(drawing, sizeof drawing, VrmlViewer::drawingText, shown.drawingPercent);
     return drawing;
   }
-  if (shown.restingCapped) {
+  if (shown.capped) {
     static char capped[160];
-    const int at = !shown.shownDrawn ? RenderBudget::LOWEST_DETAIL + 1
-                                     : (shown.shownDetail > RenderBudget::FULL_DETAIL &&
-                                                shown.shownDetail <= RenderBudget::LOWEST_DETAIL
-                                            ? shown.shownDetail
-                                            : RenderBudget::FULL_DETAIL);
+    const int at = !shown.drawn
+                       ? RenderBudget::LOWEST_DETAIL + 1
+                       : (shown.detail > RenderBudget::FULL_DETAIL && shown.detail <= RenderBudget::LOWEST_DETAIL
+                              ? shown.detail
+                              : RenderBudget::FULL_DETAIL);
     snprintf(capped, sizeof capped, VrmlViewer::cappedTexts[at], WorldBudgets::kRestingPictureSeconds);
     if (at != RenderBudget::FULL_DETAIL) return capped;
   }
-  if (!shown.shownDrawn) {
+  if (!shown.drawn) {
     // Motion is named only after one: a world just come (or changed at
     // rest) that could not be drawn is being drawn whole.
-    if (shown.shownMoved) return VrmlViewer::notDrawnText;
+    if (shown.moved) return VrmlViewer::notDrawnText;
     static char drawing[64];
     snprintf(drawing, sizeof drawing, VrmlViewer::drawingText, 0);
     return drawing;
   }
-  if (shown.shownDetail > RenderBudget::FULL_DETAIL && shown.shownDetail <= RenderBudget::LOWEST_DETAIL)
-    return VrmlViewer::budgetDetailTexts[shown.shownDetail];
+  if (shown.detail > RenderBudget::FULL_DETAIL && shown.detail <= RenderBudget::LOWEST_DETAIL)
+    return VrmlViewer::budgetDetailTexts[shown.detail];
   return detailLowered ? VrmlViewer::loweredDetailText : " ";
+}
+
+// An inline's world or a texture came: the picture at rest being finished
+// starts again with what came, with its whole allowance.
+void worldArrived(WalkViewerClass *walk, ExaminerViewerClass *examiner) {
+  if (walk != nullptr) walk->worldArrived();
+  if (examiner != nullptr) examiner->worldArrived();
 }
 
 }  // namespace
 
+// The shown viewer's, else the main window's first size.
 SbViewportRegion VrmlViewer::viewport() const {
   return currentViewer != nullptr ? currentViewer->getViewportRegion() : SbViewportRegion(870, 672);
 }
@@ -76,7 +84,9 @@ SbViewportRegion VrmlViewer::viewport() const {
 void VrmlViewer::showProgress(const Progress &p) {
   // At rest, the line says when the world on display is drawn at lower
   // detail than it asks for, or not drawn.
-  SbString message(p.state == FETCH_IDLE && p.kind == FETCH_NO_KIND ? restingText(*this, p.detailLowered) : " ");
+  SbString message(p.state == FETCH_IDLE && p.kind == FETCH_NO_KIND
+                       ? restingText(scene != nullptr, governor.getPicture(), p.detailLowered)
+                       : " ");
   if (p.kind != FETCH_NO_KIND) {
     if (p.kind >= 0 && p.kind < 4) {
       message += fetchTypeMessages[p.kind];
@@ -101,7 +111,7 @@ void VrmlViewer::showProgress(const Progress &p) {
       message += buf;
     }
   }
-  setFetchingMessage(message.getString());
+  messageLine.showFetching(message.getString());
   if (p.active) {
     enableStopLoadingButton(TRUE);
     incrementSpinningLogo();
@@ -144,7 +154,14 @@ ViewMemento VrmlViewer::currentView() const {
   return ViewMemento(currentViewer->getCamera(), vistaPoints.getChosenIndex());
 }
 
+const VrmlHistory &VrmlViewer::history() const {
+  // None before the first world came.
+  static const VrmlHistory none;
+  return shownHistory != nullptr ? *shownHistory : none;
+}
+
 ViewMemento VrmlViewer::showWorld(const WorldToShow &w) {
+  if (w.history != nullptr) shownHistory = w.history;
   // The view of the world left, handed over before it goes.
   const ViewMemento left = w.handOverLeftView ? currentView() : ViewMemento();
   if (w.arrived) setCurrentURLString(w.location.getLength() > 0 ? w.location.getString() : nullptr);
@@ -156,9 +173,7 @@ ViewMemento VrmlViewer::showWorld(const WorldToShow &w) {
     if (w.holdsAnchor) root->pickable = 1;
     // What searchForTexLOD does, from what was found as it was prepared.
     resetFetchMessageSensor->schedule();
-    if (w.hasTextures) governor.hasTextures = 1;
-    if (w.hasLOD) governor.hasLOD = 1;
-    if (!governor.hasTextures && !governor.hasLOD) governor.scheduleWireframeTest();
+    if (!governor.worldHolds(w.hasTextures, w.hasLOD)) governor.scheduleWireframeTest();
   }
   HistoryList::fill(historyList, history());
   // The view taken back: the one just left (the same world again), or the
@@ -187,15 +202,8 @@ ViewMemento VrmlViewer::showWorld(const WorldToShow &w) {
   return left;
 }
 
-void VrmlViewer::worldArrived() {
-  // The picture at rest being finished starts again with what came, with
-  // its whole allowance.
-  if (walkViewer != nullptr) walkViewer->worldArrived();
-  if (examinerViewer != nullptr) examinerViewer->worldArrived();
-}
-
 void VrmlViewer::showInlines(const std::vector<WWWInline *> &nodes, bool handedOut) {
-  if (!nodes.empty()) worldArrived();
+  if (!nodes.empty()) worldArrived(walkViewer, examinerViewer);
   SoNode *graph = pickingGraph(*this);
   if (!handedOut) {
     for (WWWInline *node : nodes) enableAnchorPicking(graph, node);
@@ -225,6 +233,6 @@ void VrmlViewer::showInlines(const std::vector<WWWInline *> &nodes, bool handedO
 }
 
 void VrmlViewer::showTexture() {
-  worldArrived();
+  worldArrived(walkViewer, examinerViewer);
   resetFetchMessageSensor->schedule();
 }

@@ -331,20 +331,18 @@ void VrmlViewer::toolbarPickCB(Widget, XtPointer id, XtPointer) {
   if (w == nullptr) return;
   switch (idOf(id)) {
     case BACK_BUTTON:
-      w->getSession().back();
-      w->updateToolbarHistoryAvailability();
-      w->updateMenuHistoryAvailability();
+      // The history moves (and Back and Forward with it) once the world
+      // has come (showWorld).
+      w->session->back();
       break;
     case FORWARD_BUTTON:
-      w->getSession().forward();
-      w->updateToolbarHistoryAvailability();
-      w->updateMenuHistoryAvailability();
+      w->session->forward();
       break;
     case HOME_BUTTON:
       if (w->preferences.homeDocument.getLength() > 0) w->fetchURL(w->preferences.homeURL());
       break;
     case RELOAD_BUTTON:
-      w->reload();
+      w->session->reload();
       break;
     case OPEN_LOCATION_BUTTON:
       w->saveCameraInHistory();

@@ -152,19 +152,14 @@ bool isCapability(__glRenderContext *gc, GLenum pname)
            (pname >= GL_LIGHT0 && pname < GL_LIGHT0 + __GL_MAX_LIGHTS);
 }
 
-// Fills `h` for one parameter; false for an unknown name.
-bool fetch(__glRenderContext *gc, GLenum pname, Held &h)
+// The current values: colour, index, normal, texture coordinates, the
+// raster position and its attributes, the edge flag; false for any other
+// name.
+bool fetchCurrent(__glRenderContext *gc, GLenum pname, Held &h)
 {
-    const __glContextState &st = gc->state;
-    const __glCurrentState &cur = st.current;
+    const __glCurrentState &cur = gc->state.current;
     const __glVisualModes &modes = gc->modes;
-
-    if (isCapability(gc, pname)) {
-        h.b(GLboolean(__glim_IsEnabled(pname)));
-        return true;
-    }
     switch (pname) {
-    // Current values.
     case GL_CURRENT_COLOR:
         h.normalised(cur.userColor.r);
         h.normalised(cur.userColor.g);
@@ -212,7 +207,15 @@ bool fetch(__glRenderContext *gc, GLenum pname, Held &h)
     case GL_CURRENT_RASTER_POSITION_VALID: h.b(cur.rasterPosValid); return true;
     case GL_CURRENT_RASTER_DISTANCE: h.r(cur.rasterDistance); return true;
     case GL_EDGE_FLAG: h.b(cur.currentEdgeFlag); return true;
+    default: return false;
+    }
+}
 
+// Points and lines, lists, and the modes held as enumerants; false for any other name.
+bool fetchPrimitives(__glRenderContext *gc, GLenum pname, Held &h)
+{
+    const __glContextState &st = gc->state;
+    switch (pname) {
     // Points and lines.
     case GL_POINT_SIZE: h.r(st.point.requestedSize); return true;
     case GL_POINT_SIZE_RANGE:
@@ -251,7 +254,15 @@ bool fetch(__glRenderContext *gc, GLenum pname, Held &h)
     case GL_BLEND_DST: h.i(GLint(st.raster.blendDst)); return true;
     case GL_LOGIC_OP_MODE: h.i(GLint(st.raster.logicOp)); return true;
     case GL_RENDER_MODE: h.i(GLint(gc->renderMode)); return true;
+    default: return false;
+    }
+}
 
+// Lighting and fog; depth, accumulation and stencil; false for any other name.
+bool fetchLightingAndTests(__glRenderContext *gc, GLenum pname, Held &h)
+{
+    const __glContextState &st = gc->state;
+    switch (pname) {
     // Lighting and fog.
     case GL_LIGHT_MODEL_LOCAL_VIEWER: h.b(st.light.model.localViewer); return true;
     case GL_LIGHT_MODEL_TWO_SIDE: h.b(st.light.model.twoSided); return true;
@@ -283,8 +294,15 @@ bool fetch(__glRenderContext *gc, GLenum pname, Held &h)
     case GL_STENCIL_PASS_DEPTH_PASS: h.i(GLint(st.stencil.depthPassOp)); return true;
     case GL_STENCIL_REF: h.i(st.stencil.reference); return true;
     case GL_STENCIL_WRITEMASK: h.i(GLint(st.stencil.writeMask)); return true;
+    default: return false;
+    }
+}
 
-    // Viewport, matrices, stacks.
+// The viewport, the matrices and the stacks; false for any other name.
+bool fetchTransform(__glRenderContext *gc, GLenum pname, Held &h)
+{
+    const __glContextState &st = gc->state;
+    switch (pname) {
     case GL_VIEWPORT:
         h.i(st.viewport.x);
         h.i(st.viewport.y);
@@ -302,7 +320,16 @@ bool fetch(__glRenderContext *gc, GLenum pname, Held &h)
     case GL_ATTRIB_STACK_DEPTH:
         h.i(gc->attributes.stackPointer ? GLint(gc->attributes.stackPointer - gc->attributes.stack) : 0);
         return true;
+    default: return false;
+    }
+}
 
+// The colour buffer and the hints; false for any other name.
+bool fetchColourBuffer(__glRenderContext *gc, GLenum pname, Held &h)
+{
+    const __glContextState &st = gc->state;
+    const __glVisualModes &modes = gc->modes;
+    switch (pname) {
     // Colour buffer.
     case GL_ALPHA_TEST_REF: h.r(st.raster.alphaReference); return true;
     case GL_AUX_BUFFERS: h.i(modes.numAuxBuffers); return true;
@@ -339,8 +366,15 @@ bool fetch(__glRenderContext *gc, GLenum pname, Held &h)
     case GL_LINE_SMOOTH_HINT: h.i(GLint(st.hints.lineSmooth)); return true;
     case GL_POLYGON_SMOOTH_HINT: h.i(GLint(st.hints.polygonSmooth)); return true;
     case GL_FOG_HINT: h.i(GLint(st.hints.fog)); return true;
+    default: return false;
+    }
+}
 
-    // Pixels.
+// The pixel transfer and storage modes, and the sizes of the pixel maps; false for any other name.
+bool fetchPixels(__glRenderContext *gc, GLenum pname, Held &h)
+{
+    const __glContextState &st = gc->state;
+    switch (pname) {
     case GL_UNPACK_SWAP_BYTES: h.b(st.pixel.unpackModes.swapBytes); return true;
     case GL_UNPACK_LSB_FIRST: h.b(st.pixel.unpackModes.lsbFirst); return true;
     case GL_PACK_SWAP_BYTES: h.b(st.pixel.packModes.swapBytes); return true;
@@ -369,7 +403,21 @@ bool fetch(__glRenderContext *gc, GLenum pname, Held &h)
     case GL_DEPTH_BIAS: h.r(st.pixel.dBias); return true;
     case GL_ZOOM_X: h.r(st.pixel.zoomX); return true;
     case GL_ZOOM_Y: h.r(st.pixel.zoomY); return true;
+    default: break;
+    }
+    if (pname >= GL_PIXEL_MAP_I_TO_I_SIZE && pname <= GL_PIXEL_MAP_A_TO_A_SIZE) {
+        h.i(st.pixel.maps[pname - GL_PIXEL_MAP_I_TO_I_SIZE].size);
+        return true;
+    }
+    return false;
+}
 
+// The implementation's limits and the evaluator grids; false for any other name.
+bool fetchLimits(__glRenderContext *gc, GLenum pname, Held &h)
+{
+    const __glContextState &st = gc->state;
+    const __glVisualModes &modes = gc->modes;
+    switch (pname) {
     // Implementation limits.
     case GL_MAX_EVAL_ORDER: h.i(__GL_MAX_EVAL_ORDER); return true;
     case GL_MAX_LIGHTS: h.i(__GL_MAX_LIGHTS); return true;
@@ -417,13 +465,21 @@ bool fetch(__glRenderContext *gc, GLenum pname, Held &h)
         h.i(st.evaluator.grid2.n);
         h.i(st.evaluator.grid2.m);
         return true;
-    default: break;
+    default: return false;
     }
-    if (pname >= GL_PIXEL_MAP_I_TO_I_SIZE && pname <= GL_PIXEL_MAP_A_TO_A_SIZE) {
-        h.i(st.pixel.maps[pname - GL_PIXEL_MAP_I_TO_I_SIZE].size);
+}
+
+// Fills `h` for one parameter, asking each group of names in turn; false
+// for an unknown name.
+bool fetch(__glRenderContext *gc, GLenum pname, Held &h)
+{
+    if (isCapability(gc, pname)) {
+        h.b(GLboolean(__glim_IsEnabled(pname)));
         return true;
     }
-    return false;
+    return fetchCurrent(gc, pname, h) || fetchPrimitives(gc, pname, h) || fetchLightingAndTests(gc, pname, h) ||
+           fetchTransform(gc, pname, h) || fetchColourBuffer(gc, pname, h) || fetchPixels(gc, pname, h) ||
+           fetchLimits(gc, pname, h);
 }
 
 // The texture record and parameter block of a target, or null.

@@ -131,12 +131,12 @@ inline void startKeyboardMotion(Window win) {
   XSetInputFocus(dpy, win, RevertToParent, CurrentTime);
   xttest::drain();
   xttest::xdotool({"keydown", "Left"});
-  EXPECT_TRUE(glimmora_pump::pumpUntil([] { return VrmlViewer::isMoving != 0; }, 30));
+  EXPECT_TRUE(glimmora_pump::pumpUntil([] { return FrameGovernor::getTiming().isMoving != 0; }, 30));
 }
 
 inline void endKeyboardMotion() {
   xttest::xdotool({"keyup", "Left"});
-  EXPECT_TRUE(glimmora_pump::pumpUntil([] { return VrmlViewer::isMoving == 0; }, 30));
+  EXPECT_TRUE(glimmora_pump::pumpUntil([] { return FrameGovernor::getTiming().isMoving == 0; }, 30));
 }
 
 // The pixel of the window as the screen shows it now (0xRRGGBB).

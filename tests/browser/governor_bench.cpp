@@ -49,8 +49,8 @@ void BM_TimerCallbackPairVsEmptyCallbackTraversal(benchmark::State &state) {
     counting_allocator::counting = true;
     auto t0 = std::chrono::steady_clock::now();
     for (int i = 0; i < pairs; i++) {
-      VrmlViewer::startTimerCB(window, &render);
-      VrmlViewer::finishedTimerCB(window, &render);
+      FrameGovernor::startRenderCB(&window->getGovernor(), &render);
+      FrameGovernor::finishRenderCB(&window->getGovernor(), &render);
     }
     pairSeconds += glimmora_test::secondsSince(t0);
     counting_allocator::counting = false;

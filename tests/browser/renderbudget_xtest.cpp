@@ -43,6 +43,7 @@
 #include "VrmlSeparator.h"
 #include "VrmlTexture2.h"
 #include "VrmlViewer.h"
+#include "WorldReader.h"
 #include "VrmlViewerChrome.h"
 #include "WWWInline.h"
 #include "WorldBudgets.h"
@@ -142,7 +143,7 @@ VrmlSeparator *tiledWorld(const SbColor &color, SoNode *last) {
   text += "] }\n}\n";
   SoInput in;
   in.setBuffer(text.data(), text.size());
-  VrmlSeparator *world = VrmlViewer::readAll(&in);
+  VrmlSeparator *world = WorldReader::readAll(&in);
   world->addChild(last);
   return world;
 }
@@ -235,7 +236,7 @@ class RenderBudgets : public ::testing::Test {
     RenderBudget::setClock(nullptr);
     fast = FastClock();
     xttest::xdotool({"mousemove", "5", "5"});
-    w->loadScene(nullptr);
+    w->getSession().show(nullptr, nullptr);
   }
   // A motion of the user from the keyboard, begun and ended.
   void move() {
@@ -254,7 +255,7 @@ TEST_F(RenderBudgets, AWorldTooSlowAtFullDetailIsDrawnLowerFirstThenFinishedAtRe
   burner.window = win;
   burner.poke = XInternAtom(SoXt::getDisplay(), "GLIMMORA_TEST_POKE", False);
   XtAddEventHandler(viewer->getNormalWidget(), NoEventMask, True, pokeSeen, &burner);
-  w->loadScene(burningWorld(&burner));
+  w->getSession().show(burningWorld(&burner), nullptr);
   ASSERT_TRUE(pumpUntilIdle());
   // The first of the new world's renders was ended; the event sent during
   // it was handled before the world was drawn again, at lower detail
@@ -273,7 +274,7 @@ TEST_F(RenderBudgets, AWorldTooSlowAtFullDetailIsDrawnLowerFirstThenFinishedAtRe
   EXPECT_EQ(messageLine(w), " ");
   // The new world's first frames were accounted for: none is left, and GL
   // draws into the back buffer again.
-  EXPECT_EQ(w->getGovernor().renderInFrontCountdown, 0);
+  EXPECT_EQ(w->getGovernor().getWorld().firstFrames, 0);
   GLint buffer = 0;
   glGetIntegerv(GL_DRAW_BUFFER, &buffer);
   EXPECT_EQ(buffer, GL_BACK);
@@ -308,10 +309,10 @@ TEST_F(RenderBudgets, AWorldTooSlowAtEveryDetailShowsItsBackgroundFirstThenIsFin
   ASSERT_NE(search.getPath(), nullptr);
   SoBaseColor *colour = static_cast<SoBaseColor *>(search.getPath()->getTail());
   // The world before it, drawn whole: it is not shown under the new one.
-  w->loadScene(glimmora_test::squareWorld(SbColor(1, 1, 1)));
+  w->getSession().show(glimmora_test::squareWorld(SbColor(1, 1, 1)), nullptr);
   ASSERT_TRUE(pumpUntilIdle());
   ASSERT_EQ(middlePixel(win), 0xffffffu);
-  w->loadScene(world);
+  w->getSession().show(world, nullptr);
   // Full detail, then each lower one, each ended: the background.
   ASSERT_TRUE(pumpUntil([&] { return viewer->isUndrawable(); }));
   EXPECT_EQ(burner.seen, "FLLL");
@@ -332,7 +333,7 @@ TEST_F(RenderBudgets, AWorldTooSlowAtEveryDetailShowsItsBackgroundFirstThenIsFin
   EXPECT_EQ(middlePixel(win), 0xff0000u);
 
   // A world that draws in time is drawn whole, and the line is cleared.
-  w->loadScene(glimmora_test::squareWorld(SbColor(0, 1, 0)));
+  w->getSession().show(glimmora_test::squareWorld(SbColor(0, 1, 0)), nullptr);
   ASSERT_TRUE(pumpUntilIdle());
   EXPECT_EQ(viewer->getDetail(), RenderBudget::FULL_DETAIL);
   EXPECT_FALSE(viewer->isUndrawable());
@@ -373,7 +374,7 @@ TEST_F(RenderBudgets, ThePictureFinishedAtRestLetsEventsThrough) {
   burner.window = win;
   burner.poke = XInternAtom(SoXt::getDisplay(), "GLIMMORA_TEST_POKE", False);
   XtAddEventHandler(viewer->getNormalWidget(), NoEventMask, True, pokeSeen, &burner);
-  w->loadScene(partsWorld(&burner));
+  w->getSession().show(partsWorld(&burner), nullptr);
   ASSERT_TRUE(pumpUntilIdle());
   XtRemoveEventHandler(viewer->getNormalWidget(), NoEventMask, True, pokeSeen, &burner);
   // The first render ran to its budget; in the picture finished at rest
@@ -401,7 +402,7 @@ TEST_F(RenderBudgets, APictureAtRestPastItsCapIsGivenUpAndTheMessageLineSaysWhy)
   const double partSeconds = WorldBudgets::kRenderSeconds / 20;
   fast.rate = fast.firstRate = 0.1 * WorldBudgets::kRestingPictureSeconds / partSeconds;
   RenderBudget::setClock(fastClock);
-  w->loadScene(partsWorld(&burner));
+  w->getSession().show(partsWorld(&burner), nullptr);
   ASSERT_TRUE(pumpUntilIdle());
   EXPECT_FALSE(viewer->isFinishing());
   EXPECT_NE(viewer->getDetail(), RenderBudget::FULL_DETAIL);
@@ -508,7 +509,7 @@ TEST_F(RenderBudgets, ALateTextureOrInlineLeavesThePictureWholeAtRest) {
     const double partSeconds = WorldBudgets::kRenderSeconds / 20;
     fast.rate = fast.firstRate = 0.02 * WorldBudgets::kRestingPictureSeconds / partSeconds;
     RenderBudget::setClock(fastClock);
-    w->loadScene(world);
+    w->getSession().show(world, nullptr);
     ASSERT_TRUE(pumpUntil([] { return late.came; }));
     ASSERT_TRUE(pumpUntilIdle());
     RenderBudget::setClock(nullptr);
@@ -535,7 +536,7 @@ TEST_F(RenderBudgets, ALateTextureOrInlineLeavesThePictureWholeAtRest) {
 TEST_F(RenderBudgets, MotionIsNamedOnlyAfterAMotionWhoseEmptyFramesKeepTheLastPicture) {
   Burner burner;
   burner.burnsUpTo = RenderBudget::LOWEST_DETAIL;
-  w->loadScene(burningWorld(&burner));
+  w->getSession().show(burningWorld(&burner), nullptr);
   std::string said, motion;
   ASSERT_TRUE(pumpUntil([&] {
     said = messageLine(w);
@@ -570,7 +571,7 @@ TEST_F(RenderBudgets, MotionIsNamedOnlyAfterAMotionWhoseEmptyFramesKeepTheLastPi
 // the share done; then it is cleared.
 TEST_F(RenderBudgets, TheMessageLineSaysThePictureIsBeingFinished) {
   Burner burner;
-  w->loadScene(partsWorld(&burner));
+  w->getSession().show(partsWorld(&burner), nullptr);
   std::string said;
   ASSERT_TRUE(pumpUntil([&] {
     said = messageLine(w);
@@ -587,10 +588,10 @@ TEST_F(RenderBudgets, TheMessageLineSaysThePictureIsBeingFinished) {
 // left goes, the new one is drawn.
 TEST_F(RenderBudgets, ANewWorldStopsThePictureBeingFinished) {
   Burner burner;
-  w->loadScene(partsWorld(&burner));
+  w->getSession().show(partsWorld(&burner), nullptr);
   ASSERT_TRUE(pumpUntil([&] { return viewer->isFinishing(); }));
   const size_t before = burner.seen.size();
-  w->loadScene(glimmora_test::squareWorld(SbColor(1, 0, 0)));
+  w->getSession().show(glimmora_test::squareWorld(SbColor(1, 0, 0)), nullptr);
   EXPECT_FALSE(viewer->isFinishing());
   ASSERT_TRUE(pumpUntilIdle());
   EXPECT_EQ(burner.seen.size(), before) << "no part of the world left is drawn again: " << burner.seen;
@@ -614,7 +615,7 @@ TEST_F(RenderBudgets, TheMessageLineNamesTheLowerDetailOfAMotionFrame) {
     burner.burnsUpTo = c.burnsUpTo;
     SoCallback *cb = new SoCallback;
     cb->setCallback(burnCB, &burner);
-    w->loadScene(tiledWorld(SbColor(0, 1, 0), cb));
+    w->getSession().show(tiledWorld(SbColor(0, 1, 0), cb), nullptr);
     ASSERT_TRUE(pumpUntilIdle());
     EXPECT_EQ(viewer->getDetail(), RenderBudget::FULL_DETAIL);
     // A motion, held: its frames are drawn at the detail that fits.
@@ -644,10 +645,10 @@ TEST_F(RenderBudgets, AWorldWhoseFirstRendersRunPastTheBudgetRestsWhole) {
   auto world = [&](RenderTrace *trace) {
     SoInput in;
     in.setBuffer(text.data(), text.size());
-    return traced(VrmlViewer::readAll(&in), trace);
+    return traced(WorldReader::readAll(&in), trace);
   };
   RenderTrace trace;
-  w->loadScene(world(&trace));
+  w->getSession().show(world(&trace), nullptr);
   ASSERT_TRUE(pumpUntilIdle());
   ASSERT_EQ(viewer->getDetail(), RenderBudget::FULL_DETAIL);
   double cached = 1e9;
@@ -666,7 +667,7 @@ TEST_F(RenderBudgets, AWorldWhoseFirstRendersRunPastTheBudgetRestsWhole) {
   fast.trace = &trace;
   fast.at = threadSeconds();
   RenderBudget::setClock(fastClock);
-  w->loadScene(world(&trace));
+  w->getSession().show(world(&trace), nullptr);
   ASSERT_TRUE(pumpUntilIdle());
   printf("  cached frame %.1f ms, the clock %.1f times as fast; renders: %s\n", cached * 1000, fast.rate,
          trace.seen.c_str());

@@ -97,7 +97,7 @@ class HostileWorlds : public ::testing::Test {
     window()->getSession().limits = WorldLimits();
     URL::maxBodyBytes = 256L * 1024 * 1024;
     // The next test starts from an empty window, with no request of ours.
-    window()->loadScene(nullptr);
+    window()->getSession().show(nullptr, nullptr);
     pumpUntil(queueEmpty);
     takeErrorBoxes();
   }
@@ -421,7 +421,7 @@ TEST_F(HostileWorlds, AStartUpWorldThatCannotArriveSaysWhy) {
   });
   for (const Case &c : cases) {
     SCOPED_TRACE(c.path);
-    window()->loadScene(nullptr);
+    window()->getSession().show(nullptr, nullptr);
     const std::string url = server.url(c.path);
     window()->loadURLData(nullptr, url.c_str());
     ASSERT_TRUE(pumpUntil(queueEmpty));

@@ -205,7 +205,8 @@ TEST_F(Viewer, FailedWorldsShowTheirErrorBoxAndKeepTheWorldOnDisplay) {
   ASSERT_NE(shown, nullptr);
   const std::string url = VRML::currentURL.url.getString();
   const std::string title = window()->getTitle();
-  const int entries = window()->history().getNumEntries(), current = window()->history().getCurrentIndex();
+  const int entries = window()->getSession().getHistory().getNumEntries(),
+            current = window()->getSession().getHistory().getCurrentIndex();
   struct Case {
     std::string file, url, text;
   };
@@ -233,12 +234,12 @@ TEST_F(Viewer, FailedWorldsShowTheirErrorBoxAndKeepTheWorldOnDisplay) {
     EXPECT_EQ(window()->getScene(), shown) << "the world on display stays";
     EXPECT_EQ(VRML::currentURL.url.getString(), url);
     EXPECT_EQ(std::string(window()->getTitle()), title);
-    EXPECT_EQ(window()->history().getNumEntries(), entries);
-    EXPECT_EQ(window()->history().getCurrentIndex(), current);
+    EXPECT_EQ(window()->getSession().getHistory().getNumEntries(), entries);
+    EXPECT_EQ(window()->getSession().getHistory().getCurrentIndex(), current);
     EXPECT_EQ(window()->getSession().getFetchingState(), VrmlViewer::FETCH_IDLE);
   }
   // The world kept is the one drawn and picked: Reload still reads it.
-  window()->reload();
+  window()->getSession().reload();
   ASSERT_TRUE(pumpUntil(queueEmpty));
   EXPECT_TRUE(takeErrorBoxes().empty());
   ASSERT_NE(window()->getScene(), nullptr);
@@ -248,7 +249,7 @@ TEST_F(Viewer, FailedWorldsShowTheirErrorBoxAndKeepTheWorldOnDisplay) {
 // With no world on display there is nothing to keep: the failed URL names
 // the empty window and the history, as for any world asked for.
 TEST_F(Viewer, AFailedFirstWorldNamesTheEmptyWindow) {
-  window()->loadScene(nullptr);
+  window()->getSession().show(nullptr, nullptr);
   const std::string missing = tmp.file("missing.wrl");
   window()->loadURLData(missing.c_str(), ("file:" + missing).c_str());
   ASSERT_TRUE(pumpUntil(queueEmpty));
@@ -566,7 +567,7 @@ TEST_F(Viewer, DialogsShowTheWorldAndTheHistory) {
   int count = 0;
   XmStringTable items = nullptr;
   XtVaGetValues(list, XmNitemCount, &count, XmNitems, &items, nullptr);
-  EXPECT_EQ(count, window()->history().getNumEntries());
+  EXPECT_EQ(count, window()->getSession().getHistory().getNumEntries());
   ASSERT_GT(count, 0);
   EXPECT_EQ(textOf(items[0]), "Hall     " + url);  // newest first
   closeAll(views);
@@ -759,8 +760,8 @@ TEST_F(Viewer, HintsTakeTheFirstValueAndCachingStopsAboveTheCamera) {
                                "}\n"));
   load(path);
   VrmlViewer *w = window();
-  EXPECT_EQ(w->getBackgroundColor(), SbColor(0, 1, 0));        // the first, missing numbers 0
-  EXPECT_STREQ(w->getSceneInfo().getString(), "plain words");  // the first plain Info
+  EXPECT_EQ(w->getBackgroundColor(), SbColor(0, 1, 0));                       // the first, missing numbers 0
+  EXPECT_EQ(fieldText(w->showDocumentInfo(), "Information"), "plain words");  // the first plain Info
   auto caching = [](const char *name) {
     return static_cast<SoSeparator *>(SoNode::getByName(name))->renderCaching.getValue();
   };
@@ -807,23 +808,25 @@ TEST_F(Viewer, MessageLineShowsFetchProgressAndAnchorURLs) {
       {6, 0, 10, 10, " "},
   };
   for (const Case &c : cases) {
-    w->setFetchingState(c.state, c.kind, c.bytes, c.total);
+    w->getSession().setFetchingState(static_cast<SessionView::FetchingState>(c.state),
+                                     static_cast<SessionView::FetchingKind>(c.kind), c.bytes, c.total);
     EXPECT_EQ(messageLine(), c.text);
     EXPECT_EQ(w->getSession().getFetchingState(), c.state);
   }
 
   // An anchor's URL hides progress until the pointer leaves it.
-  w->setURLMessage("http://h/a.wrl");
-  w->setFetchingState(4, 1, 5, -1);
+  VrmlViewer::highlightURL(SbString("http://h/a.wrl"), w, nullptr);
+  w->getSession().setFetchingState(static_cast<SessionView::FetchingState>(4),
+                                   static_cast<SessionView::FetchingKind>(1), 5, -1);
   EXPECT_EQ(messageLine(), "http://h/a.wrl");
-  w->setURLMessage("");
+  VrmlViewer::highlightURL(SbString(""), w, nullptr);
   EXPECT_EQ(messageLine(), " World: Transferring data (5bytes)...");
 
   // Too long for the line: beginning and end kept around "...".
   std::string url = "http://h/";
   while (url.size() < 296) url += static_cast<char>('a' + url.size() % 26);
   url += "Z.wrl";
-  w->setURLMessage(url.c_str());
+  VrmlViewer::highlightURL(SbString(url.c_str()), w, nullptr);
   const std::string shown = messageLine();
   const size_t dots = shown.find("...");
   ASSERT_NE(dots, std::string::npos) << shown;
@@ -837,8 +840,8 @@ TEST_F(Viewer, MessageLineShowsFetchProgressAndAnchorURLs) {
   XtVaGetValues(w->getChrome().msgArea, XmNwidth, &labelWidth, nullptr);
   XtVaGetValues(w->getWidget(), XmNwidth, &width, nullptr);
   EXPECT_LE(labelWidth, width);
-  w->setURLMessage(nullptr);
-  w->setFetchingState(VrmlViewer::FETCH_IDLE);
+  VrmlViewer::highlightURL(SbString(), w, nullptr);
+  w->getSession().setFetchingState(SessionView::FETCH_IDLE);
   EXPECT_EQ(messageLine(), " ");
 }
 
@@ -860,7 +863,7 @@ TEST_F(Viewer, ArrivingTextureClearsTheFetchMessage) {
     return nc == 3 && queueEmpty();
   }));
   // Progress of a texture shown as the fetch ran, then the idle time after it.
-  w->setFetchingState(VrmlViewer::FETCH_DONE, VrmlViewer::FETCH_TEXTURE);
+  w->getSession().setFetchingState(SessionView::FETCH_DONE, SessionView::FETCH_TEXTURE);
   blue->image.setValue(SbVec2s(0, 0), 0, nullptr);
   VrmlViewer::fetchTextureURL(blue->expandedURL, w, blue);
   ASSERT_TRUE(pumpUntil([&] {
@@ -995,36 +998,36 @@ TEST_F(Viewer, SlowWorldsAreDegradedDuringMotionOnly) {
     pumpUntilIdle();
     // A wireframe timing test the world's first frames asked for (plain
     // worlds only) has run: nothing after this point measures.
-    ASSERT_TRUE(pumpUntil([&] { return !w->getGovernor().wireframeTestRequested; }, 20));
-    EXPECT_EQ(w->getGovernor().hasLOD, c.level == 3);
-    VrmlViewer::lastFrameDur = 0.5f;
+    ASSERT_TRUE(pumpUntil([&] { return !w->getGovernor().getWorld().wireframeTestRequested; }, 20));
+    EXPECT_EQ(w->getGovernor().getWorld().hasLOD, c.level == 3);
+    FrameGovernor::renderTook(0.5f);
     // A plain world falls back to wireframe only when that timing test
     // found wireframe frames faster.
-    const int level = c.level == 0 && w->getGovernor().wireframeIsFaster ? 1 : c.level;
-    VrmlViewer::startMotionCB(w, w->getCurrentViewer());
-    EXPECT_EQ(w->getGovernor().degradeLevel, level);
-    EXPECT_FLOAT_EQ(VrmlViewer::stress, c.stress);
+    const int level = c.level == 0 && w->getGovernor().getWorld().wireframeIsFaster ? 1 : c.level;
+    w->getGovernor().startMotion();
+    EXPECT_EQ(w->getGovernor().getWorld().degradeLevel, level);
+    EXPECT_FLOAT_EQ(FrameGovernor::getTiming().stress, c.stress);
     EXPECT_FLOAT_EQ(VrmlLOD::stressFactor, 1.0f / c.stress);
     EXPECT_EQ(VrmlTexture2::doRenderTraversal, c.texturing);
-    VrmlViewer::finishedMotionCB(w, w->getCurrentViewer());
-    EXPECT_EQ(w->getGovernor().degradeLevel, 0);
-    EXPECT_FLOAT_EQ(VrmlViewer::stress, 1.0f);
+    w->getGovernor().finishMotion();
+    EXPECT_EQ(w->getGovernor().getWorld().degradeLevel, 0);
+    EXPECT_FLOAT_EQ(FrameGovernor::getTiming().stress, 1.0f);
     EXPECT_FLOAT_EQ(VrmlLOD::stressFactor, 1.0f);
     EXPECT_EQ(VrmlTexture2::doRenderTraversal, 1);
-    EXPECT_FALSE(VrmlViewer::isMoving);
+    EXPECT_FALSE(FrameGovernor::getTiming().isMoving);
   }
   // A fast last frame degrades nothing.
-  VrmlViewer::lastFrameDur = 0.01f;
-  VrmlViewer::startMotionCB(w, w->getCurrentViewer());
-  EXPECT_EQ(w->getGovernor().degradeLevel, 0);
-  VrmlViewer::finishedMotionCB(w, w->getCurrentViewer());
+  FrameGovernor::renderTook(0.01f);
+  w->getGovernor().startMotion();
+  EXPECT_EQ(w->getGovernor().getWorld().degradeLevel, 0);
+  w->getGovernor().finishMotion();
 }
 
 TEST(GovernorClock, DurationsSurviveTheTickCounterWrapping) {
   EXPECT_NEAR(FrameGovernor::ticksToSeconds(0xFFFFFFF0u, 0x0000000Eu), 30 / 60.0, 1e-5);
   EXPECT_NEAR(FrameGovernor::ticksToSeconds(100, 160), 1.0, 1e-5);
-  const uint32_t a = VrmlViewer::getTimeTicks();
-  const uint32_t b = VrmlViewer::getTimeTicks();
+  const uint32_t a = FrameGovernor::getTimeTicks();
+  const uint32_t b = FrameGovernor::getTimeTicks();
   EXPECT_LT(FrameGovernor::ticksToSeconds(a, b), 1.0f);
 }
 
@@ -1040,15 +1043,15 @@ TEST_F(Viewer, AnInlineArrivingDuringMotionIsAttachedAndPickableWhenItEnds) {
                                        " DEF Holder Separator { DEF In WWWInline { name \"in.wrl\" } } }\n"));
   VrmlViewer *w = window();
   w->preferences.degradeDuringMoves = 1;
-  VrmlViewer::lastFrameDur = 0.01f;
-  VrmlViewer::startMotionCB(w, w->getCurrentViewer());
+  FrameGovernor::renderTook(0.01f);
+  w->getGovernor().startMotion();
   load(path);
   pumpUntil([] { return WWWInline::getNumDeferred() >= 1; });
   pumpUntilIdle();
   WWWInline *in = static_cast<WWWInline *>(SoNode::getByName("In"));
   ASSERT_NE(in, nullptr);
   EXPECT_EQ(WWWInline::getNumDeferred(), 1);
-  VrmlViewer::finishedMotionCB(w, w->getCurrentViewer());
+  w->getGovernor().finishMotion();
   EXPECT_EQ(WWWInline::getNumDeferred(), 0);
   auto pickable = [](const char *name) {
     SoNode *n = SoNode::getByName(name);
@@ -1265,8 +1268,8 @@ TEST_F(Viewer, ACameraUnderAMatrixTransformSeesItsWorld) {
 TEST_F(Viewer, ANewWorldsSecondFrameIsBuiltInTheFrontBuffer) {
   StillBudgetClock still;
   VrmlViewer *w = window();
-  w->loadScene(squareWorld(SbColor(0, 0, 1)));
-  ASSERT_TRUE(pumpUntil([&] { return w->getGovernor().renderInFrontCountdown == 0; }, 30));
+  w->getSession().show(squareWorld(SbColor(0, 0, 1)), nullptr);
+  ASSERT_TRUE(pumpUntil([&] { return w->getGovernor().getWorld().firstFrames == 0; }, 30));
   SoXtViewer *v = w->getCurrentViewer();  // the world chose it
   ASSERT_NE(v, nullptr);
   const Window win = v->getNormalWindow();
@@ -1282,9 +1285,9 @@ TEST_F(Viewer, ANewWorldsSecondFrameIsBuiltInTheFrontBuffer) {
   probe.height = attrs.height;
   SoCallback *cb = new SoCallback;
   cb->setCallback(probeCB, &probe);
-  w->loadScene(squareWorld(SbColor(1, 0, 0), cb));
-  EXPECT_EQ(w->getGovernor().renderInFrontCountdown, 3);
-  ASSERT_TRUE(pumpUntil([&] { return w->getGovernor().renderInFrontCountdown == 0; }, 30));
+  w->getSession().show(squareWorld(SbColor(1, 0, 0), cb), nullptr);
+  EXPECT_EQ(w->getGovernor().getWorld().firstFrames, 3);
+  ASSERT_TRUE(pumpUntil([&] { return w->getGovernor().getWorld().firstFrames == 0; }, 30));
   ASSERT_GE(probe.frames.size(), 3u);
   // Frame 1 is drawn out of sight: the old world is still shown.
   EXPECT_EQ(probe.frames[0].drawBuffer, GL_BACK);
@@ -1300,7 +1303,7 @@ TEST_F(Viewer, ANewWorldsSecondFrameIsBuiltInTheFrontBuffer) {
   GLint after = 0;
   glGetIntegerv(GL_DRAW_BUFFER, &after);
   EXPECT_EQ(after, GL_BACK);
-  w->loadScene(nullptr);
+  w->getSession().show(nullptr, nullptr);
 }
 
 // With no world on show there is nothing to keep on the screen while a new
@@ -1309,15 +1312,15 @@ TEST_F(Viewer, ANewWorldsSecondFrameIsBuiltInTheFrontBuffer) {
 TEST_F(Viewer, ANewWorldsFirstRenderIsShownWhenNoWorldWasOnShow) {
   StillBudgetClock still;
   VrmlViewer *w = window();
-  w->loadScene(squareWorld(SbColor(0, 0, 1)));
-  ASSERT_TRUE(pumpUntil([&] { return w->getGovernor().renderInFrontCountdown == 0; }, 30));
+  w->getSession().show(squareWorld(SbColor(0, 0, 1)), nullptr);
+  ASSERT_TRUE(pumpUntil([&] { return w->getGovernor().getWorld().firstFrames == 0; }, 30));
   SoXtViewer *v = w->getCurrentViewer();
   ASSERT_NE(v, nullptr);
   ASSERT_TRUE(v->isDoubleBuffer());
   const Window win = v->getNormalWindow();
   XWindowAttributes attrs;
   XGetWindowAttributes(SoXt::getDisplay(), win, &attrs);
-  w->loadScene(nullptr);
+  w->getSession().show(nullptr, nullptr);
   pumpUntil([&] { return screenPixel(win, attrs.width / 2, attrs.height / 2) == 0x000000u; });
   pumpUntilIdle();
   ASSERT_EQ(screenPixel(win, attrs.width / 2, attrs.height / 2), 0x000000u);  // no world on show
@@ -1328,8 +1331,8 @@ TEST_F(Viewer, ANewWorldsFirstRenderIsShownWhenNoWorldWasOnShow) {
   probe.height = attrs.height;
   SoCallback *cb = new SoCallback;
   cb->setCallback(probeCB, &probe);
-  w->loadScene(squareWorld(SbColor(1, 0, 0), cb));
-  ASSERT_TRUE(pumpUntil([&] { return w->getGovernor().renderInFrontCountdown == 0; }, 30));
+  w->getSession().show(squareWorld(SbColor(1, 0, 0), cb), nullptr);
+  ASSERT_TRUE(pumpUntil([&] { return w->getGovernor().getWorld().firstFrames == 0; }, 30));
   ASSERT_GE(probe.frames.size(), 2u);
   // Frame 1 is drawn in the back buffer, the empty view still shown ...
   EXPECT_EQ(probe.frames[0].drawBuffer, GL_BACK);
@@ -1342,7 +1345,7 @@ TEST_F(Viewer, ANewWorldsFirstRenderIsShownWhenNoWorldWasOnShow) {
   pumpUntilIdle();
   EXPECT_EQ(screenPixel(win, attrs.width / 2, attrs.height / 2), 0xff0000u);
   EXPECT_EQ(drawBufferOf(v), GL_BACK);
-  w->loadScene(nullptr);
+  w->getSession().show(nullptr, nullptr);
 }
 
 // Whatever left the viewer drawing into the front buffer, a new world's
@@ -1352,8 +1355,8 @@ TEST_F(Viewer, ANewWorldsFirstRenderIsShownWhenNoWorldWasOnShow) {
 TEST_F(Viewer, ANewWorldsFirstFramesEndInTheViewersOwnBuffer) {
   StillBudgetClock still;
   VrmlViewer *w = window();
-  w->loadScene(squareWorld(SbColor(0, 0, 1)));
-  ASSERT_TRUE(pumpUntil([&] { return w->getGovernor().renderInFrontCountdown == 0; }, 30));
+  w->getSession().show(squareWorld(SbColor(0, 0, 1)), nullptr);
+  ASSERT_TRUE(pumpUntil([&] { return w->getGovernor().getWorld().firstFrames == 0; }, 30));
   pumpUntilIdle();
   SoXtViewer *v = w->getCurrentViewer();
   ASSERT_NE(v, nullptr);
@@ -1361,8 +1364,8 @@ TEST_F(Viewer, ANewWorldsFirstFramesEndInTheViewersOwnBuffer) {
   ASSERT_EQ(drawBufferOf(v), GL_BACK);
   // Left drawing into the front buffer, as if something had left it so.
   glDrawBuffer(GL_FRONT);
-  w->loadScene(squareWorld(SbColor(1, 0, 0)));
-  ASSERT_TRUE(pumpUntil([&] { return w->getGovernor().renderInFrontCountdown == 0; }, 30));
+  w->getSession().show(squareWorld(SbColor(1, 0, 0)), nullptr);
+  ASSERT_TRUE(pumpUntil([&] { return w->getGovernor().getWorld().firstFrames == 0; }, 30));
   pumpUntilIdle();
   EXPECT_EQ(drawBufferOf(v), GL_BACK);
   // A redraw now reaches the screen through a swap.
@@ -1373,13 +1376,13 @@ TEST_F(Viewer, ANewWorldsFirstFramesEndInTheViewersOwnBuffer) {
   pumpUntilIdle();
   EXPECT_EQ(screenPixel(win, attrs.width / 2, attrs.height / 2), 0xff0000u);
   EXPECT_EQ(drawBufferOf(v), GL_BACK);
-  w->loadScene(nullptr);
+  w->getSession().show(nullptr, nullptr);
 }
 
 namespace {
 
 std::string overlayString() {
-  SoText2 *t = VrmlViewer::overlayText;
+  SoText2 *t = FrameGovernor::getOverlayText();
   if (t == nullptr) return "<no overlay>";
   return t->string.getNum() > 0 ? t->string[0].getString() : "";
 }
@@ -1423,20 +1426,31 @@ TEST_F(Viewer, AnInlinedWorldsCamerasLeaveTheViewAlone) {
   EXPECT_EQ(screenPixel(win, 2, 2), 0x000000u);
 }
 
+namespace {
+uint32_t testTicks = 0;
+uint32_t testTickClock() { return testTicks; }
+
+// The frame timing's clock is the test's while one lives.
+struct TestTickClock {
+  TestTickClock() { FrameGovernor::setTickClock(testTickClock); }
+  ~TestTickClock() { FrameGovernor::setTickClock(nullptr); }
+};
+}  // namespace
+
 TEST_F(Viewer, FrameRateOverlayCountsFramesWhileMovingAndIsEmptyWhenStill) {
   VrmlViewer *w = window();
-  w->loadScene(squareWorld(SbColor(0, 1, 0)));
-  ASSERT_TRUE(pumpUntil([&] { return w->getGovernor().renderInFrontCountdown == 0; }, 30));
+  w->getSession().show(squareWorld(SbColor(0, 1, 0)), nullptr);
+  ASSERT_TRUE(pumpUntil([&] { return w->getGovernor().getWorld().firstFrames == 0; }, 30));
   SoXtViewer *v = w->getCurrentViewer();
   ASSERT_NE(v, nullptr);
-  const int savedStats = VrmlViewer::displayStats;
-  VrmlViewer::displayStats = 1;
-  w->addOverlayScene();
-  ASSERT_NE(VrmlViewer::overlayText, nullptr);
-  EXPECT_EQ(v->getOverlaySceneGraph(), VrmlViewer::overlaySceneSep);
+  const bool savedStats = FrameGovernor::showsStats();
+  FrameGovernor::showStats(true);
+  w->getGovernor().addOverlayScene();
+  ASSERT_NE(FrameGovernor::getOverlayText(), nullptr);
+  EXPECT_EQ(v->getOverlaySceneGraph(), FrameGovernor::getOverlayScene());
 
-  VrmlViewer::overlayText->string.setValue("stale");
-  VrmlViewer::startMotionCB(w, v);
+  FrameGovernor::getOverlayText()->string.setValue("stale");
+  w->getGovernor().startMotion();
   EXPECT_EQ(overlayString(), "");
   // Frames of a motion: the rate shows once the counting period is over.
   int frames = 0;
@@ -1457,18 +1471,21 @@ TEST_F(Viewer, FrameRateOverlayCountsFramesWhileMovingAndIsEmptyWhenStill) {
   EXPECT_GT(rate, 0.0f);
   EXPECT_GE(frames, 2);
 
-  VrmlViewer::finishedMotionCB(w, v);
+  w->getGovernor().finishMotion();
   EXPECT_EQ(overlayString(), "");
-  // Still frames are not counted, however long the period.
-  VrmlViewer::statsStartTime = VrmlViewer::getTimeTicks() - 600;
-  VrmlViewer::timesRendered = 20;
-  v->render();
-  v->render();
+  // Still frames are not counted, however many over however long.
+  {
+    const TestTickClock clock;
+    for (int i = 0; i < 22; i++) {
+      testTicks += 30;
+      v->render();
+    }
+  }
   EXPECT_EQ(overlayString(), "");
 
   v->setOverlaySceneGraph(nullptr);
-  VrmlViewer::displayStats = savedStats;
-  w->loadScene(nullptr);
+  FrameGovernor::showStats(savedStats);
+  w->getSession().show(nullptr, nullptr);
 }
 
 namespace {
@@ -1480,15 +1497,6 @@ namespace {
 // machine is.
 struct Slowdown {
   int filledMs, linesMs;
-};
-
-uint32_t testTicks = 0;
-uint32_t testTickClock() { return testTicks; }
-
-// The frame timing's clock is the test's while one lives.
-struct TestTickClock {
-  TestTickClock() { FrameGovernor::setTickClock(testTickClock); }
-  ~TestTickClock() { FrameGovernor::setTickClock(nullptr); }
 };
 
 void slowdownCB(void *data, SoAction *action) {
@@ -1526,25 +1534,25 @@ TEST_F(Viewer, APauseOfTheHandInAMotionIsNoSlowFrame) {
   ASSERT_TRUE(glimmora_test::writeFile(path, "#VRML V1.0 ascii\nSeparator { Cube {} }\n"));
   load(path);
   pumpUntilIdle();
-  ASSERT_TRUE(pumpUntil([&] { return !w->getGovernor().wireframeTestRequested; }, 20));
+  ASSERT_TRUE(pumpUntil([&] { return !w->getGovernor().getWorld().wireframeTestRequested; }, 20));
   w->preferences.degradeDuringMoves = 1;
   SoCamera *camera = w->getCurrentViewer()->getCamera();
   ASSERT_NE(camera, nullptr);
   const auto step = [&] {
-    const int rendered = VrmlViewer::timesRendered;
+    const int rendered = FrameGovernor::getTiming().timesRendered;
     camera->position = camera->position.getValue() + SbVec3f(0.0f, 0.0f, 0.01f);
-    return pumpUntil([&] { return VrmlViewer::timesRendered != rendered; }, 30);
+    return pumpUntil([&] { return FrameGovernor::getTiming().timesRendered != rendered; }, 30);
   };
-  VrmlViewer::startMotionCB(w, w->getCurrentViewer());
+  w->getGovernor().startMotion();
   ASSERT_TRUE(step());
   ASSERT_TRUE(step());
-  EXPECT_FLOAT_EQ(VrmlViewer::stress, 1.0f);
+  EXPECT_FLOAT_EQ(FrameGovernor::getTiming().stress, 1.0f);
   // A second's pause (a tick counts as 1/60 s), then the next step.
   testTicks += 60;
   ASSERT_TRUE(step());
-  EXPECT_FLOAT_EQ(VrmlViewer::stress, 1.0f);
+  EXPECT_FLOAT_EQ(FrameGovernor::getTiming().stress, 1.0f);
   EXPECT_FLOAT_EQ(VrmlLOD::stressFactor, 1.0f);
-  VrmlViewer::finishedMotionCB(w, w->getCurrentViewer());
+  w->getGovernor().finishMotion();
 }
 
 TEST_F(Viewer, WireframeIsDrawnDuringMotionOnlyWhenTheTimingTestFoundItFaster) {
@@ -1561,13 +1569,16 @@ TEST_F(Viewer, WireframeIsDrawnDuringMotionOnlyWhenTheTimingTestFoundItFaster) {
     SCOPED_TRACE(c.faster);
     SoCallback *cb = new SoCallback;
     cb->setCallback(slowdownCB, const_cast<Slowdown *>(&c.slow));
-    w->loadScene(squareWorld(SbColor(0, 1, 0), cb));
-    EXPECT_EQ(w->getGovernor().wireframeIsFaster, 0);
+    w->getSession().show(squareWorld(SbColor(0, 1, 0), cb), nullptr);
+    EXPECT_EQ(w->getGovernor().getWorld().wireframeIsFaster, 0);
     // The world's first frames ask for the test; it runs when idle.
     ASSERT_TRUE(pumpUntil(
-        [&] { return w->getGovernor().renderInFrontCountdown == 0 && !w->getGovernor().wireframeTestRequested; }, 20));
-    EXPECT_EQ(VrmlViewer::wireframeTestWasAborted, 0);
-    EXPECT_EQ(w->getGovernor().wireframeIsFaster, c.faster);
+        [&] {
+          return w->getGovernor().getWorld().firstFrames == 0 && !w->getGovernor().getWorld().wireframeTestRequested;
+        },
+        20));
+    EXPECT_EQ(FrameGovernor::getTiming().wireframeTestWasAborted, 0);
+    EXPECT_EQ(w->getGovernor().getWorld().wireframeIsFaster, c.faster);
 
     SoXtViewer *v = w->getCurrentViewer();
     const Window win = v->getNormalWindow();
@@ -1576,13 +1587,14 @@ TEST_F(Viewer, WireframeIsDrawnDuringMotionOnlyWhenTheTimingTestFoundItFaster) {
     // The last frame may still be one of the timing test's quick wireframe
     // renders; the world's filled frames take over 150 ms, which is what
     // the motion is to start from.
-    VrmlViewer::lastFrameDur = 0.5f;
+    FrameGovernor::renderTook(0.5f);
     startKeyboardMotion(win);
     // Frames drawn while moving, the first of which sets the moving style:
     // the picture now is one drawn during the motion.
-    EXPECT_TRUE(pumpUntil([] { return VrmlViewer::timesRendered >= 3; })) << VrmlViewer::timesRendered;
+    EXPECT_TRUE(pumpUntil([] { return FrameGovernor::getTiming().timesRendered >= 3; }))
+        << FrameGovernor::getTiming().timesRendered;
     const double moving = coloredShare(win);
-    EXPECT_EQ(w->getGovernor().degradeLevel, c.faster ? 1 : 0);
+    EXPECT_EQ(w->getGovernor().getWorld().degradeLevel, c.faster ? 1 : 0);
     endKeyboardMotion();
     double after = 0;
     const bool filledAgain = pumpUntil([&] { return (after = coloredShare(win)) > still / 2; });
@@ -1594,40 +1606,48 @@ TEST_F(Viewer, WireframeIsDrawnDuringMotionOnlyWhenTheTimingTestFoundItFaster) {
     EXPECT_TRUE(filledAgain) << "filled again once still: " << after << " of " << still;
     xttest::xdotool({"mousemove", "5", "5"});
   }
-  w->loadScene(nullptr);
+  w->getSession().show(nullptr, nullptr);
 }
 
 TEST_F(Viewer, WithoutAShownViewerTheTimingTestAndTheStatisticsDoNothing) {
   VrmlViewer *w = window();
   const bool walkShown = w->getCurrentViewer() == w->getWalkViewer();
-  const int savedStats = VrmlViewer::displayStats;
-  VrmlViewer::displayStats = 1;
+  const bool savedStats = FrameGovernor::showsStats();
+  FrameGovernor::showStats(true);
   {
     // A window built without its widgets: no viewer is shown.
     VrmlViewer bare(SoXt::getTopLevelWidget(), "bare", TRUE, FALSE);
     ASSERT_EQ(bare.getCurrentViewer(), nullptr);
-    bare.addOverlayScene();
-    ASSERT_NE(VrmlViewer::overlayText, nullptr);
-    VrmlViewer::overlayText->string.setValue("unchanged");
-    VrmlViewer::isMoving = 1;
-    VrmlViewer::timesRendered = 10;
-    VrmlViewer::statsStartTime = VrmlViewer::getTimeTicks() - 600;
+    bare.getGovernor().addOverlayScene();
+    ASSERT_NE(FrameGovernor::getOverlayText(), nullptr);
+    FrameGovernor &governor = bare.getGovernor();
     SoGLRenderAction render(SbViewportRegion(100, 100));
-    VrmlViewer::startTimerCB(&bare, &render);
-    VrmlViewer::finishedTimerCB(&bare, &render);
+    // Frames of a motion over ten seconds, each through the callbacks
+    // around the world.
+    governor.startMotion();
+    FrameGovernor::getOverlayText()->string.setValue("unchanged");
+    {
+      const TestTickClock clock;
+      for (int i = 0; i < 12; i++) {
+        testTicks += 60;
+        FrameGovernor::startRenderCB(&governor, &render);
+        FrameGovernor::finishRenderCB(&governor, &render);
+      }
+    }
     EXPECT_EQ(overlayString(), "unchanged");
-    VrmlViewer::isMoving = 0;
-    VrmlViewer::canDoWireframeTest = 1;
-    VrmlViewer::doWireframeTest(&bare, nullptr);
-    EXPECT_EQ(bare.getGovernor().wireframeIsFaster, 0);
+    governor.finishMotion();
+    // A render since the motion ended: the timing test may run.
+    FrameGovernor::startRenderCB(&governor, &render);
+    FrameGovernor::finishRenderCB(&governor, &render);
+    governor.runWireframeTest();
+    EXPECT_EQ(bare.getGovernor().getWorld().wireframeIsFaster, 0);
     for (int kind : {VrmlViewer::BUSY_CURSOR, VrmlViewer::ANCHOR_CURSOR, VrmlViewer::NORMAL_CURSOR}) {
       bare.setCursor(kind);
       EXPECT_EQ(bare.getChrome().currentCursor, 0u);
     }
   }
-  VrmlViewer::timesRendered = -1;
-  VrmlViewer::overlayText->string.setValue("");
-  VrmlViewer::displayStats = savedStats;
+  FrameGovernor::getOverlayText()->string.setValue("");
+  FrameGovernor::showStats(savedStats);
   // The program's window takes its place back.
   URL::preferences = &w->preferences;
   w->setWalkViewer(walkShown);
@@ -1645,9 +1665,12 @@ TEST_F(Viewer, TheTimingTestGivesWayToTheUser) {
   int renders = 0;
   SoCallback *cb = new SoCallback;
   cb->setCallback(countRendersCB, &renders);
-  w->loadScene(squareWorld(SbColor(0, 1, 0), cb));
+  w->getSession().show(squareWorld(SbColor(0, 1, 0), cb), nullptr);
   ASSERT_TRUE(pumpUntil(
-      [&] { return w->getGovernor().renderInFrontCountdown == 0 && !w->getGovernor().wireframeTestRequested; }, 20));
+      [&] {
+        return w->getGovernor().getWorld().firstFrames == 0 && !w->getGovernor().getWorld().wireframeTestRequested;
+      },
+      20));
   // No frame left to draw: the render counts below are the test's own.
   pumpUntilIdle();
   SoXtViewer *v = w->getCurrentViewer();
@@ -1673,18 +1696,22 @@ TEST_F(Viewer, TheTimingTestGivesWayToTheUser) {
       XSendEvent(dpy, v->getNormalWindow(), False, NoEventMask, &ev);
       XSync(dpy, False);
     }
-    VrmlViewer::canDoWireframeTest = c.renderSince;
+    // A motion that ended with no render since.
+    if (!c.renderSince) {
+      w->getGovernor().startMotion();
+      w->getGovernor().finishMotion();
+    }
     renders = 0;
-    VrmlViewer::doWireframeTest(w, nullptr);
+    w->getGovernor().runWireframeTest();
     EXPECT_EQ(renders, c.testRenders);
-    EXPECT_EQ(VrmlViewer::wireframeTestWasAborted, c.aborted);
+    EXPECT_EQ(FrameGovernor::getTiming().wireframeTestWasAborted, c.aborted);
     // The next frame is drawn in full.
     xttest::drain();
     renders = 0;
     v->render();
     EXPECT_EQ(renders, 1);
   }
-  w->loadScene(nullptr);
+  w->getSession().show(nullptr, nullptr);
 }
 
 namespace {
@@ -1723,25 +1750,27 @@ TEST_F(Viewer, TheTimingTestIsNotRunForAWorldWhoseRendersWouldSpendItsBudget) {
     RenderCost cost{c.seconds, 0};
     SoCallback *cb = new SoCallback;
     cb->setCallback(renderCostCB, &cost);
-    w->loadScene(squareWorld(SbColor(0, 1, 0), cb));
+    w->getSession().show(squareWorld(SbColor(0, 1, 0), cb), nullptr);
     // The first frames ask for the test, which runs (or not) when idle.
     ASSERT_TRUE(pumpUntil(
-        [&] { return w->getGovernor().renderInFrontCountdown == 0 && !w->getGovernor().wireframeTestRequested; }, 20));
+        [&] {
+          return w->getGovernor().getWorld().firstFrames == 0 && !w->getGovernor().getWorld().wireframeTestRequested;
+        },
+        20));
     pumpUntilIdle();
-    EXPECT_EQ(VrmlViewer::wireframeTestWasAborted, c.aborted);
+    EXPECT_EQ(FrameGovernor::getTiming().wireframeTestWasAborted, c.aborted);
     // Asked for again after a render of the world at rest.
     SoXtViewer *v = w->getCurrentViewer();
     xttest::drain();
     v->render();
     cost.renders = 0;
-    VrmlViewer::canDoWireframeTest = 1;
-    VrmlViewer::doWireframeTest(w, nullptr);
+    w->getGovernor().runWireframeTest();
     EXPECT_EQ(cost.renders, c.testRenders);
-    EXPECT_EQ(VrmlViewer::wireframeTestWasAborted, c.aborted);
+    EXPECT_EQ(FrameGovernor::getTiming().wireframeTestWasAborted, c.aborted);
     if (c.aborted) {
-      EXPECT_EQ(w->getGovernor().wireframeIsFaster, 0);
+      EXPECT_EQ(w->getGovernor().getWorld().wireframeIsFaster, 0);
     }
-    w->loadScene(nullptr);
+    w->getSession().show(nullptr, nullptr);
   }
   RenderBudget::setClock(nullptr);
 }
@@ -1801,7 +1830,7 @@ TEST_F(Viewer, ASlowTexturedWorldIsDrawnUntexturedWhileMovingEvenFromARenderCach
   VrmlViewer *w = window();
   w->preferences.degradeDuringMoves = 1;
   load(path);
-  ASSERT_TRUE(pumpUntil([&] { return w->getGovernor().renderInFrontCountdown == 0 && queueEmpty(); }, 20));
+  ASSERT_TRUE(pumpUntil([&] { return w->getGovernor().getWorld().firstFrames == 0 && queueEmpty(); }, 20));
   SoXtViewer *v = w->getCurrentViewer();
   ASSERT_NE(v, nullptr);
   const Window win = v->getNormalWindow();
@@ -1822,17 +1851,17 @@ TEST_F(Viewer, ASlowTexturedWorldIsDrawnUntexturedWhileMovingEvenFromARenderCach
   ASSERT_NE(top, nullptr);
   top->insertChild(cb, 0);
   // The slow frame the change asked for is drawn and measured.
-  pumpUntil([] { return VrmlViewer::lastFrameDur >= 0.15f; });
+  pumpUntil([] { return FrameGovernor::getTiming().lastFrameDur >= 0.15f; });
   pumpUntilIdle();
 
   startKeyboardMotion(win);
   // A frame of the motion is drawn degraded.
   pumpUntil([&] {
     const Faces f = facesOf(win);
-    return w->getGovernor().degradeLevel == 2 && f.red < 50 && f.white > 500;
+    return w->getGovernor().getWorld().degradeLevel == 2 && f.red < 50 && f.white > 500;
   });
   const Faces moving = facesOf(win);
-  EXPECT_EQ(w->getGovernor().degradeLevel, 2);
+  EXPECT_EQ(w->getGovernor().getWorld().degradeLevel, 2);
   endKeyboardMotion();
   // The still frame after the motion is drawn in full.
   pumpUntil([&] {
@@ -1847,7 +1876,7 @@ TEST_F(Viewer, ASlowTexturedWorldIsDrawnUntexturedWhileMovingEvenFromARenderCach
   EXPECT_EQ(VrmlTexture2::doRenderTraversal, 1);
   xttest::xdotool({"mousemove", "5", "5"});
   top->removeChild(cb);
-  w->loadScene(nullptr);
+  w->getSession().show(nullptr, nullptr);
 }
 
 // The pointer over the view is the anchor cursor on an anchor and the busy
@@ -1940,5 +1969,5 @@ TEST_F(Viewer, ATextureArrivingLateEndsTheFetching) {
   EXPECT_TRUE(pumpUntil(
       [&] { return w->getSession().getFetchingState() == VrmlViewer::FETCH_IDLE && !XtIsSensitive(stop); }, 30))
       << "state " << w->getSession().getFetchingState() << ", Stop " << (XtIsSensitive(stop) ? "sensitive" : "grey");
-  w->loadScene(nullptr);
+  w->getSession().show(nullptr, nullptr);
 }

@@ -195,7 +195,7 @@ TEST_F(Chrome, ToolbarButtonsFollowTheHistoryAndTheFetching) {
   ASSERT_NE(back, nullptr);
 
   load(world("one.wrl"));
-  const int first = w->history().getCurrentIndex();
+  const int first = w->getSession().getHistory().getCurrentIndex();
   load(world("two.wrl"));
   EXPECT_TRUE(sensitive(back));
   EXPECT_FALSE(sensitive(forward));
@@ -204,22 +204,22 @@ TEST_F(Chrome, ToolbarButtonsFollowTheHistoryAndTheFetching) {
   // Back through the toolbar: the first world again, Forward now possible.
   clickOn(back);
   ASSERT_TRUE(pumpUntil(queueEmpty));
-  EXPECT_EQ(w->history().getCurrentIndex(), first);
+  EXPECT_EQ(w->getSession().getHistory().getCurrentIndex(), first);
   EXPECT_EQ(VRML::currentURL.url.getString(), "file:" + tmp.file("one.wrl"));
   EXPECT_TRUE(sensitive(forward));
   EXPECT_EQ(sensitive(back), first > 0);
   clickOn(forward);
   ASSERT_TRUE(pumpUntil(queueEmpty));
-  EXPECT_EQ(w->history().getCurrentIndex(), first + 1);
+  EXPECT_EQ(w->getSession().getHistory().getCurrentIndex(), first + 1);
   EXPECT_FALSE(sensitive(forward));
 
   // Stop is sensitive only while fetching; pointing at it names it, and
   // the name goes when the fetch ends.
-  w->setFetchingState(VrmlViewer::FETCH_TRANSFERRING, VrmlViewer::FETCH_WORLD, 10, 100);
+  w->getSession().setFetchingState(SessionView::FETCH_TRANSFERRING, SessionView::FETCH_WORLD, 10, 100);
   EXPECT_TRUE(sensitive(stop));
   pointAt(stop);
   EXPECT_EQ(description(), "Stop");
-  w->setFetchingState(VrmlViewer::FETCH_IDLE);
+  w->getSession().setFetchingState(SessionView::FETCH_IDLE);
   EXPECT_FALSE(sensitive(stop));
   EXPECT_EQ(description(), " ");
   pointAt(back);
@@ -245,7 +245,7 @@ TEST_F(Chrome, ToolbarButtonsFollowTheHistoryAndTheFetching) {
   // nothing); Back greys at the history's first entry.
   pointAt(back);
   for (int i = 0; i < 300 && sensitive(back); i++) {
-    const int at = w->history().getCurrentIndex();
+    const int at = w->getSession().getHistory().getCurrentIndex();
     const VrmlSeparator *shown = w->getScene();
     xttest::xdotool({"click", "1"});
     pumpUntil(
@@ -256,13 +256,13 @@ TEST_F(Chrome, ToolbarButtonsFollowTheHistoryAndTheFetching) {
         30);
     if (w->getScene() == shown) {
       EXPECT_EQ(takeErrorTexts().size(), 1u);
-      EXPECT_EQ(w->history().getCurrentIndex(), at) << "a world that is gone moves nothing";
+      EXPECT_EQ(w->getSession().getHistory().getCurrentIndex(), at) << "a world that is gone moves nothing";
       break;
     }
-    EXPECT_EQ(w->history().getCurrentIndex(), at - 1);
+    EXPECT_EQ(w->getSession().getHistory().getCurrentIndex(), at - 1);
   }
   takeErrorTexts();
-  EXPECT_EQ(sensitive(back), w->history().getCurrentIndex() > 0);
+  EXPECT_EQ(sensitive(back), w->getSession().getHistory().getCurrentIndex() > 0);
   EXPECT_TRUE(sensitive(forward));
 }
 
@@ -308,10 +308,10 @@ TEST_F(Chrome, TheLogoTurnsThroughTwentyFramesBackToTheFirst) {
   EXPECT_NE(seen[9], rest);  // half a turn shows its back
   EXPECT_EQ(seen[19], rest);
   // The fetch progress drives it: each busy state is one more step.
-  w->setFetchingState(VrmlViewer::FETCH_CONTACTING, VrmlViewer::FETCH_WORLD);
-  w->setFetchingState(VrmlViewer::FETCH_CONNECTED, VrmlViewer::FETCH_WORLD);
+  w->getSession().setFetchingState(SessionView::FETCH_CONTACTING, SessionView::FETCH_WORLD);
+  w->getSession().setFetchingState(SessionView::FETCH_CONNECTED, SessionView::FETCH_WORLD);
   EXPECT_EQ(w->getChrome().logoFrame, 2);
-  w->setFetchingState(VrmlViewer::FETCH_IDLE);
+  w->getSession().setFetchingState(SessionView::FETCH_IDLE);
   EXPECT_EQ(w->getChrome().logoFrame, 0);
   EXPECT_EQ(pixelsOf(logo), rest);
 }
@@ -370,7 +370,7 @@ TEST_F(Chrome, LogosMakeWayForTheButtonsInANarrowWindow) {
 
 TEST_F(Chrome, MenusGreyWhatNeedsAWorld) {
   VrmlViewer *w = window();
-  w->loadScene(nullptr);
+  w->getSession().show(nullptr, nullptr);
   w->setCurrentURLString(nullptr);
   {
     PostedMenu file("File");
@@ -398,7 +398,7 @@ TEST_F(Chrome, MenusGreyWhatNeedsAWorld) {
   }
   {
     PostedMenu go("Go");
-    EXPECT_EQ(sensitive(w->getChrome().item(BACK)), w->history().getCurrentIndex() > 0);
+    EXPECT_EQ(sensitive(w->getChrome().item(BACK)), w->getSession().getHistory().getCurrentIndex() > 0);
     EXPECT_FALSE(sensitive(w->getChrome().item(FORWARD)));
     EXPECT_FALSE(sensitive(w->getChrome().item(STOP_LOADING)));
   }
@@ -581,11 +581,11 @@ TEST_F(Chrome, DetailAndHotLinkItemsSetTheNodesSwitches) {
   EXPECT_EQ(VrmlLOD::showLowestLODOnly, 1);
   EXPECT_FALSE(XmToggleButtonGetState(full));
   // During a motion texturing is only what the motion's end brings back.
-  VrmlViewer::isMoving = 1;
+  w->getGovernor().startMotion();
   XmToggleButtonSetState(full, True, True);
   EXPECT_EQ(VrmlTexture2::doRenderTraversal, 0);
   EXPECT_EQ(VrmlLOD::showLowestLODOnly, 0);
-  VrmlViewer::finishedMotionCB(w, w->getCurrentViewer());
+  w->getGovernor().finishMotion();
   EXPECT_EQ(VrmlTexture2::doRenderTraversal, 1);
 
   const int before = SoLocateHighlightSeparator::forceHighlight;
@@ -695,7 +695,7 @@ TEST_F(ChromeOutside, HistoryCreatesBookmarksAndHelpGoesToTheBrowser) {
   XmListSelectPos(list, 2, False);  // the entry before the newest: a.wrl
   clickOn(create);
   EXPECT_TRUE(outside_test::waitForText(log, "[addBookmark(file:" + a + ",\"A\")]")) << readFile(log);
-  EXPECT_EQ(w->history().getCurrentData()->title.getString(), std::string("B"));  // nothing moved
+  EXPECT_EQ(w->getSession().getHistory().getCurrentData()->title.getString(), std::string("B"));  // nothing moved
   XtDestroyWidget(XtParent(dialog));
 
   setenv("GLIMMORAHOME", "/opt/glimmora", 1);
@@ -749,7 +749,7 @@ TEST_F(Chrome, OptionsItemsSwitchTheWindowAndSaveOptionsWritesThem) {
 
 TEST_F(Chrome, PreferencesItemStopsFetchingAndOpensTheDialog) {
   VrmlViewer *w = window();
-  w->setFetchingState(VrmlViewer::FETCH_CONTACTING, VrmlViewer::FETCH_WORLD);
+  w->getSession().setFetchingState(SessionView::FETCH_CONTACTING, SessionView::FETCH_WORLD);
   clickOn(XtNameToWidget(w->getChrome().menuBar, "Options"));
   clickOn(w->getChrome().item(24));
   pumpUntil([&] {
@@ -873,7 +873,7 @@ TEST_F(ChromeOutside, OpenLocationShowsPagesOutsideAndUnreadableWorldsAsErrors) 
     EXPECT_EQ(VRML::currentURL.url.getString(), startURL);
     EXPECT_EQ(locationShown(), startURL);
   }
-  w->setFetchingState(VrmlViewer::FETCH_IDLE);
+  w->getSession().setFetchingState(SessionView::FETCH_IDLE);
 }
 
 // A click on an anchor to an HTML page with a fragment: the outside
@@ -908,7 +908,7 @@ TEST_F(ChromeOutside, AnAnchorToAPageGoesToTheOutsideBrowserWithItsFragment) {
   EXPECT_EQ(locationShown(), server.url("/w.wrl"));
   xttest::xdotool({"mousemove", "5", "5"});
   pumpUntilIdle();
-  w->setFetchingState(VrmlViewer::FETCH_IDLE);
+  w->getSession().setFetchingState(SessionView::FETCH_IDLE);
 }
 
 namespace {
@@ -1178,7 +1178,7 @@ TEST_F(Chrome, HistoryMovesKeepTheWorldUntilTheNextOneComes) {
     ASSERT_TRUE(pumpUntil([&] { return queueEmpty() && w->getTitleHint() == name; }, 30)) << name;
   }
   pumpUntilIdle();
-  const int b = w->history().getCurrentIndex();
+  const int b = w->getSession().getHistory().getCurrentIndex();
   auto historyGoTo = [&](int position) {
     w->createHistoryView();
     Widget dialog = nullptr;
@@ -1207,14 +1207,14 @@ TEST_F(Chrome, HistoryMovesKeepTheWorldUntilTheNextOneComes) {
       SCOPED_TRACE(outcome);
       const VrmlSeparator *scene = w->getScene();
       const std::string title = w->getTitle(), url = VRML::currentURL.url.getString(), location = locationShown();
-      const int entry = w->history().getCurrentIndex();
+      const int entry = w->getSession().getHistory().getCurrentIndex();
       auto unchanged = [&](const char *when) {
         SCOPED_TRACE(when);
         EXPECT_EQ(w->getScene(), scene);
         EXPECT_EQ(std::string(w->getTitle()), title);
         EXPECT_EQ(VRML::currentURL.url.getString(), url);
         EXPECT_EQ(locationShown(), location);
-        EXPECT_EQ(w->history().getCurrentIndex(), entry);
+        EXPECT_EQ(w->getSession().getHistory().getCurrentIndex(), entry);
       };
       const size_t asked = timesAsked(server, way.path);
       way.ask();
@@ -1234,7 +1234,7 @@ TEST_F(Chrome, HistoryMovesKeepTheWorldUntilTheNextOneComes) {
       } else {
         gate.release('y');
         ASSERT_TRUE(pumpUntil([&] { return queueEmpty() && w->getScene() != scene; }));
-        EXPECT_EQ(w->history().getCurrentIndex(), way.entry);
+        EXPECT_EQ(w->getSession().getHistory().getCurrentIndex(), way.entry);
         EXPECT_EQ(VRML::currentURL.url.getString(), server.url(way.path));
         EXPECT_EQ(locationShown(), server.url(way.path));
         EXPECT_EQ(w->getTitleHint().getString(), way.path.substr(1, 1));

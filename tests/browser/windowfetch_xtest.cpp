@@ -189,7 +189,7 @@ class WindowFetch : public ::testing::Test {
     Display *dpy = SoXt::getDisplay();
     if (owner) XSetSelectionOwner(dpy, glimmora_program::viewerAtom(dpy), None, CurrentTime);
     SingleInstance::setLoadCallback(nullptr, nullptr);
-    w->loadScene(nullptr);
+    w->getSession().show(nullptr, nullptr);
     pumpUntil(queueEmpty);
     takeErrorBoxes();
   }
@@ -264,7 +264,7 @@ TEST_F(WindowFetch, AReplyCutShortSaysSoOnEveryPath) {
     const std::string url = server.url(path);
     {
       SCOPED_TRACE("the first world");
-      w->loadScene(nullptr);
+      w->getSession().show(nullptr, nullptr);
       w->loadURLData(nullptr, url.c_str());
       ASSERT_TRUE(pumpUntil(queueEmpty));
       const std::vector<Box> boxes = takeErrorBoxes();

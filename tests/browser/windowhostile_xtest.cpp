@@ -209,13 +209,13 @@ TEST_F(HostileText, ControlCharactersReachNoTitleLineListOrBox) {
   const std::string wmName(reinterpret_cast<char *>(name.value), name.nitems);
   XFree(name.value);
   EXPECT_EQ(wmName, "Glimmora: " + shownTitle + " (Walk Viewer)");
-  ASSERT_NE(w->history().getCurrentData(), nullptr);
-  const std::string listed = HistoryList::listText(w->history().getCurrentData()).getString();
+  ASSERT_NE(w->getSession().getHistory().getCurrentData(), nullptr);
+  const std::string listed = HistoryList::listText(w->getSession().getHistory().getCurrentData()).getString();
   EXPECT_EQ(listed.compare(0, shownTitle.size(), shownTitle), 0) << listed;
 
-  w->setURLMessage("http://h/\x1b]0;owned\x07\xe2\x80\xae.wrl");
+  VrmlViewer::highlightURL(SbString("http://h/\x1b]0;owned\x07\xe2\x80\xae.wrl"), w, nullptr);
   EXPECT_EQ(labelText(w->getChrome().msgArea), "http://h/?]0;owned?.wrl");
-  w->setURLMessage(nullptr);
+  VrmlViewer::highlightURL(SbString(), w, nullptr);
   w->setDescriptionMessage("Door\r\nKnob\x1b[5m");
   if (w->getChrome().description != nullptr) {
     EXPECT_EQ(labelText(w->getChrome().description), "Door  Knob?[5m");
@@ -235,14 +235,14 @@ TEST_F(HostileText, MessageLineShortensURLsWiderThanSixteenBits) {
   for (size_t n : {size_t(9400), size_t(12000), size_t(1) << 20}) {
     SCOPED_TRACE(n);
     const std::string url = longURL(n);
-    w->setURLMessage(url.c_str());
+    VrmlViewer::highlightURL(SbString(url.c_str()), w, nullptr);
     const std::string shown = labelText(w->getChrome().msgArea);
     // Far fewer characters than the line has pixels.
     expectBeginningAndEnd(shown, url, labelWidth);
     // The label is drawn with the text before the next one is set.
     glimmora_pump::pumpUntilIdle();
   }
-  w->setURLMessage(nullptr);
+  VrmlViewer::highlightURL(SbString(), w, nullptr);
 }
 
 // The window title, the description line, the location line and an

@@ -22,6 +22,7 @@
 #include "HistoryList.h"
 #include "VrmlHistory.h"
 #include "VrmlViewer.h"
+#include "WorldReader.h"
 #include "WWWAnchor.h"
 #include "WorldHints.h"
 
@@ -153,7 +154,7 @@ namespace {
 VrmlSeparator *readText(const std::string &text) {
   SoInput in;
   in.setBuffer(const_cast<char *>(text.data()), text.size());
-  return VrmlViewer::readAll(&in);
+  return WorldReader::readAll(&in);
 }
 }  // namespace
 

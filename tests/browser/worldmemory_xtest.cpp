@@ -90,7 +90,7 @@ TEST(WorldMemory, ABigWorldStaysWithinItsBudgetAndGivesItsMemoryBack) {
                                       << SoGLRenderCache::getBytesHeld() << ", lists waiting "
                                       << SoGLCacheContextElement::getNumWaiting();
   session.limits = limits;
-  w->loadScene(nullptr);
+  w->getSession().show(nullptr, nullptr);
 }
 
 }  // namespace

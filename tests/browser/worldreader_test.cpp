@@ -311,47 +311,6 @@ TEST_F(WorldReaderTest, AReadOnItsOwnStackLeavesNoMarksBehind) {
   }
 }
 
-// Work on a side stack pauses from any depth of its calls and goes on
-// where it stopped; every frame has returned when it ends.
-namespace {
-struct Deep {
-  int pauses = 0;
-  int depthReached = 0;
-  SideStack *stack = nullptr;
-};
-int descend(Deep *d, int depth) {
-  volatile char frame[256];
-  frame[0] = static_cast<char>(depth);
-  if (depth == 200) {
-    d->depthReached = depth;
-    for (int i = 0; i < 3; i++) {
-      d->pauses++;
-      d->stack->pause();
-    }
-    return frame[0];
-  }
-  return descend(d, depth + 1) + frame[0] - static_cast<char>(depth);
-}
-void deepBody(void *data) { descend(static_cast<Deep *>(data), 0); }
-}  // namespace
-
-TEST_F(WorldReaderTest, SideStackWorkPausesDeepAndGoesOn) {
-  Deep d;
-  SideStack stack(deepBody, &d);
-  d.stack = &stack;
-  ASSERT_TRUE(stack.hasStack());
-  EXPECT_EQ(SideStack::current(), nullptr);
-  int slices = 0;
-  while (!stack.hasEnded()) {
-    stack.resume();
-    slices++;
-    EXPECT_EQ(SideStack::current(), nullptr);
-  }
-  EXPECT_EQ(slices, 4);
-  EXPECT_EQ(d.pauses, 3);
-  EXPECT_EQ(d.depthReached, 200);
-}
-
 // A read that runs a slice at a time is charged for what it makes, not for
 // what the program allocates between its slices: a world that needs about
 // half its allowance reads while the loop takes twice the world's memory

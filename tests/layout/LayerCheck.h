@@ -14,8 +14,10 @@
 //   - any other: a fault unless a line of the allow list names it.
 //
 // Inside browser/ its folders are layers too (checkBrowser):
-//   - budget/, the cost model, is the lowest: it includes no other folder
-//     of the browser;
+//   - sidestack/, the stack of its own long work runs on, is the lowest:
+//     it includes no other folder of the browser;
+//   - budget/, the cost model, includes no other folder of the browser
+//     either;
 //   - fetch/, nodes/ and viewers/ include nothing of session/ or window/;
 //   - session/ includes nothing of window/, and nothing it reaches, however
 //     deep, is the window's, the toolkit's X components (xt/) or an X, Xt
@@ -219,7 +221,8 @@ struct BrowserRule {
 
 inline const std::vector<BrowserRule> &browserRules() {
   static const std::vector<BrowserRule> rules = {
-      {"budget", {"*"}, "the cost model is the browser's lowest folder"},
+      {"sidestack", {"*"}, "the side stack is the browser's lowest folder"},
+      {"budget", {"*"}, "the cost model includes no other folder of the browser"},
       {"fetch", {"session", "window"}, "fetching sits below the session and the window"},
       {"nodes", {"session", "window"}, "the browser's nodes sit below the session and the window"},
       {"viewers", {"session", "window"}, "the viewers sit below the session and the window"},

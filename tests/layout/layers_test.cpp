@@ -74,9 +74,10 @@ TEST_P(PlantedBrowserInclude, IsJudgedByTheBrowsersFolders) {
   const PlantedInBrowser &c = GetParam();
   TempDir tree;
   for (const char *h :
-       {"nodes/SoNode.h", "xt/SoXtRenderArea.h", "browser/budget/WorldBudgets.h", "browser/fetch/URL.h",
-        "browser/image/ImageReaders.h", "browser/nodes/WWWInline.h", "browser/outside/OutsideBrowser.h",
-        "browser/viewers/BrowserViewer.h", "browser/session/WorldSession.h", "browser/window/VrmlViewer.h"})
+       {"nodes/SoNode.h", "xt/SoXtRenderArea.h", "browser/sidestack/SideStack.h", "browser/budget/WorldBudgets.h",
+        "browser/fetch/URL.h", "browser/image/ImageReaders.h", "browser/nodes/WWWInline.h",
+        "browser/outside/OutsideBrowser.h", "browser/viewers/BrowserViewer.h", "browser/session/WorldSession.h",
+        "browser/window/VrmlViewer.h"})
     put(tree, h, "#pragma once\n");
   put(tree, "browser/fetch/Display.h", "#pragma once\n#include <X11/Xlib.h>\n");
   put(tree, c.file, std::string("// planted\n#include <cstdio>\n#include ") + c.include + "\n");
@@ -94,10 +95,26 @@ TEST_P(PlantedBrowserInclude, IsJudgedByTheBrowsersFolders) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, PlantedBrowserInclude,
     ::testing::Values(
+        // The side stack is the lowest folder of the browser; any other
+        // may include it but the cost model.
+        PlantedInBrowser{"SideStackIntoBudgetIsAFault", "browser/sidestack/SideStack.cpp", "\"WorldBudgets.h\"",
+                         "browser/sidestack/SideStack.cpp:3: includes browser/budget/WorldBudgets.h (sidestack -> "
+                         "budget): the side stack is the browser's lowest folder"},
+        PlantedInBrowser{"SideStackIntoFetchIsAFault", "browser/sidestack/SideStack.h", "\"URL.h\"",
+                         "(sidestack -> fetch): the side stack"},
+        PlantedInBrowser{"SideStackIntoWindowIsAFault", "browser/sidestack/SideStack.cpp", "\"VrmlViewer.h\"",
+                         "(sidestack -> window): the side stack"},
+        PlantedInBrowser{"SideStackIncludesItself", "browser/sidestack/SideStack.cpp", "\"SideStack.h\"", ""},
+        PlantedInBrowser{"SideStackIncludesTheToolkit", "browser/sidestack/SideStack.h", "\"SoNode.h\"", ""},
+        PlantedInBrowser{"BudgetIntoSideStackIsAFault", "browser/budget/RenderBudget.cpp", "\"SideStack.h\"",
+                         "(budget -> sidestack): the cost model"},
+        PlantedInBrowser{"FetchIntoSideStack", "browser/fetch/WorldReader.cpp", "\"SideStack.h\"", ""},
+        PlantedInBrowser{"ViewersIntoSideStack", "browser/viewers/BrowserViewer.cpp", "\"SideStack.h\"", ""},
+        PlantedInBrowser{"WindowIntoSideStack", "browser/window/FrameGovernor.cpp", "\"SideStack.h\"", ""},
         // The cost model includes no other folder of the browser.
         PlantedInBrowser{"BudgetIntoFetchIsAFault", "browser/budget/SceneSize.cpp", "\"URL.h\"",
                          "browser/budget/SceneSize.cpp:3: includes browser/fetch/URL.h (budget -> fetch): the cost "
-                         "model is the browser's lowest folder"},
+                         "model includes no other folder of the browser"},
         PlantedInBrowser{"BudgetIntoNodesIsAFault", "browser/budget/SceneSize.cpp", "\"WWWInline.h\"",
                          "(budget -> nodes): the cost model"},
         PlantedInBrowser{"BudgetIntoViewersIsAFault", "browser/budget/RenderBudget.h", "\"BrowserViewer.h\"",

@@ -609,6 +609,277 @@ void checkerTexture()
     glEnable(GL_TEXTURE_2D);
 }
 
+// The cases of the test below: the state each sets and what it draws.
+struct VertexRunCase {
+    const char *name;
+    void (*state)();
+    void (*draw)();
+};
+
+const VertexRunCase vertexRunCases[] = {
+    {"lit triangles", [] {}, [] { sheet(GL_TRIANGLES, 12, true, true); }},
+    {"lit quads", [] {}, [] { sheet(GL_QUADS, 12, true, true); }},
+    // Wholly inside the frustum: no primitive goes through the clipper.
+    {"triangles inside the frustum", [] { glScalef(0.45f, 0.45f, 0.45f); },
+     [] { sheet(GL_TRIANGLES, 12, true, false); }},
+    {"quads inside the frustum", [] { glScalef(0.45f, 0.45f, 0.45f); }, [] { sheet(GL_QUADS, 12, true, false); }},
+    {"normal from before the list", [] { glNormal3f(0.1f, 0.2f, 0.9f); }, [] { sheet(GL_TRIANGLES, 9, false, false); }},
+    {"two-sided",
+     [] {
+         glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_TRUE);
+         glRotatef(160.0f, 0, 1, 0);
+     },
+     [] { sheet(GL_QUADS, 10, true, false); }},
+    {"culled",
+     [] {
+         glEnable(GL_CULL_FACE);
+         glRotatef(150.0f, 1, 1, 0);
+     },
+     [] { sheet(GL_TRIANGLES, 10, true, false); }},
+    {"front faces of triangles culled",
+     [] {
+         glEnable(GL_CULL_FACE);
+         glCullFace(GL_FRONT);
+         glRotatef(150.0f, 1, 1, 0);
+     },
+     [] { sheet(GL_TRIANGLES, 10, true, false); }},
+    {"two-sided triangles",
+     [] {
+         glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_TRUE);
+         glRotatef(160.0f, 0, 1, 0);
+     },
+     [] { sheet(GL_TRIANGLES, 10, true, false); }},
+    {"triangles of no area", [] {}, discWithDegenerateTriangles},
+    {"clockwise, front faces culled",
+     [] {
+         glFrontFace(GL_CW);
+         glEnable(GL_CULL_FACE);
+         glCullFace(GL_FRONT);
+         glRotatef(150.0f, 1, 1, 0);
+     },
+     [] { sheet(GL_QUADS, 10, true, false); }},
+    {"flat", [] { glShadeModel(GL_FLAT); }, [] { sheet(GL_QUADS, 10, true, false); }},
+    {"user clip plane",
+     [] {
+         const GLdouble plane[4] = {1.0, 0.5, 0.0, 0.2};
+         glClipPlane(GL_CLIP_PLANE0, plane);
+         glEnable(GL_CLIP_PLANE0);
+     },
+     [] { sheet(GL_TRIANGLES, 10, true, false); }},
+    {"unlit",
+     [] {
+         glDisable(GL_LIGHTING);
+         glColor3f(0.9f, 0.4f, 0.2f);
+     },
+     [] { sheet(GL_TRIANGLES, 10, true, true); }},
+    {"line mode", [] { glPolygonMode(GL_FRONT_AND_BACK, GL_LINE); }, [] { sheet(GL_QUADS, 8, true, false); }},
+    {"many vertices", [] {}, disc},
+    {"a point made again long after", [] {}, discAndALateTriangle},
+    // Rows of more distinct vertices than the loop keeps, each row
+    // taking vertices of the row before.
+    {"a sheet of many triangles", [] { glScalef(0.45f, 0.45f, 0.45f); }, [] { sheet(GL_TRIANGLES, 40, true, false); }},
+    {"a sheet of many quads", [] {}, [] { sheet(GL_QUADS, 40, true, true); }},
+    // Window coordinates the triangle set-up does not draw, on vertices
+    // inside every clip plane (NaN is).
+    {"a vertex at NaN", [] { glScalef(0.45f, 0.45f, 0.45f); }, [] { sheet(GL_TRIANGLES, 12, true, false, false, 5); }},
+    {"a vertex of quads at NaN", [] { glScalef(0.45f, 0.45f, 0.45f); },
+     [] { sheet(GL_QUADS, 12, true, false, false, 5); }},
+    {"textured", checkerTexture, [] { sheet(GL_QUADS, 10, true, true, true); }},
+    {"texture coordinates from before the list", checkerTexture, [] { sheet(GL_TRIANGLES, 8, true, false); }},
+    // Some vertices take the normal and texture coordinates current
+    // before the primitive, the others their own.
+    {"normals given from the middle", checkerTexture, [] { sheet(GL_TRIANGLES, 8, true, false, true, -1, 100); }},
+    {"texture coordinates given from the middle", checkerTexture,
+     [] { sheet(GL_QUADS, 8, true, false, true, -1, 0, 30); }},
+    // An affine modelview-projection.
+    {"orthographic",
+     [] {
+         glMatrixMode(GL_PROJECTION);
+         glLoadIdentity();
+         glOrtho(-1.5, 1.5, -1.5, 1.5, 1.0, 10.0);
+         glMatrixMode(GL_MODELVIEW);
+     },
+     [] { sheet(GL_TRIANGLES, 12, true, true); }},
+    // The lights of the short way (directional, no local viewer).
+    {"one directional light", [] { glDisable(GL_LIGHT1); }, [] { sheet(GL_TRIANGLES, 12, true, true); }},
+    {"two directional lights",
+     [] {
+         const GLfloat direction[4] = {-0.4f, 0.2f, 1.0f, 0.0f};
+         glLightfv(GL_LIGHT1, GL_POSITION, direction);
+     },
+     [] { sheet(GL_QUADS, 12, true, true); }},
+    {"normals scaled, not normalised",
+     [] {
+         glDisable(GL_NORMALIZE);
+         glScalef(0.8f, 0.8f, 0.8f);
+     },
+     [] { sheet(GL_TRIANGLES, 12, true, true); }},
+    {"a projective modelview",
+     [] {
+         const GLfloat m[16] = {1, 0, 0, 0.02f, 0, 1, 0, 0.01f, 0, 0, 1, 0, 0, 0, 0, 1};
+         glMultMatrixf(m);
+     },
+     [] { sheet(GL_TRIANGLES, 12, true, true); }},
+    // Triangle strips, fans and quad strips, partly outside the view
+    // (the sheet) or inside it.
+    {"lit triangle strips", [] {}, [] { stripSheet(GL_TRIANGLE_STRIP, 12, true); }},
+    {"lit quad strips", [] {}, [] { stripSheet(GL_QUAD_STRIP, 12, true); }},
+    {"triangle fans", [] {}, [] { fanDisc(5, 24, true); }},
+    {"fans sticking out of the view", [] { glScalef(1.7f, 1.7f, 1.7f); }, [] { fanDisc(3, 30, true); }},
+    {"strips inside the frustum", [] { glScalef(0.45f, 0.45f, 0.45f); },
+     [] { stripSheet(GL_TRIANGLE_STRIP, 12, true, false, -1, 6); }},
+    {"quad strips inside the frustum", [] { glScalef(0.45f, 0.45f, 0.45f); },
+     [] { stripSheet(GL_QUAD_STRIP, 12, true, false, -1, 6); }},
+    {"strips culled",
+     [] {
+         glEnable(GL_CULL_FACE);
+         glRotatef(150.0f, 1, 1, 0);
+     },
+     [] { stripSheet(GL_TRIANGLE_STRIP, 10, true, false, -1, 5); }},
+    {"strips' front faces culled",
+     [] {
+         glEnable(GL_CULL_FACE);
+         glCullFace(GL_FRONT);
+         glScalef(0.6f, 0.6f, 0.6f);
+     },
+     [] { stripSheet(GL_TRIANGLE_STRIP, 10, true, false, -1, 5); }},
+    {"fans culled, clockwise",
+     [] {
+         glFrontFace(GL_CW);
+         glEnable(GL_CULL_FACE);
+         glRotatef(150.0f, 1, 1, 0);
+     },
+     [] {
+         fanDisc(4, 16, true);
+         glPushMatrix();
+         glRotatef(180.0f, 1, 0, 0);
+         fanDisc(4, 16, true);
+         glPopMatrix();
+     }},
+    {"quad strips culled",
+     [] {
+         glEnable(GL_CULL_FACE);
+         glRotatef(150.0f, 1, 1, 0);
+     },
+     [] { stripSheet(GL_QUAD_STRIP, 10, true, false, -1, 5); }},
+    {"flat strips", [] { glShadeModel(GL_FLAT); }, [] { stripSheet(GL_TRIANGLE_STRIP, 10, true, false, -1, 5); }},
+    {"flat fans", [] { glShadeModel(GL_FLAT); }, [] { fanDisc(3, 20, true); }},
+    {"flat quad strips", [] { glShadeModel(GL_FLAT); }, [] { stripSheet(GL_QUAD_STRIP, 10, true, false, -1, 5); }},
+    {"flat quad strips inside the frustum",
+     [] {
+         glShadeModel(GL_FLAT);
+         glScalef(0.45f, 0.45f, 0.45f);
+     },
+     [] { stripSheet(GL_QUAD_STRIP, 10, true); }},
+    {"two-sided strips",
+     [] {
+         glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_TRUE);
+         glRotatef(160.0f, 0, 1, 0);
+     },
+     [] { stripSheet(GL_TRIANGLE_STRIP, 10, true, false, -1, 5); }},
+    {"strips of no area and too few points", [] {}, degenerateStrips},
+    {"strips with the normal from before the list", [] {}, [] { stripSheet(GL_TRIANGLE_STRIP, 9, false, false); }},
+    {"textured quad strips", checkerTexture, [] { stripSheet(GL_QUAD_STRIP, 10, true, true); }},
+    {"textured strips, coordinates from before the list", checkerTexture,
+     [] { stripSheet(GL_TRIANGLE_STRIP, 8, true, false); }},
+    {"strips with a vertex at NaN", [] { glScalef(0.45f, 0.45f, 0.45f); },
+     [] { stripSheet(GL_TRIANGLE_STRIP, 12, true, false, 5); }},
+    {"quad strips with a vertex at NaN", [] { glScalef(0.45f, 0.45f, 0.45f); },
+     [] { stripSheet(GL_QUAD_STRIP, 12, true, false, 5); }},
+    {"strips clipped by a user plane",
+     [] {
+         const GLdouble plane[4] = {1.0, 0.5, 0.0, 0.2};
+         glClipPlane(GL_CLIP_PLANE0, plane);
+         glEnable(GL_CLIP_PLANE0);
+     },
+     [] { stripSheet(GL_QUAD_STRIP, 10, true, false, -1, 5); }},
+    {"unlit strips",
+     [] {
+         glDisable(GL_LIGHTING);
+         glColor3f(0.9f, 0.4f, 0.2f);
+     },
+     [] { stripSheet(GL_TRIANGLE_STRIP, 10, true); }},
+    {"strips in line mode", [] { glPolygonMode(GL_FRONT_AND_BACK, GL_LINE); },
+     [] {
+         stripSheet(GL_TRIANGLE_STRIP, 6, true);
+         stripSheet(GL_QUAD_STRIP, 6, true);
+         fanDisc(2, 8, true);
+     }},
+    {"strips of more points than the loop keeps", [] {}, [] { stripSheet(GL_TRIANGLE_STRIP, 40, true); }},
+    // Strips, fans and quad strips under one directional light whose
+    // specular terms take the power (the run validation written out for
+    // it): some points turned from the light, some culled, some with
+    // powers the tables' quick way does not give.
+    {"strips under one directional light", [] { glDisable(GL_LIGHT1); },
+     [] { stripSheet(GL_TRIANGLE_STRIP, 12, true); }},
+    {"fans under one directional light, partly turned from it",
+     [] {
+         glDisable(GL_LIGHT1);
+         glRotatef(75.0f, 0, 1, 0);
+     },
+     [] { fanDisc(5, 24, true); }},
+    {"quad strips under one directional light, culled",
+     [] {
+         glDisable(GL_LIGHT1);
+         glEnable(GL_CULL_FACE);
+         glRotatef(150.0f, 1, 1, 0);
+     },
+     [] { stripSheet(GL_QUAD_STRIP, 10, true, false, -1, 5); }},
+    {"strips under one directional light, a high shininess",
+     [] {
+         glDisable(GL_LIGHT1);
+         glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 128.0f);
+     },
+     [] { stripSheet(GL_TRIANGLE_STRIP, 40, true); }},
+    {"runs of every kind in a row", [] {}, mixedRuns},
+    // A point inside every plane at w 0 (its clip coordinates all 0):
+    // 1 / w taken as 0, its window coordinates the viewport's centre.
+    {"a point at w 0",
+     [] {
+         static const GLfloat wFromZ[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0.5f, -1, 0, 0, 0, 0};
+         glMatrixMode(GL_PROJECTION);
+         glLoadMatrixf(wFromZ);
+         glMatrixMode(GL_MODELVIEW);
+         glLoadIdentity();
+     },
+     fanFromTheOrigin},
+};
+
+// One case drawn by the calls themselves, then replayed from a list: the
+// same buffers, current normal and texture coordinates.
+void expectRunReplaysTheCalls(const VertexRunCase &c, bool wide)
+{
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    litPerspective();
+    glEnable(GL_LIGHTING);
+    c.state();
+    const auto before = [] {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glNormal3f(0.1f, 0.2f, 0.9f);
+        glTexCoord2f(0.4f, 0.3f);
+    };
+    before();
+    c.draw();
+    const std::vector<unsigned char> immediate = buffers();
+    GLfloat normal[3], replayed[3], texture[4], replayedTexture[4];
+    glGetFloatv(GL_CURRENT_NORMAL, normal);
+    glGetFloatv(GL_CURRENT_TEXTURE_COORDS, texture);
+    size_t drawn = 0;
+    for (size_t i = 0; i < size_t(64) * 64 * 4; i++) {
+        drawn += immediate[i] != 0;
+    }
+    EXPECT_GT(drawn, 1000u);
+
+    expectReplaysDraw(immediate, wide, c.draw, before, [&] {
+        glGetFloatv(GL_CURRENT_NORMAL, replayed);
+        EXPECT_EQ(std::memcmp(normal, replayed, sizeof(normal)), 0);
+        glGetFloatv(GL_CURRENT_TEXTURE_COORDS, replayedTexture);
+        EXPECT_EQ(std::memcmp(texture, replayedTexture, sizeof(texture)), 0);
+    });
+    glPopAttrib();
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
 } // namespace
 
 // Lists of glBegin(GL_TRIANGLES, GL_QUADS, GL_TRIANGLE_STRIP,
@@ -631,275 +902,11 @@ TEST(GLDisplayListsInAWindow, VertexRunsReplayWhatTheCallsDraw)
 {
     Window64 w;
     ASSERT_TRUE(w.made);
-    struct Case {
-        const char *name;
-        void (*state)();
-        void (*draw)();
-    };
-    const Case cases[] = {
-        {"lit triangles", [] {}, [] { sheet(GL_TRIANGLES, 12, true, true); }},
-        {"lit quads", [] {}, [] { sheet(GL_QUADS, 12, true, true); }},
-        // Wholly inside the frustum: no primitive goes through the clipper.
-        {"triangles inside the frustum", [] { glScalef(0.45f, 0.45f, 0.45f); },
-         [] { sheet(GL_TRIANGLES, 12, true, false); }},
-        {"quads inside the frustum", [] { glScalef(0.45f, 0.45f, 0.45f); }, [] { sheet(GL_QUADS, 12, true, false); }},
-        {"normal from before the list", [] { glNormal3f(0.1f, 0.2f, 0.9f); },
-         [] { sheet(GL_TRIANGLES, 9, false, false); }},
-        {"two-sided",
-         [] {
-             glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_TRUE);
-             glRotatef(160.0f, 0, 1, 0);
-         },
-         [] { sheet(GL_QUADS, 10, true, false); }},
-        {"culled",
-         [] {
-             glEnable(GL_CULL_FACE);
-             glRotatef(150.0f, 1, 1, 0);
-         },
-         [] { sheet(GL_TRIANGLES, 10, true, false); }},
-        {"front faces of triangles culled",
-         [] {
-             glEnable(GL_CULL_FACE);
-             glCullFace(GL_FRONT);
-             glRotatef(150.0f, 1, 1, 0);
-         },
-         [] { sheet(GL_TRIANGLES, 10, true, false); }},
-        {"two-sided triangles",
-         [] {
-             glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_TRUE);
-             glRotatef(160.0f, 0, 1, 0);
-         },
-         [] { sheet(GL_TRIANGLES, 10, true, false); }},
-        {"triangles of no area", [] {}, discWithDegenerateTriangles},
-        {"clockwise, front faces culled",
-         [] {
-             glFrontFace(GL_CW);
-             glEnable(GL_CULL_FACE);
-             glCullFace(GL_FRONT);
-             glRotatef(150.0f, 1, 1, 0);
-         },
-         [] { sheet(GL_QUADS, 10, true, false); }},
-        {"flat", [] { glShadeModel(GL_FLAT); }, [] { sheet(GL_QUADS, 10, true, false); }},
-        {"user clip plane",
-         [] {
-             const GLdouble plane[4] = {1.0, 0.5, 0.0, 0.2};
-             glClipPlane(GL_CLIP_PLANE0, plane);
-             glEnable(GL_CLIP_PLANE0);
-         },
-         [] { sheet(GL_TRIANGLES, 10, true, false); }},
-        {"unlit",
-         [] {
-             glDisable(GL_LIGHTING);
-             glColor3f(0.9f, 0.4f, 0.2f);
-         },
-         [] { sheet(GL_TRIANGLES, 10, true, true); }},
-        {"line mode", [] { glPolygonMode(GL_FRONT_AND_BACK, GL_LINE); }, [] { sheet(GL_QUADS, 8, true, false); }},
-        {"many vertices", [] {}, disc},
-        {"a point made again long after", [] {}, discAndALateTriangle},
-        // Rows of more distinct vertices than the loop keeps, each row
-        // taking vertices of the row before.
-        {"a sheet of many triangles", [] { glScalef(0.45f, 0.45f, 0.45f); },
-         [] { sheet(GL_TRIANGLES, 40, true, false); }},
-        {"a sheet of many quads", [] {}, [] { sheet(GL_QUADS, 40, true, true); }},
-        // Window coordinates the triangle set-up does not draw, on vertices
-        // inside every clip plane (NaN is).
-        {"a vertex at NaN", [] { glScalef(0.45f, 0.45f, 0.45f); },
-         [] { sheet(GL_TRIANGLES, 12, true, false, false, 5); }},
-        {"a vertex of quads at NaN", [] { glScalef(0.45f, 0.45f, 0.45f); },
-         [] { sheet(GL_QUADS, 12, true, false, false, 5); }},
-        {"textured", checkerTexture, [] { sheet(GL_QUADS, 10, true, true, true); }},
-        {"texture coordinates from before the list", checkerTexture, [] { sheet(GL_TRIANGLES, 8, true, false); }},
-        // Some vertices take the normal and texture coordinates current
-        // before the primitive, the others their own.
-        {"normals given from the middle", checkerTexture, [] { sheet(GL_TRIANGLES, 8, true, false, true, -1, 100); }},
-        {"texture coordinates given from the middle", checkerTexture,
-         [] { sheet(GL_QUADS, 8, true, false, true, -1, 0, 30); }},
-        // An affine modelview-projection.
-        {"orthographic",
-         [] {
-             glMatrixMode(GL_PROJECTION);
-             glLoadIdentity();
-             glOrtho(-1.5, 1.5, -1.5, 1.5, 1.0, 10.0);
-             glMatrixMode(GL_MODELVIEW);
-         },
-         [] { sheet(GL_TRIANGLES, 12, true, true); }},
-        // The lights of the short way (directional, no local viewer).
-        {"one directional light", [] { glDisable(GL_LIGHT1); }, [] { sheet(GL_TRIANGLES, 12, true, true); }},
-        {"two directional lights",
-         [] {
-             const GLfloat direction[4] = {-0.4f, 0.2f, 1.0f, 0.0f};
-             glLightfv(GL_LIGHT1, GL_POSITION, direction);
-         },
-         [] { sheet(GL_QUADS, 12, true, true); }},
-        {"normals scaled, not normalised",
-         [] {
-             glDisable(GL_NORMALIZE);
-             glScalef(0.8f, 0.8f, 0.8f);
-         },
-         [] { sheet(GL_TRIANGLES, 12, true, true); }},
-        {"a projective modelview",
-         [] {
-             const GLfloat m[16] = {1, 0, 0, 0.02f, 0, 1, 0, 0.01f, 0, 0, 1, 0, 0, 0, 0, 1};
-             glMultMatrixf(m);
-         },
-         [] { sheet(GL_TRIANGLES, 12, true, true); }},
-        // Triangle strips, fans and quad strips, partly outside the view
-        // (the sheet) or inside it.
-        {"lit triangle strips", [] {}, [] { stripSheet(GL_TRIANGLE_STRIP, 12, true); }},
-        {"lit quad strips", [] {}, [] { stripSheet(GL_QUAD_STRIP, 12, true); }},
-        {"triangle fans", [] {}, [] { fanDisc(5, 24, true); }},
-        {"fans sticking out of the view", [] { glScalef(1.7f, 1.7f, 1.7f); }, [] { fanDisc(3, 30, true); }},
-        {"strips inside the frustum", [] { glScalef(0.45f, 0.45f, 0.45f); },
-         [] { stripSheet(GL_TRIANGLE_STRIP, 12, true, false, -1, 6); }},
-        {"quad strips inside the frustum", [] { glScalef(0.45f, 0.45f, 0.45f); },
-         [] { stripSheet(GL_QUAD_STRIP, 12, true, false, -1, 6); }},
-        {"strips culled",
-         [] {
-             glEnable(GL_CULL_FACE);
-             glRotatef(150.0f, 1, 1, 0);
-         },
-         [] { stripSheet(GL_TRIANGLE_STRIP, 10, true, false, -1, 5); }},
-        {"strips' front faces culled",
-         [] {
-             glEnable(GL_CULL_FACE);
-             glCullFace(GL_FRONT);
-             glScalef(0.6f, 0.6f, 0.6f);
-         },
-         [] { stripSheet(GL_TRIANGLE_STRIP, 10, true, false, -1, 5); }},
-        {"fans culled, clockwise",
-         [] {
-             glFrontFace(GL_CW);
-             glEnable(GL_CULL_FACE);
-             glRotatef(150.0f, 1, 1, 0);
-         },
-         [] {
-             fanDisc(4, 16, true);
-             glPushMatrix();
-             glRotatef(180.0f, 1, 0, 0);
-             fanDisc(4, 16, true);
-             glPopMatrix();
-         }},
-        {"quad strips culled",
-         [] {
-             glEnable(GL_CULL_FACE);
-             glRotatef(150.0f, 1, 1, 0);
-         },
-         [] { stripSheet(GL_QUAD_STRIP, 10, true, false, -1, 5); }},
-        {"flat strips", [] { glShadeModel(GL_FLAT); }, [] { stripSheet(GL_TRIANGLE_STRIP, 10, true, false, -1, 5); }},
-        {"flat fans", [] { glShadeModel(GL_FLAT); }, [] { fanDisc(3, 20, true); }},
-        {"flat quad strips", [] { glShadeModel(GL_FLAT); }, [] { stripSheet(GL_QUAD_STRIP, 10, true, false, -1, 5); }},
-        {"flat quad strips inside the frustum",
-         [] {
-             glShadeModel(GL_FLAT);
-             glScalef(0.45f, 0.45f, 0.45f);
-         },
-         [] { stripSheet(GL_QUAD_STRIP, 10, true); }},
-        {"two-sided strips",
-         [] {
-             glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_TRUE);
-             glRotatef(160.0f, 0, 1, 0);
-         },
-         [] { stripSheet(GL_TRIANGLE_STRIP, 10, true, false, -1, 5); }},
-        {"strips of no area and too few points", [] {}, degenerateStrips},
-        {"strips with the normal from before the list", [] {}, [] { stripSheet(GL_TRIANGLE_STRIP, 9, false, false); }},
-        {"textured quad strips", checkerTexture, [] { stripSheet(GL_QUAD_STRIP, 10, true, true); }},
-        {"textured strips, coordinates from before the list", checkerTexture,
-         [] { stripSheet(GL_TRIANGLE_STRIP, 8, true, false); }},
-        {"strips with a vertex at NaN", [] { glScalef(0.45f, 0.45f, 0.45f); },
-         [] { stripSheet(GL_TRIANGLE_STRIP, 12, true, false, 5); }},
-        {"quad strips with a vertex at NaN", [] { glScalef(0.45f, 0.45f, 0.45f); },
-         [] { stripSheet(GL_QUAD_STRIP, 12, true, false, 5); }},
-        {"strips clipped by a user plane",
-         [] {
-             const GLdouble plane[4] = {1.0, 0.5, 0.0, 0.2};
-             glClipPlane(GL_CLIP_PLANE0, plane);
-             glEnable(GL_CLIP_PLANE0);
-         },
-         [] { stripSheet(GL_QUAD_STRIP, 10, true, false, -1, 5); }},
-        {"unlit strips",
-         [] {
-             glDisable(GL_LIGHTING);
-             glColor3f(0.9f, 0.4f, 0.2f);
-         },
-         [] { stripSheet(GL_TRIANGLE_STRIP, 10, true); }},
-        {"strips in line mode", [] { glPolygonMode(GL_FRONT_AND_BACK, GL_LINE); },
-         [] {
-             stripSheet(GL_TRIANGLE_STRIP, 6, true);
-             stripSheet(GL_QUAD_STRIP, 6, true);
-             fanDisc(2, 8, true);
-         }},
-        {"strips of more points than the loop keeps", [] {}, [] { stripSheet(GL_TRIANGLE_STRIP, 40, true); }},
-        // Strips, fans and quad strips under one directional light whose
-        // specular terms take the power (the run validation written out for
-        // it): some points turned from the light, some culled, some with
-        // powers the tables' quick way does not give.
-        {"strips under one directional light", [] { glDisable(GL_LIGHT1); },
-         [] { stripSheet(GL_TRIANGLE_STRIP, 12, true); }},
-        {"fans under one directional light, partly turned from it",
-         [] {
-             glDisable(GL_LIGHT1);
-             glRotatef(75.0f, 0, 1, 0);
-         },
-         [] { fanDisc(5, 24, true); }},
-        {"quad strips under one directional light, culled",
-         [] {
-             glDisable(GL_LIGHT1);
-             glEnable(GL_CULL_FACE);
-             glRotatef(150.0f, 1, 1, 0);
-         },
-         [] { stripSheet(GL_QUAD_STRIP, 10, true, false, -1, 5); }},
-        {"strips under one directional light, a high shininess",
-         [] {
-             glDisable(GL_LIGHT1);
-             glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 128.0f);
-         },
-         [] { stripSheet(GL_TRIANGLE_STRIP, 40, true); }},
-        {"runs of every kind in a row", [] {}, mixedRuns},
-        // A point inside every plane at w 0 (its clip coordinates all 0):
-        // 1 / w taken as 0, its window coordinates the viewport's centre.
-        {"a point at w 0",
-         [] {
-             static const GLfloat wFromZ[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0.5f, -1, 0, 0, 0, 0};
-             glMatrixMode(GL_PROJECTION);
-             glLoadMatrixf(wFromZ);
-             glMatrixMode(GL_MODELVIEW);
-             glLoadIdentity();
-         },
-         fanFromTheOrigin},
-    };
     // (The processor's setting given back however the test ends.)
     const CodeFormKept processor;
-    for (const Case &c : cases) {
+    for (const VertexRunCase &c : vertexRunCases) {
         SCOPED_TRACE(c.name);
-        glPushAttrib(GL_ALL_ATTRIB_BITS);
-        litPerspective();
-        glEnable(GL_LIGHTING);
-        c.state();
-        const auto before = [] {
-            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-            glNormal3f(0.1f, 0.2f, 0.9f);
-            glTexCoord2f(0.4f, 0.3f);
-        };
-        before();
-        c.draw();
-        const std::vector<unsigned char> immediate = buffers();
-        GLfloat normal[3], replayed[3], texture[4], replayedTexture[4];
-        glGetFloatv(GL_CURRENT_NORMAL, normal);
-        glGetFloatv(GL_CURRENT_TEXTURE_COORDS, texture);
-        size_t drawn = 0;
-        for (size_t i = 0; i < size_t(64) * 64 * 4; i++) {
-            drawn += immediate[i] != 0;
-        }
-        EXPECT_GT(drawn, 1000u);
-
-        expectReplaysDraw(immediate, processor.wide, c.draw, before, [&] {
-            glGetFloatv(GL_CURRENT_NORMAL, replayed);
-            EXPECT_EQ(std::memcmp(normal, replayed, sizeof(normal)), 0);
-            glGetFloatv(GL_CURRENT_TEXTURE_COORDS, replayedTexture);
-            EXPECT_EQ(std::memcmp(texture, replayedTexture, sizeof(texture)), 0);
-        });
-        glPopAttrib();
-        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+        expectRunReplaysTheCalls(c, processor.wide);
     }
 }
 

@@ -468,321 +468,312 @@ TEST_F(GLLight, PositionalLightRoundsTheDiffuseSumBeforeAddingTheSpecularTerm)
     EXPECT_EQ(c.a, 255.0f);
 }
 
-// The front colour procs a list replay takes for a run of vertices
-// (vertexlit::pickFrontColour: written out for one or two infinite lights
-// or one or two positional ones, and for a specular colour that always
-// takes the power routine) give, bit for bit, the colour the general
-// procedure gives: over a table of lighting states and a few thousand
-// normals from a fixed seed (unit, scaled, with zero components of either
-// sign, n . H above 1, a few non-finite) and eye positions not at infinity
-// (for positional lights also at the light, next to it, far away, with w
-// not 1 and non-finite).  Any other set of lights (local viewer, spots,
-// linear or quadratic attenuation, infinite and positional lights
-// together, more than two positional lights, up to eight) takes the proc
-// written for lights of every kind.
-TEST_F(GLLight, RunColourProcsMatchTheGeneralProcBitForBit)
+namespace {
+// The lighting states and the normals and eye positions of
+// RunColourProcsMatchTheGeneralProcBitForBit (below).
+namespace run_colour {
+
+struct Case {
+    const char *what;
+    bool picked; // whether a run takes a proc of its own
+    void (*setup)();
+};
+const GLfloat head[4] = {-0.2f, 0.2f, 0.979796f, 0}, world[4] = {0.3f, 0.5f, 1.0f, 0}, dirC[4] = {0, -1, 0.25f, 0},
+              pos[4] = {1, 2, 3, 1}, spotPos2[4] = {-3, 0.5f, -4, 1}, spotDir[3] = {-1, -2, -3};
+const GLfloat half[4] = {0.5f, 0.5f, 0.5f, 1}, warm[4] = {0.9f, 0.7f, 0.4f, 1}, black[4] = {0, 0, 0, 1},
+              redOnly[4] = {0.7f, 0, 0, 1}, negative[4] = {-0.5f, 0.25f, 0, 1}, sheet[4] = {0.8f, 0.6f, 0.3f, 1},
+              dim[4] = {0.05f, 0.1f, 0.02f, 1};
+const Case kCases[] = {
+    {"one light, black specular", true,
+     [] {
+         glLightfv(GL_LIGHT0, GL_POSITION, world);
+         glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, black);
+         glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 20);
+     }},
+    {"one light, specular, shininess 38.4 (the lit sheet)", true,
+     [] {
+         glLightfv(GL_LIGHT0, GL_POSITION, world);
+         glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, sheet);
+         glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, half);
+         glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 38.4f);
+     }},
+    {"two lights, specular (a headlight and the world's)", true,
+     [] {
+         glEnable(GL_LIGHT1);
+         glLightfv(GL_LIGHT0, GL_POSITION, head);
+         glLightfv(GL_LIGHT1, GL_POSITION, world);
+         glLightfv(GL_LIGHT1, GL_AMBIENT, dim);
+         glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, sheet);
+         glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, half);
+         glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 38.4f);
+     }},
+    {"two lights, shininess 0", true,
+     [] {
+         glEnable(GL_LIGHT1);
+         glLightfv(GL_LIGHT1, GL_POSITION, dirC);
+         glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, warm);
+         glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 0);
+     }},
+    {"two lights, shininess 128, one specular channel, another back material", true,
+     [] {
+         glEnable(GL_LIGHT1);
+         glLightfv(GL_LIGHT1, GL_POSITION, head);
+         glLightfv(GL_LIGHT1, GL_SPECULAR, warm);
+         glMaterialfv(GL_FRONT, GL_SPECULAR, redOnly);
+         glMaterialf(GL_FRONT, GL_SHININESS, 128);
+         glMaterialfv(GL_BACK, GL_SPECULAR, black);
+     }},
+    {"two lights, black specular, a light's specular infinite", true,
+     [] {
+         const GLfloat huge[4] = {3e38f, 1, 1, 1};
+         glEnable(GL_LIGHT1);
+         glLightfv(GL_LIGHT1, GL_POSITION, dirC);
+         glLightfv(GL_LIGHT0, GL_SPECULAR, huge);
+         glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, black);
+         glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 10);
+     }},
+    {"one light, negative specular and diffuse", true,
+     [] {
+         glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, negative);
+         glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, negative);
+         glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 3);
+     }},
+    {"three lights, specular", true,
+     [] {
+         glEnable(GL_LIGHT1);
+         glEnable(GL_LIGHT2);
+         glLightfv(GL_LIGHT0, GL_POSITION, head);
+         glLightfv(GL_LIGHT1, GL_POSITION, world);
+         glLightfv(GL_LIGHT2, GL_POSITION, dirC);
+         glLightfv(GL_LIGHT2, GL_AMBIENT, warm);
+         glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, half);
+         glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 7.5f);
+     }},
+    {"two-sided, two lights", true,
+     [] {
+         glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, 1);
+         glEnable(GL_LIGHT1);
+         glLightfv(GL_LIGHT1, GL_POSITION, world);
+         glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, half);
+         glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 51.2f);
+     }},
+    {"lighting on, no light enabled", true, [] { glDisable(GL_LIGHT0); }},
+    {"positional light, default material", true, [] { glLightfv(GL_LIGHT0, GL_POSITION, pos); }},
+    {"positional light, specular, shininess 51.2 (the lit sphere)", true,
+     [] {
+         const GLfloat at[4] = {2, 1.5f, 3, 1}, diffuse[4] = {0.3f, 0.5f, 0.8f, 1}, specular[4] = {0.6f, 0.6f, 0.6f, 1};
+         glLightfv(GL_LIGHT0, GL_POSITION, at);
+         glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, diffuse);
+         glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, specular);
+         glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 51.2f);
+     }},
+    {"positional light, coloured, shininess 70.4 (the held-out sphere)", true,
+     [] {
+         const GLfloat at[4] = {-2.6f, 2.2f, 2.4f, 1}, colour[4] = {1, 0.95f, 0.9f, 1},
+                       diffuse[4] = {0.7f, 0.38f, 0.22f, 1}, specular[4] = {0.45f, 0.45f, 0.4f, 1};
+         glLightfv(GL_LIGHT0, GL_POSITION, at);
+         glLightfv(GL_LIGHT0, GL_DIFFUSE, colour);
+         glLightfv(GL_LIGHT0, GL_SPECULAR, colour);
+         glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, diffuse);
+         glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, specular);
+         glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 70.4f);
+     }},
+    {"positional light with w 2, constant attenuation 2, ambient, emission", true,
+     [] {
+         const GLfloat at[4] = {2, 4, 6, 2}, emit[4] = {0.1f, 0, 0.3f, 1};
+         glLightfv(GL_LIGHT0, GL_POSITION, at);
+         glLightf(GL_LIGHT0, GL_CONSTANT_ATTENUATION, 2);
+         glLightfv(GL_LIGHT0, GL_AMBIENT, dim);
+         glMaterialfv(GL_FRONT, GL_EMISSION, emit);
+         glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, warm);
+         glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 128);
+     }},
+    {"positional light with negative w, black specular", true,
+     [] {
+         const GLfloat at[4] = {-1, -2, -3, -1};
+         glLightfv(GL_LIGHT0, GL_POSITION, at);
+         glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, black);
+         glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 20);
+     }},
+    {"positional light, specular, shininess 0", true,
+     [] {
+         glLightfv(GL_LIGHT0, GL_POSITION, pos);
+         glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, half);
+         glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 0);
+     }},
+    {"positional light, negative specular and diffuse", true,
+     [] {
+         glLightfv(GL_LIGHT0, GL_POSITION, pos);
+         glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, negative);
+         glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, negative);
+         glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 3);
+     }},
+    {"two positional lights, specular, another back material", true,
+     [] {
+         const GLfloat near[4] = {0.5f, -0.25f, -2, 1};
+         glEnable(GL_LIGHT1);
+         glLightfv(GL_LIGHT0, GL_POSITION, pos);
+         glLightfv(GL_LIGHT1, GL_POSITION, near);
+         glLightfv(GL_LIGHT1, GL_AMBIENT, dim);
+         glLightfv(GL_LIGHT1, GL_DIFFUSE, warm);
+         glMaterialfv(GL_FRONT, GL_DIFFUSE, sheet);
+         glMaterialfv(GL_FRONT, GL_SPECULAR, half);
+         glMaterialf(GL_FRONT, GL_SHININESS, 38.4f);
+         glMaterialfv(GL_BACK, GL_SPECULAR, black);
+     }},
+    {"two positional lights, one specular channel", true,
+     [] {
+         glEnable(GL_LIGHT1);
+         glLightfv(GL_LIGHT0, GL_POSITION, pos);
+         glLightfv(GL_LIGHT1, GL_POSITION, spotPos2);
+         glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, redOnly);
+         glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 7.5f);
+     }},
+    {"two positional lights, black specular, a light's specular huge", true,
+     [] {
+         const GLfloat huge[4] = {3e38f, 1, 1, 1};
+         glEnable(GL_LIGHT1);
+         glLightfv(GL_LIGHT0, GL_POSITION, pos);
+         glLightfv(GL_LIGHT1, GL_POSITION, spotPos2);
+         glLightfv(GL_LIGHT0, GL_SPECULAR, huge);
+         glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, black);
+     }},
+    {"three positional lights, one with constant attenuation 0", true,
+     [] {
+         glEnable(GL_LIGHT1);
+         glEnable(GL_LIGHT2);
+         glLightfv(GL_LIGHT0, GL_POSITION, pos);
+         glLightfv(GL_LIGHT1, GL_POSITION, spotPos2);
+         glLightfv(GL_LIGHT2, GL_POSITION, pos);
+         glLightf(GL_LIGHT2, GL_CONSTANT_ATTENUATION, 0);
+         glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, half);
+         glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 10);
+     }},
+    {"positional light, colour material", true,
+     [] {
+         glLightfv(GL_LIGHT0, GL_POSITION, pos);
+         glEnable(GL_COLOR_MATERIAL);
+         glColor4f(0.3f, 0.9f, 0.2f, 0.5f);
+     }},
+    {"positional light, constant attenuation 0", true,
+     [] {
+         glLightfv(GL_LIGHT0, GL_POSITION, pos);
+         glLightf(GL_LIGHT0, GL_CONSTANT_ATTENUATION, 0);
+     }},
+    {"three positional lights", true,
+     [] {
+         glEnable(GL_LIGHT1);
+         glEnable(GL_LIGHT2);
+         glLightfv(GL_LIGHT0, GL_POSITION, pos);
+         glLightfv(GL_LIGHT1, GL_POSITION, spotPos2);
+         glLightfv(GL_LIGHT2, GL_POSITION, pos);
+     }},
+    {"a positional and an infinite light", true,
+     [] {
+         glEnable(GL_LIGHT1);
+         glLightfv(GL_LIGHT0, GL_POSITION, pos);
+         glLightfv(GL_LIGHT1, GL_POSITION, world);
+     }},
+    {"positional light, linear attenuation", true,
+     [] {
+         glLightfv(GL_LIGHT0, GL_POSITION, pos);
+         glLightf(GL_LIGHT0, GL_LINEAR_ATTENUATION, 0.5f);
+     }},
+    {"positional light, quadratic attenuation", true,
+     [] {
+         glLightfv(GL_LIGHT0, GL_POSITION, pos);
+         glLightf(GL_LIGHT0, GL_QUADRATIC_ATTENUATION, 0.5f);
+     }},
+    {"local viewer", true, [] { glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, 1); }},
+    {"local viewer, positional light", true,
+     [] {
+         glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, 1);
+         glLightfv(GL_LIGHT0, GL_POSITION, pos);
+     }},
+    {"spot light", true,
+     [] {
+         glLightfv(GL_LIGHT0, GL_POSITION, pos);
+         glLightfv(GL_LIGHT0, GL_SPOT_DIRECTION, spotDir);
+         glLightf(GL_LIGHT0, GL_SPOT_CUTOFF, 60);
+     }},
+    {"colour material", true,
+     [] {
+         glEnable(GL_COLOR_MATERIAL);
+         glColor4f(0.3f, 0.9f, 0.2f, 0.5f);
+     }},
+    {"an infinite and a positional light, specular", true,
+     [] {
+         glEnable(GL_LIGHT1);
+         glLightfv(GL_LIGHT0, GL_POSITION, world);
+         glLightfv(GL_LIGHT1, GL_POSITION, pos);
+         glLightfv(GL_LIGHT1, GL_AMBIENT, dim);
+         glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, half);
+         glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 51.2f);
+     }},
+    {"a spot of exponent 12 and an infinite light, black specular", true,
+     [] {
+         glEnable(GL_LIGHT1);
+         glLightfv(GL_LIGHT0, GL_POSITION, spotPos2);
+         glLightfv(GL_LIGHT0, GL_SPOT_DIRECTION, spotDir);
+         glLightf(GL_LIGHT0, GL_SPOT_CUTOFF, 40);
+         glLightf(GL_LIGHT0, GL_SPOT_EXPONENT, 12);
+         glLightfv(GL_LIGHT1, GL_POSITION, head);
+         glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, black);
+     }},
+    {"a directional spot, local viewer, positional light with distance", true,
+     [] {
+         glEnable(GL_LIGHT1);
+         glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, 1);
+         glLightfv(GL_LIGHT0, GL_POSITION, world);
+         glLightfv(GL_LIGHT0, GL_SPOT_DIRECTION, spotDir);
+         glLightf(GL_LIGHT0, GL_SPOT_CUTOFF, 80);
+         glLightfv(GL_LIGHT1, GL_POSITION, pos);
+         glLightf(GL_LIGHT1, GL_CONSTANT_ATTENUATION, 0);
+         glLightf(GL_LIGHT1, GL_LINEAR_ATTENUATION, 0.25f);
+         glLightf(GL_LIGHT1, GL_QUADRATIC_ATTENUATION, 0.125f);
+         glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, warm);
+         glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 10);
+     }},
+    {"an infinite light and a spot with constant attenuation 0", true,
+     [] {
+         glEnable(GL_LIGHT1);
+         glLightfv(GL_LIGHT0, GL_POSITION, world);
+         glLightfv(GL_LIGHT1, GL_POSITION, pos);
+         glLightfv(GL_LIGHT1, GL_SPOT_DIRECTION, spotDir);
+         glLightf(GL_LIGHT1, GL_SPOT_CUTOFF, 75);
+         glLightf(GL_LIGHT1, GL_SPOT_EXPONENT, 6);
+         glLightf(GL_LIGHT1, GL_CONSTANT_ATTENUATION, 0);
+     }},
+    {"eight lights of every kind", true,
+     [] {
+         const GLfloat *at[8] = {world, pos, head, spotPos2, dirC, pos, spotPos2, world};
+         for (int i = 0; i < 8; i++) {
+             glEnable(GLenum(GL_LIGHT0 + i));
+             glLightfv(GLenum(GL_LIGHT0 + i), GL_POSITION, at[i]);
+         }
+         glLightfv(GL_LIGHT1, GL_AMBIENT, dim);
+         glLightf(GL_LIGHT3, GL_LINEAR_ATTENUATION, 0.5f);
+         glLightfv(GL_LIGHT5, GL_SPOT_DIRECTION, spotDir);
+         glLightf(GL_LIGHT5, GL_SPOT_CUTOFF, 60);
+         glLightf(GL_LIGHT5, GL_SPOT_EXPONENT, 3);
+         glLightf(GL_LIGHT6, GL_CONSTANT_ATTENUATION, 0);
+         glLightfv(GL_LIGHT7, GL_DIFFUSE, warm);
+         glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, half);
+         glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 20);
+     }},
+};
+
+// Normals and eye positions from a fixed seed.
+void samples(std::vector<__glCoord> &normals, std::vector<__glCoord> &eyes)
 {
-    struct Case {
-        const char *what;
-        bool picked; // whether a run takes a proc of its own
-        void (*setup)();
-    };
-    static const GLfloat head[4] = {-0.2f, 0.2f, 0.979796f, 0}, world[4] = {0.3f, 0.5f, 1.0f, 0},
-                         dirC[4] = {0, -1, 0.25f, 0}, pos[4] = {1, 2, 3, 1}, spotPos2[4] = {-3, 0.5f, -4, 1},
-                         spotDir[3] = {-1, -2, -3};
-    static const GLfloat half[4] = {0.5f, 0.5f, 0.5f, 1}, warm[4] = {0.9f, 0.7f, 0.4f, 1}, black[4] = {0, 0, 0, 1},
-                         redOnly[4] = {0.7f, 0, 0, 1}, negative[4] = {-0.5f, 0.25f, 0, 1},
-                         sheet[4] = {0.8f, 0.6f, 0.3f, 1}, dim[4] = {0.05f, 0.1f, 0.02f, 1};
-    const Case cases[] = {
-        {"one light, black specular", true,
-         [] {
-             glLightfv(GL_LIGHT0, GL_POSITION, world);
-             glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, black);
-             glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 20);
-         }},
-        {"one light, specular, shininess 38.4 (the lit sheet)", true,
-         [] {
-             glLightfv(GL_LIGHT0, GL_POSITION, world);
-             glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, sheet);
-             glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, half);
-             glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 38.4f);
-         }},
-        {"two lights, specular (a headlight and the world's)", true,
-         [] {
-             glEnable(GL_LIGHT1);
-             glLightfv(GL_LIGHT0, GL_POSITION, head);
-             glLightfv(GL_LIGHT1, GL_POSITION, world);
-             glLightfv(GL_LIGHT1, GL_AMBIENT, dim);
-             glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, sheet);
-             glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, half);
-             glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 38.4f);
-         }},
-        {"two lights, shininess 0", true,
-         [] {
-             glEnable(GL_LIGHT1);
-             glLightfv(GL_LIGHT1, GL_POSITION, dirC);
-             glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, warm);
-             glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 0);
-         }},
-        {"two lights, shininess 128, one specular channel, another back material", true,
-         [] {
-             glEnable(GL_LIGHT1);
-             glLightfv(GL_LIGHT1, GL_POSITION, head);
-             glLightfv(GL_LIGHT1, GL_SPECULAR, warm);
-             glMaterialfv(GL_FRONT, GL_SPECULAR, redOnly);
-             glMaterialf(GL_FRONT, GL_SHININESS, 128);
-             glMaterialfv(GL_BACK, GL_SPECULAR, black);
-         }},
-        {"two lights, black specular, a light's specular infinite", true,
-         [] {
-             const GLfloat huge[4] = {3e38f, 1, 1, 1};
-             glEnable(GL_LIGHT1);
-             glLightfv(GL_LIGHT1, GL_POSITION, dirC);
-             glLightfv(GL_LIGHT0, GL_SPECULAR, huge);
-             glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, black);
-             glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 10);
-         }},
-        {"one light, negative specular and diffuse", true,
-         [] {
-             glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, negative);
-             glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, negative);
-             glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 3);
-         }},
-        {"three lights, specular", true,
-         [] {
-             glEnable(GL_LIGHT1);
-             glEnable(GL_LIGHT2);
-             glLightfv(GL_LIGHT0, GL_POSITION, head);
-             glLightfv(GL_LIGHT1, GL_POSITION, world);
-             glLightfv(GL_LIGHT2, GL_POSITION, dirC);
-             glLightfv(GL_LIGHT2, GL_AMBIENT, warm);
-             glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, half);
-             glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 7.5f);
-         }},
-        {"two-sided, two lights", true,
-         [] {
-             glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, 1);
-             glEnable(GL_LIGHT1);
-             glLightfv(GL_LIGHT1, GL_POSITION, world);
-             glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, half);
-             glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 51.2f);
-         }},
-        {"lighting on, no light enabled", true, [] { glDisable(GL_LIGHT0); }},
-        {"positional light, default material", true, [] { glLightfv(GL_LIGHT0, GL_POSITION, pos); }},
-        {"positional light, specular, shininess 51.2 (the lit sphere)", true,
-         [] {
-             const GLfloat at[4] = {2, 1.5f, 3, 1}, diffuse[4] = {0.3f, 0.5f, 0.8f, 1},
-                           specular[4] = {0.6f, 0.6f, 0.6f, 1};
-             glLightfv(GL_LIGHT0, GL_POSITION, at);
-             glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, diffuse);
-             glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, specular);
-             glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 51.2f);
-         }},
-        {"positional light, coloured, shininess 70.4 (the held-out sphere)", true,
-         [] {
-             const GLfloat at[4] = {-2.6f, 2.2f, 2.4f, 1}, colour[4] = {1, 0.95f, 0.9f, 1},
-                           diffuse[4] = {0.7f, 0.38f, 0.22f, 1}, specular[4] = {0.45f, 0.45f, 0.4f, 1};
-             glLightfv(GL_LIGHT0, GL_POSITION, at);
-             glLightfv(GL_LIGHT0, GL_DIFFUSE, colour);
-             glLightfv(GL_LIGHT0, GL_SPECULAR, colour);
-             glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, diffuse);
-             glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, specular);
-             glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 70.4f);
-         }},
-        {"positional light with w 2, constant attenuation 2, ambient, emission", true,
-         [] {
-             const GLfloat at[4] = {2, 4, 6, 2}, emit[4] = {0.1f, 0, 0.3f, 1};
-             glLightfv(GL_LIGHT0, GL_POSITION, at);
-             glLightf(GL_LIGHT0, GL_CONSTANT_ATTENUATION, 2);
-             glLightfv(GL_LIGHT0, GL_AMBIENT, dim);
-             glMaterialfv(GL_FRONT, GL_EMISSION, emit);
-             glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, warm);
-             glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 128);
-         }},
-        {"positional light with negative w, black specular", true,
-         [] {
-             const GLfloat at[4] = {-1, -2, -3, -1};
-             glLightfv(GL_LIGHT0, GL_POSITION, at);
-             glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, black);
-             glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 20);
-         }},
-        {"positional light, specular, shininess 0", true,
-         [] {
-             glLightfv(GL_LIGHT0, GL_POSITION, pos);
-             glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, half);
-             glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 0);
-         }},
-        {"positional light, negative specular and diffuse", true,
-         [] {
-             glLightfv(GL_LIGHT0, GL_POSITION, pos);
-             glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, negative);
-             glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, negative);
-             glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 3);
-         }},
-        {"two positional lights, specular, another back material", true,
-         [] {
-             const GLfloat near[4] = {0.5f, -0.25f, -2, 1};
-             glEnable(GL_LIGHT1);
-             glLightfv(GL_LIGHT0, GL_POSITION, pos);
-             glLightfv(GL_LIGHT1, GL_POSITION, near);
-             glLightfv(GL_LIGHT1, GL_AMBIENT, dim);
-             glLightfv(GL_LIGHT1, GL_DIFFUSE, warm);
-             glMaterialfv(GL_FRONT, GL_DIFFUSE, sheet);
-             glMaterialfv(GL_FRONT, GL_SPECULAR, half);
-             glMaterialf(GL_FRONT, GL_SHININESS, 38.4f);
-             glMaterialfv(GL_BACK, GL_SPECULAR, black);
-         }},
-        {"two positional lights, one specular channel", true,
-         [] {
-             glEnable(GL_LIGHT1);
-             glLightfv(GL_LIGHT0, GL_POSITION, pos);
-             glLightfv(GL_LIGHT1, GL_POSITION, spotPos2);
-             glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, redOnly);
-             glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 7.5f);
-         }},
-        {"two positional lights, black specular, a light's specular huge", true,
-         [] {
-             const GLfloat huge[4] = {3e38f, 1, 1, 1};
-             glEnable(GL_LIGHT1);
-             glLightfv(GL_LIGHT0, GL_POSITION, pos);
-             glLightfv(GL_LIGHT1, GL_POSITION, spotPos2);
-             glLightfv(GL_LIGHT0, GL_SPECULAR, huge);
-             glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, black);
-         }},
-        {"three positional lights, one with constant attenuation 0", true,
-         [] {
-             glEnable(GL_LIGHT1);
-             glEnable(GL_LIGHT2);
-             glLightfv(GL_LIGHT0, GL_POSITION, pos);
-             glLightfv(GL_LIGHT1, GL_POSITION, spotPos2);
-             glLightfv(GL_LIGHT2, GL_POSITION, pos);
-             glLightf(GL_LIGHT2, GL_CONSTANT_ATTENUATION, 0);
-             glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, half);
-             glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 10);
-         }},
-        {"positional light, colour material", true,
-         [] {
-             glLightfv(GL_LIGHT0, GL_POSITION, pos);
-             glEnable(GL_COLOR_MATERIAL);
-             glColor4f(0.3f, 0.9f, 0.2f, 0.5f);
-         }},
-        {"positional light, constant attenuation 0", true,
-         [] {
-             glLightfv(GL_LIGHT0, GL_POSITION, pos);
-             glLightf(GL_LIGHT0, GL_CONSTANT_ATTENUATION, 0);
-         }},
-        {"three positional lights", true,
-         [] {
-             glEnable(GL_LIGHT1);
-             glEnable(GL_LIGHT2);
-             glLightfv(GL_LIGHT0, GL_POSITION, pos);
-             glLightfv(GL_LIGHT1, GL_POSITION, spotPos2);
-             glLightfv(GL_LIGHT2, GL_POSITION, pos);
-         }},
-        {"a positional and an infinite light", true,
-         [] {
-             glEnable(GL_LIGHT1);
-             glLightfv(GL_LIGHT0, GL_POSITION, pos);
-             glLightfv(GL_LIGHT1, GL_POSITION, world);
-         }},
-        {"positional light, linear attenuation", true,
-         [] {
-             glLightfv(GL_LIGHT0, GL_POSITION, pos);
-             glLightf(GL_LIGHT0, GL_LINEAR_ATTENUATION, 0.5f);
-         }},
-        {"positional light, quadratic attenuation", true,
-         [] {
-             glLightfv(GL_LIGHT0, GL_POSITION, pos);
-             glLightf(GL_LIGHT0, GL_QUADRATIC_ATTENUATION, 0.5f);
-         }},
-        {"local viewer", true, [] { glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, 1); }},
-        {"local viewer, positional light", true,
-         [] {
-             glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, 1);
-             glLightfv(GL_LIGHT0, GL_POSITION, pos);
-         }},
-        {"spot light", true,
-         [] {
-             glLightfv(GL_LIGHT0, GL_POSITION, pos);
-             glLightfv(GL_LIGHT0, GL_SPOT_DIRECTION, spotDir);
-             glLightf(GL_LIGHT0, GL_SPOT_CUTOFF, 60);
-         }},
-        {"colour material", true,
-         [] {
-             glEnable(GL_COLOR_MATERIAL);
-             glColor4f(0.3f, 0.9f, 0.2f, 0.5f);
-         }},
-        {"an infinite and a positional light, specular", true,
-         [] {
-             glEnable(GL_LIGHT1);
-             glLightfv(GL_LIGHT0, GL_POSITION, world);
-             glLightfv(GL_LIGHT1, GL_POSITION, pos);
-             glLightfv(GL_LIGHT1, GL_AMBIENT, dim);
-             glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, half);
-             glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 51.2f);
-         }},
-        {"a spot of exponent 12 and an infinite light, black specular", true,
-         [] {
-             glEnable(GL_LIGHT1);
-             glLightfv(GL_LIGHT0, GL_POSITION, spotPos2);
-             glLightfv(GL_LIGHT0, GL_SPOT_DIRECTION, spotDir);
-             glLightf(GL_LIGHT0, GL_SPOT_CUTOFF, 40);
-             glLightf(GL_LIGHT0, GL_SPOT_EXPONENT, 12);
-             glLightfv(GL_LIGHT1, GL_POSITION, head);
-             glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, black);
-         }},
-        {"a directional spot, local viewer, positional light with distance", true,
-         [] {
-             glEnable(GL_LIGHT1);
-             glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, 1);
-             glLightfv(GL_LIGHT0, GL_POSITION, world);
-             glLightfv(GL_LIGHT0, GL_SPOT_DIRECTION, spotDir);
-             glLightf(GL_LIGHT0, GL_SPOT_CUTOFF, 80);
-             glLightfv(GL_LIGHT1, GL_POSITION, pos);
-             glLightf(GL_LIGHT1, GL_CONSTANT_ATTENUATION, 0);
-             glLightf(GL_LIGHT1, GL_LINEAR_ATTENUATION, 0.25f);
-             glLightf(GL_LIGHT1, GL_QUADRATIC_ATTENUATION, 0.125f);
-             glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, warm);
-             glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 10);
-         }},
-        {"an infinite light and a spot with constant attenuation 0", true,
-         [] {
-             glEnable(GL_LIGHT1);
-             glLightfv(GL_LIGHT0, GL_POSITION, world);
-             glLightfv(GL_LIGHT1, GL_POSITION, pos);
-             glLightfv(GL_LIGHT1, GL_SPOT_DIRECTION, spotDir);
-             glLightf(GL_LIGHT1, GL_SPOT_CUTOFF, 75);
-             glLightf(GL_LIGHT1, GL_SPOT_EXPONENT, 6);
-             glLightf(GL_LIGHT1, GL_CONSTANT_ATTENUATION, 0);
-         }},
-        {"eight lights of every kind", true,
-         [] {
-             const GLfloat *at[8] = {world, pos, head, spotPos2, dirC, pos, spotPos2, world};
-             for (int i = 0; i < 8; i++) {
-                 glEnable(GLenum(GL_LIGHT0 + i));
-                 glLightfv(GLenum(GL_LIGHT0 + i), GL_POSITION, at[i]);
-             }
-             glLightfv(GL_LIGHT1, GL_AMBIENT, dim);
-             glLightf(GL_LIGHT3, GL_LINEAR_ATTENUATION, 0.5f);
-             glLightfv(GL_LIGHT5, GL_SPOT_DIRECTION, spotDir);
-             glLightf(GL_LIGHT5, GL_SPOT_CUTOFF, 60);
-             glLightf(GL_LIGHT5, GL_SPOT_EXPONENT, 3);
-             glLightf(GL_LIGHT6, GL_CONSTANT_ATTENUATION, 0);
-             glLightfv(GL_LIGHT7, GL_DIFFUSE, warm);
-             glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, half);
-             glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 20);
-         }},
-    };
-    // Normals and eye positions from a fixed seed.
     unsigned seed = 12345;
     const auto next = [&seed] {
         seed = seed * 1103515245u + 12345u;
         return GLfloat(seed >> 8) / GLfloat(1u << 24); // [0, 1)
     };
     const GLfloat inf = std::numeric_limits<GLfloat>::infinity(), nan = std::numeric_limits<GLfloat>::quiet_NaN();
-    std::vector<__glCoord> normals = {{0, 0, 1, 0}, {-0.0f, 0, 1, 0}, {0, -0.0f, -0.0f, 0},
-                                      {0, 0, 0, 0}, {inf, 0, 0, 0},   {nan, 0, 1, 0},
-                                      {0, 0, 2, 0}, {3, 4, 5, 0},     {0, 1, -0.0f, 0}};
+    normals = {{0, 0, 1, 0},   {-0.0f, 0, 1, 0}, {0, -0.0f, -0.0f, 0}, {0, 0, 0, 0},    {inf, 0, 0, 0},
+               {nan, 0, 1, 0}, {0, 0, 2, 0},     {3, 4, 5, 0},         {0, 1, -0.0f, 0}};
     for (int k = 0; k < 3000; k++) {
         const double a = 6.283185307179586 * next(), z = 2 * next() - 1, r = std::sqrt(1 - z * z);
         GLfloat scale = 1.0f;
@@ -795,7 +786,7 @@ TEST_F(GLLight, RunColourProcsMatchTheGeneralProcBitForBit)
         }
         normals.push_back(n);
     }
-    std::vector<__glCoord> eyes;
+    eyes.clear();
     for (int k = 0; k < 16; k++) {
         eyes.push_back({4 * next() - 2, 4 * next() - 2, -1 - 8 * next(), k % 4 == 0 ? 2.0f : 1.0f});
     }
@@ -818,7 +809,28 @@ TEST_F(GLLight, RunColourProcsMatchTheGeneralProcBitForBit)
                                                      {1, 2, 3, nan}}) {
         eyes.push_back(e);
     }
-    for (const Case &c : cases) {
+}
+
+} // namespace run_colour
+} // namespace
+
+// The front colour procs a list replay takes for a run of vertices
+// (vertexlit::pickFrontColour: written out for one or two infinite lights
+// or one or two positional ones, and for a specular colour that always
+// takes the power routine) give, bit for bit, the colour the general
+// procedure gives: over a table of lighting states and a few thousand
+// normals from a fixed seed (unit, scaled, with zero components of either
+// sign, n . H above 1, a few non-finite) and eye positions not at infinity
+// (for positional lights also at the light, next to it, far away, with w
+// not 1 and non-finite).  Any other set of lights (local viewer, spots,
+// linear or quadratic attenuation, infinite and positional lights
+// together, more than two positional lights, up to eight) takes the proc
+// written for lights of every kind.
+TEST_F(GLLight, RunColourProcsMatchTheGeneralProcBitForBit)
+{
+    std::vector<__glCoord> normals, eyes;
+    run_colour::samples(normals, eyes);
+    for (const run_colour::Case &c : run_colour::kCases) {
         gc = vertex_test::makeCurrentContext();
         glEnable(GL_LIGHTING);
         glEnable(GL_LIGHT0);
@@ -850,259 +862,252 @@ TEST_F(GLLight, RunColourProcsMatchTheGeneralProcBitForBit)
     }
 }
 
-// A run's vertices lit with what lighting reads taken once for the run
-// (vertexlit::Prepared: its validation written out for a general inverse
-// transpose, an affine modelview, normals normalised and the run's front
-// colour proc) get the eye-space normal, eye coordinates and front colour
-// the validation of a single vertex (__glValidateVertex3) gives them, bit
-// for bit (any NaN as any NaN): under infinite and positional lights, one or two, with a
-// specular colour that takes the power routine and one that does not, and
-// a modelview that turns, scales unevenly and moves; under lights of
-// different kinds together (directional, point and spot lights, attenuated
-// by distance, seen from a local viewer, up to eight); over normals and
-// object coordinates from a fixed seed (unit and not, zero components of
-// either sign, huge, tiny, non-finite).  The validations compiled for
-// processors with AVX2 (where this one has it) and for the baseline alike.
-TEST_F(GLLight, RunValidationMatchesTheSingleVertexValidationBitForBit)
+namespace {
+// The lighting states and the normals and object coordinates of
+// RunValidationMatchesTheSingleVertexValidationBitForBit (below).
+namespace run_validation {
+
+struct Case {
+    const char *what;
+    void (*setup)();
+};
+const GLfloat dirA[4] = {0.3f, 0.5f, 1.0f, 0}, dirB[4] = {-0.6f, 0.2f, 0.1f, 0}, posA[4] = {2, 1.5f, 3, 1},
+              posB[4] = {-1, 4, -2, 2}, half[4] = {0.5f, 0.5f, 0.5f, 1}, black[4] = {0, 0, 0, 1};
+const Case kCases[] = {
+    {"one infinite light, specular", [] { glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 38.4f); }},
+    {"one infinite light, black specular", [] { glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, black); }},
+    {"one infinite light, specular, translucent",
+     [] {
+         static const GLfloat diffuse[4] = {0.8f, 0.6f, 0.4f, 0.3f};
+         glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, diffuse);
+         glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 100);
+     }},
+    {"one positional light, specular, translucent",
+     [] {
+         static const GLfloat diffuse[4] = {0.8f, 0.6f, 0.4f, 0.55f};
+         glLightfv(GL_LIGHT0, GL_POSITION, posA);
+         glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, diffuse);
+         glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 128);
+     }},
+    {"two infinite lights, specular",
+     [] {
+         glEnable(GL_LIGHT1);
+         glLightfv(GL_LIGHT1, GL_POSITION, dirB);
+         glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 12);
+     }},
+    {"two infinite lights, shininess 0",
+     [] {
+         glEnable(GL_LIGHT1);
+         glLightfv(GL_LIGHT1, GL_POSITION, dirB);
+     }},
+    {"one positional light, specular",
+     [] {
+         glLightfv(GL_LIGHT0, GL_POSITION, posA);
+         glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 51.2f);
+     }},
+    {"one positional light, black specular",
+     [] {
+         glLightfv(GL_LIGHT0, GL_POSITION, posA);
+         glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, black);
+     }},
+    {"two positional lights, specular",
+     [] {
+         glEnable(GL_LIGHT1);
+         glLightfv(GL_LIGHT0, GL_POSITION, posA);
+         glLightfv(GL_LIGHT1, GL_POSITION, posB);
+         glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 70.4f);
+     }},
+    {"two positional lights, shininess 0",
+     [] {
+         glEnable(GL_LIGHT1);
+         glLightfv(GL_LIGHT0, GL_POSITION, posA);
+         glLightfv(GL_LIGHT1, GL_POSITION, posB);
+     }},
+    // Coloured lights (each channel its own products) with ambient terms,
+    // at distances weighed by constant attenuations.
+    {"two positional lights, coloured, constant attenuation",
+     [] {
+         static const GLfloat ambient[4] = {0.1f, 0.2f, 0.05f, 1}, diffuse[4] = {0.9f, 0.4f, 0.2f, 1},
+                              specular[4] = {0.3f, 0.7f, 1, 1};
+         glEnable(GL_LIGHT1);
+         glLightfv(GL_LIGHT0, GL_POSITION, posA);
+         glLightfv(GL_LIGHT1, GL_POSITION, posB);
+         glLightfv(GL_LIGHT0, GL_AMBIENT, ambient);
+         glLightfv(GL_LIGHT1, GL_DIFFUSE, diffuse);
+         glLightfv(GL_LIGHT1, GL_SPECULAR, specular);
+         glLightf(GL_LIGHT0, GL_CONSTANT_ATTENUATION, 2.5f);
+         glLightf(GL_LIGHT1, GL_CONSTANT_ATTENUATION, 0.75f);
+         glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 20);
+     }},
+    {"two infinite lights, coloured",
+     [] {
+         static const GLfloat ambient[4] = {0.3f, 0.1f, 0.2f, 1}, diffuse[4] = {0.2f, 0.8f, 0.5f, 1},
+                              specular[4] = {1, 0.6f, 0.1f, 1};
+         glEnable(GL_LIGHT1);
+         glLightfv(GL_LIGHT1, GL_POSITION, dirB);
+         glLightfv(GL_LIGHT1, GL_AMBIENT, ambient);
+         glLightfv(GL_LIGHT1, GL_DIFFUSE, diffuse);
+         glLightfv(GL_LIGHT1, GL_SPECULAR, specular);
+         glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 64);
+     }},
+    // Unit normals keep a squared length of exactly 1 under a turn and a
+    // move alone.
+    {"one infinite light, specular, turned and moved",
+     [] {
+         glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 38.4f);
+         glLoadIdentity();
+         glTranslatef(1, 2, -3);
+         glRotatef(33, 0.2f, 1, 0.4f);
+     }},
+    {"one positional light, specular, turned and moved",
+     [] {
+         glLightfv(GL_LIGHT0, GL_POSITION, posA);
+         glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 51.2f);
+         glLoadIdentity();
+         glTranslatef(0.25f, -0.5f, -4);
+         glRotatef(-71, 1, 0.3f, 0.2f);
+     }},
+    // Lights of different kinds together (the first light directional
+    // unless a case moves it).
+    {"a directional and a point light, specular",
+     [] {
+         glEnable(GL_LIGHT1);
+         glLightfv(GL_LIGHT1, GL_POSITION, posA);
+         glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 51.2f);
+     }},
+    {"a point and a directional light, coloured, black specular",
+     [] {
+         static const GLfloat ambient[4] = {0.1f, 0.2f, 0.05f, 1}, diffuse[4] = {0.9f, 0.4f, 0.2f, 1};
+         glEnable(GL_LIGHT1);
+         glLightfv(GL_LIGHT0, GL_POSITION, posA);
+         glLightfv(GL_LIGHT1, GL_POSITION, dirB);
+         glLightfv(GL_LIGHT0, GL_AMBIENT, ambient);
+         glLightfv(GL_LIGHT1, GL_DIFFUSE, diffuse);
+         glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, black);
+     }},
+    {"a directional and a point light, shininess 0, constant attenuation",
+     [] {
+         glEnable(GL_LIGHT1);
+         glLightfv(GL_LIGHT1, GL_POSITION, posB);
+         glLightf(GL_LIGHT1, GL_CONSTANT_ATTENUATION, 0.75f);
+     }},
+    {"a point light and a spot of exponent 8",
+     [] {
+         static const GLfloat toward[3] = {0.5f, -2, 1};
+         glEnable(GL_LIGHT1);
+         glLightfv(GL_LIGHT0, GL_POSITION, posA);
+         glLightf(GL_LIGHT0, GL_CONSTANT_ATTENUATION, 2.5f);
+         glLightfv(GL_LIGHT1, GL_POSITION, posB);
+         glLightfv(GL_LIGHT1, GL_SPOT_DIRECTION, toward);
+         glLightf(GL_LIGHT1, GL_SPOT_CUTOFF, 30);
+         glLightf(GL_LIGHT1, GL_SPOT_EXPONENT, 8);
+         glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 20);
+     }},
+    {"a spot of exponent 0, cutoff 90, and a point light weighed by distance",
+     [] {
+         static const GLfloat toward[3] = {-1, -0.5f, -0.25f};
+         glEnable(GL_LIGHT1);
+         glLightfv(GL_LIGHT0, GL_POSITION, posA);
+         glLightfv(GL_LIGHT0, GL_SPOT_DIRECTION, toward);
+         glLightf(GL_LIGHT0, GL_SPOT_CUTOFF, 90);
+         glLightfv(GL_LIGHT1, GL_POSITION, posB);
+         glLightf(GL_LIGHT1, GL_LINEAR_ATTENUATION, 0.5f);
+         glLightf(GL_LIGHT1, GL_QUADRATIC_ATTENUATION, 0.25f);
+         glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 64);
+     }},
+    {"a directional spot and a point light with only quadratic attenuation",
+     [] {
+         static const GLfloat toward[3] = {-0.3f, -0.5f, -1};
+         glEnable(GL_LIGHT1);
+         glLightfv(GL_LIGHT0, GL_SPOT_DIRECTION, toward);
+         glLightf(GL_LIGHT0, GL_SPOT_CUTOFF, 45);
+         glLightf(GL_LIGHT0, GL_SPOT_EXPONENT, 2.5f);
+         glLightfv(GL_LIGHT1, GL_POSITION, posA);
+         glLightf(GL_LIGHT1, GL_CONSTANT_ATTENUATION, 0);
+         glLightf(GL_LIGHT1, GL_QUADRATIC_ATTENUATION, 0.5f);
+         glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 12);
+     }},
+    {"three lights: directional, point, spot",
+     [] {
+         static const GLfloat toward[3] = {0.5f, -2, 1};
+         glEnable(GL_LIGHT1);
+         glEnable(GL_LIGHT2);
+         glLightfv(GL_LIGHT1, GL_POSITION, posA);
+         glLightfv(GL_LIGHT2, GL_POSITION, posB);
+         glLightfv(GL_LIGHT2, GL_SPOT_DIRECTION, toward);
+         glLightf(GL_LIGHT2, GL_SPOT_CUTOFF, 50);
+         glLightf(GL_LIGHT2, GL_SPOT_EXPONENT, 4);
+         glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 38.4f);
+     }},
+    {"a directional light beside a point light that adds nothing (constant attenuation 0)",
+     [] {
+         glEnable(GL_LIGHT1);
+         glLightfv(GL_LIGHT1, GL_POSITION, posA);
+         glLightf(GL_LIGHT1, GL_CONSTANT_ATTENUATION, 0);
+         glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 51.2f);
+     }},
+    {"a directional light and a spot with constant attenuation 0",
+     [] {
+         static const GLfloat toward[3] = {0.5f, -2, 1};
+         glEnable(GL_LIGHT1);
+         glLightfv(GL_LIGHT1, GL_POSITION, posB);
+         glLightfv(GL_LIGHT1, GL_SPOT_DIRECTION, toward);
+         glLightf(GL_LIGHT1, GL_SPOT_CUTOFF, 80);
+         glLightf(GL_LIGHT1, GL_SPOT_EXPONENT, 6);
+         glLightf(GL_LIGHT1, GL_CONSTANT_ATTENUATION, 0);
+     }},
+    {"local viewer, one directional light",
+     [] {
+         glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, 1);
+         glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 38.4f);
+     }},
+    {"local viewer, a directional and a point light",
+     [] {
+         glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, 1);
+         glEnable(GL_LIGHT1);
+         glLightfv(GL_LIGHT1, GL_POSITION, posB);
+         glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 70.4f);
+     }},
+    {"two-sided, a directional and a point light",
+     [] {
+         glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, 1);
+         glEnable(GL_LIGHT1);
+         glLightfv(GL_LIGHT1, GL_POSITION, posA);
+         glMaterialfv(GL_BACK, GL_SPECULAR, black);
+         glMaterialf(GL_FRONT, GL_SHININESS, 51.2f);
+     }},
+    {"eight lights of every kind",
+     [] {
+         static const GLfloat toward[3] = {0.5f, -2, 1}, warm[4] = {0.9f, 0.7f, 0.4f, 1},
+                              dim[4] = {0.05f, 0.1f, 0.02f, 1};
+         const GLfloat *at[8] = {dirA, posA, dirB, posB, posA, dirB, posB, posA};
+         for (int i = 0; i < 8; i++) {
+             glEnable(GLenum(GL_LIGHT0 + i));
+             glLightfv(GLenum(GL_LIGHT0 + i), GL_POSITION, at[i]);
+         }
+         glLightfv(GL_LIGHT1, GL_AMBIENT, dim);
+         glLightf(GL_LIGHT3, GL_LINEAR_ATTENUATION, 0.5f);
+         glLightfv(GL_LIGHT4, GL_SPOT_DIRECTION, toward);
+         glLightf(GL_LIGHT4, GL_SPOT_CUTOFF, 60);
+         glLightf(GL_LIGHT4, GL_SPOT_EXPONENT, 3);
+         glLightfv(GL_LIGHT5, GL_SPOT_DIRECTION, toward);
+         glLightf(GL_LIGHT5, GL_SPOT_CUTOFF, 70);
+         glLightf(GL_LIGHT6, GL_CONSTANT_ATTENUATION, 0);
+         glLightf(GL_LIGHT7, GL_CONSTANT_ATTENUATION, 1.5f);
+         glLightfv(GL_LIGHT7, GL_DIFFUSE, warm);
+         glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 20);
+     }},
+};
+
+// Normals and object coordinates from a fixed seed.
+void samples(std::vector<__glCoord> &normals, std::vector<__glCoord> &objects)
 {
-    struct Case {
-        const char *what;
-        void (*setup)();
-    };
-    static const GLfloat dirA[4] = {0.3f, 0.5f, 1.0f, 0}, dirB[4] = {-0.6f, 0.2f, 0.1f, 0}, posA[4] = {2, 1.5f, 3, 1},
-                         posB[4] = {-1, 4, -2, 2}, half[4] = {0.5f, 0.5f, 0.5f, 1}, black[4] = {0, 0, 0, 1};
-    const Case cases[] = {
-        {"one infinite light, specular", [] { glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 38.4f); }},
-        {"one infinite light, black specular", [] { glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, black); }},
-        {"one infinite light, specular, translucent",
-         [] {
-             static const GLfloat diffuse[4] = {0.8f, 0.6f, 0.4f, 0.3f};
-             glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, diffuse);
-             glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 100);
-         }},
-        {"one positional light, specular, translucent",
-         [] {
-             static const GLfloat diffuse[4] = {0.8f, 0.6f, 0.4f, 0.55f};
-             glLightfv(GL_LIGHT0, GL_POSITION, posA);
-             glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, diffuse);
-             glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 128);
-         }},
-        {"two infinite lights, specular",
-         [] {
-             glEnable(GL_LIGHT1);
-             glLightfv(GL_LIGHT1, GL_POSITION, dirB);
-             glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 12);
-         }},
-        {"two infinite lights, shininess 0",
-         [] {
-             glEnable(GL_LIGHT1);
-             glLightfv(GL_LIGHT1, GL_POSITION, dirB);
-         }},
-        {"one positional light, specular",
-         [] {
-             glLightfv(GL_LIGHT0, GL_POSITION, posA);
-             glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 51.2f);
-         }},
-        {"one positional light, black specular",
-         [] {
-             glLightfv(GL_LIGHT0, GL_POSITION, posA);
-             glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, black);
-         }},
-        {"two positional lights, specular",
-         [] {
-             glEnable(GL_LIGHT1);
-             glLightfv(GL_LIGHT0, GL_POSITION, posA);
-             glLightfv(GL_LIGHT1, GL_POSITION, posB);
-             glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 70.4f);
-         }},
-        {"two positional lights, shininess 0",
-         [] {
-             glEnable(GL_LIGHT1);
-             glLightfv(GL_LIGHT0, GL_POSITION, posA);
-             glLightfv(GL_LIGHT1, GL_POSITION, posB);
-         }},
-        // Coloured lights (each channel its own products) with ambient terms,
-        // at distances weighed by constant attenuations.
-        {"two positional lights, coloured, constant attenuation",
-         [] {
-             static const GLfloat ambient[4] = {0.1f, 0.2f, 0.05f, 1}, diffuse[4] = {0.9f, 0.4f, 0.2f, 1},
-                                  specular[4] = {0.3f, 0.7f, 1, 1};
-             glEnable(GL_LIGHT1);
-             glLightfv(GL_LIGHT0, GL_POSITION, posA);
-             glLightfv(GL_LIGHT1, GL_POSITION, posB);
-             glLightfv(GL_LIGHT0, GL_AMBIENT, ambient);
-             glLightfv(GL_LIGHT1, GL_DIFFUSE, diffuse);
-             glLightfv(GL_LIGHT1, GL_SPECULAR, specular);
-             glLightf(GL_LIGHT0, GL_CONSTANT_ATTENUATION, 2.5f);
-             glLightf(GL_LIGHT1, GL_CONSTANT_ATTENUATION, 0.75f);
-             glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 20);
-         }},
-        {"two infinite lights, coloured",
-         [] {
-             static const GLfloat ambient[4] = {0.3f, 0.1f, 0.2f, 1}, diffuse[4] = {0.2f, 0.8f, 0.5f, 1},
-                                  specular[4] = {1, 0.6f, 0.1f, 1};
-             glEnable(GL_LIGHT1);
-             glLightfv(GL_LIGHT1, GL_POSITION, dirB);
-             glLightfv(GL_LIGHT1, GL_AMBIENT, ambient);
-             glLightfv(GL_LIGHT1, GL_DIFFUSE, diffuse);
-             glLightfv(GL_LIGHT1, GL_SPECULAR, specular);
-             glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 64);
-         }},
-        // Unit normals keep a squared length of exactly 1 under a turn and a
-        // move alone.
-        {"one infinite light, specular, turned and moved",
-         [] {
-             glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 38.4f);
-             glLoadIdentity();
-             glTranslatef(1, 2, -3);
-             glRotatef(33, 0.2f, 1, 0.4f);
-         }},
-        {"one positional light, specular, turned and moved",
-         [] {
-             glLightfv(GL_LIGHT0, GL_POSITION, posA);
-             glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 51.2f);
-             glLoadIdentity();
-             glTranslatef(0.25f, -0.5f, -4);
-             glRotatef(-71, 1, 0.3f, 0.2f);
-         }},
-        // Lights of different kinds together (the first light directional
-        // unless a case moves it).
-        {"a directional and a point light, specular",
-         [] {
-             glEnable(GL_LIGHT1);
-             glLightfv(GL_LIGHT1, GL_POSITION, posA);
-             glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 51.2f);
-         }},
-        {"a point and a directional light, coloured, black specular",
-         [] {
-             static const GLfloat ambient[4] = {0.1f, 0.2f, 0.05f, 1}, diffuse[4] = {0.9f, 0.4f, 0.2f, 1};
-             glEnable(GL_LIGHT1);
-             glLightfv(GL_LIGHT0, GL_POSITION, posA);
-             glLightfv(GL_LIGHT1, GL_POSITION, dirB);
-             glLightfv(GL_LIGHT0, GL_AMBIENT, ambient);
-             glLightfv(GL_LIGHT1, GL_DIFFUSE, diffuse);
-             glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, black);
-         }},
-        {"a directional and a point light, shininess 0, constant attenuation",
-         [] {
-             glEnable(GL_LIGHT1);
-             glLightfv(GL_LIGHT1, GL_POSITION, posB);
-             glLightf(GL_LIGHT1, GL_CONSTANT_ATTENUATION, 0.75f);
-         }},
-        {"a point light and a spot of exponent 8",
-         [] {
-             static const GLfloat toward[3] = {0.5f, -2, 1};
-             glEnable(GL_LIGHT1);
-             glLightfv(GL_LIGHT0, GL_POSITION, posA);
-             glLightf(GL_LIGHT0, GL_CONSTANT_ATTENUATION, 2.5f);
-             glLightfv(GL_LIGHT1, GL_POSITION, posB);
-             glLightfv(GL_LIGHT1, GL_SPOT_DIRECTION, toward);
-             glLightf(GL_LIGHT1, GL_SPOT_CUTOFF, 30);
-             glLightf(GL_LIGHT1, GL_SPOT_EXPONENT, 8);
-             glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 20);
-         }},
-        {"a spot of exponent 0, cutoff 90, and a point light weighed by distance",
-         [] {
-             static const GLfloat toward[3] = {-1, -0.5f, -0.25f};
-             glEnable(GL_LIGHT1);
-             glLightfv(GL_LIGHT0, GL_POSITION, posA);
-             glLightfv(GL_LIGHT0, GL_SPOT_DIRECTION, toward);
-             glLightf(GL_LIGHT0, GL_SPOT_CUTOFF, 90);
-             glLightfv(GL_LIGHT1, GL_POSITION, posB);
-             glLightf(GL_LIGHT1, GL_LINEAR_ATTENUATION, 0.5f);
-             glLightf(GL_LIGHT1, GL_QUADRATIC_ATTENUATION, 0.25f);
-             glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 64);
-         }},
-        {"a directional spot and a point light with only quadratic attenuation",
-         [] {
-             static const GLfloat toward[3] = {-0.3f, -0.5f, -1};
-             glEnable(GL_LIGHT1);
-             glLightfv(GL_LIGHT0, GL_SPOT_DIRECTION, toward);
-             glLightf(GL_LIGHT0, GL_SPOT_CUTOFF, 45);
-             glLightf(GL_LIGHT0, GL_SPOT_EXPONENT, 2.5f);
-             glLightfv(GL_LIGHT1, GL_POSITION, posA);
-             glLightf(GL_LIGHT1, GL_CONSTANT_ATTENUATION, 0);
-             glLightf(GL_LIGHT1, GL_QUADRATIC_ATTENUATION, 0.5f);
-             glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 12);
-         }},
-        {"three lights: directional, point, spot",
-         [] {
-             static const GLfloat toward[3] = {0.5f, -2, 1};
-             glEnable(GL_LIGHT1);
-             glEnable(GL_LIGHT2);
-             glLightfv(GL_LIGHT1, GL_POSITION, posA);
-             glLightfv(GL_LIGHT2, GL_POSITION, posB);
-             glLightfv(GL_LIGHT2, GL_SPOT_DIRECTION, toward);
-             glLightf(GL_LIGHT2, GL_SPOT_CUTOFF, 50);
-             glLightf(GL_LIGHT2, GL_SPOT_EXPONENT, 4);
-             glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 38.4f);
-         }},
-        {"a directional light beside a point light that adds nothing (constant attenuation 0)",
-         [] {
-             glEnable(GL_LIGHT1);
-             glLightfv(GL_LIGHT1, GL_POSITION, posA);
-             glLightf(GL_LIGHT1, GL_CONSTANT_ATTENUATION, 0);
-             glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 51.2f);
-         }},
-        {"a directional light and a spot with constant attenuation 0",
-         [] {
-             static const GLfloat toward[3] = {0.5f, -2, 1};
-             glEnable(GL_LIGHT1);
-             glLightfv(GL_LIGHT1, GL_POSITION, posB);
-             glLightfv(GL_LIGHT1, GL_SPOT_DIRECTION, toward);
-             glLightf(GL_LIGHT1, GL_SPOT_CUTOFF, 80);
-             glLightf(GL_LIGHT1, GL_SPOT_EXPONENT, 6);
-             glLightf(GL_LIGHT1, GL_CONSTANT_ATTENUATION, 0);
-         }},
-        {"local viewer, one directional light",
-         [] {
-             glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, 1);
-             glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 38.4f);
-         }},
-        {"local viewer, a directional and a point light",
-         [] {
-             glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, 1);
-             glEnable(GL_LIGHT1);
-             glLightfv(GL_LIGHT1, GL_POSITION, posB);
-             glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 70.4f);
-         }},
-        {"two-sided, a directional and a point light",
-         [] {
-             glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, 1);
-             glEnable(GL_LIGHT1);
-             glLightfv(GL_LIGHT1, GL_POSITION, posA);
-             glMaterialfv(GL_BACK, GL_SPECULAR, black);
-             glMaterialf(GL_FRONT, GL_SHININESS, 51.2f);
-         }},
-        {"eight lights of every kind",
-         [] {
-             static const GLfloat toward[3] = {0.5f, -2, 1}, warm[4] = {0.9f, 0.7f, 0.4f, 1},
-                                  dim[4] = {0.05f, 0.1f, 0.02f, 1};
-             const GLfloat *at[8] = {dirA, posA, dirB, posB, posA, dirB, posB, posA};
-             for (int i = 0; i < 8; i++) {
-                 glEnable(GLenum(GL_LIGHT0 + i));
-                 glLightfv(GLenum(GL_LIGHT0 + i), GL_POSITION, at[i]);
-             }
-             glLightfv(GL_LIGHT1, GL_AMBIENT, dim);
-             glLightf(GL_LIGHT3, GL_LINEAR_ATTENUATION, 0.5f);
-             glLightfv(GL_LIGHT4, GL_SPOT_DIRECTION, toward);
-             glLightf(GL_LIGHT4, GL_SPOT_CUTOFF, 60);
-             glLightf(GL_LIGHT4, GL_SPOT_EXPONENT, 3);
-             glLightfv(GL_LIGHT5, GL_SPOT_DIRECTION, toward);
-             glLightf(GL_LIGHT5, GL_SPOT_CUTOFF, 70);
-             glLightf(GL_LIGHT6, GL_CONSTANT_ATTENUATION, 0);
-             glLightf(GL_LIGHT7, GL_CONSTANT_ATTENUATION, 1.5f);
-             glLightfv(GL_LIGHT7, GL_DIFFUSE, warm);
-             glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 20);
-         }},
-    };
     Uniform next{7u};
     const auto any = [&next](float range) { return range * (2 * next() - 1); };
     const GLfloat inf = std::numeric_limits<GLfloat>::infinity(), nan = std::numeric_limits<GLfloat>::quiet_NaN();
-    std::vector<__glCoord> normals = {
-        {0, 0, 1, 0},      {0, 0, 0, 0},   {-0.0f, 0, -0.0f, 0}, {1e30f, -1e30f, 1e30f, 0},
-        {1e-30f, 0, 0, 0}, {inf, 0, 0, 0}, {0, nan, 1, 0},       {3, 4, 12, 0}};
-    std::vector<__glCoord> objects = {{0, 0, 0, 1}, {1e30f, 0, 0, 1}, {0, inf, 0, 1}, {nan, 1, 2, 1}};
+    normals = {{0, 0, 1, 0},      {0, 0, 0, 0},   {-0.0f, 0, -0.0f, 0}, {1e30f, -1e30f, 1e30f, 0},
+               {1e-30f, 0, 0, 0}, {inf, 0, 0, 0}, {0, nan, 1, 0},       {3, 4, 12, 0}};
+    objects = {{0, 0, 0, 1}, {1e30f, 0, 0, 1}, {0, inf, 0, 1}, {nan, 1, 2, 1}};
     for (int k = 0; k < 2000; k++) {
         const double a = 6.283185307179586 * next(), z = 2 * next() - 1, r = std::sqrt(1 - z * z);
         const GLfloat scale = k % 3 == 0 ? 1.0f : 0.01f + 4 * next();
@@ -1118,20 +1123,42 @@ TEST_F(GLLight, RunValidationMatchesTheSingleVertexValidationBitForBit)
     objects.resize(normals.size() - 2);
     objects.push_back({2, 1.5f, 3, 1});
     objects.push_back({-0.5f, 2, -1, 1});
+}
+
+} // namespace run_validation
+} // namespace
+
+// A run's vertices lit with what lighting reads taken once for the run
+// (vertexlit::Prepared: its validation written out for a general inverse
+// transpose, an affine modelview, normals normalised and the run's front
+// colour proc) get the eye-space normal, eye coordinates and front colour
+// the validation of a single vertex (__glValidateVertex3) gives them, bit
+// for bit (any NaN as any NaN): under infinite and positional lights, one or two, with a
+// specular colour that takes the power routine and one that does not, and
+// a modelview that turns, scales unevenly and moves; under lights of
+// different kinds together (directional, point and spot lights, attenuated
+// by distance, seen from a local viewer, up to eight); over normals and
+// object coordinates from a fixed seed (unit and not, zero components of
+// either sign, huge, tiny, non-finite).  The validations compiled for
+// processors with AVX2 (where this one has it) and for the baseline alike.
+TEST_F(GLLight, RunValidationMatchesTheSingleVertexValidationBitForBit)
+{
+    std::vector<__glCoord> normals, objects;
+    run_validation::samples(normals, objects);
     // Each case with the code for AVX2 (where the processor has it), then
     // with the baseline's; the processor's setting given back however the
     // test ends.
     const CodeFormKept processor;
-    for (size_t k = 0; k < 2 * std::size(cases); k++) {
-        const Case &c = cases[k / 2];
+    for (size_t k = 0; k < 2 * std::size(run_validation::kCases); k++) {
+        const run_validation::Case &c = run_validation::kCases[k / 2];
         __glWideStores = k % 2 == 0 && processor.wide;
         SCOPED_TRACE(__glWideStores ? "AVX2 code" : "baseline code");
         gc = vertex_test::makeCurrentContext();
         glEnable(GL_LIGHTING);
         glEnable(GL_LIGHT0);
         glEnable(GL_NORMALIZE);
-        glLightfv(GL_LIGHT0, GL_POSITION, dirA);
-        glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, half);
+        glLightfv(GL_LIGHT0, GL_POSITION, run_validation::dirA);
+        glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, run_validation::half);
         glMatrixMode(GL_MODELVIEW);
         glTranslatef(0.25f, -0.5f, -4);
         glRotatef(33, 0.2f, 1, 0.4f);

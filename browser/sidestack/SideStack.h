@@ -9,7 +9,12 @@
 // program's one thread: the caller resumes it; it pauses (from any depth
 // of its calls) and the caller goes on from its resume; it ends when its
 // body returns. The event loop is served between slices however long the
-// work, and the work goes on where it stopped.
+// work, and the work goes on where it stopped. The world reader reads on
+// one, and the viewers finish a picture at rest on one, which the frame
+// governor pauses.
+//
+// A body may resume another side stack: that one's pauses go back to the
+// body that resumed it, and the body's own pauses to its caller.
 //
 // Each switch is told to the sanitizers (AddressSanitizer's and
 // ThreadSanitizer's fiber notes). Every frame of the body has returned
@@ -27,7 +32,8 @@ class SideStack {
   static const size_t STACK_BYTES = size_t(64) << 20;
 
   SideStack(Body *body, void *data);
-  // Must not be under way (paused): run it to its end first.
+  // Refused while under way (paused, or from its own body): the program
+  // stops with a message, whatever the build. Run it to its end first.
   ~SideStack();
   SideStack(const SideStack &) = delete;
   SideStack &operator=(const SideStack &) = delete;

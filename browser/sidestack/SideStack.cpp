@@ -3,6 +3,9 @@
 #include <sys/mman.h>
 #include <ucontext.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 // The sanitizers' notes of a switch from one stack to another (present
 // when the program runs under AddressSanitizer, or ThreadSanitizer).
 extern "C" void __sanitizer_start_switch_fiber(void **fakeStackSave, const void *bottom, size_t size)
@@ -78,6 +81,13 @@ SideStack::SideStack(Body *b, void *d) : body(b), data(d) {
 }
 
 SideStack::~SideStack() {
+  if (started && !ended) {
+    // Its frames would go without being unwound (their destructors never
+    // run, what they hold never let go), or the stack from under the body
+    // running on it: a fault of the caller's, stopped where it is made.
+    fputs("SideStack: destroyed while under way (paused, or from its own body): run it to its end first\n", stderr);
+    abort();
+  }
   delete switches;
   if (stack == nullptr) return;
   // Frames that were switched away from keep their redzones marked in the

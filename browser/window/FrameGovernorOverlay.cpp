@@ -9,17 +9,22 @@
 #include "SoOrthographicCamera.h"
 #include "SoText2.h"
 #include "SoXtViewer.h"
+#include "FrameGovernor.h"
 #include "VrmlSeparator.h"
 #include "VrmlViewer.h"
 
-VrmlSeparator *VrmlViewer::overlaySceneSep = nullptr;
-SoText2 *VrmlViewer::overlayText = nullptr;
+int FrameGovernor::displayStats = 0;
+VrmlSeparator *FrameGovernor::overlaySceneSep = nullptr;
+SoText2 *FrameGovernor::overlayText = nullptr;
 
-void VrmlViewer::overlayViewportCB(void *, SoAction *action) {
+namespace {
+// The overlay's text is drawn in the corner.
+void overlayViewportCB(void *, SoAction *action) {
   if (action->isOfType(SoGLRenderAction::getClassTypeId())) glViewport(0, 0, 40, 40);
 }
+}  // namespace
 
-void VrmlViewer::addOverlayScene() {
+void FrameGovernor::addOverlayScene() {
   if (!displayStats) return;
   if (overlaySceneSep == nullptr) {
     overlaySceneSep = new VrmlSeparator;
@@ -38,8 +43,9 @@ void VrmlViewer::addOverlayScene() {
     overlayText->string.setValue("");
     overlaySceneSep->addChild(overlayText);
   }
-  if (currentViewer == nullptr) return;
+  SoXtViewer *shown = window.getCurrentViewer();
+  if (shown == nullptr) return;
   const SbColor white(1.0f, 1.0f, 1.0f);
-  currentViewer->setOverlayColorMap(1, 1, &white);
-  currentViewer->setOverlaySceneGraph(overlaySceneSep);
+  shown->setOverlayColorMap(1, 1, &white);
+  shown->setOverlaySceneGraph(overlaySceneSep);
 }
