@@ -89,11 +89,12 @@ inline VrmlViewer *setUpMainWindow() {
 inline bool mainWindowIdle() { return mainWindow()->getSession().getQueue()->getRequests().getLength() == 0; }
 
 // Loads a world file as the File menu does and waits until it is in place
-// and the idle work after it (the Viewpoints menu) is done.
-inline void loadIntoMainWindow(const std::string &path) {
+// and the idle work after it (the Viewpoints menu) is done, waiting at most
+// `seconds` for each (a big world on a busy machine takes longer).
+inline void loadIntoMainWindow(const std::string &path, int seconds = 20) {
   mainWindow()->loadURLData(path.c_str(), ("file:" + path).c_str());
-  glimmora_pump::pumpUntil(mainWindowIdle);
-  glimmora_pump::pumpUntil([] { return !mainWindow()->getChrome().cameraMenuStale; });
+  glimmora_pump::pumpUntil(mainWindowIdle, seconds);
+  glimmora_pump::pumpUntil([] { return !mainWindow()->getChrome().cameraMenuStale; }, seconds);
   glimmora_pump::pumpUntilIdle();
 }
 

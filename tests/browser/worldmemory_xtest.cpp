@@ -38,7 +38,7 @@ constexpr size_t kMB = size_t(1) << 20;
 
 // A world loaded, at rest, and the world before it gone whole.
 void loadAndRest(const std::string &path) {
-  glimmora_test::loadIntoMainWindow(path);
+  glimmora_test::loadIntoMainWindow(path, 120);
   ASSERT_TRUE(pumpUntil([] { return GraphDisposal::waiting() == 0; }, 60));
   ASSERT_TRUE(pumpUntilIdle(60));
 }
