@@ -61,6 +61,7 @@ void RequestQueue::putFirst(URL *world, int purpose) {
 
 void RequestQueue::append(URL *part) {
   requests.append(part);
+  updateQueued();
   sensor->schedule();
 }
 
@@ -234,7 +235,15 @@ void RequestQueue::destroyAll() {
   for (int i = requests.getLength() - 1; i >= 0; i--) destroyAt(i);
 }
 
+void RequestQueue::updateQueued() {
+  const bool any = requests.getLength() > 0;
+  if (any == queued) return;
+  queued = any;
+  if (owner.queuedChanged) owner.queuedChanged(queued);
+}
+
 void RequestQueue::updateBusyPointer() {
+  updateQueued();
   bool world = false;
   for (int i = 0; i < requests.getLength() && !world; i++) world = at(i)->urlKind == URL::WORLD_URL;
   if (world == busy) return;

@@ -46,6 +46,9 @@ class RequestQueue {
     // A world came into the queue, or the last one left it (busy: one is
     // in it now).
     std::function<void(bool busy)> busyChanged;
+    // A request came into the empty queue, or the last one left it
+    // (queued: one is in it now). May be empty.
+    std::function<void(bool queued)> queuedChanged;
   };
 
   RequestQueue(StartFunction start, Owner owner);
@@ -115,8 +118,10 @@ class RequestQueue {
   // Destroys the request at index i and takes it out of the queue.
   void destroyAt(int i);
   void destroyAll();
-  // Busy follows whether a world is in the queue.
+  // Busy follows whether a world is in the queue (and queued whether any
+  // request is).
   void updateBusyPointer();
+  void updateQueued();
 
   StartFunction startTransfer;
   Owner owner;
@@ -128,6 +133,7 @@ class RequestQueue {
   // Wakes the queue when a transfer under way is to be set aside.
   SoAlarmSensor *slowAlarm;
   bool busy = false;
+  bool queued = false;
   bool delivering = false;
 };
 

@@ -89,6 +89,13 @@ class SessionView {
   virtual SbViewportRegion viewport() const = 0;
   // The fetch progress on the message line, Stop and the spinning logo.
   virtual void showProgress(const Progress &progress) = 0;
+  // The progress the line shows once the fetches are at rest, handed
+  // whenever it changes: a request came into the queue or the last one left
+  // it (Stop has work to do even at rest), or the detail cap changed. Only
+  // kept: the line shows it when it next comes to rest, as the window's
+  // own resting text follows the picture shown. Before the first, the line
+  // rests with nothing queued and the detail as the world asks.
+  virtual void keepResting(const Progress &resting) = 0;
   // A world is being fetched (the pointer shows it), or none is any more.
   virtual void showBusy(bool on) = 0;
   // The Error box of a failed fetch of a kind (NULL: a world, else

@@ -54,7 +54,8 @@ WorldSession::WorldSession(SessionView &v, std::function<void(URL *request)> tra
         else
           request->fetch();
       },
-      {[this] { setFetchingState(SessionView::FETCH_IDLE); }, [this](bool busy) { view.showBusy(busy); }});
+      {[this] { setFetchingState(SessionView::FETCH_IDLE); }, [this](bool busy) { view.showBusy(busy); },
+       [this](bool) { handResting(); }});
 }
 
 WorldSession::~WorldSession() {
@@ -113,6 +114,15 @@ void WorldSession::setFetchingState(FetchingState state, FetchingKind kind, long
   progress.active = isActive();
   progress.detailLowered = cap < SceneSize::noCap;
   view.showProgress(progress);
+}
+
+void WorldSession::handResting() {
+  // What setFetchingState(FETCH_IDLE) shows: at rest, Stop has work while
+  // a request is queued.
+  SessionView::Progress resting;
+  resting.active = queue != nullptr && queue->getRequests().getLength() > 0;
+  resting.detailLowered = cap < SceneSize::noCap;
+  view.keepResting(resting);
 }
 
 bool WorldSession::isActive() const {
@@ -739,6 +749,7 @@ void WorldSession::setCap(float c) {
   cap = c;
   // Everything the world drew under the cap before is drawn again; the
   // message line says whether its detail is lowered.
+  handResting();
   if (capCallback != nullptr) capCallback->startNotify();
   if (queue != nullptr && fetching == SessionView::FETCH_IDLE) setFetchingState(SessionView::FETCH_IDLE);
 }

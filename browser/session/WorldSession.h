@@ -225,6 +225,9 @@ class WorldSession {
   // Ends the copy under way (node: its inline is let go too).
   void dropInlineCopy(bool node);
   void handOut();
+  // Hands the view the progress its line shows at rest
+  // (SessionView::keepResting).
+  void handResting();
 
   SessionView &view;
   RequestQueue *queue = nullptr;

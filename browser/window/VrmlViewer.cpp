@@ -107,7 +107,8 @@ void VrmlViewer::constructorCommon(SbBool buildNow) {
 
   setIconTitle("Glimmora");
   updateWindowTitle();
-  session->setFetchingState(FETCH_IDLE);
+  // Nothing fetched yet: the line at rest.
+  showProgress(restingProgress);
   resetFetchMessageSensor = new SoIdleSensor(resetFetchMessageCB, this);
   messageAlarm = new SoAlarmSensor(doMessageAlarmCB, this);
 }
@@ -125,7 +126,7 @@ void VrmlViewer::findOutsideBrowser() {
 
 SbBool VrmlViewer::fetchHTMLFromBrowser(const SbString &url, const SbString &camera, SbBool namedByServer) {
   if (!outside->fetchHTMLFromBrowser(url, camera, namedByServer)) return FALSE;
-  if (session->getFetchingState() == FETCH_REQUESTED) {
+  if (shownProgress.state == FETCH_REQUESTED) {
     messageAlarm->setTimeFromNow(SbTime(5.0));
     messageAlarm->schedule();
   }
@@ -401,11 +402,11 @@ void VrmlViewer::setCursor(int kind) {
 
 void VrmlViewer::doMessageAlarmCB(void *window, SoSensor *) {
   VrmlViewer *w = static_cast<VrmlViewer *>(window);
-  if (w->session->getFetchingState() == FETCH_REQUESTED) w->session->setFetchingState(FETCH_IDLE);
+  if (w->shownProgress.state == FETCH_REQUESTED) w->session->setFetchingState(FETCH_IDLE);
 }
 
 void VrmlViewer::showRestingMessage() {
-  if (session->getFetchingState() == FETCH_IDLE) session->setFetchingState(FETCH_IDLE);
+  if (shownProgress.state == FETCH_IDLE) showProgress(restingProgress);
 }
 
 void VrmlViewer::resetFetchMessageSoon() { resetFetchMessageSensor->schedule(); }
@@ -413,5 +414,6 @@ void VrmlViewer::resetFetchMessageSoon() { resetFetchMessageSensor->schedule(); 
 void VrmlViewer::resetFetchMessageCB(void *window, SoSensor *) {
   VrmlViewer *w = static_cast<VrmlViewer *>(window);
   w->setCursor(NORMAL_CURSOR);
-  if (w->session->getQueue()->getRequests().getLength() == 0) w->session->setFetchingState(FETCH_IDLE);
+  // Nothing queued any more: the fetches are over.
+  if (!w->restingProgress.active) w->session->setFetchingState(FETCH_IDLE);
 }

@@ -284,6 +284,7 @@ class VrmlViewer : public SoXtComponent, public SessionView {
   // --- what the world session shows (SessionView, VrmlViewerShow.cpp) ---
   SbViewportRegion viewport() const override;
   void showProgress(const Progress &progress) override;
+  void keepResting(const Progress &resting) override;
   void showBusy(bool on) override;
   bool showError(UrlFetchErrorCode code, const char *url, const char *kind, uint64_t refused) override;
   void showWarning(const char *text) override;
@@ -345,6 +346,12 @@ class VrmlViewer : public SoXtComponent, public SessionView {
 
   // message line: what the window shows of the fetches and anchors
   MessageLine messageLine;
+  // The progress shown last (its state the session's fetching state), and
+  // the one the line shows at rest, as the session handed them.
+  Progress shownProgress;
+  Progress restingProgress;
+  // Stop has work to do: something is fetched or waits to be.
+  bool stopHasWork() const { return shownProgress.state != FETCH_IDLE || restingProgress.active; }
   SoIdleSensor *resetFetchMessageSensor = nullptr;
   SoAlarmSensor *messageAlarm = nullptr;  // "Browser contacted..." back to idle after 5 s
 

@@ -14,7 +14,6 @@
 #include <cstdlib>
 
 #include "OutsideBrowser.h"
-#include "RequestQueue.h"
 #include "VrmlHistory.h"
 #include "WorldSession.h"
 #include "ShownText.h"
@@ -291,7 +290,7 @@ void VrmlViewer::updateMenu(int menu) {
       setSensitive(items[BACK], history().getCurrentIndex() > 0);
       setSensitive(items[FORWARD], history().getCurrentIndex() < history().getNumEntries() - 1);
       setSensitive(items[HOME], preferences.homeDocument.getLength() > 0);
-      setSensitive(items[STOP_LOADING], session->isActive());
+      setSensitive(items[STOP_LOADING], stopHasWork());
       setSensitive(items[VIEW_HISTORY], history().getNumEntries() > 0);
       break;
     case BOOKMARKS_MENU:
@@ -425,7 +424,7 @@ void VrmlViewer::doMenuItem(int code, Widget item) {
       if (preferences.homeDocument.getLength() > 0) fetchURL(preferences.homeURL());
       break;
     case STOP_LOADING:
-      if (session->isActive()) stopLoading();
+      if (stopHasWork()) stopLoading();
       break;
     case VIEW_HISTORY:
       fileMode = 20;

@@ -82,6 +82,7 @@ SbViewportRegion VrmlViewer::viewport() const {
 }
 
 void VrmlViewer::showProgress(const Progress &p) {
+  shownProgress = p;
   // At rest, the line says when the world on display is drawn at lower
   // detail than it asks for, or not drawn.
   SbString message(p.state == FETCH_IDLE && p.kind == FETCH_NO_KIND
@@ -120,6 +121,8 @@ void VrmlViewer::showProgress(const Progress &p) {
     resetSpinningLogo();
   }
 }
+
+void VrmlViewer::keepResting(const Progress &resting) { restingProgress = resting; }
 
 void VrmlViewer::showBusy(bool on) {
   worldBusy = on;

@@ -402,6 +402,18 @@ TEST_F(Chrome, MenusGreyWhatNeedsAWorld) {
     EXPECT_FALSE(sensitive(w->getChrome().item(FORWARD)));
     EXPECT_FALSE(sensitive(w->getChrome().item(STOP_LOADING)));
   }
+  // Stop has work while a fetch is under way (here the outside browser
+  // being asked), none once the fetches are at rest again.
+  w->getSession().setFetchingState(SessionView::FETCH_REQUESTED);
+  {
+    PostedMenu go("Go");
+    EXPECT_TRUE(sensitive(w->getChrome().item(STOP_LOADING)));
+  }
+  w->getSession().setFetchingState(SessionView::FETCH_IDLE);
+  {
+    PostedMenu go("Go");
+    EXPECT_FALSE(sensitive(w->getChrome().item(STOP_LOADING)));
+  }
 }
 
 TEST_F(Chrome, SpeedKeysMultiplyAndTheMenuRestores) {

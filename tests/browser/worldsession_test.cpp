@@ -46,6 +46,7 @@ class FakeView : public SessionView {
     states.push_back(p.state);
     progress.push_back(p);
   }
+  void keepResting(const Progress &p) override { resting.push_back(p); }
   void showBusy(bool on) override { busyShown.push_back(on); }
   bool showError(UrlFetchErrorCode code, const char *url, const char *kind, uint64_t) override {
     errors.push_back({code, url != nullptr ? url : "", kind != nullptr ? kind : ""});
@@ -84,6 +85,7 @@ class FakeView : public SessionView {
   std::vector<int> states;
   std::vector<Progress> progress;
   std::vector<bool> busyShown;
+  std::vector<Progress> resting;
   std::vector<Error> errors;
   std::vector<std::string> warnings, log, elsewhere, viewpoints;
   std::vector<WorldToShow> shows;
@@ -600,6 +602,38 @@ TEST_F(WorldSessionTest, TheFetchingStateFollowsTheTransfersAndComesToRest) {
   EXPECT_EQ(view.states.back(), SessionView::FETCH_IDLE);
   EXPECT_FALSE(session->isActive());
   EXPECT_FALSE(view.progress.back().active);
+}
+
+// What the line shows at rest is handed as it changes, between the
+// progresses shown: a request queued (not started yet) gives Stop work,
+// and the cap of a world that came at lower detail is set while it is
+// prepared. Each is what the session then shows at rest.
+TEST_F(WorldSessionTest, TheRestingProgressIsHandedAsTheQueueAndTheCapChange) {
+  // Before the first is handed: nothing queued, the detail as asked.
+  const auto resting = [this] { return view.resting.empty() ? SessionView::Progress() : view.resting.back(); };
+  arrive("file:/w/a.wrl", kCube);
+  EXPECT_FALSE(resting().active);
+  EXPECT_FALSE(resting().detailLowered);
+  // An inline queued, before it starts, then failed.
+  view.progress.clear();
+  WWWInline *a = inlineNamed("file:/w/i.wrl");
+  session->fetchInline(a->expandedURL, a, WWWInline::dataReadyCB);
+  EXPECT_TRUE(view.progress.empty()) << "nothing shown yet";
+  EXPECT_TRUE(resting().active);
+  runLoop();
+  end(startedOf(URL::INLINE_URL)[0], URL_CANNOT_OPEN);
+  EXPECT_FALSE(resting().active);
+  // A world that fits only at lower detail.
+  session->open(SbString("file:/w/b.wrl"), nullptr, nullptr);
+  EXPECT_TRUE(resting().active);
+  lastWorld()->complexityCap = 0.5f;
+  come(kCube);
+  EXPECT_EQ(session->getFetchingState(), SessionView::FETCH_PREPARING_SCENE);
+  EXPECT_TRUE(resting().detailLowered);
+  EXPECT_FALSE(resting().active);
+  session->setFetchingState(SessionView::FETCH_IDLE);
+  EXPECT_EQ(view.progress.back().active, resting().active);
+  EXPECT_EQ(view.progress.back().detailLowered, resting().detailLowered);
 }
 
 // A world given as it is (not fetched) is put in place alone: no history,
