@@ -606,7 +606,7 @@ struct __glLightCache {
     __glInfiniteFace infinite[2];                      // front, back; valid while infiniteRGB
     __glInfiniteLight infiniteLights[__GL_MAX_LIGHTS]; // the chain's lights; valid while infiniteRGB
     GLint infiniteCount;                               // how many
-    // While the list replay keeps runs to draw later (listfast.cpp), the
+    // While the list replay keeps runs to draw later (listdefer.cpp), the
     // validation after a material command waits for their drawing:
     // pickMaterialsLater on, materialsUnpicked set where one waits.
     GLboolean pickMaterialsLater;

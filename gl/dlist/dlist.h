@@ -38,7 +38,7 @@ struct __glListData {
 #define __GL_LIST_BYTES(d) (reinterpret_cast<GLubyte *>((d) + 1))
 
 // The vertex runs of a stored list, found at the replay where finding them
-// starts to pay (listfast.cpp).
+// starts to pay (listfind.cpp; the record: listrun.h).
 struct __glListRuns;
 
 struct __glDisplayList {
