@@ -350,8 +350,6 @@ class VrmlViewer : public SoXtComponent, public SessionView {
   // the one the line shows at rest, as the session handed them.
   Progress shownProgress;
   Progress restingProgress;
-  // Stop has work to do: something is fetched or waits to be.
-  bool stopHasWork() const { return shownProgress.state != FETCH_IDLE || restingProgress.active; }
   SoIdleSensor *resetFetchMessageSensor = nullptr;
   SoAlarmSensor *messageAlarm = nullptr;  // "Browser contacted..." back to idle after 5 s
 

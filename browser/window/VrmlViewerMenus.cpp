@@ -45,6 +45,12 @@ struct VrmlViewer::MenuCallbacks {
 
 namespace {
 
+// Stop has work to do: something is fetched (the progress shown) or waits
+// to be (the progress at rest, as the session handed it).
+bool stopHasWork(const SessionView::Progress &shown, const SessionView::Progress &resting) {
+  return shown.state != SessionView::FETCH_IDLE || resting.active;
+}
+
 // Item codes.
 enum {
   OPEN_LOCATION = 0,
@@ -290,7 +296,7 @@ void VrmlViewer::updateMenu(int menu) {
       setSensitive(items[BACK], history().getCurrentIndex() > 0);
       setSensitive(items[FORWARD], history().getCurrentIndex() < history().getNumEntries() - 1);
       setSensitive(items[HOME], preferences.homeDocument.getLength() > 0);
-      setSensitive(items[STOP_LOADING], stopHasWork());
+      setSensitive(items[STOP_LOADING], stopHasWork(shownProgress, restingProgress));
       setSensitive(items[VIEW_HISTORY], history().getNumEntries() > 0);
       break;
     case BOOKMARKS_MENU:
@@ -424,7 +430,7 @@ void VrmlViewer::doMenuItem(int code, Widget item) {
       if (preferences.homeDocument.getLength() > 0) fetchURL(preferences.homeURL());
       break;
     case STOP_LOADING:
-      if (stopHasWork()) stopLoading();
+      if (stopHasWork(shownProgress, restingProgress)) stopLoading();
       break;
     case VIEW_HISTORY:
       fileMode = 20;

@@ -48,7 +48,7 @@ class RequestQueueTest : public ::testing::Test {
           starts.push_back(request);
           startNames.push_back(request->urlString.getString());
         },
-        {[this] { fetchingOver++; }, [this](bool busy) { busyShown.push_back(busy); }}));
+        {[this] { fetchingOver++; }, [this](bool busy) { busyShown.push_back(busy); }, nullptr}));
   }
   void TearDown() override {
     queue.reset();
