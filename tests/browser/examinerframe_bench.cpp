@@ -406,8 +406,8 @@ struct Drag {
   if (!sensors->isDelaySensorPending()) d.rests++;
   if (d.viewer->getCamera()->orientation.getValue() != was) d.turns++;
   const FrameGovernor &shown = glimmora_test::mainWindow()->getGovernor();
-  d.detail += shown.shownDetail;
-  d.drawn += shown.shownDrawn;
+  d.detail += shown.getPicture().detail;
+  d.drawn += shown.getPicture().drawn;
   asm volatile("" ::: "memory");
 }
 
