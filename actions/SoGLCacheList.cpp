@@ -47,7 +47,9 @@ SbBool SoGLCacheList::call(SoGLRenderAction *action) {
       continue;
     }
     if (!e->cache->isValid(state)) continue;
-    e->cache->call(state);
+    // No room for what its first run adds: it was dropped (and let go),
+    // its part is drawn node by node.
+    if (!e->cache->call(state)) continue;
     // A list runs whole: one that took the render past its end (its abort
     // callback says so now) is not run again; next time its part is drawn
     // node by node, where a render can be ended.

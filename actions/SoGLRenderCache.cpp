@@ -85,7 +85,8 @@ size_t SoGLRenderCache::objectBytes() const {
 }
 
 void SoGLRenderCache::hold(size_t listBytes) {
-  bytes = kListFactor * listBytes + objectBytes();
+  bytes = listBytes + objectBytes();
+  replayBytes = (kListFactor - 1) * listBytes;
   bytesHeld += bytes;
   heldByValue[value] += bytes;
   prevHeld = lastHeld[value];
@@ -184,7 +185,7 @@ void SoGLRenderCache::limitOpenCache(SoState *state) {
   }
   // Past what the caches may hold: caches of less value make room, or
   // this one is not made (it may have gone with them already).
-  const size_t need = kListFactor * bytes + cache->objectBytes();
+  const size_t need = bytes + cache->objectBytes();
   if (bytesHeld + need > bytesAllowed && !makeRoom(need, state) && cache->listOpen) dropOpenCache(state);
 }
 
@@ -200,13 +201,32 @@ void SoGLRenderCache::dropOpenCache(SoState *state) {
   SoCacheElement::invalidate(state);
 }
 
-void SoGLRenderCache::call(SoState *state) {
+SbBool SoGLRenderCache::chargeReplay(SoState *state) {
+  if (replayBytes == 0) return TRUE;
+  if (bytesHeld + replayBytes > bytesAllowed) {
+    // Kept while caches of less value make room (it may go with them).
+    ref();
+    const SbBool room = makeRoom(replayBytes, state) && !dropped;
+    if (!room && !dropped) drop(state);
+    unref(state);
+    if (!room) return FALSE;
+  }
+  bytes += replayBytes;
+  bytesHeld += replayBytes;
+  heldByValue[value] += replayBytes;
+  replayBytes = 0;
+  return TRUE;
+}
+
+SbBool SoGLRenderCache::call(SoState *state) {
+  if (!chargeReplay(state)) return FALSE;
   SoCacheElement::addCacheDependency(state, this);
   glCallList(static_cast<GLuint>(list));
   for (int i = 0; i < violators.getLength(); i++) {
     const SoElement *elt = state->getConstElement(pointerToIndex(violators.get(i)));
     if (elt != nullptr) const_cast<SoElement *>(elt)->pop(state, nullptr);
   }
+  return TRUE;
 }
 
 void SoGLRenderCache::addViolator(const SoElement *elt) {

@@ -21,8 +21,11 @@ class SoGLRenderCache : public SoCache {
   // Ends the display list.
   void close();
   // Runs the list for the state (open caches take over this cache's
-  // dependencies) and makes the violating elements send again.
-  void call(SoState *state);
+  // dependencies) and makes the violating elements send again. The first
+  // run is charged what the replay adds to the list (see getBytesHeld);
+  // where that finds no room the cache is dropped instead and FALSE
+  // returned: nothing ran, its part is to be drawn node by node.
+  SbBool call(SoState *state);
   void addViolator(const SoElement *elt);
   void addCacheDependency(const SoCache *cache) override;
 
@@ -46,11 +49,14 @@ class SoGLRenderCache : public SoCache {
   // drawn node by node from then on.
   static void dropOpenCache(SoState *state);
 
-  // The bytes the render caches hold together (their display lists, and
-  // about what each takes besides), and the most they may hold (none set:
+  // The bytes the render caches hold together (their display lists'
+  // records, about what each list's replay adds once it has run, and about
+  // what each cache takes besides), and the most they may hold (none set:
   // no bound). A cache that would take them past it is not made: none is
-  // opened once they are there, and one whose recording would pass it is
-  // dropped as one past maxListBytes is.
+  // opened once they are there, one whose recording would pass it is
+  // dropped as one past maxListBytes is, and one whose first run would
+  // pass it is dropped before it runs. (A list compiled but never run is
+  // charged its records only.)
   static size_t getBytesHeld() { return bytesHeld; }
   static void setBytesAllowed(size_t bytes) { bytesAllowed = bytes; }
   static size_t getBytesAllowed() { return bytesAllowed; }
@@ -94,12 +100,17 @@ class SoGLRenderCache : public SoCache {
   // Stack indices.
   SbPList violators;
   // What this cache counts for in bytesHeld (0 until it is closed, and
-  // once it is dropped), its value, and its place in the list of the
+  // once it is dropped), what its first run will add to it (the replay's
+  // estimate; 0 once it ran), its value, and its place in the list of the
   // caches of that value that hold bytes (least recently made first).
   size_t bytes = 0;
+  size_t replayBytes = 0;
   int value = 0;
   SoGLRenderCache *prevHeld = nullptr, *nextHeld = nullptr;
   void hold(size_t listBytes);
+  // Charges replayBytes before the first run, making room for it; FALSE
+  // (the cache dropped) where there is none.
+  SbBool chargeReplay(SoState *state);
   void release();
   void drop(SoState *state);
   static size_t bytesHeld, bytesAllowed;

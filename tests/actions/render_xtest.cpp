@@ -366,6 +366,49 @@ TEST_F(RenderTest, RenderCachesStayWithinWhatTheyMayHold) {
   EXPECT_EQ(SoGLRenderCache::getBytesHeld(), heldBefore);
 }
 
+// A cache is charged its list's records when the list is compiled, and
+// what the list's replay adds only when it first runs: a list compiled and
+// never run holds no room for a replay, and one whose first run finds no
+// room is dropped before it runs (its group drawn node by node).
+TEST_F(RenderTest, AListIsChargedItsReplayWhenItFirstRuns) {
+  GLTestWindow w(64, 64);
+  ASSERT_TRUE(w.ok());
+  identityMatrices();
+  SoGLRenderAction render(SbViewportRegion(64, 64));
+  int leafRenders = 0;
+  auto renders = [&](SoNode *node, int count) { return leavesDrawn(render, node, count, leafRenders); };
+  auto column = [&](float x) {
+    CachingGroup *sep = new CachingGroup;
+    sep->ref();
+    sep->addChild(pointColumn(x, leafRenders));
+    return sep;
+  };
+  const size_t heldBefore = SoGLRenderCache::getBytesHeld();
+  SoGLRenderCache::setBytesAllowed(SIZE_MAX);
+  SoGLRenderCache::setValueOfNew(SoGLRenderCache::MAX_VALUE);
+
+  CachingGroup *a = column(-0.9f);
+  EXPECT_EQ(renders(a, 2), (std::vector<int>{1, 1})) << "compiled by the second render";
+  const size_t compiled = SoGLRenderCache::getBytesHeld() - heldBefore;
+  ASSERT_GT(compiled, 0u);
+  EXPECT_EQ(renders(a, 1), (std::vector<int>{0}));
+  EXPECT_GT(SoGLRenderCache::getBytesHeld() - heldBefore, compiled) << "its replay charged as it first ran";
+  a->unref();
+  EXPECT_EQ(SoGLRenderCache::getBytesHeld(), heldBefore);
+
+  // Room for the records of a list like a's, none for its replay.
+  CachingGroup *b = column(0.1f);
+  SoGLRenderCache::setBytesAllowed(heldBefore + compiled);
+  EXPECT_EQ(renders(b, 2), (std::vector<int>{1, 1}));
+  EXPECT_EQ(SoGLRenderCache::getBytesHeld(), heldBefore + compiled);
+  EXPECT_EQ(renders(b, 1), (std::vector<int>{1})) << "dropped before its first run, drawn node by node";
+  EXPECT_TRUE(drawnAt(35));
+  EXPECT_EQ(SoGLRenderCache::getBytesHeld(), heldBefore);
+  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+  b->unref();
+  SoGLRenderCache::setBytesAllowed(SIZE_MAX);
+}
+
 // A cache's list runs whole. One whose run took the render past its end
 // (the abort callback, asked after it, ends the render) is not run again:
 // the next render draws its part node by node, where it can be ended.
