@@ -110,6 +110,13 @@ class Viewer : public ::testing::Test {
     glimmora_test::setUpMainWindow();
     takeErrorBoxes();
   }
+  // The source of a world of one cube that takes 100 KB, written as w.wrl.
+  std::string bigSource() {
+    std::string text = "#VRML V1.0 ascii\nSeparator { Cube { } }\n";
+    while (text.size() < 100000) text += "# a comment line that takes room in the saved source\n";
+    EXPECT_TRUE(glimmora_test::writeFile(tmp.file("w.wrl"), text));
+    return text;
+  }
   glimmora_test::TempDir tmp;
 };
 
@@ -366,11 +373,8 @@ TEST_F(Viewer, SaveAsWritesTheDecodedSourceByteForByte) {
 // source takes 100 KB): the user's file keeps its bytes, nothing is left
 // beside it, and the box says the file was not changed.
 TEST_F(Viewer, SaveAsOnAFullDiskLeavesTheFileAsItWas) {
-  std::string text = "#VRML V1.0 ascii\nSeparator { Cube { } }\n";
-  while (text.size() < 100000) text += "# a comment line that takes room in the saved source\n";
-  const std::string path = tmp.file("w.wrl");
-  ASSERT_TRUE(glimmora_test::writeFile(path, text));
-  load(path);
+  const std::string text = bigSource();
+  load(tmp.file("w.wrl"));
   ASSERT_NE(window()->getScene(), nullptr);
   glimmora_test::TempDir place;
   const std::string mine = place.file("mine.wrl");
@@ -430,11 +434,8 @@ int saveFaultAt, saveFaultError, saveWrites;
 // written, and the box says so; a disk that is full past the old end
 // leaves it as it was, and the box says that.
 TEST_F(Viewer, SaveAsInAFolderWhereNoFileMayBeMadeWritesInPlace) {
-  std::string text = "#VRML V1.0 ascii\nSeparator { Cube { } }\n";
-  while (text.size() < 100000) text += "# a comment line that takes room in the saved source\n";
-  const std::string path = tmp.file("w.wrl");
-  ASSERT_TRUE(glimmora_test::writeFile(path, text));
-  load(path);
+  const std::string text = bigSource();
+  load(tmp.file("w.wrl"));
   ASSERT_NE(window()->getScene(), nullptr);
   glimmora_test::TempDir place;
   ASSERT_EQ(chmod(place.path().c_str(), 0755), 0);
