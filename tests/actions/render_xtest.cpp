@@ -64,6 +64,14 @@ FnNode *pointColumn(float x, int &leafRenders) {
   return leaf;
 }
 
+// A caching group of a column of points at x (pointColumn), referenced.
+CachingGroup *cachingColumn(float x, int &leafRenders) {
+  CachingGroup *sep = new CachingGroup;
+  sep->ref();
+  sep->addChild(pointColumn(x, leafRenders));
+  return sep;
+}
+
 // The leaves each of count renders of node drew (leafRenders counts them),
 // the window cleared to black before each.
 std::vector<int> leavesDrawn(SoGLRenderAction &render, SoNode *node, int count, const int &leafRenders) {
@@ -315,16 +323,8 @@ TEST_F(RenderTest, RenderCachesStayWithinWhatTheyMayHold) {
   SoGLRenderAction render(SbViewportRegion(64, 64));
   int leafRenders = 0;
   auto renders = [&](SoNode *node, int count) { return leavesDrawn(render, node, count, leafRenders); };
-  // A caching group of a column of points at x.
-  auto column = [&](float x) {
-    CachingGroup *sep = new CachingGroup;
-    sep->addChild(pointColumn(x, leafRenders));
-    return sep;
-  };
   const size_t heldBefore = SoGLRenderCache::getBytesHeld();
-  CachingGroup *a = column(-0.9f), *b = column(0.1f);
-  a->ref();
-  b->ref();
+  CachingGroup *a = cachingColumn(-0.9f, leafRenders), *b = cachingColumn(0.1f, leafRenders);
 
   // Nothing may be held: no cache is made, every render draws it all.
   SoGLRenderCache::setBytesAllowed(heldBefore);
@@ -377,17 +377,11 @@ TEST_F(RenderTest, AListIsChargedItsReplayWhenItFirstRuns) {
   SoGLRenderAction render(SbViewportRegion(64, 64));
   int leafRenders = 0;
   auto renders = [&](SoNode *node, int count) { return leavesDrawn(render, node, count, leafRenders); };
-  auto column = [&](float x) {
-    CachingGroup *sep = new CachingGroup;
-    sep->ref();
-    sep->addChild(pointColumn(x, leafRenders));
-    return sep;
-  };
   const size_t heldBefore = SoGLRenderCache::getBytesHeld();
   SoGLRenderCache::setBytesAllowed(SIZE_MAX);
   SoGLRenderCache::setValueOfNew(SoGLRenderCache::MAX_VALUE);
 
-  CachingGroup *a = column(-0.9f);
+  CachingGroup *a = cachingColumn(-0.9f, leafRenders);
   EXPECT_EQ(renders(a, 2), (std::vector<int>{1, 1})) << "compiled by the second render";
   const size_t compiled = SoGLRenderCache::getBytesHeld() - heldBefore;
   ASSERT_GT(compiled, 0u);
@@ -397,7 +391,7 @@ TEST_F(RenderTest, AListIsChargedItsReplayWhenItFirstRuns) {
   EXPECT_EQ(SoGLRenderCache::getBytesHeld(), heldBefore);
 
   // Room for the records of a list like a's, none for its replay.
-  CachingGroup *b = column(0.1f);
+  CachingGroup *b = cachingColumn(0.1f, leafRenders);
   SoGLRenderCache::setBytesAllowed(heldBefore + compiled);
   EXPECT_EQ(renders(b, 2), (std::vector<int>{1, 1}));
   EXPECT_EQ(SoGLRenderCache::getBytesHeld(), heldBefore + compiled);
