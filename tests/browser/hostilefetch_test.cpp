@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "FetchTestSupport.h"
+#include "FileSizeLimit.h"
 #include "HostileHttpServer.h"
 #include "ChildProcess.h"
 #include "LookupTask.h"
@@ -1135,16 +1136,11 @@ TEST_F(HostileFetch, AWorldPastTheFileSizeLimitIsRefusedWithAMessage) {
   while (big.size() < 100000) big += "# a comment line that only takes room in the world's file\n";
   fetch_test::writeFile(dir + "/big.wrl", big);
   fetch_test::writeFile(dir + "/small.wrl", kHostileWorld);
-  struct rlimit saved;
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-  struct rlimit small = saved;
-  small.rlim_cur = 64 << 10;
-  void (*savedHandler)(int) = signal(SIGXFSZ, SIG_IGN);
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  const Result plain = fetchWorld("file:" + dir + "/big.wrl");
-  const Result under = fetchWorld("file:" + dir + "/small.wrl");
-  setrlimit(RLIMIT_FSIZE, &saved);
-  signal(SIGXFSZ, savedHandler);
+  Result plain, under;
+  ASSERT_TRUE(glimmora_test::underFileSizeLimit(64 << 10, [&] {
+    plain = fetchWorld("file:" + dir + "/big.wrl");
+    under = fetchWorld("file:" + dir + "/small.wrl");
+  }));
   EXPECT_EQ(plain.code, URL_PAST_FILE_SIZE_LIMIT);
   EXPECT_EQ(under.code, URL_OK);
   EXPECT_TRUE(under.hasScene);

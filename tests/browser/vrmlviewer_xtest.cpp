@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "BrowserTestSupport.h"
+#include "FileSizeLimit.h"
 #include "EventPump.h"
 #include "../xt/XtTestSupport.h"
 #include "RequestQueue.h"
@@ -381,15 +382,8 @@ TEST_F(Viewer, SaveAsOnAFullDiskLeavesTheFileAsItWas) {
   const std::string user(40 << 10, 'u');
   ASSERT_TRUE(glimmora_test::writeFile(mine, user));
 
-  struct rlimit saved;
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-  struct rlimit small = saved;
-  small.rlim_cur = 64 << 10;
-  void (*savedHandler)(int) = signal(SIGXFSZ, SIG_IGN);
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  const int written = window()->writeFile(mine.c_str());
-  setrlimit(RLIMIT_FSIZE, &saved);
-  signal(SIGXFSZ, savedHandler);
+  int written = -1;
+  ASSERT_TRUE(glimmora_test::underFileSizeLimit(64 << 10, [&] { written = window()->writeFile(mine.c_str()); }));
 
   EXPECT_FALSE(written);
   EXPECT_EQ(glimmora_test::readFile(mine), user);
