@@ -112,6 +112,10 @@ uint64_t __glListRunUnstampedPrimitives(void);
 // Whether replays draw runs nearest first where they can (they do unless
 // turned off: for tests that compare what is drawn either way).
 void __glSetListRunDeferral(GLboolean on);
+// Whether replays skip a list whole where the one bound of its runs is
+// found unseen or hidden (they do unless turned off: for tests that look
+// at what the replay of such a list's runs does).
+void __glSetListWholeSkip(GLboolean on);
 // The replay of a list (1 its first) at which its runs are found; the
 // replays before it execute its records.  Set by tests that look at a
 // list's runs from its first replay (a value of 0 is taken as 1); returns

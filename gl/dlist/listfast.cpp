@@ -1006,6 +1006,17 @@ void __glExecuteList(__glRenderContext *gc, __glDisplayList *list)
         lr = list->runs = new (std::nothrow) __glListRuns;
         finding = lr != nullptr;
     }
+    // (A list is skipped whole, or its dirty marks taken, at a replay
+    // where its runs are found already.)
+    GLushort held[__GL_DIRTY_WORDS];
+    const whole::Before before = lr && lr->complete ? whole::before(gc, lr, base, end) : whole::kReplay;
+    if (before == whole::kSkipped) {
+        return;
+    }
+    if (before == whole::kTaking) {
+        std::memcpy(held, gc->dirty->word, sizeof held);
+        std::memset(gc->dirty->word, 0, sizeof held);
+    }
     bool use = lr && (lr->complete || finding);
     size_t next = 0;
     const deferral::Replaying replaying(gc, lr);
@@ -1069,6 +1080,10 @@ void __glExecuteList(__glRenderContext *gc, __glDisplayList *list)
     }
     if (finding) {
         lr->complete = true;
+    }
+    if (before == whole::kTaking) {
+        // (Where runs may be kept, some of the marks come as they are drawn.)
+        whole::taken(gc, lr, held, !keeper.on);
     }
 }
 

@@ -807,6 +807,11 @@ template <bool Wide>
 
 } // namespace
 
+void countSkipped(RunFate fate, uint64_t runs)
+{
+    (fate == kUnseen ? runsUnseen : runsHidden) += runs;
+}
+
 // What the replay of a run found unseen or hidden (`fate`) does besides
 // drawing nothing: the state its records would leave; the run counted.
 GLuint skipRun(__glRenderContext *gc, const __glListRuns &lr, const __glListRuns::Run &run, RunFate fate)

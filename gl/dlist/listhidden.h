@@ -194,6 +194,8 @@ inline RunFate fateOf(const __glRenderContext *gc, const __glTransform &mv, cons
 #endif
 }
 
+// Counts `runs` runs as drawn as nothing, unseen or hidden (`fate`).
+void countSkipped(RunFate fate, uint64_t runs);
 // What the replay of a run found unseen or hidden does besides drawing
 // nothing; returns the offset at which the list's replay goes on.
 GLuint skipRun(__glRenderContext *gc, const __glListRuns &lr, const __glListRuns::Run &run, RunFate fate);

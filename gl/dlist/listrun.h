@@ -10,6 +10,8 @@
 //   plane, or behind what the depth buffer holds.
 // - listdefer.cpp holds the runs a top-level replay meets and draws them
 //   nearest first, each pixel stamped so that the list's order stands.
+// - listwhole.cpp skips a whole list of a few known state commands around
+//   its runs where the one bound of its runs is unseen or hidden.
 //
 // What a run is, which all four rely on: a glBegin ... glEnd stretch of
 // triangles, triangle strips or fans, quads or quad strips whose records
@@ -112,6 +114,15 @@ struct __glListRuns {
     // in its order, not nearest first: its last that kept them drew too
     // few at a time for the order to pay (listdefer.cpp).
     GLuint keepingPaused = 0;
+    // What skips the whole list where its one bound is found unseen or
+    // hidden (listwhole.cpp): none until its records are looked at.
+    struct Whole;
+    Whole *whole = nullptr;
+    GLubyte wholeState = 0; // listrun::whole::State
+    __glListRuns() = default;
+    __glListRuns(const __glListRuns &) = delete;
+    __glListRuns &operator=(const __glListRuns &) = delete;
+    ~__glListRuns();
 };
 
 namespace listrun {
@@ -211,6 +222,22 @@ inline bool assemblyReplayed(const __glProcTable &procs)
     return procs.setClipCodes3 == __glSetClipCodes3 && procs.clipTriangle == __glClipTriangle &&
            __GL_IS_NOP(procs.afterPrimitive);
 }
+
+// ---- Skipping a whole list (listwhole.cpp)
+
+namespace whole {
+
+// What a list's replay does about skipping it whole (before): skipped
+// (kSkipped), or its records replayed, the marks they leave in the dirty
+// state taken for later skips where kTaking.
+enum Before { kReplay, kSkipped, kTaking };
+Before before(__glRenderContext *gc, __glListRuns *lr, const GLubyte *base, const GLubyte *end);
+// The marks of a replay before() answered kTaking, kept for later skips
+// where `whole` (they are all the replay's): `held` the words the replay
+// started from (each cleared for it), put back.
+void taken(__glRenderContext *gc, __glListRuns *lr, const GLushort *held, bool whole);
+
+} // namespace whole
 
 // ---- Drawing runs nearest first (listdefer.cpp)
 

@@ -1083,6 +1083,76 @@ void inBothCodeForms(Check check)
     }
 }
 
+// Lists of one shape each as a scene graph's render caches hold them (a
+// material, the matrix pushed and moved, the winding, culling and
+// two-sided lighting set around the shape, the matrix popped), called on a
+// grid from a list and at the top level, some behind a wall: those hidden
+// are skipped whole, leaving the state their records leave (the last
+// material, the culling, the current normal), which the shape drawn after
+// them with no material of its own shows.
+Program shapesBehindAWall()
+{
+    Builder b;
+    b.add(keepingState(true));
+    b.add(view());
+    Dice d{11};
+    for (GLuint k = 0; k < 6; k++) {
+        std::vector<Cmd> atom = {randomMaterial(d), cmd(Cmd::kMaterial, GL_FRONT_AND_BACK, GL_DIFFUSE, 0,
+                                                        {d.in(0, 1), d.in(0, 1), d.in(0, 1), 1.0f})};
+        if (k % 3 == 1) {
+            atom.push_back(cmd(Cmd::kNormal, 0, 0, 0, {0.0f, 0.6f, 0.8f}));
+            atom.push_back(cmd(Cmd::kColor, 0, 0, 0, {0.2f, 0.9f, 0.4f, 1.0f}));
+        }
+        atom.push_back(cmd(Cmd::kPush));
+        // (Atom 2 drawn well away from where it is called.)
+        const float x = k == 2 ? 0.8f : d.in(-0.1f, 0.1f), y = d.in(-0.1f, 0.1f), z = d.in(-0.2f, 0.2f);
+        atom.push_back(cmd(Cmd::kTranslate, 0, 0, 0, {x, y, z}));
+        if (k % 2 == 1) {
+            atom.push_back(cmd(Cmd::kScale, 0, 0, 0, {1.2f, 0.8f, 1.0f}));
+        }
+        atom.push_back(cmd(Cmd::kFrontFace, k == 4 ? GL_CW : GL_CCW));
+        atom.push_back(cmd(Cmd::kEnable, GL_CULL_FACE));
+        atom.push_back(cmd(Cmd::kTwoSide, k % 2));
+        atom.push_back(cmd(Cmd::kShape, 0, 0, k % 3 == 2 ? kCube : k % 2 ? kBallQuadStrips : kBallStrips, {0.3f}));
+        if (k == 3) {
+            atom.push_back(cmd(Cmd::kShape, 0, 0, kDisc, {0.25f}));
+        }
+        atom.push_back(cmd(k == 5 ? Cmd::kEnable : Cmd::kDisable, GL_CULL_FACE));
+        atom.push_back(cmd(Cmd::kTwoSide, 0));
+        atom.push_back(cmd(Cmd::kPop));
+        b.define(10 + k, atom);
+    }
+    std::vector<Cmd> grid;
+    for (int i = 0; i < 30; i++) {
+        grid.push_back(cmd(Cmd::kPush));
+        grid.push_back(cmd(Cmd::kTranslate, 0, 0, 0,
+                           {0.45f * float(i % 6) - 1.1f, 0.45f * float(i / 6) - 0.9f, -0.4f * float(i % 4)}));
+        grid.push_back(cmd(Cmd::kCall, 0, 0, GLuint(10 + (i * 7) % 6)));
+        grid.push_back(cmd(Cmd::kPop));
+    }
+    // The last behind the wall's middle, culling left off.
+    grid.push_back(cmd(Cmd::kPush));
+    grid.push_back(cmd(Cmd::kTranslate, 0, 0, 0, {-0.6f, -0.4f, 0.0f}));
+    grid.push_back(cmd(Cmd::kCall, 0, 0, 10));
+    grid.push_back(cmd(Cmd::kPop));
+    b.define(1, grid);
+    for (int frame = 0; frame < 6; frame++) {
+        b.add({kClearAll, cmd(Cmd::kPush), cmd(Cmd::kTranslate, 0, 0, 0, {-0.3f, -0.2f, 2.5f}),
+               cmd(Cmd::kShape, 0, 0, kQuadTile, {0.7f}), cmd(Cmd::kPop)});
+        if (frame % 2 == 0) {
+            b.add({cmd(Cmd::kCall, 0, 0, 1)});
+        } else {
+            b.add(grid);
+        }
+        // A ball and a disc turned away (drawn only where culling is off).
+        b.add({cmd(Cmd::kPush), cmd(Cmd::kTranslate, 0, 0, 0, {1.2f, 1.0f, 0.5f}),
+               cmd(Cmd::kShape, 0, 0, kBallStrips, {0.3f}), cmd(Cmd::kTranslate, 0, 0, 0, {-0.6f, 0.0f, 0.0f}),
+               cmd(Cmd::kRotate, 0, 0, 0, {180.0f, 0.0f, 1.0f, 0.0f}), cmd(Cmd::kShape, 0, 0, kDisc, {0.3f}),
+               cmd(Cmd::kPop), kCheck});
+    }
+    return b.p;
+}
+
 unsigned fromEnvironment(const char *name, unsigned otherwise)
 {
     const char *v = std::getenv(name);
@@ -1123,14 +1193,33 @@ TEST(GLListsAgainstTheirCalls, ProgramsOfPastFaults)
         {"images and maps inside an open polygon", imagesInsideAnOpenPolygon(), false},
     };
     inBothCodeForms([&](bool atFirst) {
-        for (const Case &c : cases) {
-            const Counts counts;
-            sameBothWays(c.program, c.name);
-            if (atFirst) { // (the cases hold runs found at a list's first replay)
-                EXPECT_EQ(counts.deferredSince() > 0, c.held) << c.name;
+        // (Lists skipped whole hold none of their runs: the cases' runs
+        // are held where they are not.)
+        for (bool whole : {false, true}) {
+            __glSetListWholeSkip(whole);
+            for (const Case &c : cases) {
+                const Counts counts;
+                sameBothWays(c.program, c.name);
+                if (atFirst && !whole) { // (the cases hold runs found at a list's first replay)
+                    EXPECT_EQ(counts.deferredSince() > 0, c.held) << c.name;
+                }
+                EXPECT_EQ(counts.unstampedSince(), 0u) << c.name;
             }
-            EXPECT_EQ(counts.unstampedSince(), 0u) << c.name;
         }
+    });
+}
+
+// Lists of one shape each, hidden behind a wall, skipped whole: what is
+// drawn and the state left as the calls leave them.
+TEST(GLListsAgainstTheirCalls, ListsSkippedWhole)
+{
+    Window64 w;
+    ASSERT_TRUE(w.made);
+    const Program p = shapesBehindAWall();
+    inBothCodeForms([&](bool) {
+        const uint64_t hidden = __glListRunsHidden();
+        sameBothWays(p, "shapes behind a wall");
+        EXPECT_GT(__glListRunsHidden() - hidden, 20u);
     });
 }
 
