@@ -1009,7 +1009,10 @@ void __glExecuteList(__glRenderContext *gc, __glDisplayList *list)
     // (A list is skipped whole, or its dirty marks taken, at a replay
     // where its runs are found already.)
     GLushort held[__GL_DIRTY_WORDS];
-    const whole::Before before = lr && lr->complete ? whole::before(gc, lr, base, end) : whole::kReplay;
+    RunLook wholeLook;
+    bool tested = false;
+    const whole::Before before =
+        lr && lr->complete ? whole::before(gc, lr, base, end, wholeLook, tested) : whole::kReplay;
     if (before == whole::kSkipped) {
         return;
     }
@@ -1050,7 +1053,10 @@ void __glExecuteList(__glRenderContext *gc, __glDisplayList *list)
                     continue;
                 }
                 if (run->mode != GL_NONE) {
-                    const GLuint at = replayRun(gc, *lr, *run);
+                    // (The list's one run, tested as the list was, is not
+                    // tested again.)
+                    const GLuint at = replayRun(gc, *lr, *run, tested ? &wholeLook : nullptr);
+                    tested = false;
                     if (at == run->end) {
                         next += run->members; // replayed with it
                     }

@@ -229,9 +229,12 @@ namespace whole {
 
 // What a list's replay does about skipping it whole (before): skipped
 // (kSkipped), or its records replayed, the marks they leave in the dirty
-// state taken for later skips where kTaking.
+// state taken for later skips where kTaking.  Where its one run was
+// tested and found drawn (`tested`), `drawn` holds what its replay would
+// find testing it again.
 enum Before { kReplay, kSkipped, kTaking };
-Before before(__glRenderContext *gc, __glListRuns *lr, const GLubyte *base, const GLubyte *end);
+Before before(__glRenderContext *gc, __glListRuns *lr, const GLubyte *base, const GLubyte *end, RunLook &drawn,
+              bool &tested);
 // The marks of a replay before() answered kTaking, kept for later skips
 // where `whole` (they are all the replay's): `held` the words the replay
 // started from (each cleared for it), put back.

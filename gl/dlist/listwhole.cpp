@@ -117,6 +117,9 @@ void finishBounds(const __glListRuns &lr, const Whole &w, __glListRuns::Bounds &
             radius = std::max(radius, std::sqrt(d) + r.radius);
         }
     }
+    if (w.runs == 1) {
+        return; // the run's own bounds (its tests those of the list)
+    }
     for (int k = 0; k < 3; k++) {
         b.centre[k] = c[k];
     }
@@ -329,8 +332,10 @@ void leave(__glRenderContext *gc, const __glListRuns &lr, const Whole &w, const 
 
 } // namespace
 
-Before before(__glRenderContext *gc, __glListRuns *lr, const GLubyte *base, const GLubyte *end)
+Before before(__glRenderContext *gc, __glListRuns *lr, const GLubyte *base, const GLubyte *end, RunLook &drawn,
+              bool &tested)
 {
+    tested = false;
     const GLubyte state = __atomic_load_n(&lr->wholeState, __ATOMIC_ACQUIRE);
     if (state == kNot || !enabled.load(std::memory_order_relaxed)) {
         return kReplay;
@@ -348,9 +353,9 @@ Before before(__glRenderContext *gc, __glListRuns *lr, const GLubyte *base, cons
         return gc->dirty ? kTaking : kReplay;
     }
     __glTransform moved;
-    RunLook look;
-    const RunFate fate = fateOf(gc, matricesOf(gc, w, moved), w.bound, look);
+    const RunFate fate = fateOf(gc, matricesOf(gc, w, moved), w.bound, drawn);
     if (fate == kDrawn) {
+        tested = w.runs == 1;
         return kReplay;
     }
     leave(gc, *lr, w, base, fate);
