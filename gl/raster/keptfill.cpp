@@ -116,6 +116,22 @@ constexpr GLenum testOf = F == kStampedLequal ? GL_LEQUAL : F;
     return GLuint(_mm_cvttsd_si64(_mm_min_sd(_mm_max_sd(v, low), high)));
 }
 
+// double(z) in the low lane (the high lane not used): _mm_cvtsi64_sd(v,
+// z).  The baseline's code converts into a register of its own choice
+// rather than into a copy of v (a move less; v is read again after).
+template <bool Wide>
+[[gnu::always_inline]] inline __m128d lowLane(__m128d v, int64_t z)
+{
+#if defined(__GNUC__) && !defined(__clang__)
+    if constexpr (!Wide) {
+        __m128d r;
+        asm("cvtsi2sdq %1, %0" : "=x"(r) : "r"(z));
+        return r;
+    }
+#endif
+    return _mm_cvtsi64_sd(v, z);
+}
+
 // An edge at its first scanline: trifill::fixedX and trifill::fixedStep.
 struct Edge {
     int64_t fx, step;
@@ -685,6 +701,7 @@ struct ColourPlane {
     __m128 dvdx;
     Gradients<Wide> g;
     Colour first, second;
+    bool small; // every colour of the walk small (coloursSmall; set where asked)
 };
 
 // The lanes of the pixel walk's colour, from r, g, b, a: b, g, r, a without
@@ -717,11 +734,44 @@ template <bool Wide>
     }
 }
 
+// Whether every colour a tame triangle's walk makes lies below 2^31 in
+// magnitude, none NaN: then limiting it to 255 before its truncation
+// changes no pixel (a value from 255 up to 2^31 truncates to a whole
+// number the saturating packs make 255 as they make 255 itself), and the
+// store leaves the limit out.  A tame triangle's edge vectors are at most
+// kKeptTameSpan (32) long: it has at most 65 rows and spans of at most 65
+// pixels, a span's first pixel at most 66 pixels right of the left edge
+// (the clip box's left limit included).  Each colour is a vertex's colour
+// moved by the left edge's step for at most 66 rows (the first row's
+// distance below one) and by the gradient along x for at most 131 pixels,
+// each operation rounded (a relative 2^-24 each): bounded by |c| + 66 |dv|
+// + 131 |dvdx| and a little, where |c| + 128 (|dv| + 2 |dvdx|) is below
+// 2^30 (the left edges' steps added, each or both).  NaN and infinities
+// fail the comparison.
+template <bool Ccw>
+[[gnu::always_inline]] inline bool coloursSmall(__m128 cP, __m128 cQ, __m128 cR, const __m128 &dvdx,
+                                                const Colour &first, const Colour &second, bool lower, bool upper)
+{
+    static constexpr float kLimit = 1073741824.0f; // 2^30
+    const __m128 abs = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+    const __m128 most = _mm_max_ps(_mm_max_ps(_mm_and_ps(cP, abs), _mm_and_ps(cQ, abs)), _mm_and_ps(cR, abs));
+    __m128 steps = _mm_and_ps(dvdx, abs);
+    steps = _mm_add_ps(steps, steps);
+    if (Ccw || lower) {
+        steps = _mm_add_ps(steps, _mm_and_ps(first.dv, abs));
+    }
+    if (!Ccw && upper) {
+        steps = _mm_add_ps(steps, _mm_and_ps(second.dv, abs));
+    }
+    const __m128 bound = _mm_add_ps(most, _mm_mul_ps(steps, _mm_set1_ps(128.0f)));
+    return _mm_movemask_ps(_mm_cmpnlt_ps(bound, _mm_set1_ps(kLimit))) == 0;
+}
+
 // The colours' set-up of a triangle (the vertices' colours read): their
 // gradients, (ac * dyQR - bc * dyPR) * inverse and (bc * dxPR - ac * dxQR) *
 // inverse, and the left edges' colours: the same left edges as the
 // depth's, P-R's when ccw, else P-Q's when lower and Q-R's when upper.
-template <bool Alpha, bool Wide, bool Ccw>
+template <bool Alpha, bool Wide, bool Ccw, bool Bound = false>
 [[gnu::always_inline]] inline ColourPlane<Wide> colourPlaneOf(const __glVertexRecord *P, const __glVertexRecord *Q,
                                                               const __glVertexRecord *R, const Corners &c,
                                                               const DepthPlane &d, bool lower, bool upper)
@@ -763,14 +813,18 @@ template <bool Alpha, bool Wide, bool Ccw>
     if (!Ccw && upper) {
         p.second = colourAt(_mm_unpackhi_pd(d.dxdyLeft, d.dxdyLeft), _mm_unpackhi_pd(c.dyd, c.dyd), cQ, p.g);
     }
+    if constexpr (Bound) {
+        p.small = coloursSmall<Ccw>(cP, cQ, cR, p.dvdx, p.first, p.second, lower, upper);
+    }
     return p;
 }
 
 // storePixel of a kept fill's walk.  With the alpha plane its lanes are a,
 // b, g, r: each is limited and truncated as storePixel does its lane of the
 // same value, so that the packed bytes are alpha and then the pixel (one
-// shift apart).
-template <bool Write, bool Alpha, bool Wide>
+// shift apart).  Not Clamped (the baseline's code, where coloursSmall
+// holds), the limit to 255 is left out.
+template <bool Write, bool Alpha, bool Wide, bool Clamped = true>
 [[gnu::always_inline]] inline void storeKept(GLuint *depth, uint32_t *colour, GLubyte *alpha, ptrdiff_t i, GLuint z,
                                              const __glRGB8Walk &c)
 {
@@ -791,15 +845,23 @@ template <bool Write, bool Alpha, bool Wide>
             alpha[i] = w[0];
             colour[i] = Words4(__builtin_shufflevector(w, w, 2, 4, 6, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0))[0];
         } else {
-            __m128i v = _mm_cvttps_epi32(_mm_min_ps(_mm_set1_ps(255.0f), c.c));
+            __m128i v = _mm_cvttps_epi32(Clamped ? _mm_min_ps(_mm_set1_ps(255.0f), c.c) : c.c);
             v = _mm_packs_epi32(v, v);
             v = _mm_packus_epi16(v, v);
             const GLuint bytes = GLuint(_mm_cvtsi128_si32(v));
             alpha[i] = GLubyte(bytes);
             colour[i] = bytes >> 8;
         }
-    } else {
+    } else if constexpr (Clamped) {
         storePixel<Write, false>(depth, colour, alpha, i, z, c);
+    } else {
+        if (Write) {
+            depth[i] = z;
+        }
+        __m128i v = _mm_cvttps_epi32(c.c);
+        v = _mm_packs_epi32(v, v);
+        v = _mm_packus_epi16(v, v);
+        colour[i] = GLuint(_mm_cvtsi128_si32(v)) & 0xFFFFFFu;
     }
 }
 
@@ -950,7 +1012,7 @@ struct SpanPlane {
 // z and the colour v: the depth test of each pixel, and the depth, colour
 // and alpha of those that pass.  Deferred, the colours are set up
 // (colourUp) at the first pixel that passes.
-template <GLenum F, bool Write, bool Alpha, bool Wide, bool Steep, bool Deferred, class ColourUp>
+template <GLenum F, bool Write, bool Alpha, bool Wide, bool Steep, bool Clamped, bool Deferred, class ColourUp>
 [[gnu::always_inline]] inline void storeSpan(const RowPointers &row, int64_t first, int64_t last, __m128d off,
                                              int64_t z, const __m128 &v, const SpanPlane &s,
                                              const ColourPlane<Wide> &plane, const SpanLimits &limits, bool &ready,
@@ -977,7 +1039,7 @@ template <GLenum F, bool Write, bool Alpha, bool Wide, bool Steep, bool Deferred
     } else {
         // A tame triangle's depths lie well within the words (trifill::
         // tame): depthValue limits none of them.
-        zz = GLuint(_mm_cvttsd_si64(_mm_add_sd(_mm_cvtsi64_sd(off, z), _mm_mul_sd(off, s.dzdx))));
+        zz = GLuint(_mm_cvttsd_si64(_mm_add_sd(lowLane<Wide>(off, z), _mm_mul_sd(off, s.dzdx))));
     }
     // The row's depth words, pixel k counting up to 0 at the span's end.
     GLuint *dEnd = reinterpret_cast<GLuint *>(row.depth) + last;
@@ -1027,11 +1089,11 @@ template <GLenum F, bool Write, bool Alpha, bool Wide, bool Steep, bool Deferred
             const trifill::Stamps &st = trifill::stamps;
             GLuint *const stamp = reinterpret_cast<GLuint *>(uintptr_t(dEnd + k) + st.delta);
             if (zz < dEnd[k] || (zz == dEnd[k] && *stamp <= st.stamp)) {
-                storeKept<Write, Alpha, Wide>(dEnd, pEnd, aEnd, k, zz, px);
+                storeKept<Write, Alpha, Wide, Clamped>(dEnd, pEnd, aEnd, k, zz, px);
                 *stamp = st.stamp;
             }
         } else if (__glDepthPasses<F>(zz, dEnd[k])) {
-            storeKept<Write, Alpha, Wide>(dEnd, pEnd, aEnd, k, zz, px);
+            storeKept<Write, Alpha, Wide, Clamped>(dEnd, pEnd, aEnd, k, zz, px);
         }
         stepDepth();
         px.step();
@@ -1052,7 +1114,7 @@ template <GLenum F, bool Write, bool Alpha, bool Wide, bool Steep, bool Deferred
 // the operations the walk not Deferred makes from the edge's first row
 // (leftColourOf, then a step a row), so it is the same.  (For triangles
 // whose pixels mostly pass, the set-up first costs less.)
-template <GLenum F, bool Write, bool Alpha, bool Wide, bool Steep, bool Ccw, bool Deferred, class Colours>
+template <GLenum F, bool Write, bool Alpha, bool Wide, bool Steep, bool Clamped, bool Ccw, bool Deferred, class Colours>
 [[gnu::always_inline]] inline void walkRows(const WalkStart &w, Depth z0, Colour v0, UpperEdge &u, const DepthPlane &d,
                                             const __glClipBox &box, const KeptCursor &cur, const Colours &colours)
 {
@@ -1127,8 +1189,8 @@ template <GLenum F, bool Write, bool Alpha, bool Wide, bool Steep, bool Ccw, boo
                         ready = true;
                     }
                 };
-                storeSpan<F, Write, Alpha, Wide, Steep, Deferred>(row, first, last, off, z, v, s, plane, limits, ready,
-                                                                  colourUp);
+                storeSpan<F, Write, Alpha, Wide, Steep, Clamped, Deferred>(row, first, last, off, z, v, s, plane,
+                                                                           limits, ready, colourUp);
             }
             edges = _mm_add_epi64(edges, steps);
             row.depth += uintptr_t(limits.depthStride);
@@ -1209,18 +1271,24 @@ template <class M, GLenum F, bool Write, bool Alpha, bool Lazy, bool Wide, bool 
         const Colour none{_mm_undefined_ps(), _mm_undefined_ps()};
         const KeptCursor &cur = keptCursor(gc);
         if (d.steep) {
-            walkRows<F, Write, Alpha, Wide, true, Ccw, true>(w, z, none, u, d, box, cur, setUp);
+            walkRows<F, Write, Alpha, Wide, true, true, Ccw, true>(w, z, none, u, d, box, cur, setUp);
         } else {
-            walkRows<F, Write, Alpha, Wide, false, Ccw, true>(w, z, none, u, d, box, cur, setUp);
+            walkRows<F, Write, Alpha, Wide, false, true, Ccw, true>(w, z, none, u, d, box, cur, setUp);
         }
     } else {
-        const ColourPlane<Wide> p = colourPlaneOf<Alpha, Wide, Ccw>(P, Q, R, c, d, lower, upper);
+        // (The baseline's code of a tame triangle whose colours are small
+        // stores them without their limit: coloursSmall.  The code for
+        // AVX2's packs need it.)
+        constexpr bool kBound = !Wide;
+        const ColourPlane<Wide> p = colourPlaneOf<Alpha, Wide, Ccw, kBound>(P, Q, R, c, d, lower, upper);
         const Colour v = leftColourOf<Ccw, Wide>(w, p, u);
         const KeptCursor &cur = keptCursor(gc);
         if (d.steep) {
-            walkRows<F, Write, Alpha, Wide, true, Ccw, false>(w, z, v, u, d, box, cur, p);
+            walkRows<F, Write, Alpha, Wide, true, true, Ccw, false>(w, z, v, u, d, box, cur, p);
+        } else if (kBound && p.small) {
+            walkRows<F, Write, Alpha, Wide, false, !kBound, Ccw, false>(w, z, v, u, d, box, cur, p);
         } else {
-            walkRows<F, Write, Alpha, Wide, false, Ccw, false>(w, z, v, u, d, box, cur, p);
+            walkRows<F, Write, Alpha, Wide, false, true, Ccw, false>(w, z, v, u, d, box, cur, p);
         }
     }
 }
