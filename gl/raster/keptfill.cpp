@@ -290,6 +290,10 @@ struct alignas(32) SetUpConstants {
     double one[2];
     double intLow[2], intHigh[2]; // trifill::saturateInt's limits
     double depthHigh[2];          // the largest depth word
+    // coloursSmall's: the bits of a float but its sign's, the multiple of
+    // the steps and the limit.
+    uint32_t colourAbs[4];
+    float colourSteps[4], colourLimit[4];
 };
 constexpr double kScanlineBias = 32767.5 / 65536.0;
 static_assert(kScanlineBias * 131072.0 == 65535.0, "the bias has 16 bits below the point");
@@ -304,7 +308,10 @@ constexpr SetUpConstants kSetUp{{65536.0, 65536.0, 65536.0, 65536.0},
                                 {1.0, 1.0},
                                 {-2147483648.0, -2147483648.0},
                                 {2147483647.0, 2147483647.0},
-                                {4294967295.0, 4294967295.0}};
+                                {4294967295.0, 4294967295.0},
+                                {0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF},
+                                {128.0f, 128.0f, 128.0f, 128.0f},
+                                {1073741824.0f, 1073741824.0f, 1073741824.0f, 1073741824.0f}};
 
 [[gnu::always_inline]] inline const SetUpConstants *heldConstants()
 {
@@ -747,13 +754,13 @@ template <bool Wide>
 // each operation rounded (a relative 2^-24 each): bounded by |c| + 66 |dv|
 // + 131 |dvdx| and a little, where |c| + 128 (|dv| + 2 |dvdx|) is below
 // 2^30 (the left edges' steps added, each or both).  NaN and infinities
-// fail the comparison.
+// fail the comparison.  (The constants read where they are.)
 template <bool Ccw>
 [[gnu::always_inline]] inline bool coloursSmall(__m128 cP, __m128 cQ, __m128 cR, const __m128 &dvdx,
                                                 const Colour &first, const Colour &second, bool lower, bool upper)
 {
-    static constexpr float kLimit = 1073741824.0f; // 2^30
-    const __m128 abs = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+    const SetUpConstants *k = heldConstants();
+    const __m128 abs = _mm_load_ps(reinterpret_cast<const float *>(k->colourAbs));
     const __m128 most = _mm_max_ps(_mm_max_ps(_mm_and_ps(cP, abs), _mm_and_ps(cQ, abs)), _mm_and_ps(cR, abs));
     __m128 steps = _mm_and_ps(dvdx, abs);
     steps = _mm_add_ps(steps, steps);
@@ -763,8 +770,8 @@ template <bool Ccw>
     if (!Ccw && upper) {
         steps = _mm_add_ps(steps, _mm_and_ps(second.dv, abs));
     }
-    const __m128 bound = _mm_add_ps(most, _mm_mul_ps(steps, _mm_set1_ps(128.0f)));
-    return _mm_movemask_ps(_mm_cmpnlt_ps(bound, _mm_set1_ps(kLimit))) == 0;
+    const __m128 bound = _mm_add_ps(most, _mm_mul_ps(steps, _mm_load_ps(k->colourSteps)));
+    return _mm_movemask_ps(_mm_cmpnlt_ps(bound, _mm_load_ps(k->colourLimit))) == 0;
 }
 
 // The colours' set-up of a triangle (the vertices' colours read): their
