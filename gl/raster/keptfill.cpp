@@ -1290,12 +1290,22 @@ template <class M, GLenum F, bool Write, bool Alpha, bool Lazy, bool Wide, bool 
         const ColourPlane<Wide> p = colourPlaneOf<Alpha, Wide, Ccw, kBound>(P, Q, R, c, d, lower, upper);
         const Colour v = leftColourOf<Ccw, Wide>(w, p, u);
         const KeptCursor &cur = keptCursor(gc);
+        // (The code for AVX2 gives the walk the gradients alone, in a plane
+        // of their own: p, whose address is then not given out, keeps the
+        // left edges' colours in registers.  In the baseline's code, with
+        // half as many registers for them, the copy costs more.)
+        ColourPlane<Wide> gradients;
+        if constexpr (Wide) {
+            gradients.dvdx = p.dvdx;
+            gradients.g = p.g;
+        }
+        const ColourPlane<Wide> &plane = *(Wide ? &gradients : &p);
         if (d.steep) {
-            walkRows<F, Write, Alpha, Wide, true, true, Ccw, false>(w, z, v, u, d, box, cur, p);
+            walkRows<F, Write, Alpha, Wide, true, true, Ccw, false>(w, z, v, u, d, box, cur, plane);
         } else if (kBound && p.small) {
-            walkRows<F, Write, Alpha, Wide, false, !kBound, Ccw, false>(w, z, v, u, d, box, cur, p);
+            walkRows<F, Write, Alpha, Wide, false, !kBound, Ccw, false>(w, z, v, u, d, box, cur, plane);
         } else {
-            walkRows<F, Write, Alpha, Wide, false, true, Ccw, false>(w, z, v, u, d, box, cur, p);
+            walkRows<F, Write, Alpha, Wide, false, true, Ccw, false>(w, z, v, u, d, box, cur, plane);
         }
     }
 }
