@@ -746,12 +746,12 @@ template <bool Wide>
 // changes no pixel (a value from 255 up to 2^31 truncates to a whole
 // number the saturating packs make 255 as they make 255 itself), and the
 // store leaves the limit out.  A tame triangle's edge vectors are at most
-// kKeptTameSpan (32) long: it has at most 65 rows and spans of at most 65
+// kKeptTameSpan (32) long: it has at most 33 rows and spans of at most 65
 // pixels, a span's first pixel at most 66 pixels right of the left edge
 // (the clip box's left limit included).  Each colour is a vertex's colour
-// moved by the left edge's step for at most 66 rows (the first row's
+// moved by the left edge's step for at most 34 rows (the first row's
 // distance below one) and by the gradient along x for at most 131 pixels,
-// each operation rounded (a relative 2^-24 each): bounded by |c| + 66 |dv|
+// each operation rounded (a relative 2^-24 each): bounded by |c| + 34 |dv|
 // + 131 |dvdx| and a little, where |c| + 128 (|dv| + 2 |dvdx|) is below
 // 2^30 (the left edges' steps added, each or both).  NaN and infinities
 // fail the comparison.  (The constants read where they are.)
