@@ -81,7 +81,10 @@ constexpr GLenum testOf = F == kStampedLequal ? GL_LEQUAL : F;
 
 // trifill::rowSpan of the left and right edges' fixed x side by side, the
 // fraction of the left edge's converted to double from the vector register
-// (off in the low lane; the high lane is not used).
+// (off in the low lane; the high lane is not used by the code for AVX2, and
+// holds off too in the baseline's, whose span then takes it as it is for
+// its colours' two lanes).
+template <bool Wide>
 [[gnu::always_inline]] inline bool rowSpan(__m128i edges, const int64_t &bx0, const int64_t &bx1, int64_t &first,
                                            int64_t &last, __m128d &off)
 {
@@ -91,14 +94,27 @@ constexpr GLenum testOf = F == kStampedLequal ? GL_LEQUAL : F;
     if (last <= first) {
         return false;
     }
-    // ~fxLeft & 0xFFFF in the low 32-bit lane (the next lane 0).
-    off = _mm_mul_sd(_mm_cvtepi32_pd(_mm_andnot_si128(edges, _mm_cvtsi32_si128(0xFFFF))), _mm_set_sd(1.0 / 65536.0));
+    if constexpr (Wide) {
+        // ~fxLeft & 0xFFFF in the low 32-bit lane (the next lane 0).
+        off =
+            _mm_mul_sd(_mm_cvtepi32_pd(_mm_andnot_si128(edges, _mm_cvtsi32_si128(0xFFFF))), _mm_set_sd(1.0 / 65536.0));
+    } else {
+        // The same in both lanes (the shuffle copies the low lane where the
+        // mask would need a copy of the edges).
+        off = _mm_mul_pd(_mm_cvtepi32_pd(_mm_andnot_si128(_mm_shuffle_epi32(edges, _MM_SHUFFLE(0, 0, 0, 0)),
+                                                          _mm_set1_epi32(0xFFFF))),
+                         _mm_set1_pd(1.0 / 65536.0));
+    }
     // (The limits compared where they are, in memory: read into
     // registers, they would be one instruction more each.)
     bool beforeBox, pastBox;
     asm("cmp %1, %2" : "=@ccl"(beforeBox) : "m"(bx0), "r"(first));
     if (beforeBox) [[unlikely]] {
-        off = _mm_add_sd(off, _mm_cvtsi64_sd(off, bx0 - first));
+        if constexpr (Wide) {
+            off = _mm_add_sd(off, _mm_cvtsi64_sd(off, bx0 - first));
+        } else {
+            off = _mm_add_pd(off, _mm_set1_pd(double(bx0 - first)));
+        }
         first = bx0;
     }
     asm("cmp %1, %2" : "=@ccg"(pastBox) : "m"(bx1), "r"(last));
@@ -1070,7 +1086,7 @@ template <GLenum F, bool Write, bool Alpha, bool Wide, bool Steep, bool Clamped,
     if constexpr (Wide) {
         first4 = narrow(widen(v) + broadcast(_mm_cvtsd_f64(off)) * plane.g.dx);
     } else {
-        const __m128d o = _mm_unpacklo_pd(off, off);
+        const __m128d o = off; // (both lanes: rowSpan<false>)
         const __m128 lo = _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(v), _mm_mul_pd(o, plane.g.dxLo)));
         const __m128 hi = _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(highPair(v)), _mm_mul_pd(o, plane.g.dxHi)));
         first4 = _mm_movelh_ps(lo, hi);
@@ -1174,7 +1190,7 @@ template <GLenum F, bool Write, bool Alpha, bool Wide, bool Steep, bool Clamped,
         for (bool more = n > 0; more;) {
             int64_t first, last;
             __m128d off;
-            if (rowSpan(edges, limits.x0, limits.x1, first, last, off)) {
+            if (rowSpan<Wide>(edges, limits.x0, limits.x1, first, last, off)) {
                 const auto colourUp = [&]() {
                     if constexpr (Deferred) {
                         made = colours();
