@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "directspans.h"
+#include "keptwide.h"
 #include "widevec.h"
 
 namespace {
@@ -81,7 +82,10 @@ constexpr GLenum testOf = F == kStampedLequal ? GL_LEQUAL : F;
 
 // trifill::rowSpan of the left and right edges' fixed x side by side, the
 // fraction of the left edge's converted to double from the vector register
-// (off in the low lane; the high lane is not used).
+// (off in the low lane; the high lane is not used by the code for AVX2, and
+// holds off too in the baseline's, whose span then takes it as it is for
+// its colours' two lanes).
+template <bool Wide>
 [[gnu::always_inline]] inline bool rowSpan(__m128i edges, const int64_t &bx0, const int64_t &bx1, int64_t &first,
                                            int64_t &last, __m128d &off)
 {
@@ -91,14 +95,27 @@ constexpr GLenum testOf = F == kStampedLequal ? GL_LEQUAL : F;
     if (last <= first) {
         return false;
     }
-    // ~fxLeft & 0xFFFF in the low 32-bit lane (the next lane 0).
-    off = _mm_mul_sd(_mm_cvtepi32_pd(_mm_andnot_si128(edges, _mm_cvtsi32_si128(0xFFFF))), _mm_set_sd(1.0 / 65536.0));
+    if constexpr (Wide) {
+        // ~fxLeft & 0xFFFF in the low 32-bit lane (the next lane 0).
+        off =
+            _mm_mul_sd(_mm_cvtepi32_pd(_mm_andnot_si128(edges, _mm_cvtsi32_si128(0xFFFF))), _mm_set_sd(1.0 / 65536.0));
+    } else {
+        // The same in both lanes (the shuffle copies the low lane where the
+        // mask would need a copy of the edges).
+        off = _mm_mul_pd(_mm_cvtepi32_pd(_mm_andnot_si128(_mm_shuffle_epi32(edges, _MM_SHUFFLE(0, 0, 0, 0)),
+                                                          _mm_set1_epi32(0xFFFF))),
+                         _mm_set1_pd(1.0 / 65536.0));
+    }
     // (The limits compared where they are, in memory: read into
     // registers, they would be one instruction more each.)
     bool beforeBox, pastBox;
     asm("cmp %1, %2" : "=@ccl"(beforeBox) : "m"(bx0), "r"(first));
     if (beforeBox) [[unlikely]] {
-        off = _mm_add_sd(off, _mm_cvtsi64_sd(off, bx0 - first));
+        if constexpr (Wide) {
+            off = _mm_add_sd(off, _mm_cvtsi64_sd(off, bx0 - first));
+        } else {
+            off = _mm_add_pd(off, _mm_set1_pd(double(bx0 - first)));
+        }
         first = bx0;
     }
     asm("cmp %1, %2" : "=@ccg"(pastBox) : "m"(bx1), "r"(last));
@@ -114,6 +131,22 @@ constexpr GLenum testOf = F == kStampedLequal ? GL_LEQUAL : F;
 {
     const __m128d v = _mm_add_sd(_mm_cvtsi64_sd(off, z), _mm_mul_sd(off, dzdx));
     return GLuint(_mm_cvttsd_si64(_mm_min_sd(_mm_max_sd(v, low), high)));
+}
+
+// double(z) in the low lane (the high lane not used): _mm_cvtsi64_sd(v,
+// z).  The baseline's code converts into a register of its own choice
+// rather than into a copy of v (a move less; v is read again after).
+template <bool Wide>
+[[gnu::always_inline]] inline __m128d lowLane(__m128d v, int64_t z)
+{
+#if defined(__GNUC__) && !defined(__clang__)
+    if constexpr (!Wide) {
+        __m128d r;
+        asm("cvtsi2sdq %1, %0" : "=x"(r) : "r"(z));
+        return r;
+    }
+#endif
+    return _mm_cvtsi64_sd(v, z);
 }
 
 // An edge at its first scanline: trifill::fixedX and trifill::fixedStep.
@@ -152,87 +185,7 @@ using widevec::Floats4;
 using widevec::narrow;
 using widevec::widen;
 
-typedef double Doubles2 __attribute__((vector_size(16)));
-typedef int Ints4 __attribute__((vector_size(16)));
-
-// The code for AVX2's roundings of four doubles (vroundpd): RoundDown to
-// the integer below, else toward zero.  (GCC is given the one
-// instruction; clang, which takes no 32-byte operand of inline assembly in
-// the shared bodies, the rounding of each lane, which it makes one.)
-template <bool RoundDown>
-[[gnu::always_inline]] inline Doubles4 roundWide(Doubles4 v)
-{
-#if defined(__clang__)
-    if constexpr (RoundDown) {
-        return Doubles4{__builtin_floor(v[0]), __builtin_floor(v[1]), __builtin_floor(v[2]), __builtin_floor(v[3])};
-    } else {
-        return Doubles4{__builtin_trunc(v[0]), __builtin_trunc(v[1]), __builtin_trunc(v[2]), __builtin_trunc(v[3])};
-    }
-#else
-    Doubles4 r;
-    asm("vroundpd %2, %1, %0" : "=x"(r) : "x"(v), "i"(RoundDown ? 9 : 11));
-    return r;
-#endif
-}
-
-// _mm_max_pd and _mm_min_pd of four lanes: the second operand where either
-// is NaN.
-[[gnu::always_inline]] inline Doubles4 maxWide(Doubles4 a, Doubles4 b)
-{
-    return a > b ? a : b;
-}
-[[gnu::always_inline]] inline Doubles4 minWide(Doubles4 a, Doubles4 b)
-{
-    return a < b ? a : b;
-}
-
-// The tame test's comparisons of the code for AVX2, eight floats or four
-// doubles at a time: all bits of a lane set where !(a <= b) (a the greater
-// or either NaN), as the one instruction each; and whether any bit of v is
-// set.
-typedef long long Longs4 __attribute__((vector_size(32)));
-typedef int Ints8 __attribute__((vector_size(32)));
-typedef float Floats8 __attribute__((vector_size(32)));
-[[gnu::always_inline]] inline Longs4 notAtMost(Doubles4 a, const Doubles4 &b)
-{
-#if defined(__clang__)
-    return Longs4(~(a <= b));
-#else
-    Longs4 r;
-    asm("vcmpnlepd %2, %1, %0" : "=x"(r) : "x"(a), "m"(b));
-    return r;
-#endif
-}
-[[gnu::always_inline]] inline Ints8 notAtMost(Floats8 a, const Floats8 &b)
-{
-#if defined(__clang__)
-    return Ints8(~(a <= b));
-#else
-    Ints8 r;
-    asm("vcmpnleps %2, %1, %0" : "=x"(r) : "x"(a), "m"(b));
-    return r;
-#endif
-}
-[[gnu::always_inline]] inline bool anySet(Ints8 v)
-{
-#if defined(__clang__)
-    const Ints4 either = __builtin_shufflevector(v, v, 0, 1, 2, 3) | __builtin_shufflevector(v, v, 4, 5, 6, 7);
-    return _mm_movemask_epi8(__m128i(either)) != 0;
-#else
-    bool nonzero;
-    asm("vptest %1, %1" : "=@ccnz"(nonzero) : "x"(v));
-    return nonzero;
-#endif
-}
-
-// Lane K of v as an integer, truncated (cvttsd2si).
-template <int K>
-[[gnu::always_inline]] inline int64_t truncatedLane(Doubles4 v)
-{
-    const Doubles2 pair = K < 2 ? __builtin_shufflevector(v, v, 0, 1) : __builtin_shufflevector(v, v, 2, 3);
-    const __m128d x = K % 2 ? _mm_unpackhi_pd(__m128d(pair), __m128d(pair)) : __m128d(pair);
-    return _mm_cvttsd_si64(x);
-}
+using namespace keptwide;
 
 // plusTimes of the code for AVX2.
 template <bool Wide>
@@ -274,6 +227,10 @@ struct alignas(32) SetUpConstants {
     double one[2];
     double intLow[2], intHigh[2]; // trifill::saturateInt's limits
     double depthHigh[2];          // the largest depth word
+    // coloursSmall's: the bits of a float but its sign's, the multiple of
+    // the steps and the limit.
+    uint32_t colourAbs[4];
+    float colourSteps[4], colourLimit[4];
 };
 constexpr double kScanlineBias = 32767.5 / 65536.0;
 static_assert(kScanlineBias * 131072.0 == 65535.0, "the bias has 16 bits below the point");
@@ -288,7 +245,10 @@ constexpr SetUpConstants kSetUp{{65536.0, 65536.0, 65536.0, 65536.0},
                                 {1.0, 1.0},
                                 {-2147483648.0, -2147483648.0},
                                 {2147483647.0, 2147483647.0},
-                                {4294967295.0, 4294967295.0}};
+                                {4294967295.0, 4294967295.0},
+                                {0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF},
+                                {128.0f, 128.0f, 128.0f, 128.0f},
+                                {1073741824.0f, 1073741824.0f, 1073741824.0f, 1073741824.0f}};
 
 [[gnu::always_inline]] inline const SetUpConstants *heldConstants()
 {
@@ -685,6 +645,7 @@ struct ColourPlane {
     __m128 dvdx;
     Gradients<Wide> g;
     Colour first, second;
+    bool small; // every colour of the walk small (coloursSmall; set where asked)
 };
 
 // The lanes of the pixel walk's colour, from r, g, b, a: b, g, r, a without
@@ -717,11 +678,44 @@ template <bool Wide>
     }
 }
 
+// Whether every colour a tame triangle's walk makes lies below 2^31 in
+// magnitude, none NaN: then limiting it to 255 before its truncation
+// changes no pixel (a value from 255 up to 2^31 truncates to a whole
+// number the saturating packs make 255 as they make 255 itself), and the
+// store leaves the limit out.  A tame triangle's edge vectors are at most
+// kKeptTameSpan (32) long: it has at most 33 rows and spans of at most 65
+// pixels, a span's first pixel at most 66 pixels right of the left edge
+// (the clip box's left limit included).  Each colour is a vertex's colour
+// moved by the left edge's step for at most 34 rows (the first row's
+// distance below one) and by the gradient along x for at most 131 pixels,
+// each operation rounded (a relative 2^-24 each): bounded by |c| + 34 |dv|
+// + 131 |dvdx| and a little, where |c| + 128 (|dv| + 2 |dvdx|) is below
+// 2^30 (the left edges' steps added, each or both).  NaN and infinities
+// fail the comparison.  (The constants read where they are.)
+template <bool Ccw>
+[[gnu::always_inline]] inline bool coloursSmall(__m128 cP, __m128 cQ, __m128 cR, const __m128 &dvdx,
+                                                const Colour &first, const Colour &second, bool lower, bool upper)
+{
+    const SetUpConstants *k = heldConstants();
+    const __m128 abs = _mm_load_ps(reinterpret_cast<const float *>(k->colourAbs));
+    const __m128 most = _mm_max_ps(_mm_max_ps(_mm_and_ps(cP, abs), _mm_and_ps(cQ, abs)), _mm_and_ps(cR, abs));
+    __m128 steps = _mm_and_ps(dvdx, abs);
+    steps = _mm_add_ps(steps, steps);
+    if (Ccw || lower) {
+        steps = _mm_add_ps(steps, _mm_and_ps(first.dv, abs));
+    }
+    if (!Ccw && upper) {
+        steps = _mm_add_ps(steps, _mm_and_ps(second.dv, abs));
+    }
+    const __m128 bound = _mm_add_ps(most, _mm_mul_ps(steps, _mm_load_ps(k->colourSteps)));
+    return _mm_movemask_ps(_mm_cmpnlt_ps(bound, _mm_load_ps(k->colourLimit))) == 0;
+}
+
 // The colours' set-up of a triangle (the vertices' colours read): their
 // gradients, (ac * dyQR - bc * dyPR) * inverse and (bc * dxPR - ac * dxQR) *
 // inverse, and the left edges' colours: the same left edges as the
 // depth's, P-R's when ccw, else P-Q's when lower and Q-R's when upper.
-template <bool Alpha, bool Wide, bool Ccw>
+template <bool Alpha, bool Wide, bool Ccw, bool Bound = false>
 [[gnu::always_inline]] inline ColourPlane<Wide> colourPlaneOf(const __glVertexRecord *P, const __glVertexRecord *Q,
                                                               const __glVertexRecord *R, const Corners &c,
                                                               const DepthPlane &d, bool lower, bool upper)
@@ -763,14 +757,18 @@ template <bool Alpha, bool Wide, bool Ccw>
     if (!Ccw && upper) {
         p.second = colourAt(_mm_unpackhi_pd(d.dxdyLeft, d.dxdyLeft), _mm_unpackhi_pd(c.dyd, c.dyd), cQ, p.g);
     }
+    if constexpr (Bound) {
+        p.small = coloursSmall<Ccw>(cP, cQ, cR, p.dvdx, p.first, p.second, lower, upper);
+    }
     return p;
 }
 
 // storePixel of a kept fill's walk.  With the alpha plane its lanes are a,
 // b, g, r: each is limited and truncated as storePixel does its lane of the
 // same value, so that the packed bytes are alpha and then the pixel (one
-// shift apart).
-template <bool Write, bool Alpha, bool Wide>
+// shift apart).  Not Clamped (the baseline's code, where coloursSmall
+// holds), the limit to 255 is left out.
+template <bool Write, bool Alpha, bool Wide, bool Clamped = true>
 [[gnu::always_inline]] inline void storeKept(GLuint *depth, uint32_t *colour, GLubyte *alpha, ptrdiff_t i, GLuint z,
                                              const __glRGB8Walk &c)
 {
@@ -791,15 +789,23 @@ template <bool Write, bool Alpha, bool Wide>
             alpha[i] = w[0];
             colour[i] = Words4(__builtin_shufflevector(w, w, 2, 4, 6, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0))[0];
         } else {
-            __m128i v = _mm_cvttps_epi32(_mm_min_ps(_mm_set1_ps(255.0f), c.c));
+            __m128i v = _mm_cvttps_epi32(Clamped ? _mm_min_ps(_mm_set1_ps(255.0f), c.c) : c.c);
             v = _mm_packs_epi32(v, v);
             v = _mm_packus_epi16(v, v);
             const GLuint bytes = GLuint(_mm_cvtsi128_si32(v));
             alpha[i] = GLubyte(bytes);
             colour[i] = bytes >> 8;
         }
-    } else {
+    } else if constexpr (Clamped) {
         storePixel<Write, false>(depth, colour, alpha, i, z, c);
+    } else {
+        if (Write) {
+            depth[i] = z;
+        }
+        __m128i v = _mm_cvttps_epi32(c.c);
+        v = _mm_packs_epi32(v, v);
+        v = _mm_packus_epi16(v, v);
+        colour[i] = GLuint(_mm_cvtsi128_si32(v)) & 0xFFFFFFu;
     }
 }
 
@@ -950,7 +956,7 @@ struct SpanPlane {
 // z and the colour v: the depth test of each pixel, and the depth, colour
 // and alpha of those that pass.  Deferred, the colours are set up
 // (colourUp) at the first pixel that passes.
-template <GLenum F, bool Write, bool Alpha, bool Wide, bool Steep, bool Deferred, class ColourUp>
+template <GLenum F, bool Write, bool Alpha, bool Wide, bool Steep, bool Clamped, bool Deferred, class ColourUp>
 [[gnu::always_inline]] inline void storeSpan(const RowPointers &row, int64_t first, int64_t last, __m128d off,
                                              int64_t z, const __m128 &v, const SpanPlane &s,
                                              const ColourPlane<Wide> &plane, const SpanLimits &limits, bool &ready,
@@ -977,7 +983,7 @@ template <GLenum F, bool Write, bool Alpha, bool Wide, bool Steep, bool Deferred
     } else {
         // A tame triangle's depths lie well within the words (trifill::
         // tame): depthValue limits none of them.
-        zz = GLuint(_mm_cvttsd_si64(_mm_add_sd(_mm_cvtsi64_sd(off, z), _mm_mul_sd(off, s.dzdx))));
+        zz = GLuint(_mm_cvttsd_si64(_mm_add_sd(lowLane<Wide>(off, z), _mm_mul_sd(off, s.dzdx))));
     }
     // The row's depth words, pixel k counting up to 0 at the span's end.
     GLuint *dEnd = reinterpret_cast<GLuint *>(row.depth) + last;
@@ -1001,7 +1007,7 @@ template <GLenum F, bool Write, bool Alpha, bool Wide, bool Steep, bool Deferred
     if constexpr (Wide) {
         first4 = narrow(widen(v) + broadcast(_mm_cvtsd_f64(off)) * plane.g.dx);
     } else {
-        const __m128d o = _mm_unpacklo_pd(off, off);
+        const __m128d o = off; // (both lanes: rowSpan<false>)
         const __m128 lo = _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(v), _mm_mul_pd(o, plane.g.dxLo)));
         const __m128 hi = _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(highPair(v)), _mm_mul_pd(o, plane.g.dxHi)));
         first4 = _mm_movelh_ps(lo, hi);
@@ -1027,11 +1033,11 @@ template <GLenum F, bool Write, bool Alpha, bool Wide, bool Steep, bool Deferred
             const trifill::Stamps &st = trifill::stamps;
             GLuint *const stamp = reinterpret_cast<GLuint *>(uintptr_t(dEnd + k) + st.delta);
             if (zz < dEnd[k] || (zz == dEnd[k] && *stamp <= st.stamp)) {
-                storeKept<Write, Alpha, Wide>(dEnd, pEnd, aEnd, k, zz, px);
+                storeKept<Write, Alpha, Wide, Clamped>(dEnd, pEnd, aEnd, k, zz, px);
                 *stamp = st.stamp;
             }
         } else if (__glDepthPasses<F>(zz, dEnd[k])) {
-            storeKept<Write, Alpha, Wide>(dEnd, pEnd, aEnd, k, zz, px);
+            storeKept<Write, Alpha, Wide, Clamped>(dEnd, pEnd, aEnd, k, zz, px);
         }
         stepDepth();
         px.step();
@@ -1052,7 +1058,7 @@ template <GLenum F, bool Write, bool Alpha, bool Wide, bool Steep, bool Deferred
 // the operations the walk not Deferred makes from the edge's first row
 // (leftColourOf, then a step a row), so it is the same.  (For triangles
 // whose pixels mostly pass, the set-up first costs less.)
-template <GLenum F, bool Write, bool Alpha, bool Wide, bool Steep, bool Ccw, bool Deferred, class Colours>
+template <GLenum F, bool Write, bool Alpha, bool Wide, bool Steep, bool Clamped, bool Ccw, bool Deferred, class Colours>
 [[gnu::always_inline]] inline void walkRows(const WalkStart &w, Depth z0, Colour v0, UpperEdge &u, const DepthPlane &d,
                                             const __glClipBox &box, const KeptCursor &cur, const Colours &colours)
 {
@@ -1105,7 +1111,7 @@ template <GLenum F, bool Write, bool Alpha, bool Wide, bool Steep, bool Ccw, boo
         for (bool more = n > 0; more;) {
             int64_t first, last;
             __m128d off;
-            if (rowSpan(edges, limits.x0, limits.x1, first, last, off)) {
+            if (rowSpan<Wide>(edges, limits.x0, limits.x1, first, last, off)) {
                 const auto colourUp = [&]() {
                     if constexpr (Deferred) {
                         made = colours();
@@ -1127,8 +1133,8 @@ template <GLenum F, bool Write, bool Alpha, bool Wide, bool Steep, bool Ccw, boo
                         ready = true;
                     }
                 };
-                storeSpan<F, Write, Alpha, Wide, Steep, Deferred>(row, first, last, off, z, v, s, plane, limits, ready,
-                                                                  colourUp);
+                storeSpan<F, Write, Alpha, Wide, Steep, Clamped, Deferred>(row, first, last, off, z, v, s, plane,
+                                                                           limits, ready, colourUp);
             }
             edges = _mm_add_epi64(edges, steps);
             row.depth += uintptr_t(limits.depthStride);
@@ -1209,18 +1215,34 @@ template <class M, GLenum F, bool Write, bool Alpha, bool Lazy, bool Wide, bool 
         const Colour none{_mm_undefined_ps(), _mm_undefined_ps()};
         const KeptCursor &cur = keptCursor(gc);
         if (d.steep) {
-            walkRows<F, Write, Alpha, Wide, true, Ccw, true>(w, z, none, u, d, box, cur, setUp);
+            walkRows<F, Write, Alpha, Wide, true, true, Ccw, true>(w, z, none, u, d, box, cur, setUp);
         } else {
-            walkRows<F, Write, Alpha, Wide, false, Ccw, true>(w, z, none, u, d, box, cur, setUp);
+            walkRows<F, Write, Alpha, Wide, false, true, Ccw, true>(w, z, none, u, d, box, cur, setUp);
         }
     } else {
-        const ColourPlane<Wide> p = colourPlaneOf<Alpha, Wide, Ccw>(P, Q, R, c, d, lower, upper);
+        // (The baseline's code of a tame triangle whose colours are small
+        // stores them without their limit: coloursSmall.  The code for
+        // AVX2's packs need it.)
+        constexpr bool kBound = !Wide;
+        const ColourPlane<Wide> p = colourPlaneOf<Alpha, Wide, Ccw, kBound>(P, Q, R, c, d, lower, upper);
         const Colour v = leftColourOf<Ccw, Wide>(w, p, u);
         const KeptCursor &cur = keptCursor(gc);
+        // (The code for AVX2 gives the walk the gradients alone, in a plane
+        // of their own: p, whose address is then not given out, keeps the
+        // left edges' colours in registers.  In the baseline's code, with
+        // half as many registers for them, the copy costs more.)
+        ColourPlane<Wide> gradients;
+        if constexpr (Wide) {
+            gradients.dvdx = p.dvdx;
+            gradients.g = p.g;
+        }
+        const ColourPlane<Wide> &plane = *(Wide ? &gradients : &p);
         if (d.steep) {
-            walkRows<F, Write, Alpha, Wide, true, Ccw, false>(w, z, v, u, d, box, cur, p);
+            walkRows<F, Write, Alpha, Wide, true, true, Ccw, false>(w, z, v, u, d, box, cur, plane);
+        } else if (kBound && p.small) {
+            walkRows<F, Write, Alpha, Wide, false, !kBound, Ccw, false>(w, z, v, u, d, box, cur, plane);
         } else {
-            walkRows<F, Write, Alpha, Wide, false, Ccw, false>(w, z, v, u, d, box, cur, p);
+            walkRows<F, Write, Alpha, Wide, false, true, Ccw, false>(w, z, v, u, d, box, cur, plane);
         }
     }
 }

@@ -109,25 +109,39 @@ struct LevelSample {
     }
 };
 
+// Whether a level is read directly: no border, texels of N components.
+template <int N>
+inline bool directLevel(const __glMipmapLevel *lv)
+{
+    return lv->border == 0 && lv->texels && lv->components == N && lv->width2 > 0 && lv->height2 > 0;
+}
+
 // How a level is filtered: __glLinearFilter2 and __glNearestFilter2 (with
-// the plain texel extraction) for a level of N components without border,
-// the procedures themselves for any other.
+// the plain texel extraction) for a level read directly (repeat: both wrap
+// modes GL_REPEAT, so that every index is inside the level and
+// linearDirect's bounds are not asked), the procedures themselves for any
+// other.
 template <int N>
 [[gnu::always_inline]] inline void linearLevel(__glRenderContext *gc, __glTextureRecord *tex, __glMipmapLevel *lv,
-                                               __glColor *c, GLfloat s, GLfloat t, __glTexel *out)
+                                               bool direct, bool repeat, __glColor *c, GLfloat s, GLfloat t,
+                                               __glTexel *out)
 {
-    if (lv->border == 0 && lv->texels && lv->components == N && lv->width2 > 0 && lv->height2 > 0) {
+    if (direct) {
         zeroTexel(out);
-        linearDirect<N>(tex, lv, s, t, out);
+        if (repeat) {
+            linearDirect<N, true>(tex, lv, s, t, out);
+        } else {
+            linearDirect<N>(tex, lv, s, t, out);
+        }
     } else {
         __glLinearFilter2(gc, tex, lv, c, s, t, out);
     }
 }
 template <int N>
 [[gnu::always_inline]] inline void nearestLevel(__glRenderContext *gc, __glTextureRecord *tex, __glMipmapLevel *lv,
-                                                __glColor *c, GLfloat s, GLfloat t, __glTexel *out)
+                                                bool direct, __glColor *c, GLfloat s, GLfloat t, __glTexel *out)
 {
-    if (lv->border == 0 && lv->texels && lv->components == N && lv->width2 > 0 && lv->height2 > 0) {
+    if (direct) {
         nearestDirect<N>(tex, lv, s, t, out);
     } else {
         __glNearestFilter2(gc, tex, lv, c, s, t, out);
@@ -149,14 +163,15 @@ struct Sampled {
     const __glShade *sh;
     __glTextureRecord *tex;
     GLfloat width, height, c;
-    bool magnifyLinear;
+    bool magnifyLinear, direct0, repeat;
     GLfloat scale[3];
 
     explicit Sampled(const TexturedSpans &st)
         : gc(st.gc), sh(st.sh), tex(st.tex), width(st.tex->level[0].width2f), height(st.tex->level[0].height2f),
-          c(st.tex->c),
-          magnifyLinear(st.tex->magnifyProc == __glLinearFilter), scale{st.gc->front.redScale, st.gc->front.greenScale,
-                                                                        st.gc->front.blueScale}
+          c(st.tex->c), magnifyLinear(st.tex->magnifyProc == __glLinearFilter),
+          direct0(directLevel<N>(&st.tex->level[0])),
+          repeat(st.tex->params.sWrapMode == GL_REPEAT && st.tex->params.tWrapMode == GL_REPEAT),
+          scale{st.gc->front.redScale, st.gc->front.greenScale, st.gc->front.blueScale}
     {
     }
     [[gnu::always_inline]] void operator()(__glColor &colour, GLfloat sw, GLfloat tw, GLfloat qw, GLfloat r) const
@@ -165,24 +180,26 @@ struct Sampled {
         const GLfloat s = sw * r, t = tw * r;
         __glTexel texel;
         zeroTexel(&texel);
+        __glMipmapLevel *const level0 = &tex->level[0];
         if (rho <= c) {
             if (magnifyLinear) {
-                linearLevel<N>(gc, tex, &tex->level[0], &colour, s, t, &texel);
+                linearLevel<N>(gc, tex, level0, direct0, repeat, &colour, s, t, &texel);
             } else {
-                nearestLevel<N>(gc, tex, &tex->level[0], &colour, s, t, &texel);
+                nearestLevel<N>(gc, tex, level0, direct0, &colour, s, t, &texel);
             }
         } else {
             const GLfloat lambda = Mip ? lambdaOf(rho) : 0.0f;
             if constexpr (Min == kNearest0) {
-                nearestLevel<N>(gc, tex, &tex->level[0], &colour, s, t, &texel);
+                nearestLevel<N>(gc, tex, level0, direct0, &colour, s, t, &texel);
             } else if constexpr (Min == kLinear0) {
-                linearLevel<N>(gc, tex, &tex->level[0], &colour, s, t, &texel);
-            } else if constexpr (Min == kNMN) {
-                nearestLevel<N>(gc, tex, &tex->level[levelWithin(tex, krvgl_tex::nearestLevel(tex, lambda))], &colour,
-                                s, t, &texel);
-            } else if constexpr (Min == kLMN) {
-                linearLevel<N>(gc, tex, &tex->level[levelWithin(tex, krvgl_tex::nearestLevel(tex, lambda))], &colour, s,
-                               t, &texel);
+                linearLevel<N>(gc, tex, level0, direct0, repeat, &colour, s, t, &texel);
+            } else if constexpr (Min == kNMN || Min == kLMN) {
+                __glMipmapLevel *lv = &tex->level[levelWithin(tex, krvgl_tex::nearestLevel(tex, lambda))];
+                if constexpr (Min == kNMN) {
+                    nearestLevel<N>(gc, tex, lv, directLevel<N>(lv), &colour, s, t, &texel);
+                } else {
+                    linearLevel<N>(gc, tex, lv, directLevel<N>(lv), repeat, &colour, s, t, &texel);
+                }
             } else {
                 tex->minifyProc(gc, tex, lambda, &colour, s, t, &texel);
             }

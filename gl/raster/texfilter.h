@@ -17,14 +17,14 @@ namespace krvgl_tex {
 #define KRVGL_TEX_INLINE inline __attribute__((always_inline))
 
 // Floor of a value already limited to a few times the level size.
-inline GLint smallFloor(double v)
+KRVGL_TEX_INLINE GLint smallFloor(double v)
 {
     const GLint i = GLint(v);
     return double(i) > v ? i - 1 : i;
 }
 
 // The fraction of s in [0, 1); NaN and infinities give 0.
-inline double fraction(GLfloat s)
+KRVGL_TEX_INLINE double fraction(GLfloat s)
 {
     const double d = double(s);
     if (d >= 0.0 && d < 1.0) {

@@ -544,6 +544,10 @@ struct KeptFillCase {
     // makes gradients about the limits under which the kept fill draws a
     // triangle without its depth bounds.
     float depthSpread = 1.0f;
+    // The colour buffer's scales the vertices' colours are made with (0:
+    // as they are): far above 255, the walks' colours pass 2^31, where the
+    // stores' limit to 255 decides every channel.
+    float colourScale = 0.0f;
 };
 
 class KeptFills : public ::testing::TestWithParam<KeptFillCase> {};
@@ -567,6 +571,10 @@ TEST_P(KeptFills, DrawWhatTheSpanChainDraws)
     if (c.scissor) {
         glEnable(GL_SCISSOR_TEST);
         glScissor(7, 5, 50, 39);
+    }
+    if (c.colourScale > 0.0f) {
+        __glColorBuffer &front = gc->front;
+        front.redScale = front.greenScale = front.blueScale = front.alphaScale = c.colourScale;
     }
     bool keptFillUsed = false, lazyFillAvailable = false;
     auto picture = [&](bool chain) {
@@ -774,6 +782,11 @@ const KeptFillCase kKeptFillCases[] = {
      false, false, false, false, false, 0.12f},
     {"MidSizeScatteredAboutTheGradientLimit", GL_TRIANGLES, false, false, false, GL_LEQUAL, GL_TRUE, 0, false, 28.0f,
      true, false, true, false, false, 0.2f},
+    // Colours of up to 2^40: every channel that is not 0 stored as 255.
+    {"ColoursFarAbove255", GL_TRIANGLES, false, false, false, GL_LESS, GL_TRUE, 8, false, 9.0f, false, false, false,
+     false, false, 0.2f, 1099511627776.0f},
+    {"ColoursFarAbove255NoAlphaPlane", GL_TRIANGLE_STRIP, false, false, false, GL_LEQUAL, GL_TRUE, 0, true, 12.0f,
+     false, false, false, false, false, 0.2f, 1099511627776.0f},
 };
 
 INSTANTIATE_TEST_SUITE_P(XimgBackEnd, KeptFills, ::testing::ValuesIn(kKeptFillCases),
