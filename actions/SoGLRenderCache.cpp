@@ -18,6 +18,7 @@ int pointerToIndex(const void *p) { return static_cast<int>(reinterpret_cast<int
 int SoGLRenderCache::maxListBytes = 64 << 20;
 size_t SoGLRenderCache::bytesHeld = 0;
 size_t SoGLRenderCache::bytesAllowed = SIZE_MAX;
+size_t SoGLRenderCache::bytesBesides = 0;
 int SoGLRenderCache::valueOfNew = SoGLRenderCache::MAX_VALUE;
 size_t SoGLRenderCache::heldByValue[MAX_VALUE + 1] = {};
 SoGLRenderCache *SoGLRenderCache::firstHeld[MAX_VALUE + 1] = {};
@@ -162,6 +163,8 @@ SbBool SoGLRenderCache::makeRoom(size_t more, SoState *state) {
   return TRUE;
 }
 
+size_t SoGLRenderCache::listBytesOnceRun(size_t records) { return kListOverhead + kListFactor * records; }
+
 size_t SoGLRenderCache::getBytesHeld(int v) { return v >= 0 && v <= MAX_VALUE ? heldByValue[v] : 0; }
 
 namespace {
@@ -202,7 +205,9 @@ void SoGLRenderCache::dropOpenCache(SoState *state) {
 }
 
 SbBool SoGLRenderCache::chargeReplay(SoState *state) {
-  if (replayBytes == 0) return TRUE;
+  // (Past the allowance already, as what is held besides the caches grew
+  // after they were made, a cache met gives way as one whose first run
+  // finds no room does.)
   if (bytesHeld + replayBytes > bytesAllowed) {
     // Kept while caches of less value make room (it may go with them).
     ref();

@@ -51,12 +51,11 @@ class SoGLRenderCache : public SoCache {
 
   // The bytes the render caches hold together (their display lists'
   // records, about what each list's replay adds once it has run, and about
-  // what each cache takes besides), and the most they may hold (none set:
-  // no bound). A cache that would take them past it is not made: none is
-  // opened once they are there, one whose recording would pass it is
-  // dropped as one past maxListBytes is, and one whose first run would
-  // pass it is dropped before it runs. (A list compiled but never run is
-  // charged its records only.)
+  // what each cache takes besides) with what is held besides them
+  // (holdBesides), and the most they may hold (none set: no bound). A cache that would take them past it is not made:
+  // none is opened once they are there, one whose recording would pass it is dropped as one past maxListBytes is, and
+  // one whose first run would pass it is dropped before it runs. (A list compiled but never run is charged its records
+  // only.)
   static size_t getBytesHeld() { return bytesHeld; }
   static void setBytesAllowed(size_t bytes) { bytesAllowed = bytes; }
   static size_t getBytesAllowed() { return bytesAllowed; }
@@ -76,6 +75,22 @@ class SoGLRenderCache : public SoCache {
   static SbBool makeRoom(size_t bytes, SoState *state);
   // The bytes held by the caches of each value (for tests).
   static size_t getBytesHeld(int value);
+  // What the world holds besides its render caches, counted in what they
+  // hold (getBytesHeld) and never dropped for room: its separators' boxes
+  // and lists of caches, the lists kept for its shapes (their owners let
+  // them go, or keep none, where there is no room).
+  static void holdBesides(size_t bytes) {
+    bytesHeld += bytes;
+    bytesBesides += bytes;
+  }
+  static void releaseBesides(size_t bytes) {
+    bytesHeld -= bytes;
+    bytesBesides -= bytes;
+  }
+  static size_t getBytesBesides() { return bytesBesides; }
+  // About what the GL holds for a list of records bytes once it has run:
+  // the records, and what its first replay adds for the runs it draws.
+  static size_t listBytesOnceRun(size_t records);
 
  protected:
   void destroy(SoState *state) override;
@@ -109,11 +124,12 @@ class SoGLRenderCache : public SoCache {
   SoGLRenderCache *prevHeld = nullptr, *nextHeld = nullptr;
   void hold(size_t listBytes);
   // Charges replayBytes before the first run, making room for it; FALSE
-  // (the cache dropped) where there is none.
+  // (the cache dropped) where there is none, or where the caches hold more
+  // than they may.
   SbBool chargeReplay(SoState *state);
   void release();
   void drop(SoState *state);
-  static size_t bytesHeld, bytesAllowed;
+  static size_t bytesHeld, bytesAllowed, bytesBesides;
   static int valueOfNew;
   static size_t heldByValue[MAX_VALUE + 1];
   static SoGLRenderCache *firstHeld[MAX_VALUE + 1], *lastHeld[MAX_VALUE + 1];
