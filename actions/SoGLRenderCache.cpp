@@ -2,6 +2,8 @@
 
 #include <GL/gl.h>
 
+#include <malloc.h>
+
 #include <cstdint>
 
 #include "SoCacheElement.h"
@@ -9,6 +11,8 @@
 #include "SoGLCacheList.h"
 #include "SoGLCacheContextElement.h"
 #include "SoState.h"
+
+extern "C" size_t __sanitizer_get_current_allocated_bytes() __attribute__((weak));
 
 namespace {
 void *indexToPointer(int i) { return reinterpret_cast<void *>(static_cast<intptr_t>(i)); }
@@ -19,6 +23,9 @@ int SoGLRenderCache::maxListBytes = 64 << 20;
 size_t SoGLRenderCache::bytesHeld = 0;
 size_t SoGLRenderCache::bytesAllowed = SIZE_MAX;
 size_t SoGLRenderCache::bytesBesides = 0;
+size_t SoGLRenderCache::allowedAsSet = SIZE_MAX;
+size_t SoGLRenderCache::heapAtSet = 0;
+size_t SoGLRenderCache::heldAtSet = 0;
 int SoGLRenderCache::valueOfNew = SoGLRenderCache::MAX_VALUE;
 size_t SoGLRenderCache::heldByValue[MAX_VALUE + 1] = {};
 SoGLRenderCache *SoGLRenderCache::firstHeld[MAX_VALUE + 1] = {};
@@ -35,6 +42,13 @@ constexpr size_t kBlockOverhead = 16;
 constexpr size_t kElementCopyBytes = 96;
 constexpr size_t kListOverhead = 96;
 constexpr size_t kListFactor = 4;
+
+// The bytes the heap holds, as the allocator in use counts them.
+size_t heapInUse() {
+  if (__sanitizer_get_current_allocated_bytes != nullptr) return __sanitizer_get_current_allocated_bytes();
+  const struct mallinfo2 info = mallinfo2();
+  return info.uordblks + info.hblkhd;
+}
 
 // The bytes of the list being compiled.
 size_t openListBytes() {
@@ -161,6 +175,21 @@ SbBool SoGLRenderCache::makeRoom(size_t more, SoState *state) {
     firstHeld[lowest]->drop(state);
   }
   return TRUE;
+}
+
+void SoGLRenderCache::setBytesAllowed(size_t bytes) {
+  bytesAllowed = allowedAsSet = bytes;
+  heapAtSet = bytes == SIZE_MAX ? 0 : heapInUse();
+  heldAtSet = bytesHeld;
+}
+
+void SoGLRenderCache::heedHeap() {
+  if (allowedAsSet == SIZE_MAX) return;
+  const size_t heap = heapInUse();
+  const size_t grew = heap > heapAtSet ? heap - heapAtSet : 0;
+  const size_t counted = bytesHeld > heldAtSet ? bytesHeld - heldAtSet : 0;
+  const size_t uncounted = grew > counted ? grew - counted : 0;
+  bytesAllowed = allowedAsSet - (uncounted < allowedAsSet ? uncounted : allowedAsSet);
 }
 
 size_t SoGLRenderCache::listBytesOnceRun(size_t records) { return kListOverhead + kListFactor * records; }

@@ -57,8 +57,16 @@ class SoGLRenderCache : public SoCache {
   // one whose first run would pass it is dropped before it runs. (A list compiled but never run is charged its records
   // only.)
   static size_t getBytesHeld() { return bytesHeld; }
-  static void setBytesAllowed(size_t bytes) { bytesAllowed = bytes; }
+  static void setBytesAllowed(size_t bytes);
   static size_t getBytesAllowed() { return bytesAllowed; }
+  // The allowance as set (heedHeap lowers it from there).
+  static size_t getBytesAllowedAsSet() { return allowedAsSet; }
+  // Lowers what the caches may hold now by what the heap grew by, since
+  // the allowance was set, beyond what they count (what is held for them
+  // and not counted, estimates short of the real figures), or puts it back
+  // where they count more than it grew by. Called before a render of a
+  // world, where the allocator's figures are cheap beside the render.
+  static void heedHeap();
   // Whether no cache may be made now.
   static SbBool isFull() { return bytesHeld >= bytesAllowed; }
   // The value of the caches made from now on (0 the least, up to
@@ -130,6 +138,8 @@ class SoGLRenderCache : public SoCache {
   void release();
   void drop(SoState *state);
   static size_t bytesHeld, bytesAllowed, bytesBesides;
+  // The allowance as set, and the heap and what was held then.
+  static size_t allowedAsSet, heapAtSet, heldAtSet;
   static int valueOfNew;
   static size_t heldByValue[MAX_VALUE + 1];
   static SoGLRenderCache *firstHeld[MAX_VALUE + 1], *lastHeld[MAX_VALUE + 1];
