@@ -190,6 +190,25 @@ void SoGLRenderCache::heedHeap() {
   const size_t counted = bytesHeld > heldAtSet ? bytesHeld - heldAtSet : 0;
   const size_t uncounted = grew > counted ? grew - counted : 0;
   bytesAllowed = allowedAsSet - (uncounted < allowedAsSet ? uncounted : allowedAsSet);
+  // Past it (the heap grew): caches go before the render (their lists
+  // freed as it starts).
+  shed();
+}
+
+void SoGLRenderCache::holdBesides(size_t bytes) {
+  bytesHeld += bytes;
+  bytesBesides += bytes;
+  // (Lists dropped outside their context's render are freed at its next.)
+  shed();
+}
+
+void SoGLRenderCache::shed() {
+  while (bytesHeld > bytesAllowed) {
+    int lowest = 0;
+    while (lowest <= MAX_VALUE && firstHeld[lowest] == nullptr) lowest++;
+    if (lowest > MAX_VALUE) return;
+    firstHeld[lowest]->drop(nullptr);
+  }
 }
 
 size_t SoGLRenderCache::listBytesOnceRun(size_t records) { return kListOverhead + kListFactor * records; }

@@ -64,8 +64,9 @@ class SoGLRenderCache : public SoCache {
   // Lowers what the caches may hold now by what the heap grew by, since
   // the allowance was set, beyond what they count (what is held for them
   // and not counted, estimates short of the real figures), or puts it back
-  // where they count more than it grew by. Called before a render of a
-  // world, where the allocator's figures are cheap beside the render.
+  // where they count more than it grew by; past it, caches are dropped,
+  // the least value first. Called before a render of a world, where the
+  // allocator's figures are cheap beside the render.
   static void heedHeap();
   // Whether no cache may be made now.
   static SbBool isFull() { return bytesHeld >= bytesAllowed; }
@@ -86,11 +87,9 @@ class SoGLRenderCache : public SoCache {
   // What the world holds besides its render caches, counted in what they
   // hold (getBytesHeld) and never dropped for room: its separators' boxes
   // and lists of caches, the lists kept for its shapes (their owners let
-  // them go, or keep none, where there is no room).
-  static void holdBesides(size_t bytes) {
-    bytesHeld += bytes;
-    bytesBesides += bytes;
-  }
+  // them go, or keep none, where there is no room). Past the allowance,
+  // caches are dropped for them, the least value first.
+  static void holdBesides(size_t bytes);
   static void releaseBesides(size_t bytes) {
     bytesHeld -= bytes;
     bytesBesides -= bytes;
@@ -137,6 +136,9 @@ class SoGLRenderCache : public SoCache {
   SbBool chargeReplay(SoState *state);
   void release();
   void drop(SoState *state);
+  // Drops caches, the least value first, until they hold no more than
+  // they may (or none is left).
+  static void shed();
   static size_t bytesHeld, bytesAllowed, bytesBesides;
   // The allowance as set, and the heap and what was held then.
   static size_t allowedAsSet, heapAtSet, heldAtSet;
