@@ -2,17 +2,14 @@
 
 #include <GL/gl.h>
 
-#include <malloc.h>
-
 #include <cstdint>
 
 #include "SoCacheElement.h"
 #include "SoElement.h"
 #include "SoGLCacheList.h"
 #include "SoGLCacheContextElement.h"
+#include "SoReadBudget.h"
 #include "SoState.h"
-
-extern "C" size_t __sanitizer_get_current_allocated_bytes() __attribute__((weak));
 
 namespace {
 void *indexToPointer(int i) { return reinterpret_cast<void *>(static_cast<intptr_t>(i)); }
@@ -42,13 +39,6 @@ constexpr size_t kBlockOverhead = 16;
 constexpr size_t kElementCopyBytes = 96;
 constexpr size_t kListOverhead = 96;
 constexpr size_t kListFactor = 4;
-
-// The bytes the heap holds, as the allocator in use counts them.
-size_t heapInUse() {
-  if (__sanitizer_get_current_allocated_bytes != nullptr) return __sanitizer_get_current_allocated_bytes();
-  const struct mallinfo2 info = mallinfo2();
-  return info.uordblks + info.hblkhd;
-}
 
 // The bytes of the list being compiled.
 size_t openListBytes() {
@@ -179,13 +169,13 @@ SbBool SoGLRenderCache::makeRoom(size_t more, SoState *state) {
 
 void SoGLRenderCache::setBytesAllowed(size_t bytes) {
   bytesAllowed = allowedAsSet = bytes;
-  heapAtSet = bytes == SIZE_MAX ? 0 : heapInUse();
+  heapAtSet = bytes == SIZE_MAX ? 0 : SoReadBudget::heapInUse();
   heldAtSet = bytesHeld;
 }
 
 void SoGLRenderCache::heedHeap() {
   if (allowedAsSet == SIZE_MAX) return;
-  const size_t heap = heapInUse();
+  const size_t heap = SoReadBudget::heapInUse();
   const size_t grew = heap > heapAtSet ? heap - heapAtSet : 0;
   const size_t counted = bytesHeld > heldAtSet ? bytesHeld - heldAtSet : 0;
   const size_t uncounted = grew > counted ? grew - counted : 0;
