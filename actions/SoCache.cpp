@@ -36,7 +36,11 @@ void SoCache::addElement(const SoElement *elt) {
   if (elt == nullptr || elt->getDepth() >= depth) return;
   int index = elt->getStackIndex();
   if (index < 0 || index >= numFlags || isStackRecorded(index)) return;
-  SoElement *copy = elt->copyMatchInfo();
+  SoElement *copy;
+  {
+    SoElement::FromHeap kept;
+    copy = elt->copyMatchInfo();
+  }
   if (copy == nullptr) return;
   copy->setDepth(elt->getDepth());
   markStackRecorded(index);

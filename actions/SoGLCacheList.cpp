@@ -7,6 +7,15 @@
 #include "SoGLRenderCache.h"
 #include "SoState.h"
 
+namespace {
+// What a separator's list of caches takes (with its blocks) once its
+// entries are made: a world of many separators holds many, counted with
+// its render caches.
+size_t heldFor(int maxCaches) {
+  return sizeof(SoGLCacheList) + 16 + size_t(maxCaches > 0 ? maxCaches : 0) * (3 * sizeof(void *) + 16);
+}
+}  // namespace
+
 SoGLCacheList::SoGLCacheList(int numCaches)
     : mru(nullptr),
       maxCaches(numCaches),
@@ -15,9 +24,12 @@ SoGLCacheList::SoGLCacheList(int numCaches)
       threshold(1),
       numUsed(0),
       invalidElement(nullptr),
-      savedInvalid(FALSE) {}
+      savedInvalid(FALSE) {
+  SoGLRenderCache::holdBesides(heldFor(maxCaches));
+}
 
 SoGLCacheList::~SoGLCacheList() {
+  SoGLRenderCache::releaseBesides(heldFor(maxCaches));
   if (mru != nullptr) {
     mru->prev->next = nullptr;  // open the circle
     for (Entry *e = mru; e != nullptr;) {

@@ -8,6 +8,7 @@
 #include "SoElement.h"
 #include "SoGLCacheList.h"
 #include "SoGLCacheContextElement.h"
+#include "SoReadBudget.h"
 #include "SoState.h"
 
 namespace {
@@ -18,6 +19,10 @@ int pointerToIndex(const void *p) { return static_cast<int>(reinterpret_cast<int
 int SoGLRenderCache::maxListBytes = 64 << 20;
 size_t SoGLRenderCache::bytesHeld = 0;
 size_t SoGLRenderCache::bytesAllowed = SIZE_MAX;
+size_t SoGLRenderCache::bytesBesides = 0;
+size_t SoGLRenderCache::allowedAsSet = SIZE_MAX;
+size_t SoGLRenderCache::heapAtSet = 0;
+size_t SoGLRenderCache::heldAtSet = 0;
 int SoGLRenderCache::valueOfNew = SoGLRenderCache::MAX_VALUE;
 size_t SoGLRenderCache::heldByValue[MAX_VALUE + 1] = {};
 SoGLRenderCache *SoGLRenderCache::firstHeld[MAX_VALUE + 1] = {};
@@ -162,6 +167,42 @@ SbBool SoGLRenderCache::makeRoom(size_t more, SoState *state) {
   return TRUE;
 }
 
+void SoGLRenderCache::setBytesAllowed(size_t bytes) {
+  bytesAllowed = allowedAsSet = bytes;
+  heapAtSet = bytes == SIZE_MAX ? 0 : SoReadBudget::heapInUse();
+  heldAtSet = bytesHeld;
+}
+
+void SoGLRenderCache::heedHeap() {
+  if (allowedAsSet == SIZE_MAX) return;
+  const size_t heap = SoReadBudget::heapInUse();
+  const size_t grew = heap > heapAtSet ? heap - heapAtSet : 0;
+  const size_t counted = bytesHeld > heldAtSet ? bytesHeld - heldAtSet : 0;
+  const size_t uncounted = grew > counted ? grew - counted : 0;
+  bytesAllowed = allowedAsSet - (uncounted < allowedAsSet ? uncounted : allowedAsSet);
+  // Past it (the heap grew): caches go before the render (their lists
+  // freed as it starts).
+  shed();
+}
+
+void SoGLRenderCache::holdBesides(size_t bytes) {
+  bytesHeld += bytes;
+  bytesBesides += bytes;
+  // (Lists dropped outside their context's render are freed at its next.)
+  shed();
+}
+
+void SoGLRenderCache::shed() {
+  while (bytesHeld > bytesAllowed) {
+    int lowest = 0;
+    while (lowest <= MAX_VALUE && firstHeld[lowest] == nullptr) lowest++;
+    if (lowest > MAX_VALUE) return;
+    firstHeld[lowest]->drop(nullptr);
+  }
+}
+
+size_t SoGLRenderCache::listBytesOnceRun(size_t records) { return kListOverhead + kListFactor * records; }
+
 size_t SoGLRenderCache::getBytesHeld(int v) { return v >= 0 && v <= MAX_VALUE ? heldByValue[v] : 0; }
 
 namespace {
@@ -202,7 +243,9 @@ void SoGLRenderCache::dropOpenCache(SoState *state) {
 }
 
 SbBool SoGLRenderCache::chargeReplay(SoState *state) {
-  if (replayBytes == 0) return TRUE;
+  // (Past the allowance already, as what is held besides the caches grew
+  // after they were made, a cache met gives way as one whose first run
+  // finds no room does.)
   if (bytesHeld + replayBytes > bytesAllowed) {
     // Kept while caches of less value make room (it may go with them).
     ref();

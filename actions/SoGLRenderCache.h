@@ -51,15 +51,23 @@ class SoGLRenderCache : public SoCache {
 
   // The bytes the render caches hold together (their display lists'
   // records, about what each list's replay adds once it has run, and about
-  // what each cache takes besides), and the most they may hold (none set:
-  // no bound). A cache that would take them past it is not made: none is
-  // opened once they are there, one whose recording would pass it is
-  // dropped as one past maxListBytes is, and one whose first run would
-  // pass it is dropped before it runs. (A list compiled but never run is
-  // charged its records only.)
+  // what each cache takes besides) with what is held besides them
+  // (holdBesides), and the most they may hold (none set: no bound). A cache that would take them past it is not made:
+  // none is opened once they are there, one whose recording would pass it is dropped as one past maxListBytes is, and
+  // one whose first run would pass it is dropped before it runs. (A list compiled but never run is charged its records
+  // only.)
   static size_t getBytesHeld() { return bytesHeld; }
-  static void setBytesAllowed(size_t bytes) { bytesAllowed = bytes; }
+  static void setBytesAllowed(size_t bytes);
   static size_t getBytesAllowed() { return bytesAllowed; }
+  // The allowance as set (heedHeap lowers it from there).
+  static size_t getBytesAllowedAsSet() { return allowedAsSet; }
+  // Lowers what the caches may hold now by what the heap grew by, since
+  // the allowance was set, beyond what they count (what is held for them
+  // and not counted, estimates short of the real figures), or puts it back
+  // where they count more than it grew by; past it, caches are dropped,
+  // the least value first. Called before a render of a world, where the
+  // allocator's figures are cheap beside the render.
+  static void heedHeap();
   // Whether no cache may be made now.
   static SbBool isFull() { return bytesHeld >= bytesAllowed; }
   // The value of the caches made from now on (0 the least, up to
@@ -76,6 +84,20 @@ class SoGLRenderCache : public SoCache {
   static SbBool makeRoom(size_t bytes, SoState *state);
   // The bytes held by the caches of each value (for tests).
   static size_t getBytesHeld(int value);
+  // What the world holds besides its render caches, counted in what they
+  // hold (getBytesHeld) and never dropped for room: its separators' boxes
+  // and lists of caches, the lists kept for its shapes (their owners let
+  // them go, or keep none, where there is no room). Past the allowance,
+  // caches are dropped for them, the least value first.
+  static void holdBesides(size_t bytes);
+  static void releaseBesides(size_t bytes) {
+    bytesHeld -= bytes;
+    bytesBesides -= bytes;
+  }
+  static size_t getBytesBesides() { return bytesBesides; }
+  // About what the GL holds for a list of records bytes once it has run:
+  // the records, and what its first replay adds for the runs it draws.
+  static size_t listBytesOnceRun(size_t records);
 
  protected:
   void destroy(SoState *state) override;
@@ -109,11 +131,17 @@ class SoGLRenderCache : public SoCache {
   SoGLRenderCache *prevHeld = nullptr, *nextHeld = nullptr;
   void hold(size_t listBytes);
   // Charges replayBytes before the first run, making room for it; FALSE
-  // (the cache dropped) where there is none.
+  // (the cache dropped) where there is none, or where the caches hold more
+  // than they may.
   SbBool chargeReplay(SoState *state);
   void release();
   void drop(SoState *state);
-  static size_t bytesHeld, bytesAllowed;
+  // Drops caches, the least value first, until they hold no more than
+  // they may (or none is left).
+  static void shed();
+  static size_t bytesHeld, bytesAllowed, bytesBesides;
+  // The allowance as set, and the heap and what was held then.
+  static size_t allowedAsSet, heapAtSet, heldAtSet;
   static int valueOfNew;
   static size_t heldByValue[MAX_VALUE + 1];
   static SoGLRenderCache *firstHeld[MAX_VALUE + 1], *lastHeld[MAX_VALUE + 1];

@@ -11,17 +11,11 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes() __attribute__((weak)
 
 SoReadBudget *SoReadBudget::current = nullptr;
 
-namespace {
-
-// The bytes the heap holds, as the allocator in use counts them (blocks
-// of its arenas and those it maps on their own).
-size_t heapInUse() {
+size_t SoReadBudget::heapInUse() {
   if (__sanitizer_get_current_allocated_bytes != nullptr) return __sanitizer_get_current_allocated_bytes();
   const struct mallinfo2 info = mallinfo2();
   return info.uordblks + info.hblkhd;
 }
-
-}  // namespace
 
 SoReadBudget::SoReadBudget(size_t most) : allowance(most), outer(current) { current = this; }
 

@@ -42,6 +42,9 @@ class SoReadBudget {
   // Charges the budget in place, if any; FALSE (and the read stops) when
   // that passes its allowance or the read has already stopped.
   static SbBool charge(size_t bytes);
+  // The bytes the heap holds, as the allocator in use counts them (blocks
+  // of its arenas and those it maps on their own).
+  static size_t heapInUse();
   // Gives back what was charged for memory a read has let go again.
   static void refund(size_t bytes);
   // Charges the budget in place for an object just made by a read.

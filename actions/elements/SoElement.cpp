@@ -348,7 +348,14 @@ BlockHeader *carveBlock(size_t bytes) {
 }
 }  // namespace
 
+int SoElement::fromHeap = 0;
+
+SoElement::FromHeap::FromHeap() { fromHeap++; }
+
+SoElement::FromHeap::~FromHeap() { fromHeap--; }
+
 void *SoElement::operator new(size_t size, SoType type) {
+  if (fromHeap > 0) return operator new(size);
   int list = static_cast<unsigned short>(type.getData());
   if (list >= numFreeLists) growFreeLists(list);
   BlockHeader *block = freeLists[list];

@@ -71,6 +71,18 @@ class SoElement {
   // Instances of a registered class recycle their memory through the
   // class's free list; plain new and delete use the heap.
   static void *operator new(size_t size, SoType type);
+  // While one is in place, instances of registered classes come from the
+  // heap too: the copies caches keep (for as long as they live, a world
+  // may hold hundreds of thousands of them, of many classes) go back to
+  // the heap with them, where the free lists, which never shrink, would
+  // keep the most each class ever had.
+  class FromHeap {
+   public:
+    FromHeap();
+    ~FromHeap();
+    FromHeap(const FromHeap &) = delete;
+    FromHeap &operator=(const FromHeap &) = delete;
+  };
   static void *operator new(size_t size);
   static void operator delete(void *ptr);
   static void operator delete(void *ptr, SoType) { operator delete(ptr); }
@@ -98,6 +110,9 @@ class SoElement {
 
  private:
   friend class SoState;
+
+  // FromHeap scopes in place.
+  static int fromHeap;
 
   // By class number: whether the state keeps popped instances of the class
   // for later pushes, and the instances kept (linked through their state

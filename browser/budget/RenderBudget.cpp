@@ -118,6 +118,8 @@ DetailNodes &detailNodes() {
 }  // namespace
 
 void RenderBudget::start() {
+  // What the heap holds for the world's caches uncounted leaves them less.
+  SoGLRenderCache::heedHeap();
   startedAt = processorClock();
   lastStep = coarseStep();
   sliceStartedAt = lastStep;

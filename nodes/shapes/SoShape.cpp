@@ -19,6 +19,7 @@
 #include "SoDrawStyleElement.h"
 #include "SoFaceDetail.h"
 #include "SoGLRenderAction.h"
+#include "SoGLRenderCache.h"
 #include "SoGLTextureEnabledElement.h"
 #include "SoGetBoundingBoxAction.h"
 #include "SoLightModelElement.h"
@@ -257,37 +258,58 @@ struct KeptKeyHash {
 // thread at a time), and about how many vertices they hold. Past the bound
 // they are all let go and kept afresh as shapes are drawn: the lists that
 // render caches compiled hold copies of what they called, not the kept
-// lists themselves.
+// lists themselves. What they hold counts with the world's render caches:
+// a list is kept only where those have room for it (caches of less value
+// than those made now make room), and its shape is drawn directly where
+// there is none.
 class KeptLists {
  public:
   ~KeptLists() { clear(); }
   // The list kept for key, made by make where there is none yet; null
   // where none could be kept.
-  const GLkeptListKRV *find(const SoShape::KeptKey &key, size_t vertices, void (*make)(void *), void *closure) {
+  const GLkeptListKRV *find(SoState *state, const SoShape::KeptKey &key, size_t vertices, void (*make)(void *),
+                            void *closure) {
     auto found = lists.find(key);
-    if (found != lists.end()) return found->second;
+    if (found != lists.end()) return found->second.list;
     if (vertices > kMaxVertices) return nullptr;
     if (held + vertices > kMaxVertices) clear();
+    if (!SoGLRenderCache::makeRoom(SoGLRenderCache::listBytesOnceRun(vertices * kRecordBytesPerVertex), state))
+      return nullptr;
     if (!glNewKeptListKRV()) return nullptr;
     make(closure);
+    GLint records = 0;
+    glGetIntegerv(GL_LIST_SIZE_KRV, &records);
     GLkeptListKRV *list = glEndKeptListKRV();
     // (A shape that could not be kept is not tried again.)
-    lists.emplace(key, list);
+    const size_t bytes = SoGLRenderCache::listBytesOnceRun(records > 0 ? size_t(records) : 0) + kEntryBytes;
+    lists.emplace(key, Kept{list, bytes});
+    SoGLRenderCache::holdBesides(bytes);
     held += vertices;
+    heldBytes += bytes;
     return list;
   }
 
  private:
   static constexpr size_t kMaxVertices = size_t(1) << 19;
+  // About the records of a vertex with its normal, and what an entry of
+  // the table takes besides its list.
+  static constexpr size_t kRecordBytesPerVertex = 32;
+  static constexpr size_t kEntryBytes = 96;
+  struct Kept {
+    GLkeptListKRV *list;
+    size_t bytes;
+  };
 
  public:
   void clear() {
-    for (auto &entry : lists) glDeleteKeptListKRV(entry.second);
+    for (auto &entry : lists) glDeleteKeptListKRV(entry.second.list);
     lists.clear();
+    SoGLRenderCache::releaseBesides(heldBytes);
     held = 0;
+    heldBytes = 0;
   }
-  std::unordered_map<SoShape::KeptKey, GLkeptListKRV *, KeptKeyHash> lists;
-  size_t held = 0;
+  std::unordered_map<SoShape::KeptKey, Kept, KeptKeyHash> lists;
+  size_t held = 0, heldBytes = 0;
 };
 
 KeptLists &keptLists() {
@@ -299,8 +321,8 @@ KeptLists &keptLists() {
 
 void SoShape::letGoOfKeptLists() { keptLists().clear(); }
 
-SbBool SoShape::drawKept(const KeptKey &key, size_t vertices, void (*make)(void *), void *closure) {
-  const GLkeptListKRV *list = keptLists().find(key, vertices, make, closure);
+SbBool SoShape::drawKept(SoState *state, const KeptKey &key, size_t vertices, void (*make)(void *), void *closure) {
+  const GLkeptListKRV *list = keptLists().find(state, key, vertices, make, closure);
   if (list == nullptr) return FALSE;
   glCallKeptListKRV(list);
   return TRUE;
@@ -322,7 +344,7 @@ void SoShape::drawRingsKept(SoAction *action, StripEmitter &out, unsigned int ki
     void (*emit)(SoShape *, SoAction *, StripEmitter &);
   } make{this, action, out, emitPlain};
   if (!drawKept(
-          key, size_t(sides + 2) * size_t(sections) * corners,
+          action->getState(), key, size_t(sides + 2) * size_t(sections) * corners,
           [](void *m) {
             Make &made = *static_cast<Make *>(m);
             made.emit(made.shape, made.action, made.out);

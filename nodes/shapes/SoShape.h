@@ -103,8 +103,10 @@ class SoShape : public SoNode {
   // after it draw that list, whose vertices GL keeps packed and transforms
   // each once. FALSE where no list could be kept: the caller then sends its
   // commands itself. `vertices`: about how many vertices make sends (the
-  // lists kept are bounded by their vertices).
-  static SbBool drawKept(const KeptKey &key, size_t vertices, void (*make)(void *closure), void *closure);
+  // lists kept are bounded by their vertices, and counted with the render
+  // caches of state's world).
+  static SbBool drawKept(SoState *state, const KeptKey &key, size_t vertices, void (*make)(void *closure),
+                         void *closure);
   // A float's bits, for a key.
   static unsigned int keyBits(float f);
 

@@ -176,7 +176,7 @@ void SoSphere::GLRender(SoGLRenderAction *action) {
     StripEmitter &out;
   } make{this, sphere, out};
   if (!drawKept(
-          key, sphere.vertices.size(),
+          state, key, sphere.vertices.size(),
           [](void *m) {
             Make &made = *static_cast<Make *>(m);
             made.node->emit(made.sphere, made.out);

@@ -88,6 +88,9 @@ std::vector<int> leavesDrawn(SoGLRenderAction &render, SoNode *node, int count, 
 
 // The projection and model-view matrices set to the identity: a vertex's
 // x and y are where it lands in the window (-1 to 1).
+// What the render caches hold, without what is held besides them.
+size_t cachesHeld() { return SoGLRenderCache::getBytesHeld() - SoGLRenderCache::getBytesBesides(); }
+
 void identityMatrices() {
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
@@ -324,18 +327,20 @@ TEST_F(RenderTest, RenderCachesStayWithinWhatTheyMayHold) {
   int leafRenders = 0;
   auto renders = [&](SoNode *node, int count) { return leavesDrawn(render, node, count, leafRenders); };
   const size_t heldBefore = SoGLRenderCache::getBytesHeld();
+  const size_t cachesBefore = cachesHeld();
   CachingGroup *a = cachingColumn(-0.9f, leafRenders), *b = cachingColumn(0.1f, leafRenders);
 
-  // Nothing may be held: no cache is made, every render draws it all.
+  // Nothing may be held: no cache is made, every render draws it all (what
+  // is held besides the caches, the groups' lists of caches, grows).
   SoGLRenderCache::setBytesAllowed(heldBefore);
   EXPECT_EQ(renders(a, 4), (std::vector<int>{1, 1, 1, 1}));
-  EXPECT_EQ(SoGLRenderCache::getBytesHeld(), heldBefore);
+  EXPECT_EQ(cachesHeld(), cachesBefore);
 
   // Room for one: a's cache, made at the lowest value, gives way to b's.
   SoGLRenderCache::setBytesAllowed(SIZE_MAX);
   SoGLRenderCache::setValueOfNew(0);
   EXPECT_EQ(renders(a, 3).back(), 0) << "served from its cache";
-  const size_t one = SoGLRenderCache::getBytesHeld() - heldBefore;
+  const size_t one = cachesHeld() - cachesBefore;
   ASSERT_GT(one, 0u);
   EXPECT_EQ(SoGLRenderCache::getBytesHeld(0), one);
   SoGLRenderCache::setBytesAllowed(heldBefore + one + one / 2);
@@ -377,7 +382,7 @@ TEST_F(RenderTest, AListIsChargedItsReplayWhenItFirstRuns) {
   SoGLRenderAction render(SbViewportRegion(64, 64));
   int leafRenders = 0;
   auto renders = [&](SoNode *node, int count) { return leavesDrawn(render, node, count, leafRenders); };
-  const size_t heldBefore = SoGLRenderCache::getBytesHeld();
+  const size_t heldBefore = SoGLRenderCache::getBytesHeld(), cachesBefore = cachesHeld();
   SoGLRenderCache::setBytesAllowed(SIZE_MAX);
   SoGLRenderCache::setValueOfNew(SoGLRenderCache::MAX_VALUE);
 
@@ -397,7 +402,7 @@ TEST_F(RenderTest, AListIsChargedItsReplayWhenItFirstRuns) {
   EXPECT_EQ(SoGLRenderCache::getBytesHeld(), heldBefore + compiled);
   EXPECT_EQ(renders(b, 1), (std::vector<int>{1})) << "dropped before its first run, drawn node by node";
   EXPECT_TRUE(drawnAt(35));
-  EXPECT_EQ(SoGLRenderCache::getBytesHeld(), heldBefore);
+  EXPECT_EQ(cachesHeld(), cachesBefore);
   EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
   b->unref();
   SoGLRenderCache::setBytesAllowed(SIZE_MAX);

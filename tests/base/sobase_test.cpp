@@ -310,6 +310,47 @@ TEST_F(SoBaseTest, AuditorListsOfAnyLength) {
   EXPECT_EQ(l.getLength(), 1);
 }
 
+// A single pair is held in the list's one word where its auditor's address
+// leaves room for the type: every type, at every alignment, reads back as
+// given, alone and as the list grows past one pair and shrinks again; and
+// the list stays one word, as millions of fields and nodes hold one.
+TEST_F(SoBaseTest, AuditorListHoldsAnyPairInOneWord) {
+  static_assert(sizeof(SoAuditorList) == sizeof(void *), "a field's and an object's list is one word");
+  alignas(16) char bytes[32];
+  const SoNotRec::Type types[] = {SoNotRec::CONTAINER, SoNotRec::PARENT, SoNotRec::SENSOR, SoNotRec::FIELD,
+                                  SoNotRec::ENGINE};
+  for (int offset = 0; offset < 8; offset++) {
+    for (SoNotRec::Type type : types) {
+      SCOPED_TRACE(testing::Message() << "offset " << offset << " type " << int(type));
+      void *first = bytes + offset, *second = bytes + 16;
+      SoAuditorList l;
+      l.append(first, type);
+      ASSERT_EQ(l.getLength(), 1);
+      EXPECT_EQ(l.getObject(0), first);
+      EXPECT_EQ(l.getType(0), type);
+      EXPECT_EQ(l.getObject(1), nullptr);
+      EXPECT_EQ(l.find(first, type), 0);
+      EXPECT_EQ(l.find(first, type == SoNotRec::ENGINE ? SoNotRec::FIELD : SoNotRec::ENGINE), -1);
+      l.insert(0, second, SoNotRec::SENSOR);
+      ASSERT_EQ(l.getLength(), 2);
+      EXPECT_EQ(l.getObject(0), second);
+      EXPECT_EQ(l.getObject(1), first);
+      EXPECT_EQ(l.getType(1), type);
+      l.remove(0);
+      EXPECT_EQ(l.getObject(0), first);
+      EXPECT_EQ(l.getType(0), type);
+      l.set(0, second, type);
+      EXPECT_EQ(l.getObject(0), second);
+      l.remove(0);
+      EXPECT_EQ(l.getLength(), 0);
+      l.set(0, first, type);
+      EXPECT_EQ(l.getLength(), 1);
+      EXPECT_EQ(l.getObject(0), first);
+      EXPECT_EQ(l.getType(0), type);
+    }
+  }
+}
+
 // A node shared by many groups is their auditor's list: when the groups go
 // (last first, as a group's children do, or first first) and when a group
 // holding it many times is emptied, every one of their pairs leaves it and

@@ -46,16 +46,16 @@ void loadAndRest(const std::string &path) {
 // A ball-and-stick protein of 30 000 atoms and 12 000 bonds (about 6 MB,
 // each shape in a separator of its own, as molecule viewers write them),
 // its world held to a memory budget of 96 MB: reading it takes most of
-// it, its render caches have what is left. Drawn at rest, and after two
-// motions (whose frames make caches of their lower details), the caches
-// hold no more than that, and the heap no more than the small world
-// before it, the budget and what the budget does not count (the lists
-// kept for the shapes, what the GL adds to a list as it replays it, the
-// buffers that keep their largest size): 80 MB at most. The small world
-// again: the heap is back near what it was with it, the graph, the
-// render caches' lists and the lists kept for the shapes all gone (the
-// graph alone holds most of the budget). What stays, 5 to 42 MB, varies with the
-// frames a busy machine drew: buffers at their largest size.
+// it, its render caches (with its boxes, its separators' lists of caches
+// and the lists kept for its shapes) have what is left. Drawn at rest, and
+// after two motions (whose frames make caches of their lower details),
+// the caches hold no more than that, and the heap no more than the small
+// world before it and the budget, with 48 MB for what the budget does not
+// count and for the room a list being compiled takes beyond its records
+// (measured: 75 to 87 MB over the small world, once 133). The small world again:
+// the heap is back within 16 MB of what it was with it, the graph, the
+// render caches' lists, the copies of elements they kept and the lists
+// kept for the shapes all gone (measured: back to it).
 TEST(WorldMemory, ABigWorldStaysWithinItsBudgetAndGivesItsMemoryBack) {
   VrmlViewer *w = glimmora_test::setUpMainWindow();
   w->setWalkViewer(TRUE);
@@ -73,24 +73,25 @@ TEST(WorldMemory, ABigWorldStaysWithinItsBudgetAndGivesItsMemoryBack) {
 
   loadAndRest(big);
   ASSERT_NE(w->getScene(), nullptr) << "the protein is shown";
-  const size_t allowed = SoGLRenderCache::getBytesAllowed();
+  const size_t allowed = SoGLRenderCache::getBytesAllowedAsSet();
+  EXPECT_LE(SoGLRenderCache::getBytesAllowed(), allowed);
   EXPECT_LT(allowed, 96 * kMB);
   EXPECT_LE(SoGLRenderCache::getBytesHeld(), allowed);
   EXPECT_GT(SoGLRenderCache::getBytesHeld(), 0u) << "some of its parts are cached";
   const size_t atRest = heapInUse();
-  EXPECT_LE(atRest, before + (96 + 80) * kMB) << (atRest - before) / kMB << " MB more than the small world";
+  EXPECT_LE(atRest, before + (96 + 48) * kMB) << (atRest - before) / kMB << " MB more than the small world";
   for (int i = 0; i < 2; i++) {
     glimmora_test::startKeyboardMotion(win);
     glimmora_test::endKeyboardMotion();
     ASSERT_TRUE(pumpUntilIdle(60));
     EXPECT_LE(SoGLRenderCache::getBytesHeld(), allowed);
     const size_t moved = heapInUse();
-    EXPECT_LE(moved, before + (96 + 80) * kMB) << (moved - before) / kMB << " MB more than the small world";
+    EXPECT_LE(moved, before + (96 + 48) * kMB) << (moved - before) / kMB << " MB more than the small world";
   }
 
   loadAndRest(small);
   const size_t after = heapInUse();
-  EXPECT_LE(after, before + 64 * kMB) << (after - before) / kMB << " MB more than the small world before; caches "
+  EXPECT_LE(after, before + 16 * kMB) << (after - before) / kMB << " MB more than the small world before; caches "
                                       << SoGLRenderCache::getBytesHeld() << ", lists waiting "
                                       << SoGLCacheContextElement::getNumWaiting();
   session.limits = limits;

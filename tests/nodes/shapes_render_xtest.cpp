@@ -24,6 +24,7 @@
 #include "SoLineSet.h"
 #include "SoQuadMesh.h"
 #include "SoTriangleStripSet.h"
+#include "SoGLRenderCache.h"
 #include "SoShapeHintsElement.h"
 #include "SoMaterialBindingElement.h"
 #include "SoModelMatrixElement.h"
@@ -230,6 +231,37 @@ TEST_F(ShapeRenderTest, KeptSpheresDrawAtTheirOwnSize) {
                   bigAgain));
   EXPECT_EQ(pixel(w, 64, 50), grey);
   EXPECT_EQ(pixel(w, 72, 72), black);
+}
+
+// The lists kept for shapes count with the render caches against what
+// those may hold: a sphere kept where there is room adds about what its
+// list holds, one drawn where there is none keeps no list and looks the
+// same; letting go of the kept lists gives their bytes back.
+TEST_F(ShapeRenderTest, KeptListsCountWithTheRenderCaches) {
+  GLTestWindow w(100, 100);
+  ASSERT_TRUE(w.ok());
+  SoShape::letGoOfKeptLists();
+  const size_t allowed = SoGLRenderCache::getBytesAllowed();
+  SoNode *kept = read("Sphere { radius 0.375 }");
+  SoNode *unkept = read("Sphere { radius 0.375 }");
+  ASSERT_NE(kept, nullptr);
+  ASSERT_NE(unkept, nullptr);
+  const size_t before = SoGLRenderCache::getBytesBesides();
+  render(w, kept);
+  const std::vector<unsigned long> keptPixels = windowPixels(w);
+  EXPECT_EQ(pixel(w, 50, 50), grey);
+  const size_t one = SoGLRenderCache::getBytesBesides() - before;
+  EXPECT_GT(one, size_t(4000)) << "its list's records, at least one vertex in four drawn";
+  SoShape::letGoOfKeptLists();
+  EXPECT_EQ(SoGLRenderCache::getBytesBesides(), before);
+
+  // No room: drawn without a list, the same.
+  SoGLRenderCache::setBytesAllowed(SoGLRenderCache::getBytesHeld() + one / 2);
+  render(w, unkept);
+  EXPECT_EQ(SoGLRenderCache::getBytesBesides(), before) << "no list kept";
+  EXPECT_TRUE(windowPixels(w) == keptPixels);
+  SoGLRenderCache::setBytesAllowed(allowed);
+  SoShape::letGoOfKeptLists();
 }
 
 TEST_F(ShapeRenderTest, FaceSetsDrawPerFaceColoursOnEveryPath) {
