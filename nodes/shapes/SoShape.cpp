@@ -270,7 +270,7 @@ class KeptLists {
   const GLkeptListKRV *find(SoState *state, const SoShape::KeptKey &key, size_t vertices, void (*make)(void *),
                             void *closure) {
     auto found = lists.find(key);
-    if (found != lists.end()) return found->second.list;
+    if (found != lists.end()) return found->second;
     if (vertices > kMaxVertices) return nullptr;
     if (held + vertices > kMaxVertices) clear();
     if (!SoGLRenderCache::makeRoom(SoGLRenderCache::listBytesOnceRun(vertices * kRecordBytesPerVertex), state))
@@ -282,7 +282,7 @@ class KeptLists {
     GLkeptListKRV *list = glEndKeptListKRV();
     // (A shape that could not be kept is not tried again.)
     const size_t bytes = SoGLRenderCache::listBytesOnceRun(records > 0 ? size_t(records) : 0) + kEntryBytes;
-    lists.emplace(key, Kept{list, bytes});
+    lists.emplace(key, list);
     SoGLRenderCache::holdBesides(bytes);
     held += vertices;
     heldBytes += bytes;
@@ -295,20 +295,16 @@ class KeptLists {
   // the table takes besides its list.
   static constexpr size_t kRecordBytesPerVertex = 32;
   static constexpr size_t kEntryBytes = 96;
-  struct Kept {
-    GLkeptListKRV *list;
-    size_t bytes;
-  };
 
  public:
   void clear() {
-    for (auto &entry : lists) glDeleteKeptListKRV(entry.second.list);
+    for (auto &entry : lists) glDeleteKeptListKRV(entry.second);
     lists.clear();
     SoGLRenderCache::releaseBesides(heldBytes);
     held = 0;
     heldBytes = 0;
   }
-  std::unordered_map<SoShape::KeptKey, Kept, KeptKeyHash> lists;
+  std::unordered_map<SoShape::KeptKey, GLkeptListKRV *, KeptKeyHash> lists;
   size_t held = 0, heldBytes = 0;
 };
 
