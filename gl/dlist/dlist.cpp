@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
+#include <new>
 
 extern "C" {
 
@@ -79,11 +81,7 @@ void __glFreeListState(__glRenderContext *gc)
         }
         __glFree(gc, s->hashBuckets);
     }
-    for (__glNameRange *r = s->ranges; r;) {
-        __glNameRange *next = r->next;
-        __glFree(gc, r);
-        r = next;
-    }
+    delete s->ranges;
     __glFree(gc, s);
 }
 
@@ -110,61 +108,78 @@ void __glInitListState(__glRenderContext *gc)
 // ---------------------------------------------------------------------------
 // Reserved names.
 
-static __glNameRange *newRange(__glRenderContext *gc, GLuint first, GLuint count, __glNameRange *next)
+typedef __glNameRanges::iterator NameRun;
+
+static inline uint64_t rangeEnd(NameRun r)
 {
-    auto *r = static_cast<__glNameRange *>(__glMalloc(gc, sizeof(__glNameRange)));
-    if (r) {
-        *r = __glNameRange{next, first, count};
-    }
-    return r;
+    return uint64_t(r->first) + r->second;
 }
 
-static inline uint64_t rangeEnd(const __glNameRange *r)
+// The runs of the store, made where there are none yet (null where they
+// cannot be).
+static __glNameRanges *namesOf(__glListSharedState *s)
 {
-    return uint64_t(r->first) + r->count;
+    if (!s->ranges) {
+        s->ranges = new (std::nothrow) __glNameRanges;
+    }
+    return s->ranges;
+}
+
+// A new run {first, count}; whether it could be made (a run that cannot be
+// is not reserved, as where memory runs out elsewhere).
+static bool addRun(__glNameRanges &runs, GLuint first, GLuint count)
+{
+    try {
+        runs.emplace_hint(runs.lower_bound(first), first, count);
+        return true;
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
+}
+
+// The run holding name or the last one before it, or end() where none
+// starts at or before it.
+static NameRun runAtOrBefore(__glNameRanges &runs, GLuint name)
+{
+    NameRun r = runs.upper_bound(name);
+    return r == runs.begin() ? runs.end() : std::prev(r);
+}
+
+// Joins run r with the next one where they now touch.
+static void joinNext(__glNameRanges &runs, NameRun r)
+{
+    NameRun next = std::next(r);
+    if (next != runs.end() && rangeEnd(r) == next->first) {
+        r->second += next->second;
+        runs.erase(next);
+    }
 }
 
 void __glMarkListUsed(__glRenderContext *gc, GLuint name)
 {
     __glListSharedState *s = gc->lists.shared;
-    if (!s) {
+    __glNameRanges *runs = s ? namesOf(s) : nullptr;
+    if (!runs) {
         return;
     }
-    if (!s->ranges) {
-        s->ranges = newRange(gc, name, 1, nullptr);
+    NameRun r = runAtOrBefore(*runs, name);
+    if (r != runs->end() && name < rangeEnd(r)) {
         return;
     }
-    if (uint64_t(name) + 1 < s->ranges->first) {
-        if (__glNameRange *r = newRange(gc, name, 1, s->ranges)) {
-            s->ranges = r;
-        }
+    if (r != runs->end() && name == rangeEnd(r)) {
+        r->second++;
+        joinNext(*runs, r);
         return;
     }
-    __glNameRange *r = s->ranges;
-    while (!(name <= rangeEnd(r) || !r->next || name < r->next->first)) {
-        r = r->next;
-    }
-    if (name >= r->first && name < rangeEnd(r)) {
+    NameRun next = r == runs->end() ? runs->begin() : std::next(r);
+    if (next != runs->end() && uint64_t(name) + 1 == next->first) {
+        // Grown downwards: the run is kept under its new first name.
+        const GLuint count = next->second + 1;
+        runs->erase(next);
+        addRun(*runs, name, count);
         return;
     }
-    if (uint64_t(name) + 1 == r->first) {
-        r->first--;
-        r->count++;
-        return;
-    }
-    if (name == rangeEnd(r)) {
-        r->count++;
-        __glNameRange *next = r->next;
-        if (next && rangeEnd(r) == next->first) {
-            r->count += next->count;
-            r->next = next->next;
-            __glFree(gc, next);
-        }
-        return;
-    }
-    if (__glNameRange *n = newRange(gc, name, 1, r->next)) {
-        r->next = n;
-    }
+    addRun(*runs, name, 1);
 }
 
 GLuint __glim_GenLists(GLsizei range)
@@ -177,27 +192,25 @@ GLuint __glim_GenLists(GLsizei range)
     __glTrace("/* glGenLists(%d); */\n", range);
     __GL_MARK_DIRTY(gc, __GL_DIRTY_LIST, __GL_DIRTY_GEN_LISTS);
     __glListSharedState *s = gc->lists.shared;
-    if (range == 0 || !s) {
+    __glNameRanges *runs = range != 0 && s ? namesOf(s) : nullptr;
+    if (!runs) {
         return 0;
     }
-    if (!s->ranges) {
-        s->ranges = newRange(gc, 1, GLuint(range), nullptr);
-        return s->ranges ? 1 : 0;
+    if (runs->empty()) {
+        return addRun(*runs, 1, GLuint(range)) ? 1 : 0;
     }
-    for (__glNameRange *r = s->ranges; r; r = r->next) {
-        uint64_t candidate = rangeEnd(r);
+    // The first gap past a run that holds range names (names below the
+    // first run are not handed out again while any run exists; runs never
+    // touch, so a single name is found past the first run).
+    for (NameRun r = runs->begin(); r != runs->end(); ++r) {
+        const uint64_t candidate = rangeEnd(r);
         if (candidate + uint64_t(range) - 1 > uint64_t(INT32_MAX)) {
             return 0;
         }
-        __glNameRange *next = r->next;
-        if (!next || candidate + uint64_t(range) < next->first) {
-            r->count += GLuint(range);
-            return GLuint(candidate);
-        }
-        if (candidate + uint64_t(range) == next->first) {
-            r->count += GLuint(range) + next->count;
-            r->next = next->next;
-            __glFree(gc, next);
+        NameRun next = std::next(r);
+        if (next == runs->end() || candidate + uint64_t(range) <= next->first) {
+            r->second += GLuint(range);
+            joinNext(*runs, r);
             return GLuint(candidate);
         }
     }
@@ -207,15 +220,12 @@ GLuint __glim_GenLists(GLsizei range)
 GLuint __glim_IsList(GLuint list)
 {
     __GL_SETUP_NOT_IN_BEGIN_OR_RETURN(0);
-    if (!gc->lists.shared) {
+    __glNameRanges *runs = gc->lists.shared ? gc->lists.shared->ranges : nullptr;
+    if (!runs) {
         return GL_FALSE;
     }
-    for (const __glNameRange *r = gc->lists.shared->ranges; r; r = r->next) {
-        if (list >= r->first && list < rangeEnd(r)) {
-            return GL_TRUE;
-        }
-    }
-    return GL_FALSE;
+    NameRun r = runAtOrBefore(*runs, list);
+    return r != runs->end() && list < rangeEnd(r) ? GL_TRUE : GL_FALSE;
 }
 
 // ---------------------------------------------------------------------------
@@ -354,37 +364,34 @@ void __glim_DeleteLists(GLuint list, GLsizei range)
     if (range == 0 || !s) {
         return;
     }
+    __glNameRanges *runs = s->ranges;
+    if (!runs) {
+        return;
+    }
     const uint64_t first = list, end = uint64_t(list) + uint64_t(range);
-    __glNameRange **link = &s->ranges;
-    while (*link && (*link)->first < end) {
-        __glNameRange *r = *link;
+    NameRun r = runAtOrBefore(*runs, list);
+    if (r == runs->end() || rangeEnd(r) <= first) {
+        r = runs->upper_bound(list);
+    }
+    while (r != runs->end() && r->first < end) {
         const uint64_t rFirst = r->first, rEnd = rangeEnd(r);
         const uint64_t lo = first > rFirst ? first : rFirst;
         const uint64_t hi = end < rEnd ? end : rEnd;
-        if (lo >= hi) {
-            link = &r->next;
-            continue;
-        }
         removeListsIn(gc, lo, hi);
-        if (lo == rFirst && hi == rEnd) {
-            *link = r->next;
-            __glFree(gc, r);
-            continue;
-        }
         if (lo == rFirst) {
-            r->first = GLuint(hi);
-            r->count = GLuint(rEnd - hi);
-        } else if (hi == rEnd) {
-            r->count = GLuint(lo - rFirst);
-        } else {
-            __glNameRange *upper = newRange(gc, GLuint(hi), GLuint(rEnd - hi), r->next);
-            if (!upper) {
+            // Removed whole, or shortened from below (kept under its new
+            // first name).
+            r = runs->erase(r);
+            if (hi < rEnd && !addRun(*runs, GLuint(hi), GLuint(rEnd - hi))) {
                 return;
             }
-            r->count = GLuint(lo - rFirst);
-            r->next = upper;
+            continue;
         }
-        link = &r->next;
+        r->second = GLuint(lo - rFirst);
+        if (hi < rEnd && !addRun(*runs, GLuint(hi), GLuint(rEnd - hi))) {
+            return;
+        }
+        ++r;
     }
 }
 

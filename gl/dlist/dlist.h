@@ -2,6 +2,8 @@
 #ifndef KRVGL_DLIST_H
 #define KRVGL_DLIST_H
 
+#include <map>
+
 #include "glcontext.h"
 
 extern "C" {
@@ -22,12 +24,13 @@ extern "C" {
 #define __GL_OP_NOP 191
 #define __GL_LIST_OPCODES 192
 
-// A run of consecutive reserved names.
-struct __glNameRange {
-    __glNameRange *next;
-    GLuint first;
-    GLuint count;
-};
+// The reserved names: runs of consecutive names, each kept as its first
+// name and its count, in the order of their names. Runs never overlap and
+// never touch (touching runs are one run). Kept ordered by name so that a
+// name is found without walking every run before it: a program that
+// reserves and deletes names one at a time in no order (a render cache
+// each) leaves many runs.
+typedef std::map<GLuint, GLuint> __glNameRanges;
 
 // A list's records: this header, then `capacity` record bytes.  The header
 // is 8 bytes, so the first record byte is 8-byte aligned.
@@ -53,7 +56,7 @@ struct __glListSharedState {
     __glDisplayList **hashBuckets; // null until the first list is stored
     GLuint hashSize;               // its buckets (a power of two)
     GLuint hashCount;              // the lists stored in it
-    __glNameRange *ranges;
+    __glNameRanges *ranges;        // null until a name is reserved
     GLint refcount;
 };
 

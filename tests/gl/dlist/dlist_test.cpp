@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "dlist.h"
 #include "glcontext.h"
@@ -59,11 +60,11 @@ TEST(GLDisplayLists, ReservingAndDeletingNames)
     EXPECT_TRUE(glIsList(3));
     EXPECT_EQ(glGenLists(1), 2u);
     // The ranges merged back into 1..5.
-    const __glNameRange *r = c.gc->lists.shared->ranges;
+    const __glNameRanges *r = c.gc->lists.shared->ranges;
     ASSERT_NE(r, nullptr);
-    EXPECT_EQ(r->first, 1u);
-    EXPECT_EQ(r->count, 5u);
-    EXPECT_EQ(r->next, nullptr);
+    ASSERT_EQ(r->size(), 1u);
+    EXPECT_EQ(r->begin()->first, 1u);
+    EXPECT_EQ(r->begin()->second, 5u);
     EXPECT_TRUE(glIsList(5));
     EXPECT_FALSE(glIsList(6));
     EXPECT_EQ(glGenLists(0), 0u);
@@ -183,6 +184,79 @@ TEST(GLDisplayLists, ManyListsAreFoundAsTheTableGrows)
     EXPECT_EQ(gone, n - 990u);
     EXPECT_EQ(kept, 990u);
     EXPECT_EQ(c.gc->lists.shared->hashCount, n + 990u);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+// Names reserved, stored and deleted in no order (as a program making and
+// dropping one render cache at a time does) against a plain model of the
+// reserved names: glGenLists hands out the first free block that follows a
+// reserved name (none below the first), glIsList answers for every name,
+// and the runs stay ordered and apart.
+TEST(GLDisplayLists, ScatteredReservationsAgreeWithAModel)
+{
+    Current c;
+    std::vector<bool> reserved(700, false);
+    const auto modelGen = [&reserved](GLuint n) -> GLuint {
+        GLuint at = 1;
+        while (at < reserved.size() && !reserved[at]) {
+            at++;
+        }
+        if (at == reserved.size()) {
+            at = 1; // none reserved: from 1
+        }
+        for (; at + n < reserved.size(); at++) {
+            bool free = at == 1 || reserved[at - 1];
+            for (GLuint i = at; free && i < at + n; i++) {
+                free = !reserved[i];
+            }
+            if (free) {
+                for (GLuint i = at; i < at + n; i++) {
+                    reserved[i] = true;
+                }
+                return at;
+            }
+        }
+        return 0;
+    };
+    unsigned seed = 12345;
+    const auto next = [&seed](unsigned bound) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % bound;
+    };
+    const GLuint top = 600;
+    for (int step = 0; step < 5000; step++) {
+        const unsigned what = next(10);
+        if (what < 4) {
+            const GLsizei n = GLsizei(1 + (what == 0 ? next(5) : 0));
+            const GLuint expected = modelGen(GLuint(n));
+            if (expected == 0 || expected + GLuint(n) > top) {
+                break; // (the model's names are few)
+            }
+            ASSERT_EQ(glGenLists(n), expected) << "step " << step;
+        } else if (what < 7) {
+            const GLuint name = 1 + next(top - 1);
+            defineMarker(name);
+            reserved[name] = true;
+        } else {
+            const GLuint name = 1 + next(top - 1), n = what == 9 ? 1 + next(20) : 1;
+            glDeleteLists(name, GLsizei(n));
+            for (GLuint i = name; i < name + n; i++) {
+                reserved[i] = false;
+            }
+        }
+        if (step % 50 == 0) {
+            for (GLuint i = 0; i < reserved.size(); i++) {
+                ASSERT_EQ(bool(glIsList(i)), bool(reserved[i])) << "name " << i << " at step " << step;
+            }
+            uint64_t last = 0;
+            const __glNameRanges *runs = c.gc->lists.shared->ranges;
+            for (const auto &run : runs ? *runs : __glNameRanges()) {
+                ASSERT_GT(run.second, 0u);
+                ASSERT_GT(uint64_t(run.first), last); // ordered, apart
+                last = uint64_t(run.first) + run.second;
+            }
+        }
+    }
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
