@@ -2,6 +2,8 @@
 
 #include <GL/gl.h>
 
+#include <time.h>
+
 #include <cstdint>
 
 #include "SoCacheElement.h"
@@ -23,6 +25,7 @@ size_t SoGLRenderCache::bytesBesides = 0;
 size_t SoGLRenderCache::allowedAsSet = SIZE_MAX;
 size_t SoGLRenderCache::heapAtSet = 0;
 size_t SoGLRenderCache::heldAtSet = 0;
+double SoGLRenderCache::nextHeapLook = 0.0;
 int SoGLRenderCache::valueOfNew = SoGLRenderCache::MAX_VALUE;
 size_t SoGLRenderCache::heldByValue[MAX_VALUE + 1] = {};
 SoGLRenderCache *SoGLRenderCache::firstHeld[MAX_VALUE + 1] = {};
@@ -39,6 +42,12 @@ constexpr size_t kBlockOverhead = 16;
 constexpr size_t kElementCopyBytes = 96;
 constexpr size_t kListOverhead = 96;
 constexpr size_t kListFactor = 4;
+
+double monotonicSeconds() {
+  timespec t;
+  if (clock_gettime(CLOCK_MONOTONIC, &t) != 0) return 0.0;
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 // The bytes of the list being compiled.
 size_t openListBytes() {
@@ -171,11 +180,15 @@ void SoGLRenderCache::setBytesAllowed(size_t bytes) {
   bytesAllowed = allowedAsSet = bytes;
   heapAtSet = bytes == SIZE_MAX ? 0 : SoReadBudget::heapInUse();
   heldAtSet = bytesHeld;
+  nextHeapLook = 0.0;
 }
 
 void SoGLRenderCache::heedHeap() {
   if (allowedAsSet == SIZE_MAX) return;
+  const double now = monotonicSeconds();
+  if (now < nextHeapLook) return;
   const size_t heap = SoReadBudget::heapInUse();
+  nextHeapLook = now + 50.0 * (monotonicSeconds() - now);
   const size_t grew = heap > heapAtSet ? heap - heapAtSet : 0;
   const size_t counted = bytesHeld > heldAtSet ? bytesHeld - heldAtSet : 0;
   const size_t uncounted = grew > counted ? grew - counted : 0;

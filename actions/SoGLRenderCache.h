@@ -65,8 +65,11 @@ class SoGLRenderCache : public SoCache {
   // the allowance was set, beyond what they count (what is held for them
   // and not counted, estimates short of the real figures), or puts it back
   // where they count more than it grew by; past it, caches are dropped,
-  // the least value first. Called before a render of a world, where the
-  // allocator's figures are cheap beside the render.
+  // the least value first. Called before a render of a world. Measuring
+  // the heap walks the allocator's free blocks, which in the heap of a
+  // large world takes tens of milliseconds: it is measured again only once
+  // fifty times what the last measure took has passed (at every render
+  // where it is quick), so that it takes at most a fiftieth of the time.
   static void heedHeap();
   // Whether no cache may be made now.
   static SbBool isFull() { return bytesHeld >= bytesAllowed; }
@@ -142,6 +145,7 @@ class SoGLRenderCache : public SoCache {
   static size_t bytesHeld, bytesAllowed, bytesBesides;
   // The allowance as set, and the heap and what was held then.
   static size_t allowedAsSet, heapAtSet, heldAtSet;
+  static double nextHeapLook;
   static int valueOfNew;
   static size_t heldByValue[MAX_VALUE + 1];
   static SoGLRenderCache *firstHeld[MAX_VALUE + 1], *lastHeld[MAX_VALUE + 1];
