@@ -10,37 +10,11 @@
 #include <GL/gl.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <vector>
 
-#include "dlist.h"
-#include "glcontext.h"
+#include "VertexTestContext.h"
 
 namespace {
-
-struct Current {
-    __glRenderContext *gc;
-    Current()
-    {
-        gc = static_cast<__glRenderContext *>(std::calloc(1, sizeof(__glRenderContext)));
-        gc->dispatch = &__glImmedTable;
-        gc->modes.rgbMode = GL_TRUE;
-        gc->front.redScale = gc->front.greenScale = gc->front.blueScale = gc->front.alphaScale = 255.0f;
-        __glCreateDirtyState(gc);
-        __glSoftResetContext(gc);
-        __gl.context = gc;
-    }
-    ~Current()
-    {
-        __gl.context = &__glNullContext;
-        __glFreeListState(gc);
-        __glFreePixelState(gc);
-        __glFreeAlphaTest(gc);
-        __glFreeDirtyState(gc);
-        __glFreeEvaluatorState(gc);
-        std::free(gc);
-    }
-};
 
 void store(GLuint name)
 {
@@ -53,7 +27,7 @@ void store(GLuint name)
 // stored lists (rounds of a tenth of them).
 double secondsPerStep(GLuint lists, int rounds)
 {
-    Current c;
+    vertex_test::makeCurrentContext();
     std::vector<GLuint> names(lists);
     for (GLuint &n : names) {
         n = glGenLists(1);
@@ -79,7 +53,10 @@ double secondsPerStep(GLuint lists, int rounds)
         }
     }
     const double steps = double(rounds) * double(lists / 10);
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / steps;
+    const auto end = std::chrono::steady_clock::now();
+    vertex_test::freeContext(__gl.context);
+    __gl.context = &__glNullContext;
+    return std::chrono::duration<double>(end - start).count() / steps;
 }
 
 } // namespace
