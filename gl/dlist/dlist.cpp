@@ -145,6 +145,18 @@ static NameRun runAtOrBefore(__glNameRanges &runs, GLuint name)
     return r == runs.begin() ? runs.end() : std::prev(r);
 }
 
+// Moves run r to begin at first with count names (its node kept: nothing
+// is allocated); the run after it where it was.
+static NameRun moveRun(__glNameRanges &runs, NameRun r, GLuint first, GLuint count)
+{
+    NameRun after = std::next(r);
+    auto node = runs.extract(r);
+    node.key() = first;
+    node.mapped() = count;
+    runs.insert(after, std::move(node));
+    return after;
+}
+
 // Joins run r with the next one where they now touch.
 static void joinNext(__glNameRanges &runs, NameRun r)
 {
@@ -173,10 +185,7 @@ void __glMarkListUsed(__glRenderContext *gc, GLuint name)
     }
     NameRun next = r == runs->end() ? runs->begin() : std::next(r);
     if (next != runs->end() && uint64_t(name) + 1 == next->first) {
-        // Grown downwards: the run is kept under its new first name.
-        const GLuint count = next->second + 1;
-        runs->erase(next);
-        addRun(*runs, name, count);
+        moveRun(*runs, next, name, next->second + 1); // grown downwards
         return;
     }
     addRun(*runs, name, 1);
@@ -379,12 +388,8 @@ void __glim_DeleteLists(GLuint list, GLsizei range)
         const uint64_t hi = end < rEnd ? end : rEnd;
         removeListsIn(gc, lo, hi);
         if (lo == rFirst) {
-            // Removed whole, or shortened from below (kept under its new
-            // first name).
-            r = runs->erase(r);
-            if (hi < rEnd && !addRun(*runs, GLuint(hi), GLuint(rEnd - hi))) {
-                return;
-            }
+            // Removed whole, or shortened from below.
+            r = hi < rEnd ? moveRun(*runs, r, GLuint(hi), GLuint(rEnd - hi)) : runs->erase(r);
             continue;
         }
         r->second = GLuint(lo - rFirst);
