@@ -1081,9 +1081,12 @@ template <GLenum F, bool Write, bool Alpha, bool Wide, bool Steep, bool Clamped,
     limits.x1 = box.x1;
     limits.dz = z0.dz;
     limits.zStep = GLuint(d.dzdx);
-    limits.depthStride = cur.depthStride;
-    limits.colourStride = cur.colourStride;
-    limits.alphaStride = cur.alphaStride;
+    // (The strides read once, for the limits and the rows' first
+    // addresses.)
+    const ptrdiff_t depthStride = cur.depthStride, colourStride = cur.colourStride, alphaStride = cur.alphaStride;
+    limits.depthStride = depthStride;
+    limits.colourStride = colourStride;
+    limits.alphaStride = alphaStride;
     limits.dirty = cur.dirty;
     if constexpr (Steep) {
         limits.dzdx = d.dzdx;
@@ -1112,8 +1115,8 @@ template <GLenum F, bool Write, bool Alpha, bool Wide, bool Steep, bool Clamped,
         }
     }();
     bool ready = false;
-    RowPointers row{cur.depth + uintptr_t(w.y * cur.depthStride), cur.colour + uintptr_t(w.y * cur.colourStride),
-                    Alpha ? cur.alpha + uintptr_t(w.y * cur.alphaStride) : 0};
+    RowPointers row{cur.depth + uintptr_t(w.y * depthStride), cur.colour + uintptr_t(w.y * colourStride),
+                    Alpha ? cur.alpha + uintptr_t(w.y * alphaStride) : 0};
     // The rows up to ySwitch, then (the edges switched) those up to yEnd:
     // one loop, with no test of the switch in each row, counting the rows
     // left down.
