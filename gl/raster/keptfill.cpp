@@ -80,6 +80,14 @@ constexpr GLenum kStampedLequal = 0x10000 | GL_LEQUAL;
 template <GLenum F>
 constexpr GLenum testOf = F == kStampedLequal ? GL_LEQUAL : F;
 
+// rowSpan's mask of a fixed x's bits below the point and its scale of
+// them, for the baseline's code.
+struct alignas(16) OffConstants {
+    __m128i mask;
+    __m128d scale;
+};
+constexpr OffConstants kOffConstants{{0xFFFF0000FFFFll, 0xFFFF0000FFFFll}, {1.0 / 65536.0, 1.0 / 65536.0}};
+
 // trifill::rowSpan of the left and right edges' fixed x side by side, the
 // fraction of the left edge's converted to double from the vector register
 // (off in the low lane; the high lane is not used by the code for AVX2, and
@@ -101,10 +109,13 @@ template <bool Wide>
             _mm_mul_sd(_mm_cvtepi32_pd(_mm_andnot_si128(edges, _mm_cvtsi32_si128(0xFFFF))), _mm_set_sd(1.0 / 65536.0));
     } else {
         // The same in both lanes (the shuffle copies the low lane where the
-        // mask would need a copy of the edges).
-        off = _mm_mul_pd(_mm_cvtepi32_pd(_mm_andnot_si128(_mm_shuffle_epi32(edges, _MM_SHUFFLE(0, 0, 0, 0)),
-                                                          _mm_set1_epi32(0xFFFF))),
-                         _mm_set1_pd(1.0 / 65536.0));
+        // mask would need a copy of the edges).  The mask and the scale are
+        // read by the instructions where they are held, leaving two
+        // registers to the walk.
+        __m128i low = _mm_shuffle_epi32(edges, _MM_SHUFFLE(0, 0, 0, 0));
+        asm("pandn %1, %0" : "+x"(low) : "m"(kOffConstants.mask));
+        off = _mm_cvtepi32_pd(low);
+        asm("mulpd %1, %0" : "+x"(off) : "m"(kOffConstants.scale));
     }
     // (The limits compared where they are, in memory: read into
     // registers, they would be one instruction more each.)
@@ -1070,9 +1081,12 @@ template <GLenum F, bool Write, bool Alpha, bool Wide, bool Steep, bool Clamped,
     limits.x1 = box.x1;
     limits.dz = z0.dz;
     limits.zStep = GLuint(d.dzdx);
-    limits.depthStride = cur.depthStride;
-    limits.colourStride = cur.colourStride;
-    limits.alphaStride = cur.alphaStride;
+    // (The strides read once, for the limits and the rows' first
+    // addresses.)
+    const ptrdiff_t depthStride = cur.depthStride, colourStride = cur.colourStride, alphaStride = cur.alphaStride;
+    limits.depthStride = depthStride;
+    limits.colourStride = colourStride;
+    limits.alphaStride = alphaStride;
     limits.dirty = cur.dirty;
     if constexpr (Steep) {
         limits.dzdx = d.dzdx;
@@ -1101,8 +1115,8 @@ template <GLenum F, bool Write, bool Alpha, bool Wide, bool Steep, bool Clamped,
         }
     }();
     bool ready = false;
-    RowPointers row{cur.depth + uintptr_t(w.y * cur.depthStride), cur.colour + uintptr_t(w.y * cur.colourStride),
-                    Alpha ? cur.alpha + uintptr_t(w.y * cur.alphaStride) : 0};
+    RowPointers row{cur.depth + uintptr_t(w.y * depthStride), cur.colour + uintptr_t(w.y * colourStride),
+                    Alpha ? cur.alpha + uintptr_t(w.y * alphaStride) : 0};
     // The rows up to ySwitch, then (the edges switched) those up to yEnd:
     // one loop, with no test of the switch in each row, counting the rows
     // left down.
@@ -1232,11 +1246,14 @@ template <class M, GLenum F, bool Write, bool Alpha, bool Lazy, bool Wide, bool 
         // left edges' colours in registers.  In the baseline's code, with
         // half as many registers for them, the copy costs more.)
         ColourPlane<Wide> gradients;
+        gradients.dvdx = p.dvdx;
         if constexpr (Wide) {
-            gradients.dvdx = p.dvdx;
             gradients.g = p.g;
+        } else {
+            gradients.g.dxLo = p.g.dxLo;
+            gradients.g.dxHi = p.g.dxHi;
         }
-        const ColourPlane<Wide> &plane = *(Wide ? &gradients : &p);
+        const ColourPlane<Wide> &plane = gradients;
         if (d.steep) {
             walkRows<F, Write, Alpha, Wide, true, true, Ccw, false>(w, z, v, u, d, box, cur, plane);
         } else if (kBound && p.small) {
