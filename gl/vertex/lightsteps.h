@@ -337,7 +337,12 @@ template <bool Keep, int Count = 0, bool Power = false, bool Table = false, bool
             d = _mm_add_pd(d, _mm_mul_pd(nz, loadPair<Table>(dh[2])));
         }
         __m128 dots = _mm_cvtpd_ps(d);
-        dots = _mm_andnot_ps(_mm_cmplt_ps(dots, _mm_setzero_ps()), dots);
+        if constexpr (Wide) {
+            dots = _mm_andnot_ps(_mm_cmplt_ps(dots, _mm_setzero_ps()), dots);
+        } else {
+            // (max(0, x) is x unless 0 > x: NaN and -0 kept alike.)
+            dots = _mm_max_ps(_mm_setzero_ps(), dots);
+        }
         nL[l] = _mm_cvtss_f32(dots);
         nH[l] = _mm_cvtss_f32(_mm_shuffle_ps(dots, dots, _MM_SHUFFLE(1, 1, 1, 1)));
     }

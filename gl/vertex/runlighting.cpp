@@ -415,8 +415,7 @@ struct PositionalColour {
     const __m128d dot = _mm_add_sd(_mm_add_sd(xy, splatHi(xy)), _mm_mul_sd(nhi, ohi));
     // The offset -(n . o) rounded to float (which is the float of n . o
     // negated) in the first two elements of w; ww in double.
-    alignas(16) static constexpr double kSigns[2] = {-0.0, -0.0};
-    const __m128 w = _mm_cvtpd_ps(_mm_xor_pd(splatLo(dot), _mm_load_pd(kSigns)));
+    const __m128 w = _mm_cvtpd_ps(splatLo(_mm_xor_pd(dot, _mm_set_sd(-0.0))));
     const __m128d x = splatLo(nlo), y = splatHi(nlo), z = splatLo(nhi), ww = _mm_cvtps_pd(w);
     const xform::Column &c0 = m.c[0], &c1 = m.c[1], &c2 = m.c[2], &c3 = m.c[3];
     __m128d lo = _mm_add_pd(_mm_mul_pd(x, c0.lo), _mm_mul_pd(y, c1.lo));
@@ -442,10 +441,11 @@ struct PositionalColour {
         // (A squared length of exactly 1 takes these steps too: its root
         // and 1 / 1 are 1, and each component times 1 is itself, as
         // normalize's copy gives.)
-        const __m128 s = vertexlit::reciprocalRoot(l);
-        const __m128 p = _mm_mul_ps(u, _mm_shuffle_ps(s, s, 0));
-        // p's x, y, z; the offset from u (the fourth of p2, u2, p3, u3).
-        out = _mm_shuffle_ps(p, _mm_unpackhi_ps(p, u), _MM_SHUFFLE(3, 0, 1, 0));
+        // 1 / sqrt of (l, 1) in double, rounded to float: (s, 1); x, y, z
+        // times s and the offset times 1, which is the offset itself.
+        const __m128d one = _mm_set1_pd(1.0);
+        const __m128 r = _mm_cvtpd_ps(_mm_div_pd(one, _mm_sqrt_pd(_mm_move_sd(one, _mm_cvtps_pd(l)))));
+        out = _mm_mul_ps(u, _mm_shuffle_ps(r, r, _MM_SHUFFLE(1, 0, 0, 0)));
     }
     _mm_storeu_ps(&v->normal.x, out);
     return out;
