@@ -66,8 +66,10 @@ inline GLuint windowTrouble(__m128 window)
     static_assert(double(GLfloat(trifill::kMaxWindowCoord)) == trifill::kMaxWindowCoord, "a float bound");
     const __m128 magnitude = _mm_andnot_ps(_mm_set1_ps(-0.0f), window);
     const __m128 bound = _mm_set1_ps(GLfloat(trifill::kMaxWindowCoord));
-    // Ordered comparisons: false for NaN.
-    return (_mm_movemask_ps(_mm_cmple_ps(magnitude, bound)) & 3) == 3 ? 0u : kUndrawable;
+    // Ordered comparisons: false for NaN.  The bits of x's and y's less 3
+    // are 0 where both hold, else below 0 (kUndrawable the sign bit).
+    static_assert(kUndrawable == 0x80000000u, "the sign bit");
+    return (GLuint(_mm_movemask_ps(_mm_cmple_ps(magnitude, bound)) & 3) - 3u) & kUndrawable;
 }
 #endif
 
