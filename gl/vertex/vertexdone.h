@@ -160,6 +160,7 @@ struct WindowTransform {
     double xScale, xCenter, yScale, yCenter, zScale, zCenter;
 #if defined(__SSE2__)
     __m128d xyScale, xyCenter;
+    __m128d zScale0, zCenter0; // z's, then 0 (the lane of w, not read)
 #endif
 
     explicit WindowTransform(const __glViewport &vp)
@@ -167,7 +168,8 @@ struct WindowTransform {
           zCenter(vp.zCenter)
 #if defined(__SSE2__)
           ,
-          xyScale(_mm_setr_pd(xScale, yScale)), xyCenter(_mm_setr_pd(xCenter, yCenter))
+          xyScale(_mm_setr_pd(xScale, yScale)), xyCenter(_mm_setr_pd(xCenter, yCenter)),
+          zScale0(_mm_setr_pd(zScale, 0.0)), zCenter0(_mm_setr_pd(zCenter, 0.0))
 #endif
     {
     }
@@ -175,10 +177,8 @@ struct WindowTransform {
     // The window coordinates, also returned.
     __m128 apply(__glVertexRecord *v) const
     {
-        const __glCoord &c = v->clipCoord;
-        double both;
-        std::memcpy(&both, &c.x, sizeof(both));
-        return apply<true>(v, _mm_castpd_ps(_mm_set_sd(both)), c.z, c.w);
+        const __m128 c = _mm_loadu_ps(&v->clipCoord.x);
+        return apply<true>(v, c, v->clipCoord.w);
     }
     // The same from the clip coordinates in the lanes of `clip`, as the
     // transform just formed them (x and y in the low lanes).  Projective:
@@ -187,8 +187,7 @@ struct WindowTransform {
     template <bool Projective = false>
     __m128 apply(__glVertexRecord *v, __m128 clip) const
     {
-        return apply<!Projective>(v, clip, _mm_cvtss_f32(_mm_movehl_ps(clip, clip)),
-                                  _mm_cvtss_f32(_mm_shuffle_ps(clip, clip, _MM_SHUFFLE(3, 3, 3, 3))));
+        return apply<!Projective>(v, clip, _mm_cvtss_f32(_mm_shuffle_ps(clip, clip, _MM_SHUFFLE(3, 3, 3, 3))));
     }
 #else
     void apply(__glVertexRecord *v) const
@@ -212,27 +211,29 @@ struct WindowTransform {
 
 private:
 #if defined(__SSE2__)
-    // x and y in the low lanes of `xyLanes`, z and w (clip coordinates);
-    // OneW: with the shortcut where w is 1.
+    // The clip coordinates x, y, z, w in the lanes of `clip`, w also in cw;
+    // OneW: with the shortcut where w is 1.  (z's steps in the low lane of
+    // a register, its other lane's not read.)
     template <bool OneW>
-    [[gnu::always_inline]] __m128 apply(__glVertexRecord *v, __m128 xyLanes, GLfloat cz, GLfloat cw) const
+    [[gnu::always_inline]] __m128 apply(__glVertexRecord *v, __m128 clip, GLfloat cw) const
     {
-        const __m128d xy = _mm_mul_pd(_mm_cvtps_pd(xyLanes), xyScale);
-        __m128d windowXY;
-        double z;
-        __m128 w; // in every lane
+        const __m128d xy = _mm_mul_pd(_mm_cvtps_pd(clip), xyScale);
+        const __m128d zw = _mm_mul_pd(_mm_cvtps_pd(_mm_movehl_ps(clip, clip)), zScale0);
+        __m128d windowXY, windowZ;
+        __m128 w; // in the low lane
         if (OneW && cw == 1.0f) {
             windowXY = _mm_add_pd(xy, xyCenter);
-            z = double(cz) * zScale + zCenter;
-            w = _mm_set1_ps(1.0f);
+            windowZ = _mm_add_pd(zw, zCenter0);
+            w = _mm_set_ss(1.0f);
         } else {
             const GLfloat iw = cw == 0.0f ? 0.0f : 1.0f / cw;
-            windowXY = _mm_add_pd(_mm_mul_pd(xy, _mm_set1_pd(double(iw))), xyCenter);
-            z = double(cz) * zScale * iw + zCenter;
-            w = _mm_set1_ps(iw);
+            const __m128d iiw = _mm_set1_pd(double(iw));
+            windowXY = _mm_add_pd(_mm_mul_pd(xy, iiw), xyCenter);
+            windowZ = _mm_add_pd(_mm_mul_pd(zw, iiw), zCenter0);
+            w = _mm_set_ss(iw);
         }
-        // z rounded to single into the low lane of w: z, w, w, w.
-        const __m128 window = _mm_movelh_ps(_mm_cvtpd_ps(windowXY), _mm_cvtsd_ss(w, _mm_set_sd(z)));
+        // x, y; z rounded to single and w.
+        const __m128 window = _mm_movelh_ps(_mm_cvtpd_ps(windowXY), _mm_unpacklo_ps(_mm_cvtpd_ps(windowZ), w));
         _mm_storeu_ps(&v->windowCoord.x, window);
         v->validMask |= __GL_VX_WINDOW;
         return window;
