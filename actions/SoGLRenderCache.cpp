@@ -166,11 +166,13 @@ void SoGLRenderCache::dropBelow(int v, SoState *state) {
     while (firstHeld[below] != nullptr) firstHeld[below]->drop(state);
 }
 
-SbBool SoGLRenderCache::makeRoom(size_t more, SoState *state) {
+SbBool SoGLRenderCache::makeRoom(size_t more, SoState *state) { return makeRoomBelow(valueOfNew, more, state); }
+
+SbBool SoGLRenderCache::makeRoomBelow(int below, size_t more, SoState *state) {
   while (bytesHeld + more > bytesAllowed) {
     int lowest = 0;
-    while (lowest < valueOfNew && firstHeld[lowest] == nullptr) lowest++;
-    if (lowest >= valueOfNew) return FALSE;
+    while (lowest < below && firstHeld[lowest] == nullptr) lowest++;
+    if (lowest >= below) return FALSE;
     firstHeld[lowest]->drop(state);
   }
   return TRUE;
@@ -205,14 +207,7 @@ void SoGLRenderCache::holdBesides(size_t bytes) {
   shed();
 }
 
-void SoGLRenderCache::shed() {
-  while (bytesHeld > bytesAllowed) {
-    int lowest = 0;
-    while (lowest <= MAX_VALUE && firstHeld[lowest] == nullptr) lowest++;
-    if (lowest > MAX_VALUE) return;
-    firstHeld[lowest]->drop(nullptr);
-  }
-}
+void SoGLRenderCache::shed() { makeRoomBelow(MAX_VALUE + 1, 0, nullptr); }
 
 size_t SoGLRenderCache::listBytesOnceRun(size_t records) { return kListOverhead + kListFactor * records; }
 

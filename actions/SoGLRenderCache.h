@@ -142,6 +142,9 @@ class SoGLRenderCache : public SoCache {
   // Drops caches, the least value first, until they hold no more than
   // they may (or none is left).
   static void shed();
+  // Drops caches of value below `below`, the least first, until `more`
+  // bytes fit beside what they hold; whether they fit.
+  static SbBool makeRoomBelow(int below, size_t more, SoState *state);
   static size_t bytesHeld, bytesAllowed, bytesBesides;
   // The allowance as set, and the heap and what was held then.
   static size_t allowedAsSet, heapAtSet, heldAtSet;
