@@ -22,6 +22,8 @@ int SoGLRenderCache::maxListBytes = 64 << 20;
 size_t SoGLRenderCache::bytesHeld = 0;
 size_t SoGLRenderCache::bytesAllowed = SIZE_MAX;
 size_t SoGLRenderCache::bytesBesides = 0;
+size_t SoGLRenderCache::refusedBytes = 0;
+unsigned long SoGLRenderCache::cachesOpened = 0;
 size_t SoGLRenderCache::allowedAsSet = SIZE_MAX;
 size_t SoGLRenderCache::heapAtSet = 0;
 size_t SoGLRenderCache::heldAtSet = 0;
@@ -74,6 +76,7 @@ SoGLRenderCache::~SoGLRenderCache() {
 }
 
 void SoGLRenderCache::open(SoState *state) {
+  cachesOpened++;
   value = valueOfNew;
   SoCacheElement::set(state, this);
   context = SoGLCacheContextElement::get(state);
@@ -159,7 +162,15 @@ void SoGLRenderCache::drop(SoState *state) {
   unref(state);
 }
 
-void SoGLRenderCache::setValueOfNew(int v) { valueOfNew = v < 0 ? 0 : (v > MAX_VALUE ? MAX_VALUE : v); }
+void SoGLRenderCache::setValueOfNew(int v) {
+  const int value = v < 0 ? 0 : (v > MAX_VALUE ? MAX_VALUE : v);
+  if (value != valueOfNew) refusedBytes = 0;
+  valueOfNew = value;
+}
+
+SbBool SoGLRenderCache::roomForNew(SoState *state) {
+  return bytesHeld + refusedBytes < bytesAllowed || makeRoom(refusedBytes + 1, state);
+}
 
 void SoGLRenderCache::dropBelow(int v, SoState *state) {
   for (int below = 0; below < v && below <= MAX_VALUE; below++)
@@ -180,6 +191,7 @@ SbBool SoGLRenderCache::makeRoomBelow(int below, size_t more, SoState *state) {
 
 void SoGLRenderCache::setBytesAllowed(size_t bytes) {
   bytesAllowed = allowedAsSet = bytes;
+  refusedBytes = 0;
   heapAtSet = bytes == SIZE_MAX ? 0 : SoReadBudget::heapInUse();
   heldAtSet = bytesHeld;
   nextHeapLook = 0.0;
@@ -235,7 +247,10 @@ void SoGLRenderCache::limitOpenCache(SoState *state) {
   // Past what the caches may hold: caches of less value make room, or
   // this one is not made (it may have gone with them already).
   const size_t need = bytes + cache->objectBytes();
-  if (bytesHeld + need > bytesAllowed && !makeRoom(need, state) && cache->listOpen) dropOpenCache(state);
+  if (bytesHeld + need > bytesAllowed && !makeRoom(need, state) && cache->listOpen) {
+    refusedBytes = need;
+    dropOpenCache(state);
+  }
 }
 
 void SoGLRenderCache::dropOpenCache(SoState *state) {
@@ -258,7 +273,10 @@ SbBool SoGLRenderCache::chargeReplay(SoState *state) {
     // Kept while caches of less value make room (it may go with them).
     ref();
     const SbBool room = makeRoom(replayBytes, state) && !dropped;
-    if (!room && !dropped) drop(state);
+    if (!room && !dropped) {
+      refusedBytes = bytes + replayBytes;
+      drop(state);
+    }
     unref(state);
     if (!room) return FALSE;
   }

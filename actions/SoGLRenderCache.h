@@ -73,6 +73,13 @@ class SoGLRenderCache : public SoCache {
   static void heedHeap();
   // Whether no cache may be made now.
   static SbBool isFull() { return bytesHeld >= bytesAllowed; }
+  // Whether a new cache may be opened: there is room for one as large as
+  // the last one given up for want of room (caches of less value than
+  // those made now make room). Without it, a world past its allowance
+  // would record caches at every render only to drop them again.
+  static SbBool roomForNew(SoState *state);
+  // The caches opened so far (for tests).
+  static unsigned long getCachesOpened() { return cachesOpened; }
   // The value of the caches made from now on (0 the least, up to
   // MAX_VALUE), and the dropping of every cache of less value than value
   // (with the caches that call one of them, which would call a list that
@@ -139,6 +146,11 @@ class SoGLRenderCache : public SoCache {
   SbBool chargeReplay(SoState *state);
   void release();
   void drop(SoState *state);
+  // drop, for want of room: no cache as large is opened until there is.
+  void dropForRoom(SoState *state) {
+    refusedBytes = bytes;
+    drop(state);
+  }
   // Drops caches, the least value first, until they hold no more than
   // they may (or none is left).
   static void shed();
@@ -146,6 +158,10 @@ class SoGLRenderCache : public SoCache {
   // bytes fit beside what they hold; whether they fit.
   static SbBool makeRoomBelow(int below, size_t more, SoState *state);
   static size_t bytesHeld, bytesAllowed, bytesBesides;
+  // The bytes of the last cache given up for want of room (0: none since
+  // the allowance or the value of new caches last changed).
+  static size_t refusedBytes;
+  static unsigned long cachesOpened;
   // The allowance as set, and the heap and what was held then.
   static size_t allowedAsSet, heapAtSet, heldAtSet;
   static double nextHeapLook;

@@ -1,8 +1,30 @@
 #include "VrmlSeparator.h"
 
+#include <GL/gl.h>
+
 #include "SoBoundingBoxCache.h"
 #include "SoCallbackAction.h"
 #include "SoCacheElement.h"
+#include "SoComplexity.h"
+#include "SoCone.h"
+#include "SoCoordinate3.h"
+#include "SoCube.h"
+#include "SoCylinder.h"
+#include "SoDrawStyleElement.h"
+#include "SoFaceSet.h"
+#include "SoIndexedFaceSet.h"
+#include "SoInfo.h"
+#include "SoMaterial.h"
+#include "SoMaterialBinding.h"
+#include "SoMatrixTransform.h"
+#include "SoNormal.h"
+#include "SoNormalBinding.h"
+#include "SoRotation.h"
+#include "SoScale.h"
+#include "SoShapeHints.h"
+#include "SoSphere.h"
+#include "SoTransform.h"
+#include "SoTranslation.h"
 #include "SoCullVolumeElement.h"
 #include "SoEmissiveColorElement.h"
 #include "SoGLCacheList.h"
@@ -58,6 +80,12 @@ void VrmlSeparator::GLRender(SoGLRenderAction *action) {
   int savedBits = cullBits;
   if (culling && cullBits != 0 && cullTest(action)) {
     cullBits = savedBits;
+    return;
+  }
+  // (Not while a cache is recorded: the recording would lack what it
+  // passed over.)
+  if (code == ALL_CHILDREN && !cacheOpen && !forced && renderCulling.getValue() != OFF && hiddenTest(action)) {
+    if (culling) cullBits = savedBits;
     return;
   }
 
@@ -117,6 +145,62 @@ SbBool VrmlSeparator::cullTest(SoGLRenderAction *action) {
   }
   if (box.isEmpty()) return FALSE;
   return VrmlBox3f(box).outside(volume.getMatrix(), cullBits);
+}
+
+namespace {
+// Whether node only draws solid shapes, inside the bounding box its
+// bounding-box action finds, and sets no state beyond the separator above
+// it: shapes of faces, their coordinates, normals, materials and hints,
+// transforms, and separators and groups of them.
+bool drawsOnly(const SoNode *node) {
+  const SoType type = node->getTypeId();
+  if (type == VrmlSeparator::getClassTypeId() || type == SoGroup::getClassTypeId()) {
+    const SoChildList *children = node->getChildren();
+    for (int i = 0; children != nullptr && i < children->getLength(); i++)
+      if (!drawsOnly((*children)[i])) return false;
+    return true;
+  }
+  static const SoType kinds[] = {SoMaterial::getClassTypeId(),
+                                 SoMaterialBinding::getClassTypeId(),
+                                 SoNormal::getClassTypeId(),
+                                 SoNormalBinding::getClassTypeId(),
+                                 SoShapeHints::getClassTypeId(),
+                                 SoComplexity::getClassTypeId(),
+                                 SoCoordinate3::getClassTypeId(),
+                                 SoInfo::getClassTypeId(),
+                                 SoTranslation::getClassTypeId(),
+                                 SoRotation::getClassTypeId(),
+                                 SoScale::getClassTypeId(),
+                                 SoTransform::getClassTypeId(),
+                                 SoMatrixTransform::getClassTypeId(),
+                                 SoSphere::getClassTypeId(),
+                                 SoCube::getClassTypeId(),
+                                 SoCone::getClassTypeId(),
+                                 SoCylinder::getClassTypeId(),
+                                 SoFaceSet::getClassTypeId(),
+                                 SoIndexedFaceSet::getClassTypeId()};
+  for (const SoType &kind : kinds)
+    if (type == kind) return true;
+  return false;
+}
+}  // namespace
+
+SbBool VrmlSeparator::hiddenTest(SoGLRenderAction *action) {
+  if (contents == UNKNOWN) contents = drawsOnly(this) ? DRAWS_ONLY : OTHER;
+  if (contents != DRAWS_ONLY || bboxCache == nullptr) return FALSE;
+  SoState *state = action->getState();
+  // Lines and points may reach past the box by their width.
+  if (SoDrawStyleElement::get(state) != SoDrawStyleElement::FILLED || !bboxCache->isValid(state)) return FALSE;
+  const SbBox3f box = bboxCache->getBox().project();
+  if (box.isEmpty()) return FALSE;
+  const SbVec3f &low = box.getMin(), &high = box.getMax();
+  const GLfloat lowest[3] = {low[0], low[1], low[2]}, highest[3] = {high[0], high[1], high[2]};
+  return glBoxHiddenKRV(lowest, highest);
+}
+
+void VrmlSeparator::notify(SoNotList *list) {
+  contents = UNKNOWN;
+  SoSeparator::notify(list);
 }
 
 namespace {

@@ -14,7 +14,10 @@
 // they record caches of their own first, so that each render of a world
 // too big to draw at once keeps what it finished and the next goes on from
 // there. One whose recording was cut short twice is drawn without a cache
-// of its own from then on.
+// of its own from then on. One whose children only draw solid shapes
+// inside its bounding box is passed over where the GL finds that box
+// hidden (behind what is drawn, or outside the view): a molecule's atoms
+// behind the others cost a box test each.
 class VrmlSeparator : public SoSeparator {
  public:
   VrmlSeparator();
@@ -54,6 +57,7 @@ class VrmlSeparator : public SoSeparator {
   };
   void rayPick(SoRayPickAction *action) override;
   SbBool cullTest(SoGLRenderAction *action) override;
+  void notify(SoNotList *list) override;
 
   // Replaces the render-cache list by a new empty one.
   void deleteCacheList();
@@ -74,8 +78,16 @@ class VrmlSeparator : public SoSeparator {
 
  private:
   static SoType classTypeId;
+  // Whether the box of what it draws, found hidden, lets a render pass it
+  // over (hiddenTest).
+  SbBool hiddenTest(SoGLRenderAction *action);
   SbBool cachingDeferred = FALSE;
   unsigned char cutShort = 0;  // recordings cut short
+  // Whether its children only draw inside its bounding box and set state
+  // it scopes (DRAWS_ONLY), as far as it is known (UNKNOWN: looked at
+  // again at the next render; any change below makes it so).
+  enum Contents : unsigned char { UNKNOWN, DRAWS_ONLY, OTHER };
+  Contents contents = UNKNOWN;
 };
 
 #endif

@@ -34,7 +34,9 @@
 //   runs changes what they read but for culling and the winding (which
 //   change no procedure the replay checks); the joined bound holds every
 //   vertex of every run.
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstring>
 #include <new>
 
@@ -376,6 +378,65 @@ void taken(__glRenderContext *gc, __glListRuns *lr, const GLushort *held, bool a
 
 } // namespace whole
 } // namespace listrun
+
+namespace listrun {
+namespace whole {
+
+// Whether nothing drawn inside the box low .. high (object coordinates
+// under the current modelview and projection matrices) would reach the
+// window: the test of a list's joined runs (fateOf), made of the box as
+// the bound of some triangles, under the same conditions as a list's skip
+// (with nothing being compiled, and the whole skip on).
+bool boxHidden(const __glRenderContext *gc, const GLfloat *low, const GLfloat *high)
+{
+    const __glTransformState &ts = gc->transform;
+    const __glProcTable &procs = gc->procs;
+    if (!enabled.load(std::memory_order_relaxed) || __gl_flg_debug || gc->renderMode != GL_RENDER ||
+        !__GL_OUTSIDE_BEGIN(gc) || gc->lists.currentList || gc->lists.keeping || !assemblyReplayed(procs) ||
+        (procs.renderTriangleProc != __glRenderSmoothTriangle && procs.renderTriangleProc != __glRenderFlatTriangle) ||
+        ts.modelviewTop->sequence != ts.projectionTop->sequence || !deferral::keeper.runs.empty()) {
+        return false;
+    }
+    __glListRuns::Run box{};
+    double half = 0.0;
+    for (int k = 0; k < 3; k++) {
+        // (A NaN or infinite side, or low above high: no bound.)
+        if (!(low[k] <= high[k]) || !std::isfinite(low[k]) || !std::isfinite(high[k])) {
+            return false;
+        }
+        box.low[k] = low[k];
+        box.high[k] = high[k];
+        box.centre[k] = (double(low[k]) + double(high[k])) * 0.5;
+        box.big[k] = std::max(std::fabs(double(low[k])), std::fabs(double(high[k])));
+        const double side = double(high[k]) - double(low[k]);
+        half += side * side;
+    }
+    box.bounded = GL_TRUE;
+    box.radius = std::sqrt(half) * 0.5 * (1.0 + 1e-9);
+    // Read as the bound of kBoxTriangles triangles: the depth words over at
+    // most 16 times as many pixels (and 256 more) are looked at.
+    constexpr GLuint kBoxTriangles = 4096;
+    box.shape = kTriangles;
+    box.indexCount = 3 * kBoxTriangles;
+    RunLook look;
+    return fateOf(gc, *ts.modelviewTop, box, look) != kDrawn;
+}
+
+} // namespace whole
+} // namespace listrun
+
+extern "C" {
+
+GLAPI GLboolean GLAPIENTRY glBoxHiddenKRV(const GLfloat low[3], const GLfloat high[3])
+{
+    __GL_SETUP_OR_RETURN(GL_FALSE);
+    if (!low || !high) {
+        return GL_FALSE;
+    }
+    return listrun::whole::boxHidden(gc, low, high) ? GL_TRUE : GL_FALSE;
+}
+
+} // extern "C"
 
 extern "C" void __glSetListWholeSkip(GLboolean on)
 {

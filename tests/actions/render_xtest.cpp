@@ -371,6 +371,39 @@ TEST_F(RenderTest, RenderCachesStayWithinWhatTheyMayHold) {
   EXPECT_EQ(SoGLRenderCache::getBytesHeld(), heldBefore);
 }
 
+// Past the allowance, a cache given up for want of room is not recorded
+// again at every render: no cache as large is opened until there is room
+// for it (the allowance raised, or the value of new caches changed).
+TEST_F(RenderTest, ACacheGivenUpForRoomIsNotRecordedAgainUntilThereIsRoom) {
+  GLTestWindow w(64, 64);
+  ASSERT_TRUE(w.ok());
+  identityMatrices();
+  SoGLRenderAction render(SbViewportRegion(64, 64));
+  int leafRenders = 0;
+  auto renders = [&](SoNode *node, int count) { return leavesDrawn(render, node, count, leafRenders); };
+  const size_t heldBefore = SoGLRenderCache::getBytesHeld();
+  SoGLRenderCache::setBytesAllowed(SIZE_MAX);
+  SoGLRenderCache::setValueOfNew(SoGLRenderCache::MAX_VALUE);
+  CachingGroup *a = cachingColumn(-0.9f, leafRenders), *b = cachingColumn(0.1f, leafRenders);
+  EXPECT_EQ(renders(a, 3).back(), 0) << "served from its cache";
+  const size_t one = cachesHeld() - heldBefore + SoGLRenderCache::getBytesBesides();
+  ASSERT_GT(one, 0u);
+  // Room for a's cache and half another: b's recording is given up once.
+  SoGLRenderCache::setBytesAllowed(SoGLRenderCache::getBytesHeld() + one / 2);
+  const unsigned long opened = SoGLRenderCache::getCachesOpened();
+  EXPECT_EQ(renders(b, 8), (std::vector<int>(8, 1)));
+  EXPECT_EQ(SoGLRenderCache::getCachesOpened() - opened, 1u) << "recorded again and again";
+  EXPECT_LE(SoGLRenderCache::getBytesHeld(), SoGLRenderCache::getBytesAllowed());
+  EXPECT_TRUE(drawnAt(35));
+  // With room again, it is cached.
+  SoGLRenderCache::setBytesAllowed(SIZE_MAX);
+  EXPECT_EQ(renders(b, 3).back(), 0) << "served from its cache";
+  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+  a->unref();
+  b->unref();
+  EXPECT_EQ(SoGLRenderCache::getBytesHeld(), heldBefore);
+}
+
 // A cache is charged its list's records when the list is compiled, and
 // what the list's replay adds only when it first runs: a list compiled and
 // never run holds no room for a replay, and one whose first run finds no

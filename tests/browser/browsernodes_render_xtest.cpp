@@ -13,6 +13,7 @@
 #include "BrowserTestSupport.h"
 #include "SoCallback.h"
 #include "SoCube.h"
+#include "SoDrawStyle.h"
 #include "SoChildList.h"
 #include "SoGLRenderAction.h"
 #include "SoGetBoundingBoxAction.h"
@@ -100,6 +101,79 @@ TEST_F(BrowserRender, CulledSeparatorSkipsItsSubgraphAndRestoresTheMask) {
   EXPECT_EQ(c.b, 0);
   EXPECT_EQ(callbackRuns, 0);
   EXPECT_EQ(VrmlSeparator::cullBits, 7);
+  root->unref();
+}
+
+extern "C" uint64_t __glListRunsHidden(void);
+
+// The columns right of the wall (x 32 .. 63) holding some colour but the
+// background's, in the window's top-down rows.
+int litRightOfTheWall(GLTestWindow &w) {
+  int lit = 0;
+  for (int y = 0; y < 64; y += 2)
+    for (int x = 33; x < 64; x += 2) {
+      const Pixel p = pixel(w, x, y);
+      if (p.r + p.g + p.b > 0) lit++;
+    }
+  return lit;
+}
+
+// A wall over the left half of the view, in front of three separators:
+// one of a sphere alone, passed over (the GL's tests of its runs never see
+// it), one drawing large points, and one drawn as thick lines by a draw
+// style set outside it, both reaching past the wall's edge from behind it,
+// so drawn. (The world's separator records no cache: one called whole
+// is the GL's to test.)
+TEST_F(BrowserRender, SeparatorsHiddenBehindWhatIsDrawnArePassedOverWhereThatDrawsNothing) {
+  GLTestWindow w(64, 64);
+  ASSERT_TRUE(w.ok());
+  SoSeparator *root = readBrowserScene(
+      "#VRML V1.0 ascii\nSeparator { renderCaching OFF OrthographicCamera { position 0 0 5 height 4 }\n"
+      "Separator { Material { diffuseColor 1 0 0 } Translation { translation -1 0 1 } "
+      "Cube { width 2 height 4 depth 0.1 } }\n"
+      "DEF PLAIN Separator { Material { diffuseColor 0 1 0 } Translation { translation -1 1 0 } "
+      "Sphere { radius 0.5 } }\n"
+      "DEF POINTS Separator { DrawStyle { style POINTS pointSize 20 } Material { diffuseColor 0 0 1 } "
+      "Translation { translation -0.3 -1.2 0 } Cube { width 0.4 height 0.4 depth 0.4 } }\n"
+      "Separator { DrawStyle { style LINES lineWidth 9 } DEF LINES Separator { Material { diffuseColor 1 1 0 } "
+      "Translation { translation -0.3 -0.2 0 } Cube { width 0.4 height 0.4 depth 0.4 } } } }");
+  ASSERT_NE(root, nullptr);
+  SoGetBoundingBoxAction bba(SbViewportRegion(64, 64));
+  bba.apply(root);
+  const auto draw = [&] {
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    render(w, root);
+  };
+  // (The GL finds a list's runs, and tests them, from its third replay.)
+  for (int i = 0; i < 4; i++) draw();
+  const uint64_t hidden = __glListRunsHidden();
+  draw();
+  EXPECT_EQ(__glListRunsHidden(), hidden) << "the sphere behind the wall reached the GL";
+  const int lit = litRightOfTheWall(w);
+  // The points' and the lines' pixels past the wall's edge.
+  EXPECT_GT(lit, 4);
+  EXPECT_EQ(pixel(w, 16, 32).r, 255);
+  // Without them, nothing shows there.
+  SoSeparator *points = static_cast<SoSeparator *>(SoNode::getByName("POINTS"));
+  SoSeparator *lines = static_cast<SoSeparator *>(SoNode::getByName("LINES"));
+  ASSERT_NE(points, nullptr);
+  ASSERT_NE(lines, nullptr);
+  points->removeChild(0);
+  static_cast<SoDrawStyle *>(static_cast<SoSeparator *>(root->getChild(4))->getChild(0))->style = SoDrawStyle::FILLED;
+  bba.apply(root);
+  draw();
+  EXPECT_EQ(litRightOfTheWall(w), 0);
+  // A child added below the sphere's separator is seen: its points show.
+  SoSeparator *plain = static_cast<SoSeparator *>(SoNode::getByName("PLAIN"));
+  ASSERT_NE(plain, nullptr);
+  SoDrawStyle *style = new SoDrawStyle;
+  style->style = SoDrawStyle::POINTS;
+  style->pointSize = 30;
+  plain->insertChild(style, 0);
+  bba.apply(root);
+  draw();
+  EXPECT_GT(litRightOfTheWall(w), 4);
   root->unref();
 }
 

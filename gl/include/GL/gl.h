@@ -793,6 +793,18 @@ GLAPI GLkeptListKRV *GLAPIENTRY glEndKeptListKRV(void);
 GLAPI void GLAPIENTRY glCallKeptListKRV(const GLkeptListKRV *list);
 GLAPI void GLAPIENTRY glDeleteKeptListKRV(GLkeptListKRV *list);
 
+/* Whether nothing drawn inside the box low .. high (object coordinates,
+   under the current modelview and projection matrices) would reach the
+   window now: every point of it beyond a clip plane, or behind what the
+   depth buffer holds under the depth test in force (GL_LESS or GL_LEQUAL,
+   polygons filled).  GL_FALSE where that is not so or cannot be told
+   (feedback or selection, inside glBegin/glEnd, while a list is being
+   compiled, other state).  Draws nothing and changes no state: a caller
+   that knows the box holds all it is about to draw, and that what it draws
+   changes nothing else, may leave it undrawn. */
+#define GL_KRV_box_hidden 1
+GLAPI GLboolean GLAPIENTRY glBoxHiddenKRV(const GLfloat low[3], const GLfloat high[3]);
+
 #ifdef __cplusplus
 }
 #endif

@@ -1886,3 +1886,81 @@ TEST(GLDisplayListsInAWindow, SmallTrianglesOverDepthsReplayWhatTheCallsDraw)
         EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     }
 }
+
+// Whether a box is hidden: behind a wall drawn at depth 0.5 of the view
+// (glOrtho's z from -1 to 1, the wall at z = 0 over x, y 8 .. 56), in
+// both code forms; refused where the state or the box does not let it be
+// told.
+TEST(GLDisplayListsInAWindow, BoxesHiddenBehindTheDepthBufferOrOutsideTheView)
+{
+    Window64 w;
+    ASSERT_TRUE(w.made);
+    struct Case {
+        const char *what;
+        GLfloat low[3], high[3];
+        GLboolean hidden;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    // (glOrtho(0, 64, 0, 64, -1, 1): z 0.5 is window depth 0.25, in front
+    // of the wall; z -0.5 is depth 0.75, behind it.)
+    const Case cases[] = {
+        {"behind the wall", {20, 20, -0.8f}, {40, 40, -0.2f}, GL_TRUE},
+        {"in front of the wall", {20, 20, 0.2f}, {40, 40, 0.8f}, GL_FALSE},
+        {"through the wall", {20, 20, -0.2f}, {40, 40, 0.2f}, GL_FALSE},
+        {"behind it, past its edge", {50, 20, -0.8f}, {60, 40, -0.2f}, GL_FALSE},
+        {"beyond the far plane", {20, 20, -3.0f}, {40, 40, -2.0f}, GL_TRUE},
+        {"left of the view", {-30, 20, -0.8f}, {-10, 40, -0.2f}, GL_TRUE},
+        {"a NaN corner", {20, 20, -0.8f}, {40, nan, -0.2f}, GL_FALSE},
+        {"low above high", {40, 20, -0.8f}, {20, 40, -0.2f}, GL_FALSE},
+    };
+    const CodeFormKept processor;
+    for (bool wide : {true, false}) {
+        __glWideStores = wide && processor.wide;
+        SCOPED_TRACE(__glWideStores ? "AVX2 code" : "baseline code");
+        glClearDepth(1.0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LESS);
+        glBegin(GL_QUADS);
+        glVertex3f(8, 8, 0);
+        glVertex3f(56, 8, 0);
+        glVertex3f(56, 56, 0);
+        glVertex3f(8, 56, 0);
+        glEnd();
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.what);
+            EXPECT_EQ(glBoxHiddenKRV(c.low, c.high), c.hidden);
+        }
+        const Case &behind = cases[0];
+        // Under a translation that brings it in front, it is not hidden.
+        glPushMatrix();
+        glTranslatef(0, 0, 1.0f);
+        EXPECT_EQ(glBoxHiddenKRV(behind.low, behind.high), GL_FALSE);
+        glPopMatrix();
+        // Nothing is told without the depth test, in feedback mode, inside
+        // glBegin/glEnd or while a list is compiled.
+        glDisable(GL_DEPTH_TEST);
+        EXPECT_EQ(glBoxHiddenKRV(behind.low, behind.high), GL_FALSE);
+        glEnable(GL_DEPTH_TEST);
+        GLfloat feedback[64];
+        glFeedbackBuffer(64, GL_3D, feedback);
+        glRenderMode(GL_FEEDBACK);
+        EXPECT_EQ(glBoxHiddenKRV(behind.low, behind.high), GL_FALSE);
+        glRenderMode(GL_RENDER);
+        glBegin(GL_POINTS);
+        EXPECT_EQ(glBoxHiddenKRV(behind.low, behind.high), GL_FALSE);
+        glEnd();
+        const GLuint list = glGenLists(1);
+        glNewList(list, GL_COMPILE_AND_EXECUTE);
+        EXPECT_EQ(glBoxHiddenKRV(behind.low, behind.high), GL_FALSE);
+        glEndList();
+        glDeleteLists(list, 1);
+        // Lines drawn in place of polygons are not told either.
+        glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+        EXPECT_EQ(glBoxHiddenKRV(behind.low, behind.high), GL_FALSE);
+        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+        EXPECT_EQ(glBoxHiddenKRV(behind.low, behind.high), GL_TRUE);
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+        glDisable(GL_DEPTH_TEST);
+    }
+}
