@@ -309,7 +309,9 @@ template <bool Wide>
             _mm_unpacklo_epi64(_mm_cvttpd_epi32(_mm_add_pd(yPQ, shift)), _mm_cvttpd_epi32(_mm_add_pd(yR, shift))),
             _mm_load_si128(reinterpret_cast<const __m128i *>(k->scanlineShifted)));
     }
-    const int64_t iyP = _mm_cvtsi128_si32(iy), iyR = _mm_cvtsi128_si32(_mm_unpackhi_epi64(iy, iy));
+    // (iyR read by a shuffle into a register of its own: iy is handed on
+    // as it is, with no copy.)
+    const int64_t iyP = _mm_cvtsi128_si32(iy), iyR = _mm_cvtsi128_si32(_mm_shuffle_epi32(iy, _MM_SHUFFLE(3, 2, 3, 2)));
     return std::max(iyP, int64_t(box.y0)) < std::min(iyR, int64_t(box.y1));
 }
 
