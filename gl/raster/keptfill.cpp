@@ -178,6 +178,15 @@ struct Depth {
     return _mm_castsi128_ps(_mm_shuffle_epi32(_mm_castps_si128(v), _MM_SHUFFLE(3, 2, 3, 2)));
 }
 
+// The floats of v in the lanes K says (_MM_SHUFFLE's order), as shufps of
+// v with itself gives them, by one shuffle into a register of its own (v
+// left as it is, with no copy first where v is read again).
+template <int K>
+[[gnu::always_inline]] inline __m128 lanesOf(__m128 v)
+{
+    return _mm_castsi128_ps(_mm_shuffle_epi32(_mm_castps_si128(v), K));
+}
+
 // Element 0 (lowBoth) or 1 (highBoth) of d in both lanes, and d's two
 // elements swapped: in the baseline's code one shuffle each that leaves d
 // as it is (an unpack or shuffle of d with itself would need a copy first
@@ -362,7 +371,7 @@ struct Corners {
     c.d4 = _mm_loadu_ps(&sh->dxAC);
     c.iyP = _mm_cvtsi128_si32(iy);
     c.iyQ = _mm_cvtsi128_si32(_mm_shuffle_epi32(iy, _MM_SHUFFLE(1, 1, 1, 1)));
-    c.iyR = _mm_cvtsi128_si32(_mm_unpackhi_epi64(iy, iy));
+    c.iyR = _mm_cvtsi128_si32(_mm_shuffle_epi32(iy, _MM_SHUFFLE(3, 2, 3, 2)));
     // xP, xQ, yP, yQ.
     const __m128 xy = _mm_unpacklo_ps(c.wP, c.wQ);
     c.xPQ = _mm_cvtps_pd(xy);
@@ -372,8 +381,7 @@ struct Corners {
         _mm_cvtpd_ps(_mm_sub_pd(_mm_add_pd(_mm_cvtepi32_pd(iy), pair(k->half)), _mm_cvtps_pd(highPair(xy)))));
     // dx/dy of P-R, P-Q and Q-R in one division.
     const __m128 dPQ = _mm_sub_ps(c.wP, c.wQ); // xP - xQ, yP - yQ
-    c.dxdy = _mm_div_ps(_mm_unpacklo_ps(c.d4, dPQ),
-                        _mm_unpackhi_ps(c.d4, _mm_shuffle_ps(dPQ, dPQ, _MM_SHUFFLE(1, 1, 1, 1))));
+    c.dxdy = _mm_div_ps(_mm_unpacklo_ps(c.d4, dPQ), _mm_unpackhi_ps(c.d4, lanesOf<_MM_SHUFFLE(1, 1, 1, 1)>(dPQ)));
     c.ccw = sh->longEdgeLeft;
     c.hasLower = c.iyQ > c.iyP;
     c.hasUpper = c.iyR > c.iyQ && c.iyQ < box.y1;
@@ -605,7 +613,7 @@ template <bool Wide, bool Ccw>
     d.inverse = 1.0 / double(sh->area);
     const __m128d inv = _mm_set1_pd(d.inverse);
     {
-        const __m128 zd = _mm_sub_ps(_mm_unpackhi_ps(c.wP, c.wQ), _mm_shuffle_ps(c.wR, c.wR, _MM_SHUFFLE(2, 2, 2, 2)));
+        const __m128 zd = _mm_sub_ps(_mm_unpackhi_ps(c.wP, c.wQ), lanesOf<_MM_SHUFFLE(2, 2, 2, 2)>(c.wR));
         const __m128d a = _mm_cvtps_pd(zd), b = swapped<Wide>(a);
         const __m128i gi = saturatedInts(_mm_mul_pd(_mm_sub_pd(_mm_mul_pd(a, c1), _mm_mul_pd(b, c2)), inv), k);
         d.dzdx = _mm_cvtsi128_si32(gi);
@@ -615,14 +623,14 @@ template <bool Wide, bool Ccw>
     // half's left edge (the long edge when ccw, else P-Q; from P) and Q-R
     // (from Q; the upper half's left edge when not ccw and it has rows).
     // dz = saturateInt(dzdy + dxdy * dzdx), z = depthValue(zs + dy * dz).
-    d.dxdyLeft = _mm_cvtps_pd(Ccw ? _mm_shuffle_ps(c.dxdy, c.dxdy, _MM_SHUFFLE(2, 2, 2, 0))
-                                  : _mm_shuffle_ps(c.dxdy, c.dxdy, _MM_SHUFFLE(2, 2, 2, 1)));
+    d.dxdyLeft =
+        _mm_cvtps_pd(Ccw ? lanesOf<_MM_SHUFFLE(2, 2, 2, 0)>(c.dxdy) : lanesOf<_MM_SHUFFLE(2, 2, 2, 1)>(c.dxdy));
     // The depth changes along P-Q and Q-R, dzdy + dxdy * dzdx (also what
     // the tame test bounds), and along the left edges: P-R's in the low
     // lane when ccw.
     const __m128d dzdy = highBoth<Wide>(d.dzd);
-    const __m128d rates = _mm_add_pd(
-        dzdy, _mm_mul_pd(_mm_cvtps_pd(_mm_shuffle_ps(c.dxdy, c.dxdy, _MM_SHUFFLE(2, 2, 2, 1))), lowBoth<Wide>(d.dzd)));
+    const __m128d rates =
+        _mm_add_pd(dzdy, _mm_mul_pd(_mm_cvtps_pd(lanesOf<_MM_SHUFFLE(2, 2, 2, 1)>(c.dxdy)), lowBoth<Wide>(d.dzd)));
     {
         __m128d g = rates;
         if constexpr (Ccw) {
@@ -647,8 +655,7 @@ template <bool Wide, bool Ccw>
         const __m128 sum = _mm_add_ps(_mm_add_ps(c.wP, c.wQ), c.wR), zero = _mm_sub_ps(sum, sum);
         const __m128 lowest = _mm_min_ps(_mm_min_ps(c.wP, c.wQ), c.wR);
         const __m128 highest = _mm_max_ps(_mm_max_ps(c.wP, c.wQ), c.wR);
-        __m128d b = _mm_cvtps_pd(
-            _mm_add_ps(_mm_unpackhi_ps(lowest, highest), _mm_shuffle_ps(zero, zero, _MM_SHUFFLE(2, 2, 2, 2))));
+        __m128d b = _mm_cvtps_pd(_mm_add_ps(_mm_unpackhi_ps(lowest, highest), lanesOf<_MM_SHUFFLE(2, 2, 2, 2)>(zero)));
         b = _mm_add_pd(b, _mm_setr_pd(-trifill::kDepthSlack, trifill::kDepthSlack));
         d.zLow = _mm_max_sd(_mm_setzero_pd(), b);
         d.zHigh = _mm_min_sd(pair(k->depthHigh), highBoth<Wide>(b));
