@@ -143,10 +143,53 @@ template <int Lane>
 }
 
 // The frustum codes of a vertex seen to be outside a plane, or with a NaN
-// coordinate (out of the loop, which keeps its registers for the rest).
+// coordinate (vertexdone::planeCodes, with no second look inside; out of
+// the loop, which keeps its registers for the rest).
 [[gnu::noinline, gnu::cold]] GLuint outsideCodes(const __glCoord &cc)
 {
-    return vertexdone::frustumCodes(cc);
+    return vertexdone::planeCodes(cc);
+}
+
+// What makeVertexPairs and makeVertexWide make alike of a record, from
+// the state s (MakeState or WideMake): what it takes of the state, with
+// its own normal and texture coordinates ...
+template <class State>
+[[gnu::always_inline]] inline void takeCurrent(__glVertexRecord *v, const State &s, const __glCoord &normal,
+                                               const __glTexCoord &texture)
+{
+    v->validate = s.validate;
+    v->frontColor = s.color;
+    v->normal = normal;
+    v->texture = texture;
+    v->color = &v->frontColor;
+    v->edgeFlag = s.edge;
+}
+
+// ... and its codes, from the comparisons of its clip coordinates'
+// magnitudes with w (`within`, their four bits): vertexdone::insideFrustum
+// with w's own comparison taken too (|w| is up to w where |x|, |y| and |z|
+// are, w then at least 0, so all four hold just where the first three do);
+// the codes formed out of the loop only for a vertex outside a plane or
+// with a NaN coordinate (inside every plane, as frustumCodes has it).
+// Returns whether it is outside a plane (its trouble then its codes, and
+// no window coordinates to make); the valid bits of one inside take its
+// window coordinates, which the caller makes.
+template <class State>
+[[gnu::always_inline]] inline bool outsideAPlane(CachedVertex *cv, const State &s, int within)
+{
+    __glVertexRecord *v = &cv->record;
+    if (within != 15) [[unlikely]] {
+        const GLuint codes = outsideCodes(v->clipCoord);
+        v->validMask = s.validMask;
+        v->clipCodes = codes;
+        if (codes) {
+            cv->trouble = codes;
+            return true;
+        }
+    }
+    v->clipCodes = 0;
+    v->validMask = s.validMask | __GL_VX_WINDOW;
+    return false;
 }
 
 // makeVertex<true> (the general matrix, no user clip plane) written out for
@@ -180,29 +223,11 @@ template <int Lane>
     const __m128 clip = _mm_movelh_ps(_mm_cvtpd_ps(lo), clipZW);
     _mm_storeu_ps(&v->clipCoord.x, clip);
     _mm_storeu_ps(&v->objectCoord.x, p);
-    v->validate = ms.validate;
-    v->frontColor = ms.color;
-    v->normal = normal;
-    v->texture = texture;
-    v->color = &v->frontColor;
-    v->edgeFlag = ms.edge;
-    // vertexdone::insideFrustum, with w's own comparison taken too: |w| up
-    // to w where |x|, |y| and |z| are (w is then at least 0), so all four
-    // hold just where the first three do.
+    takeCurrent(v, ms, normal, texture);
     const __m128 cw = _mm_castsi128_ps(_mm_shuffle_epi32(_mm_castps_si128(clip), _MM_SHUFFLE(3, 3, 3, 3)));
-    const __m128 within = _mm_cmple_ps(_mm_andnot_ps(_mm_set1_ps(-0.0f), clip), cw);
-    if (_mm_movemask_ps(within) != 15) [[unlikely]] {
-        const GLuint codes = outsideCodes(v->clipCoord);
-        v->validMask = ms.validMask;
-        v->clipCodes = codes;
-        if (codes) {
-            cv->trouble = codes;
-            return;
-        }
-        // (NaN coordinates: inside every plane, as frustumCodes has it.)
+    if (outsideAPlane(cv, ms, _mm_movemask_ps(_mm_cmple_ps(_mm_andnot_ps(_mm_set1_ps(-0.0f), clip), cw)))) {
+        return;
     }
-    v->clipCodes = 0;
-    v->validMask = ms.validMask | __GL_VX_WINDOW;
     // 1 / w in every lane, or 0 where w is 0 (of either sign): the
     // quotient cleared there, with no branch.
     const __m128 iw = _mm_and_ps(_mm_cmpneq_ps(cw, _mm_setzero_ps()), _mm_div_ps(_mm_set1_ps(1.0f), cw));
@@ -319,29 +344,12 @@ struct WideMake {
     const __m128 clip = widevec::narrow(e);
     _mm_storeu_ps(&v->clipCoord.x, clip);
     v->objectCoord = position;
-    v->validate = wm.validate;
-    v->frontColor = wm.color;
-    v->normal = normal;
-    v->texture = texture;
-    v->color = &v->frontColor;
-    v->edgeFlag = wm.edge;
-    // vertexdone::insideFrustum, with w's own comparison taken too: |w| up
-    // to w where |x|, |y| and |z| are (w is then at least 0), so all four
-    // hold just where the first three do.
+    takeCurrent(v, wm, normal, texture);
     const __m128 magnitude = _mm_andnot_ps(_mm_set1_ps(-0.0f), clip);
-    const __m128 within = _mm_cmple_ps(magnitude, _mm_shuffle_ps(clip, clip, _MM_SHUFFLE(3, 3, 3, 3)));
-    if (_mm_movemask_ps(within) != 15) [[unlikely]] {
-        const GLuint codes = vertexdone::frustumCodes(v->clipCoord);
-        v->validMask = wm.validMask;
-        v->clipCodes = codes;
-        if (codes) {
-            cv->trouble = codes;
-            return;
-        }
-        // (NaN coordinates: inside every plane, as frustumCodes has it.)
+    if (outsideAPlane(cv, wm,
+                      _mm_movemask_ps(_mm_cmple_ps(magnitude, _mm_shuffle_ps(clip, clip, _MM_SHUFFLE(3, 3, 3, 3)))))) {
+        return;
     }
-    v->clipCodes = 0;
-    v->validMask = wm.validMask | __GL_VX_WINDOW;
     // 1 / w, or 0 where w is 0 (of either sign): the quotient cleared
     // there, with no branch.
     const __m128 cw = _mm_shuffle_ps(clip, clip, _MM_SHUFFLE(3, 3, 3, 3));

@@ -127,25 +127,32 @@ inline bool insideFrustum(__m128 c)
 #endif
 
 // Codes of the six frustum planes: x, y, z below -w give LEFT, BOTTOM,
-// NEAR, above w RIGHT, TOP, FAR (a NaN is inside every plane).  A vertex
-// with |x|, |y| and |z| up to w, as most are, is inside all six (the three
-// compared side by side, from the four coordinates the transform stored at
-// once); the others (NaN among them) get codes formed without branches.
-inline GLuint frustumCodes(const __glCoord &cc)
+// NEAR, above w RIGHT, TOP, FAR (a NaN is inside every plane), formed
+// without branches.
+inline GLuint planeCodes(const __glCoord &cc)
 {
     const GLfloat w = cc.w, nw = -w;
+    return (GLuint(cc.x < nw) * __GL_CLIP_LEFT) | (GLuint(cc.x > w) * __GL_CLIP_RIGHT) |
+           (GLuint(cc.y < nw) * __GL_CLIP_BOTTOM) | (GLuint(cc.y > w) * __GL_CLIP_TOP) |
+           (GLuint(cc.z < nw) * __GL_CLIP_NEAR) | (GLuint(cc.z > w) * __GL_CLIP_FAR);
+}
+
+// planeCodes, where a vertex with |x|, |y| and |z| up to w, as most are,
+// is found inside all six first (the three compared side by side, from the
+// four coordinates the transform stored at once).
+inline GLuint frustumCodes(const __glCoord &cc)
+{
 #if defined(__SSE2__)
     if (insideFrustum(_mm_loadu_ps(&cc.x))) {
         return 0;
     }
 #else
+    const GLfloat w = cc.w;
     if (std::fabs(cc.x) <= w && std::fabs(cc.y) <= w && std::fabs(cc.z) <= w) {
         return 0;
     }
 #endif
-    return (GLuint(cc.x < nw) * __GL_CLIP_LEFT) | (GLuint(cc.x > w) * __GL_CLIP_RIGHT) |
-           (GLuint(cc.y < nw) * __GL_CLIP_BOTTOM) | (GLuint(cc.y > w) * __GL_CLIP_TOP) |
-           (GLuint(cc.z < nw) * __GL_CLIP_NEAR) | (GLuint(cc.z > w) * __GL_CLIP_FAR);
+    return planeCodes(cc);
 }
 
 // Window coordinates from clip coordinates: products and sums in double,
