@@ -133,15 +133,6 @@ struct MakeState {
 };
 
 #if defined(__SSE2__)
-// Double d's lane Lane in both lanes (an integer shuffle: a new register,
-// the source kept).
-template <int Lane>
-[[gnu::always_inline]] inline __m128d both(__m128d d)
-{
-    constexpr int k = Lane ? _MM_SHUFFLE(3, 2, 3, 2) : _MM_SHUFFLE(1, 0, 1, 0);
-    return _mm_castsi128_pd(_mm_shuffle_epi32(_mm_castpd_si128(d), k));
-}
-
 // The frustum codes of a vertex seen to be outside a plane, or with a NaN
 // coordinate (vertexdone::planeCodes, with no second look inside; out of
 // the loop, which keeps its registers for the rest).
@@ -211,8 +202,8 @@ template <class State>
     // once, for these and for the record).
     const __m128 p = _mm_loadu_ps(&position.x);
     const __m128d xy = _mm_cvtps_pd(p);
-    const __m128d x = both<0>(xy), y = both<1>(xy);
-    const __m128d z = _mm_cvtps_pd(_mm_castsi128_ps(_mm_shuffle_epi32(_mm_castps_si128(p), _MM_SHUFFLE(2, 2, 2, 2))));
+    const __m128d x = vertexlit::splatLo(xy), y = vertexlit::splatHi(xy);
+    const __m128d z = vertexlit::splatWidened<2>(p);
     __m128d lo = _mm_add_pd(_mm_mul_pd(x, m.c[0].lo), _mm_mul_pd(y, m.c[1].lo));
     __m128d hi = _mm_add_pd(_mm_mul_pd(x, m.c[0].hi), _mm_mul_pd(y, m.c[1].hi));
     lo = _mm_add_pd(lo, _mm_mul_pd(z, m.c[2].lo));

@@ -28,6 +28,11 @@ using lightsteps::ChannelSums;
 using lightsteps::dotsWide;
 #endif
 using lightsteps::specularPowerOf;
+#if defined(__SSE2__)
+using vertexlit::splatHi;
+using vertexlit::splatLo;
+using vertexlit::splatWidened;
+#endif
 
 // The front colour by the short way, for as many lights as Count (0: any)
 // and with Power where the front material always takes the power routine.
@@ -383,23 +388,6 @@ struct PositionalColour {
         gc->procs.calcColor(gc, 1, v);
     }
     v->validMask |= (missing & (__GL_VX_EYE | __GL_VX_FOG_EYE)) ? missing | __GL_VX_EYE | __GL_VX_FOG_EYE : missing;
-}
-
-// Float K of f in double, in both lanes.
-template <int K>
-[[gnu::always_inline]] inline __m128d splatWidened(__m128 f)
-{
-    return _mm_cvtps_pd(_mm_castsi128_ps(_mm_shuffle_epi32(_mm_castps_si128(f), _MM_SHUFFLE(K, K, K, K))));
-}
-
-// Element 0 (splatLo) or 1 (splatHi) of d in both lanes.
-[[gnu::always_inline]] inline __m128d splatLo(__m128d d)
-{
-    return _mm_castsi128_pd(_mm_shuffle_epi32(_mm_castpd_si128(d), 0x44));
-}
-[[gnu::always_inline]] inline __m128d splatHi(__m128d d)
-{
-    return _mm_castsi128_pd(_mm_shuffle_epi32(_mm_castpd_si128(d), 0xEE));
 }
 
 // vertexlit::eyeNormal<3> under a general inverse transpose whose columns
