@@ -132,6 +132,113 @@ struct MakeState {
     }
 };
 
+#if defined(__SSE2__)
+// The frustum codes of a vertex seen to be outside a plane, or with a NaN
+// coordinate (vertexdone::planeCodes, with no second look inside; out of
+// the loop, which keeps its registers for the rest).
+[[gnu::noinline, gnu::cold]] GLuint outsideCodes(const __glCoord &cc)
+{
+    return vertexdone::planeCodes(cc);
+}
+
+// What makeVertexPairs and makeVertexWide make alike of a record, from
+// the state s (MakeState or WideMake): what it takes of the state, with
+// its own normal and texture coordinates ...
+template <class State>
+[[gnu::always_inline]] inline void takeCurrent(__glVertexRecord *v, const State &s, const __glCoord &normal,
+                                               const __glTexCoord &texture)
+{
+    v->validate = s.validate;
+    v->frontColor = s.color;
+    v->normal = normal;
+    v->texture = texture;
+    v->color = &v->frontColor;
+    v->edgeFlag = s.edge;
+}
+
+// ... and its codes, from the comparisons of its clip coordinates'
+// magnitudes with w (`within`, their four bits): vertexdone::insideFrustum
+// with w's own comparison taken too (|w| is up to w where |x|, |y| and |z|
+// are, w then at least 0, so all four hold just where the first three do);
+// the codes formed out of the loop only for a vertex outside a plane or
+// with a NaN coordinate (inside every plane, as frustumCodes has it).
+// Returns whether it is outside a plane (its trouble then its codes, and
+// no window coordinates to make); the valid bits of one inside take its
+// window coordinates, which the caller makes.
+template <class State>
+[[gnu::always_inline]] inline bool outsideAPlane(CachedVertex *cv, const State &s, int within)
+{
+    __glVertexRecord *v = &cv->record;
+    if (within != 15) [[unlikely]] {
+        const GLuint codes = outsideCodes(v->clipCoord);
+        v->validMask = s.validMask;
+        v->clipCodes = codes;
+        if (codes) {
+            cv->trouble = codes;
+            return true;
+        }
+    }
+    v->clipCodes = 0;
+    v->validMask = s.validMask | __GL_VX_WINDOW;
+    return false;
+}
+
+// makeVertex<true> (the general matrix, no user clip plane) written out for
+// the lanes of SSE2, as makeVertexWide is for AVX2: the clip coordinates'
+// sums in two registers of two doubles (xform::sums<3>: x times column 0
+// plus y times column 1, plus z times column 2, plus column 3, in that
+// order), the codes from one comparison of the four (the slow frustumCodes
+// only for a vertex outside a plane), and the window coordinates' x, y and
+// z (each clip coordinate in double times its scale, times the float
+// 1 / w, plus its centre, rounded to float, as WindowTransform's
+// projective steps form them) with 1 / w as the fourth, 1 / w formed in
+// every lane with no branch.  The same values stored.
+[[gnu::always_inline]] inline void makeVertexPairs(const MakeState &ms, CachedVertex *cv, const __glCoord &position,
+                                                   const __glCoord &normal, const __glTexCoord &texture)
+{
+    __glVertexRecord *v = &cv->record;
+    const xform::Columns &m = ms.mvp.columns;
+    // x and y, z and w of the position in double (the position loaded
+    // once, for these and for the record).
+    const __m128 p = _mm_loadu_ps(&position.x);
+    const __m128d xy = _mm_cvtps_pd(p);
+    const __m128d x = vertexlit::splatLo(xy), y = vertexlit::splatHi(xy);
+    const __m128d z = vertexlit::splatWidened<2>(p);
+    __m128d lo = _mm_add_pd(_mm_mul_pd(x, m.c[0].lo), _mm_mul_pd(y, m.c[1].lo));
+    __m128d hi = _mm_add_pd(_mm_mul_pd(x, m.c[0].hi), _mm_mul_pd(y, m.c[1].hi));
+    lo = _mm_add_pd(lo, _mm_mul_pd(z, m.c[2].lo));
+    hi = _mm_add_pd(hi, _mm_mul_pd(z, m.c[2].hi));
+    lo = _mm_add_pd(lo, m.c[3].lo);
+    hi = _mm_add_pd(hi, m.c[3].hi);
+    const __m128 clipZW = _mm_cvtpd_ps(hi); // z, w, 0, 0
+    const __m128 clip = _mm_movelh_ps(_mm_cvtpd_ps(lo), clipZW);
+    _mm_storeu_ps(&v->clipCoord.x, clip);
+    _mm_storeu_ps(&v->objectCoord.x, p);
+    takeCurrent(v, ms, normal, texture);
+    const __m128 cw = _mm_castsi128_ps(_mm_shuffle_epi32(_mm_castps_si128(clip), _MM_SHUFFLE(3, 3, 3, 3)));
+    if (outsideAPlane(cv, ms, _mm_movemask_ps(_mm_cmple_ps(_mm_andnot_ps(_mm_set1_ps(-0.0f), clip), cw)))) {
+        return;
+    }
+    // 1 / w in every lane, or 0 where w is 0 (of either sign): the
+    // quotient cleared there, with no branch.
+    const __m128 iw = _mm_and_ps(_mm_cmpneq_ps(cw, _mm_setzero_ps()), _mm_div_ps(_mm_set1_ps(1.0f), cw));
+    const __m128d iiw = _mm_cvtps_pd(iw);
+    const vertexdone::WindowTransform &t = ms.window;
+    const __m128d windowXY = _mm_add_pd(_mm_mul_pd(_mm_mul_pd(_mm_cvtps_pd(clip), t.xyScale), iiw), t.xyCenter);
+    const __m128d windowZ = _mm_add_pd(_mm_mul_pd(_mm_mul_pd(_mm_cvtps_pd(clipZW), t.zScale0), iiw), t.zCenter0);
+    const __m128 xy0 = _mm_cvtpd_ps(windowXY); // x, y, 0, 0
+    _mm_storeu_ps(&v->windowCoord.x, _mm_movelh_ps(xy0, _mm_unpacklo_ps(_mm_cvtpd_ps(windowZ), iw)));
+    // windowTrouble with no branch: |x| and |y| up to the bound (ordered:
+    // false for NaN), and 0 in the other two lanes, so all four bits are
+    // set just where both hold; less 15 that is 0, else below 0 (the sign
+    // bit kUndrawable's).
+    static_assert(kUndrawable == 0x80000000u, "the sign bit");
+    const __m128 bounded =
+        _mm_cmple_ps(_mm_andnot_ps(_mm_set1_ps(-0.0f), xy0), _mm_set1_ps(GLfloat(trifill::kMaxWindowCoord)));
+    cv->trouble = (GLuint(_mm_movemask_ps(bounded)) - 15u) & kUndrawable;
+}
+#endif
+
 // What glVertex3f does to a new record, without handing it to primitive
 // assembly: clip coordinates and codes, object coordinates, and the
 // current colour with the vertex's own normal and texture coordinates.  A
@@ -139,9 +246,7 @@ struct MakeState {
 // primitive that uses it draws it with them); one outside gets them from
 // the clipper, on a copy.  Notes in `trouble` its clip codes, or
 // kUndrawable where its window coordinates are ones the triangle set-up
-// does not draw.  Plain (ms.plain()): the same with the transform written
-// out for the general matrix, and the clip coordinates kept in a register
-// for the codes and the window coordinates.
+// does not draw.  Plain (ms.plain()): the same, made by makeVertexPairs.
 template <bool Plain>
 [[gnu::always_inline]] inline void makeVertex(__glRenderContext *gc, const MakeState &ms, CachedVertex *cv,
                                               const __glCoord &position, const __glCoord &normal,
@@ -150,27 +255,7 @@ template <bool Plain>
     __glVertexRecord *v = &cv->record;
 #if defined(__SSE2__)
     if (Plain) {
-        // xform::apply<3, false> with the columns taken for the run.
-        __m128d lo, hi;
-        xform::sums<3>(&position.x, ms.mvp.columns, lo, hi);
-        const __m128 clip = xform::pack(lo, hi);
-        _mm_storeu_ps(&v->clipCoord.x, clip);
-        const GLuint codes = vertexdone::insideFrustum(clip) ? 0u : vertexdone::frustumCodes(v->clipCoord);
-        v->objectCoord = position;
-        v->validate = ms.validate;
-        v->validMask = ms.validMask;
-        v->clipCodes = codes;
-        v->frontColor = ms.color;
-        v->normal = normal;
-        v->texture = texture;
-        v->color = &v->frontColor;
-        v->edgeFlag = ms.edge;
-        if (codes) {
-            cv->trouble = codes;
-            return;
-        }
-        // (The general matrix is one whose w is seldom 1.)
-        cv->trouble = windowTrouble(ms.window.apply<true>(v, clip));
+        makeVertexPairs(ms, cv, position, normal, texture);
         return;
     }
 #endif
@@ -250,29 +335,12 @@ struct WideMake {
     const __m128 clip = widevec::narrow(e);
     _mm_storeu_ps(&v->clipCoord.x, clip);
     v->objectCoord = position;
-    v->validate = wm.validate;
-    v->frontColor = wm.color;
-    v->normal = normal;
-    v->texture = texture;
-    v->color = &v->frontColor;
-    v->edgeFlag = wm.edge;
-    // vertexdone::insideFrustum, with w's own comparison taken too: |w| up
-    // to w where |x|, |y| and |z| are (w is then at least 0), so all four
-    // hold just where the first three do.
+    takeCurrent(v, wm, normal, texture);
     const __m128 magnitude = _mm_andnot_ps(_mm_set1_ps(-0.0f), clip);
-    const __m128 within = _mm_cmple_ps(magnitude, _mm_shuffle_ps(clip, clip, _MM_SHUFFLE(3, 3, 3, 3)));
-    if (_mm_movemask_ps(within) != 15) [[unlikely]] {
-        const GLuint codes = vertexdone::frustumCodes(v->clipCoord);
-        v->validMask = wm.validMask;
-        v->clipCodes = codes;
-        if (codes) {
-            cv->trouble = codes;
-            return;
-        }
-        // (NaN coordinates: inside every plane, as frustumCodes has it.)
+    if (outsideAPlane(cv, wm,
+                      _mm_movemask_ps(_mm_cmple_ps(magnitude, _mm_shuffle_ps(clip, clip, _MM_SHUFFLE(3, 3, 3, 3)))))) {
+        return;
     }
-    v->clipCodes = 0;
-    v->validMask = wm.validMask | __GL_VX_WINDOW;
     // 1 / w, or 0 where w is 0 (of either sign): the quotient cleared
     // there, with no branch.
     const __m128 cw = _mm_shuffle_ps(clip, clip, _MM_SHUFFLE(3, 3, 3, 3));

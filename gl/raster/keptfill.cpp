@@ -178,6 +178,39 @@ struct Depth {
     return _mm_castsi128_ps(_mm_shuffle_epi32(_mm_castps_si128(v), _MM_SHUFFLE(3, 2, 3, 2)));
 }
 
+// The floats of v in the lanes K says (_MM_SHUFFLE's order), as shufps of
+// v with itself gives them, by one shuffle into a register of its own (v
+// left as it is, with no copy first where v is read again).
+template <int K>
+[[gnu::always_inline]] inline __m128 lanesOf(__m128 v)
+{
+    return _mm_castsi128_ps(_mm_shuffle_epi32(_mm_castps_si128(v), K));
+}
+
+// Element 0 (lowBoth) or 1 (highBoth) of d in both lanes, and d's two
+// elements swapped: in the baseline's code one shuffle each that leaves d
+// as it is (an unpack or shuffle of d with itself would need a copy first
+// where d is read again); in the code for AVX2, whose three-operand forms
+// leave it anyway, the unpacks.
+template <bool Wide>
+[[gnu::always_inline]] inline __m128d lowBoth(__m128d d)
+{
+    return Wide ? _mm_unpacklo_pd(d, d)
+                : _mm_castsi128_pd(_mm_shuffle_epi32(_mm_castpd_si128(d), _MM_SHUFFLE(1, 0, 1, 0)));
+}
+template <bool Wide>
+[[gnu::always_inline]] inline __m128d highBoth(__m128d d)
+{
+    return Wide ? _mm_unpackhi_pd(d, d)
+                : _mm_castsi128_pd(_mm_shuffle_epi32(_mm_castpd_si128(d), _MM_SHUFFLE(3, 2, 3, 2)));
+}
+template <bool Wide>
+[[gnu::always_inline]] inline __m128d swapped(__m128d d)
+{
+    return Wide ? _mm_shuffle_pd(d, d, 1)
+                : _mm_castsi128_pd(_mm_shuffle_epi32(_mm_castpd_si128(d), _MM_SHUFFLE(1, 0, 3, 2)));
+}
+
 // a + s * b for each of the four channels: in double, two channels to a
 // register, rounded to single.
 [[gnu::always_inline]] inline __m128 plusTimes(__m128 a, double s, __m128 b)
@@ -309,7 +342,9 @@ template <bool Wide>
             _mm_unpacklo_epi64(_mm_cvttpd_epi32(_mm_add_pd(yPQ, shift)), _mm_cvttpd_epi32(_mm_add_pd(yR, shift))),
             _mm_load_si128(reinterpret_cast<const __m128i *>(k->scanlineShifted)));
     }
-    const int64_t iyP = _mm_cvtsi128_si32(iy), iyR = _mm_cvtsi128_si32(_mm_unpackhi_epi64(iy, iy));
+    // (iyR read by a shuffle into a register of its own: iy is handed on
+    // as it is, with no copy.)
+    const int64_t iyP = _mm_cvtsi128_si32(iy), iyR = _mm_cvtsi128_si32(_mm_shuffle_epi32(iy, _MM_SHUFFLE(3, 2, 3, 2)));
     return std::max(iyP, int64_t(box.y0)) < std::min(iyR, int64_t(box.y1));
 }
 
@@ -336,7 +371,7 @@ struct Corners {
     c.d4 = _mm_loadu_ps(&sh->dxAC);
     c.iyP = _mm_cvtsi128_si32(iy);
     c.iyQ = _mm_cvtsi128_si32(_mm_shuffle_epi32(iy, _MM_SHUFFLE(1, 1, 1, 1)));
-    c.iyR = _mm_cvtsi128_si32(_mm_unpackhi_epi64(iy, iy));
+    c.iyR = _mm_cvtsi128_si32(_mm_shuffle_epi32(iy, _MM_SHUFFLE(3, 2, 3, 2)));
     // xP, xQ, yP, yQ.
     const __m128 xy = _mm_unpacklo_ps(c.wP, c.wQ);
     c.xPQ = _mm_cvtps_pd(xy);
@@ -346,8 +381,7 @@ struct Corners {
         _mm_cvtpd_ps(_mm_sub_pd(_mm_add_pd(_mm_cvtepi32_pd(iy), pair(k->half)), _mm_cvtps_pd(highPair(xy)))));
     // dx/dy of P-R, P-Q and Q-R in one division.
     const __m128 dPQ = _mm_sub_ps(c.wP, c.wQ); // xP - xQ, yP - yQ
-    c.dxdy = _mm_div_ps(_mm_unpacklo_ps(c.d4, dPQ),
-                        _mm_unpackhi_ps(c.d4, _mm_shuffle_ps(dPQ, dPQ, _MM_SHUFFLE(1, 1, 1, 1))));
+    c.dxdy = _mm_div_ps(_mm_unpacklo_ps(c.d4, dPQ), _mm_unpackhi_ps(c.d4, lanesOf<_MM_SHUFFLE(1, 1, 1, 1)>(dPQ)));
     c.ccw = sh->longEdgeLeft;
     c.hasLower = c.iyQ > c.iyP;
     c.hasUpper = c.iyR > c.iyQ && c.iyQ < box.y1;
@@ -398,11 +432,11 @@ template <bool Wide>
             return _mm_sub_pd(r, _mm_and_pd(_mm_cmplt_pd(v, r), pair(k->one)));
         };
         const __m128d ddA = _mm_cvtps_pd(c.dxdy), ddB = _mm_cvtps_pd(highPair(c.dxdy));
-        const __m128d fxA = fixed(_mm_unpacklo_pd(c.xPQ, c.xPQ), _mm_unpacklo_pd(c.dyd, c.dyd), ddA);
-        const __m128d fxB = fixed(_mm_unpackhi_pd(c.xPQ, c.xPQ), _mm_unpackhi_pd(c.dyd, c.dyd), ddB);
+        const __m128d fxA = fixed(lowBoth<Wide>(c.xPQ), lowBoth<Wide>(c.dyd), ddA);
+        const __m128d fxB = fixed(highBoth<Wide>(c.xPQ), highBoth<Wide>(c.dyd), ddB);
         const __m128d stA = step(ddA), stB = step(ddB);
         e.pr = Edge{_mm_cvttsd_si64(fxA) + 0x7FFF, _mm_cvttsd_si64(stA)};
-        e.pq = Edge{_mm_cvttsd_si64(_mm_unpackhi_pd(fxA, fxA)) + 0x7FFF, _mm_cvttsd_si64(_mm_unpackhi_pd(stA, stA))};
+        e.pq = Edge{_mm_cvttsd_si64(highBoth<Wide>(fxA)) + 0x7FFF, _mm_cvttsd_si64(highBoth<Wide>(stA))};
         e.qr = Edge{_mm_cvttsd_si64(fxB) + 0x7FFF, _mm_cvttsd_si64(stB)};
     }
     return e;
@@ -579,8 +613,8 @@ template <bool Wide, bool Ccw>
     d.inverse = 1.0 / double(sh->area);
     const __m128d inv = _mm_set1_pd(d.inverse);
     {
-        const __m128 zd = _mm_sub_ps(_mm_unpackhi_ps(c.wP, c.wQ), _mm_shuffle_ps(c.wR, c.wR, _MM_SHUFFLE(2, 2, 2, 2)));
-        const __m128d a = _mm_cvtps_pd(zd), b = _mm_shuffle_pd(a, a, 1);
+        const __m128 zd = _mm_sub_ps(_mm_unpackhi_ps(c.wP, c.wQ), lanesOf<_MM_SHUFFLE(2, 2, 2, 2)>(c.wR));
+        const __m128d a = _mm_cvtps_pd(zd), b = swapped<Wide>(a);
         const __m128i gi = saturatedInts(_mm_mul_pd(_mm_sub_pd(_mm_mul_pd(a, c1), _mm_mul_pd(b, c2)), inv), k);
         d.dzdx = _mm_cvtsi128_si32(gi);
         d.dzd = _mm_cvtepi32_pd(gi);
@@ -589,15 +623,14 @@ template <bool Wide, bool Ccw>
     // half's left edge (the long edge when ccw, else P-Q; from P) and Q-R
     // (from Q; the upper half's left edge when not ccw and it has rows).
     // dz = saturateInt(dzdy + dxdy * dzdx), z = depthValue(zs + dy * dz).
-    d.dxdyLeft = _mm_cvtps_pd(Ccw ? _mm_shuffle_ps(c.dxdy, c.dxdy, _MM_SHUFFLE(2, 2, 2, 0))
-                                  : _mm_shuffle_ps(c.dxdy, c.dxdy, _MM_SHUFFLE(2, 2, 2, 1)));
+    d.dxdyLeft =
+        _mm_cvtps_pd(Ccw ? lanesOf<_MM_SHUFFLE(2, 2, 2, 0)>(c.dxdy) : lanesOf<_MM_SHUFFLE(2, 2, 2, 1)>(c.dxdy));
     // The depth changes along P-Q and Q-R, dzdy + dxdy * dzdx (also what
     // the tame test bounds), and along the left edges: P-R's in the low
     // lane when ccw.
-    const __m128d dzdy = _mm_unpackhi_pd(d.dzd, d.dzd);
+    const __m128d dzdy = highBoth<Wide>(d.dzd);
     const __m128d rates =
-        _mm_add_pd(dzdy, _mm_mul_pd(_mm_cvtps_pd(_mm_shuffle_ps(c.dxdy, c.dxdy, _MM_SHUFFLE(2, 2, 2, 1))),
-                                    _mm_unpacklo_pd(d.dzd, d.dzd)));
+        _mm_add_pd(dzdy, _mm_mul_pd(_mm_cvtps_pd(lanesOf<_MM_SHUFFLE(2, 2, 2, 1)>(c.dxdy)), lowBoth<Wide>(d.dzd)));
     {
         __m128d g = rates;
         if constexpr (Ccw) {
@@ -609,7 +642,7 @@ template <bool Wide, bool Ccw>
         const __m128d z =
             _mm_min_pd(_mm_max_pd(_mm_add_pd(zs, _mm_mul_pd(c.dyd, dz)), _mm_setzero_pd()), pair(k->depthHigh));
         d.first = Depth{_mm_cvttsd_si64(z), _mm_cvttsd_si64(dz)};
-        d.second = Depth{_mm_cvttsd_si64(_mm_unpackhi_pd(z, z)), _mm_cvttsd_si64(_mm_unpackhi_pd(dz, dz))};
+        d.second = Depth{_mm_cvttsd_si64(highBoth<Wide>(z)), _mm_cvttsd_si64(highBoth<Wide>(dz))};
     }
     d.steep = steepOf<Wide>(c, d.dzd, rates);
     if (d.steep) {
@@ -622,11 +655,10 @@ template <bool Wide, bool Ccw>
         const __m128 sum = _mm_add_ps(_mm_add_ps(c.wP, c.wQ), c.wR), zero = _mm_sub_ps(sum, sum);
         const __m128 lowest = _mm_min_ps(_mm_min_ps(c.wP, c.wQ), c.wR);
         const __m128 highest = _mm_max_ps(_mm_max_ps(c.wP, c.wQ), c.wR);
-        __m128d b = _mm_cvtps_pd(
-            _mm_add_ps(_mm_unpackhi_ps(lowest, highest), _mm_shuffle_ps(zero, zero, _MM_SHUFFLE(2, 2, 2, 2))));
+        __m128d b = _mm_cvtps_pd(_mm_add_ps(_mm_unpackhi_ps(lowest, highest), lanesOf<_MM_SHUFFLE(2, 2, 2, 2)>(zero)));
         b = _mm_add_pd(b, _mm_setr_pd(-trifill::kDepthSlack, trifill::kDepthSlack));
         d.zLow = _mm_max_sd(_mm_setzero_pd(), b);
-        d.zHigh = _mm_min_sd(pair(k->depthHigh), _mm_unpackhi_pd(b, b));
+        d.zHigh = _mm_min_sd(pair(k->depthHigh), highBoth<Wide>(b));
     }
     return d;
 }
@@ -736,10 +768,10 @@ template <bool Alpha, bool Wide, bool Ccw, bool Bound = false>
                  cR = laneOrder<Alpha>(_mm_loadu_ps(&R->color->r));
     if constexpr (Wide) {
         const Doubles4 ac = widen(_mm_sub_ps(cP, cR)), bc = widen(_mm_sub_ps(cQ, cR));
-        const Doubles4 yQR = broadcast(_mm_cvtsd_f64(_mm_unpackhi_pd(d.dys, d.dys)));
+        const Doubles4 yQR = broadcast(_mm_cvtsd_f64(highBoth<Wide>(d.dys)));
         const Doubles4 yPR = broadcast(_mm_cvtsd_f64(d.dys));
         const Doubles4 xPR = broadcast(_mm_cvtsd_f64(d.dxs));
-        const Doubles4 xQR = broadcast(_mm_cvtsd_f64(_mm_unpackhi_pd(d.dxs, d.dxs)));
+        const Doubles4 xQR = broadcast(_mm_cvtsd_f64(highBoth<Wide>(d.dxs)));
         const Doubles4 inv4 = broadcast(d.inverse);
         p.dvdx = narrow((ac * yQR - bc * yPR) * inv4);
         p.g.dx = widen(p.dvdx);
@@ -748,8 +780,8 @@ template <bool Alpha, bool Wide, bool Ccw, bool Bound = false>
         const __m128 ac = _mm_sub_ps(cP, cR), bc = _mm_sub_ps(cQ, cR);
         const __m128d acLo = _mm_cvtps_pd(ac), acHi = _mm_cvtps_pd(highPair(ac));
         const __m128d bcLo = _mm_cvtps_pd(bc), bcHi = _mm_cvtps_pd(highPair(bc));
-        const __m128d yQR = _mm_unpackhi_pd(d.dys, d.dys), yPR = _mm_unpacklo_pd(d.dys, d.dys);
-        const __m128d xPR = _mm_unpacklo_pd(d.dxs, d.dxs), xQR = _mm_unpackhi_pd(d.dxs, d.dxs);
+        const __m128d yQR = highBoth<Wide>(d.dys), yPR = lowBoth<Wide>(d.dys);
+        const __m128d xPR = lowBoth<Wide>(d.dxs), xQR = highBoth<Wide>(d.dxs);
         const __m128d inv = _mm_set1_pd(d.inverse);
         const auto dx = [&](__m128d a, __m128d b) {
             return _mm_cvtpd_ps(_mm_mul_pd(_mm_sub_pd(_mm_mul_pd(a, yQR), _mm_mul_pd(b, yPR)), inv));
@@ -763,10 +795,10 @@ template <bool Alpha, bool Wide, bool Ccw, bool Bound = false>
         p.g = Gradients<Wide>{_mm_cvtps_pd(dxLo), _mm_cvtps_pd(dxHi), _mm_cvtps_pd(dyLo), _mm_cvtps_pd(dyHi)};
     }
     if (Ccw || lower) {
-        p.first = colourAt(_mm_unpacklo_pd(d.dxdyLeft, d.dxdyLeft), _mm_unpacklo_pd(c.dyd, c.dyd), cP, p.g);
+        p.first = colourAt(lowBoth<Wide>(d.dxdyLeft), lowBoth<Wide>(c.dyd), cP, p.g);
     }
     if (!Ccw && upper) {
-        p.second = colourAt(_mm_unpackhi_pd(d.dxdyLeft, d.dxdyLeft), _mm_unpackhi_pd(c.dyd, c.dyd), cQ, p.g);
+        p.second = colourAt(highBoth<Wide>(d.dxdyLeft), highBoth<Wide>(c.dyd), cQ, p.g);
     }
     if constexpr (Bound) {
         p.small = coloursSmall<Ccw>(cP, cQ, cR, p.dvdx, p.first, p.second, lower, upper);

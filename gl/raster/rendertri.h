@@ -64,7 +64,10 @@ inline GLfloat setArea(__glShade *sh, const __glVertexRecord *A, const __glVerte
     // dxAC * dyBC - dxBC * dyAC.
     const __m128d x = _mm_cvtps_pd(d), y = _mm_cvtps_pd(_mm_movehl_ps(d, d));
     const __m128d p = _mm_mul_pd(x, _mm_shuffle_pd(y, y, 1));
-    sh->area = _mm_cvtss_f32(_mm_cvtsd_ss(_mm_setzero_ps(), _mm_sub_sd(p, _mm_unpackhi_pd(p, p))));
+    // (p's second element taken by a shuffle into a register of its own:
+    // an unpack of p with itself would need a copy of p first.)
+    const __m128d p1 = _mm_castsi128_pd(_mm_shuffle_epi32(_mm_castpd_si128(p), _MM_SHUFFLE(3, 2, 3, 2)));
+    sh->area = _mm_cvtss_f32(_mm_cvtsd_ss(_mm_setzero_ps(), _mm_sub_sd(p, p1)));
 #else
     sh->dxAC = A->windowCoord.x - C->windowCoord.x;
     sh->dxBC = B->windowCoord.x - C->windowCoord.x;

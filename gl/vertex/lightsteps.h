@@ -344,7 +344,11 @@ template <bool Keep, int Count = 0, bool Power = false, bool Table = false, bool
             dots = _mm_max_ps(_mm_setzero_ps(), dots);
         }
         nL[l] = _mm_cvtss_f32(dots);
-        nH[l] = _mm_cvtss_f32(_mm_shuffle_ps(dots, dots, _MM_SHUFFLE(1, 1, 1, 1)));
+        // (In the baseline's code by a shuffle into a register of its own:
+        // a shuffle of dots with itself would need a copy of dots first.)
+        nH[l] =
+            _mm_cvtss_f32(Wide ? _mm_shuffle_ps(dots, dots, _MM_SHUFFLE(1, 1, 1, 1))
+                               : _mm_castsi128_ps(_mm_shuffle_epi32(_mm_castps_si128(dots), _MM_SHUFFLE(1, 1, 1, 1))));
     }
     // The specular power of a light whose terms are added below
     // (specularPowerRGB); with two lights that both take the power routine,

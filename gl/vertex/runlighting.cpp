@@ -28,6 +28,11 @@ using lightsteps::ChannelSums;
 using lightsteps::dotsWide;
 #endif
 using lightsteps::specularPowerOf;
+#if defined(__SSE2__)
+using vertexlit::splatHi;
+using vertexlit::splatLo;
+using vertexlit::splatWidened;
+#endif
 
 // The front colour by the short way, for as many lights as Count (0: any)
 // and with Power where the front material always takes the power routine.
@@ -385,16 +390,6 @@ struct PositionalColour {
     v->validMask |= (missing & (__GL_VX_EYE | __GL_VX_FOG_EYE)) ? missing | __GL_VX_EYE | __GL_VX_FOG_EYE : missing;
 }
 
-// Element 0 (splatLo) or 1 (splatHi) of d in both lanes.
-[[gnu::always_inline]] inline __m128d splatLo(__m128d d)
-{
-    return _mm_castsi128_pd(_mm_shuffle_epi32(_mm_castpd_si128(d), 0x44));
-}
-[[gnu::always_inline]] inline __m128d splatHi(__m128d d)
-{
-    return _mm_castsi128_pd(_mm_shuffle_epi32(_mm_castpd_si128(d), 0xEE));
-}
-
 // vertexlit::eyeNormal<3> under a general inverse transpose whose columns
 // were taken in double, with normalising on, its steps in the lanes of
 // registers: the plane offset -(n . o), the normal and offset times the
@@ -404,19 +399,18 @@ struct PositionalColour {
 // and each component times it rounded to float (the float product is the
 // double product of two floats rounded once); the offset stored with them.
 // The same operations in the same order, so the same values.
-// (The object coordinates come widened, o.x and o.y in olo, o.z in ohi;
-// the eye normal stored is returned.)
-[[gnu::always_inline]] inline __m128 runEyeNormal(__glVertexRecord *v, const xform::Columns &m, __m128d olo,
-                                                  __m128d ohi)
+// (The object coordinates come widened, o.x and o.y in olo, o.z in both
+// elements of oz; the eye normal stored is returned.)
+[[gnu::always_inline]] inline __m128 runEyeNormal(__glVertexRecord *v, const xform::Columns &m, __m128d olo, __m128d oz)
 {
     const __m128 nv = _mm_loadu_ps(&v->normal.x);
-    const __m128d nlo = _mm_cvtps_pd(nv), nhi = _mm_cvtps_pd(_mm_movehl_ps(nv, nv));
+    const __m128d nlo = _mm_cvtps_pd(nv), z = splatWidened<2>(nv);
     const __m128d xy = _mm_mul_pd(nlo, olo);
-    const __m128d dot = _mm_add_sd(_mm_add_sd(xy, splatHi(xy)), _mm_mul_sd(nhi, ohi));
+    const __m128d dot = _mm_add_sd(_mm_add_sd(xy, splatHi(xy)), _mm_mul_sd(z, oz));
     // The offset -(n . o) rounded to float (which is the float of n . o
     // negated) in the first two elements of w; ww in double.
     const __m128 w = _mm_cvtpd_ps(splatLo(_mm_xor_pd(dot, _mm_set_sd(-0.0))));
-    const __m128d x = splatLo(nlo), y = splatHi(nlo), z = splatLo(nhi), ww = _mm_cvtps_pd(w);
+    const __m128d x = splatLo(nlo), y = splatHi(nlo), ww = _mm_cvtps_pd(w);
     const xform::Column &c0 = m.c[0], &c1 = m.c[1], &c2 = m.c[2], &c3 = m.c[3];
     __m128d lo = _mm_add_pd(_mm_mul_pd(x, c0.lo), _mm_mul_pd(y, c1.lo));
     __m128d hi = _mm_add_pd(_mm_mul_pd(x, c0.hi), _mm_mul_pd(y, c1.hi));
@@ -443,8 +437,8 @@ struct PositionalColour {
         // normalize's copy gives.)
         // 1 / sqrt of (l, 1) in double, rounded to float: (s, 1); x, y, z
         // times s and the offset times 1, which is the offset itself.
-        const __m128d one = _mm_set1_pd(1.0);
-        const __m128 r = _mm_cvtpd_ps(_mm_div_pd(one, _mm_sqrt_pd(_mm_move_sd(one, _mm_cvtps_pd(l)))));
+        const __m128d l1 = _mm_cvtps_pd(_mm_unpacklo_ps(l, _mm_set_ss(1.0f)));
+        const __m128 r = _mm_cvtpd_ps(_mm_div_pd(_mm_set1_pd(1.0), _mm_sqrt_pd(l1)));
         out = _mm_mul_ps(u, _mm_shuffle_ps(r, r, _MM_SHUFFLE(1, 0, 0, 0)));
     }
     _mm_storeu_ps(&v->normal.x, out);
@@ -814,14 +808,14 @@ template <class Colour, bool Wide>
     }
     // The object coordinates widened once for the eye normal's plane
     // offset and the eye coordinates.
-    __m128d olo, ohi;
+    __m128d olo, oz;
     widevec::Doubles4 o;
     if constexpr (Wide) {
         o = widevec::widenFrom(&v->objectCoord.x);
     } else {
         const __m128 ov = _mm_loadu_ps(&v->objectCoord.x);
         olo = _mm_cvtps_pd(ov);
-        ohi = _mm_cvtps_pd(_mm_movehl_ps(ov, ov));
+        oz = splatWidened<2>(ov);
     }
     // The eye coordinates (xform::apply<3, true>, whose w is 1: not at
     // infinity).
@@ -837,7 +831,7 @@ template <class Colour, bool Wide>
             _mm_storeu_ps(&v->eyeCoord.x,
                           __m128(__builtin_shufflevector(widevec::Floats4(widevec::narrow(e)), one, 0, 1, 2, 7)));
         } else {
-            const __m128d x = splatLo(olo), y = splatHi(olo), z = splatLo(ohi);
+            const __m128d x = splatLo(olo), y = splatHi(olo), z = oz;
             __m128d lo = _mm_add_pd(_mm_mul_pd(x, c[0].lo), _mm_mul_pd(y, c[1].lo));
             __m128d hi = _mm_add_pd(_mm_mul_pd(x, c[0].hi), _mm_mul_pd(y, c[1].hi));
             lo = _mm_add_pd(_mm_add_pd(lo, _mm_mul_pd(z, c[2].lo)), c[3].lo);
@@ -866,7 +860,7 @@ template <class Colour, bool Wide>
         if constexpr (Wide) {
             normal = runEyeNormalWide(v, pr.inverseTranspose.columns, o);
         } else {
-            normal = runEyeNormal(v, pr.inverseTranspose.columns, olo, ohi);
+            normal = runEyeNormal(v, pr.inverseTranspose.columns, olo, oz);
         }
     } else {
         normal = _mm_loadu_ps(&v->normal.x);

@@ -127,25 +127,32 @@ inline bool insideFrustum(__m128 c)
 #endif
 
 // Codes of the six frustum planes: x, y, z below -w give LEFT, BOTTOM,
-// NEAR, above w RIGHT, TOP, FAR (a NaN is inside every plane).  A vertex
-// with |x|, |y| and |z| up to w, as most are, is inside all six (the three
-// compared side by side, from the four coordinates the transform stored at
-// once); the others (NaN among them) get codes formed without branches.
-inline GLuint frustumCodes(const __glCoord &cc)
+// NEAR, above w RIGHT, TOP, FAR (a NaN is inside every plane), formed
+// without branches.
+inline GLuint planeCodes(const __glCoord &cc)
 {
     const GLfloat w = cc.w, nw = -w;
+    return (GLuint(cc.x < nw) * __GL_CLIP_LEFT) | (GLuint(cc.x > w) * __GL_CLIP_RIGHT) |
+           (GLuint(cc.y < nw) * __GL_CLIP_BOTTOM) | (GLuint(cc.y > w) * __GL_CLIP_TOP) |
+           (GLuint(cc.z < nw) * __GL_CLIP_NEAR) | (GLuint(cc.z > w) * __GL_CLIP_FAR);
+}
+
+// planeCodes, where a vertex with |x|, |y| and |z| up to w, as most are,
+// is found inside all six first (the three compared side by side, from the
+// four coordinates the transform stored at once).
+inline GLuint frustumCodes(const __glCoord &cc)
+{
 #if defined(__SSE2__)
     if (insideFrustum(_mm_loadu_ps(&cc.x))) {
         return 0;
     }
 #else
+    const GLfloat w = cc.w;
     if (std::fabs(cc.x) <= w && std::fabs(cc.y) <= w && std::fabs(cc.z) <= w) {
         return 0;
     }
 #endif
-    return (GLuint(cc.x < nw) * __GL_CLIP_LEFT) | (GLuint(cc.x > w) * __GL_CLIP_RIGHT) |
-           (GLuint(cc.y < nw) * __GL_CLIP_BOTTOM) | (GLuint(cc.y > w) * __GL_CLIP_TOP) |
-           (GLuint(cc.z < nw) * __GL_CLIP_NEAR) | (GLuint(cc.z > w) * __GL_CLIP_FAR);
+    return planeCodes(cc);
 }
 
 // Window coordinates from clip coordinates: products and sums in double,
@@ -174,20 +181,32 @@ struct WindowTransform {
     {
     }
 #if defined(__SSE2__)
-    // The window coordinates, also returned.
+    // The window coordinates, also returned.  (z's steps in the low lane
+    // of a register, its other lane's not read.)
     __m128 apply(__glVertexRecord *v) const
     {
-        const __m128 c = _mm_loadu_ps(&v->clipCoord.x);
-        return apply<true>(v, c, v->clipCoord.w);
-    }
-    // The same from the clip coordinates in the lanes of `clip`, as the
-    // transform just formed them (x and y in the low lanes).  Projective:
-    // without the shortcut where w is 1, for the transforms whose w seldom
-    // is (the same values: 1 / 1 is 1, and a double times 1 is itself).
-    template <bool Projective = false>
-    __m128 apply(__glVertexRecord *v, __m128 clip) const
-    {
-        return apply<!Projective>(v, clip, _mm_cvtss_f32(_mm_shuffle_ps(clip, clip, _MM_SHUFFLE(3, 3, 3, 3))));
+        const __m128 clip = _mm_loadu_ps(&v->clipCoord.x);
+        const GLfloat cw = v->clipCoord.w;
+        const __m128d xy = _mm_mul_pd(_mm_cvtps_pd(clip), xyScale);
+        const __m128d zw = _mm_mul_pd(_mm_cvtps_pd(_mm_movehl_ps(clip, clip)), zScale0);
+        __m128d windowXY, windowZ;
+        __m128 w; // in the low lane
+        if (cw == 1.0f) {
+            windowXY = _mm_add_pd(xy, xyCenter);
+            windowZ = _mm_add_pd(zw, zCenter0);
+            w = _mm_set_ss(1.0f);
+        } else {
+            const GLfloat iw = cw == 0.0f ? 0.0f : 1.0f / cw;
+            const __m128d iiw = _mm_set1_pd(double(iw));
+            windowXY = _mm_add_pd(_mm_mul_pd(xy, iiw), xyCenter);
+            windowZ = _mm_add_pd(_mm_mul_pd(zw, iiw), zCenter0);
+            w = _mm_set_ss(iw);
+        }
+        // x, y; z rounded to single and w.
+        const __m128 window = _mm_movelh_ps(_mm_cvtpd_ps(windowXY), _mm_unpacklo_ps(_mm_cvtpd_ps(windowZ), w));
+        _mm_storeu_ps(&v->windowCoord.x, window);
+        v->validMask |= __GL_VX_WINDOW;
+        return window;
     }
 #else
     void apply(__glVertexRecord *v) const
@@ -206,37 +225,6 @@ struct WindowTransform {
             v->windowCoord.w = iw;
         }
         v->validMask |= __GL_VX_WINDOW;
-    }
-#endif
-
-private:
-#if defined(__SSE2__)
-    // The clip coordinates x, y, z, w in the lanes of `clip`, w also in cw;
-    // OneW: with the shortcut where w is 1.  (z's steps in the low lane of
-    // a register, its other lane's not read.)
-    template <bool OneW>
-    [[gnu::always_inline]] __m128 apply(__glVertexRecord *v, __m128 clip, GLfloat cw) const
-    {
-        const __m128d xy = _mm_mul_pd(_mm_cvtps_pd(clip), xyScale);
-        const __m128d zw = _mm_mul_pd(_mm_cvtps_pd(_mm_movehl_ps(clip, clip)), zScale0);
-        __m128d windowXY, windowZ;
-        __m128 w; // in the low lane
-        if (OneW && cw == 1.0f) {
-            windowXY = _mm_add_pd(xy, xyCenter);
-            windowZ = _mm_add_pd(zw, zCenter0);
-            w = _mm_set_ss(1.0f);
-        } else {
-            const GLfloat iw = cw == 0.0f ? 0.0f : 1.0f / cw;
-            const __m128d iiw = _mm_set1_pd(double(iw));
-            windowXY = _mm_add_pd(_mm_mul_pd(xy, iiw), xyCenter);
-            windowZ = _mm_add_pd(_mm_mul_pd(zw, iiw), zCenter0);
-            w = _mm_set_ss(iw);
-        }
-        // x, y; z rounded to single and w.
-        const __m128 window = _mm_movelh_ps(_mm_cvtpd_ps(windowXY), _mm_unpacklo_ps(_mm_cvtpd_ps(windowZ), w));
-        _mm_storeu_ps(&v->windowCoord.x, window);
-        v->validMask |= __GL_VX_WINDOW;
-        return window;
     }
 #endif
 };

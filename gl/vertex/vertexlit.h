@@ -165,6 +165,25 @@ inline Lanes widen(__m128 v)
     return Lanes{_mm_cvtps_pd(v), _mm_cvtps_pd(_mm_movehl_ps(v, v))};
 }
 
+// Element 0 (splatLo) or 1 (splatHi) of d in both lanes (one shuffle into
+// a register of its own: an unpack of d with itself would need a copy of
+// d first where d is read again).
+[[gnu::always_inline]] inline __m128d splatLo(__m128d d)
+{
+    return _mm_castsi128_pd(_mm_shuffle_epi32(_mm_castpd_si128(d), 0x44));
+}
+[[gnu::always_inline]] inline __m128d splatHi(__m128d d)
+{
+    return _mm_castsi128_pd(_mm_shuffle_epi32(_mm_castpd_si128(d), 0xEE));
+}
+
+// Float K of f in double, in both lanes (one shuffle and one conversion).
+template <int K>
+[[gnu::always_inline]] inline __m128d splatWidened(__m128 f)
+{
+    return _mm_cvtps_pd(_mm_castsi128_ps(_mm_shuffle_epi32(_mm_castps_si128(f), _MM_SHUFFLE(K, K, K, K))));
+}
+
 // The float 1 / sqrt l of the float squared lengths l (its first two
 // elements), in double and rounded to float: normalize's factor.
 [[gnu::always_inline]] inline __m128 reciprocalRoot(__m128 l)
