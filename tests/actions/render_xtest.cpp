@@ -98,6 +98,16 @@ void identityMatrices() {
   glLoadIdentity();
 }
 
+// A 64 x 64 window with identity matrices and a render action for it;
+// renders(node, count) is leavesDrawn's, with leafRenders counting.
+struct CacheRenders {
+  GLTestWindow w{64, 64};
+  SoGLRenderAction render{SbViewportRegion(64, 64)};
+  int leafRenders = 0;
+  CacheRenders() { identityMatrices(); }
+  std::vector<int> operator()(SoNode *node, int count) { return leavesDrawn(render, node, count, leafRenders); }
+};
+
 // Whether a point is drawn at x on the window's middle row.
 bool drawnAt(int x) {
   GLubyte p[4] = {0, 0, 0, 0};
@@ -320,12 +330,10 @@ TEST_F(RenderTest, ACacheStopsRecordingPastItsByteBudget) {
 // dropped takes the caches that call its list with it, so nothing calls a
 // list that is gone.
 TEST_F(RenderTest, RenderCachesStayWithinWhatTheyMayHold) {
-  GLTestWindow w(64, 64);
-  ASSERT_TRUE(w.ok());
-  identityMatrices();
-  SoGLRenderAction render(SbViewportRegion(64, 64));
-  int leafRenders = 0;
-  auto renders = [&](SoNode *node, int count) { return leavesDrawn(render, node, count, leafRenders); };
+  CacheRenders renders;
+  ASSERT_TRUE(renders.w.ok());
+  SoGLRenderAction &render = renders.render;
+  int &leafRenders = renders.leafRenders;
   const size_t heldBefore = SoGLRenderCache::getBytesHeld();
   const size_t cachesBefore = cachesHeld();
   CachingGroup *a = cachingColumn(-0.9f, leafRenders), *b = cachingColumn(0.1f, leafRenders);
@@ -375,12 +383,9 @@ TEST_F(RenderTest, RenderCachesStayWithinWhatTheyMayHold) {
 // again at every render: no cache as large is opened until there is room
 // for it (the allowance raised, or the value of new caches changed).
 TEST_F(RenderTest, ACacheGivenUpForRoomIsNotRecordedAgainUntilThereIsRoom) {
-  GLTestWindow w(64, 64);
-  ASSERT_TRUE(w.ok());
-  identityMatrices();
-  SoGLRenderAction render(SbViewportRegion(64, 64));
-  int leafRenders = 0;
-  auto renders = [&](SoNode *node, int count) { return leavesDrawn(render, node, count, leafRenders); };
+  CacheRenders renders;
+  ASSERT_TRUE(renders.w.ok());
+  int &leafRenders = renders.leafRenders;
   const size_t heldBefore = SoGLRenderCache::getBytesHeld();
   SoGLRenderCache::setBytesAllowed(SIZE_MAX);
   SoGLRenderCache::setValueOfNew(SoGLRenderCache::MAX_VALUE);
@@ -409,12 +414,9 @@ TEST_F(RenderTest, ACacheGivenUpForRoomIsNotRecordedAgainUntilThereIsRoom) {
 // never run holds no room for a replay, and one whose first run finds no
 // room is dropped before it runs (its group drawn node by node).
 TEST_F(RenderTest, AListIsChargedItsReplayWhenItFirstRuns) {
-  GLTestWindow w(64, 64);
-  ASSERT_TRUE(w.ok());
-  identityMatrices();
-  SoGLRenderAction render(SbViewportRegion(64, 64));
-  int leafRenders = 0;
-  auto renders = [&](SoNode *node, int count) { return leavesDrawn(render, node, count, leafRenders); };
+  CacheRenders renders;
+  ASSERT_TRUE(renders.w.ok());
+  int &leafRenders = renders.leafRenders;
   const size_t heldBefore = SoGLRenderCache::getBytesHeld(), cachesBefore = cachesHeld();
   SoGLRenderCache::setBytesAllowed(SIZE_MAX);
   SoGLRenderCache::setValueOfNew(SoGLRenderCache::MAX_VALUE);
