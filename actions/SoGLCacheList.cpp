@@ -108,9 +108,9 @@ void SoGLCacheList::open(SoGLRenderAction *action, SbBool autoCache) {
     if (numUsed > threshold) fill = getLRU();
   }
   // No cache is made while the caches hold all they may, or too much to
-  // take one as large as this separator's last one given up for room
-  // (after those of less value made room).
-  if (fill != nullptr && !SoGLRenderCache::roomForNew(state, refused)) fill = nullptr;
+  // take one as large as the last one given up for room (after those of
+  // less value made room).
+  if (fill != nullptr && !SoGLRenderCache::roomForNew(state)) fill = nullptr;
 
   if (fill != nullptr) {
     blow(state, fill);
@@ -138,7 +138,7 @@ void SoGLCacheList::close(SoGLRenderAction *action) {
     if (closing != nullptr && closing->isClosed() &&
         SoGLRenderCache::getBytesHeld() > SoGLRenderCache::getBytesAllowed() &&
         !SoGLRenderCache::makeRoom(0, action->getState()))
-      closing->dropForRoom(action->getState(), closing->bytes);
+      closing->dropForRoom(action->getState());
     return;
   }
   if (SoCacheElement::setInvalid(savedInvalid)) {

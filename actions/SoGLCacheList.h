@@ -1,8 +1,6 @@
 #ifndef GLIMMORA_SOGLCACHELIST_H
 #define GLIMMORA_SOGLCACHELIST_H
 
-#include <cstddef>
-
 #include "SbBasic.h"
 
 class SoElement;
@@ -55,10 +53,6 @@ class SoGLCacheList {
   Entry *openEntry;
   int threshold;
   int numUsed;
-  // The bytes its last cache took when it was given up for want of room
-  // (0: none was): it opens none until there is room for as much.
-  size_t refused = 0;
-  friend class SoGLRenderCache;
   SoElement *invalidElement;
   SbBool savedInvalid;
 };

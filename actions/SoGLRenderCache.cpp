@@ -22,6 +22,7 @@ int SoGLRenderCache::maxListBytes = 64 << 20;
 size_t SoGLRenderCache::bytesHeld = 0;
 size_t SoGLRenderCache::bytesAllowed = SIZE_MAX;
 size_t SoGLRenderCache::bytesBesides = 0;
+size_t SoGLRenderCache::refusedBytes = 0;
 unsigned long SoGLRenderCache::cachesOpened = 0;
 size_t SoGLRenderCache::allowedAsSet = SIZE_MAX;
 size_t SoGLRenderCache::heapAtSet = 0;
@@ -161,15 +162,14 @@ void SoGLRenderCache::drop(SoState *state) {
   unref(state);
 }
 
-void SoGLRenderCache::setValueOfNew(int v) { valueOfNew = v < 0 ? 0 : (v > MAX_VALUE ? MAX_VALUE : v); }
-
-SbBool SoGLRenderCache::roomForNew(SoState *state, size_t refused) {
-  return bytesHeld + refused < bytesAllowed || makeRoom(refused + 1, state);
+void SoGLRenderCache::setValueOfNew(int v) {
+  const int value = v < 0 ? 0 : (v > MAX_VALUE ? MAX_VALUE : v);
+  if (value != valueOfNew) refusedBytes = 0;
+  valueOfNew = value;
 }
 
-void SoGLRenderCache::dropForRoom(SoState *state, size_t taken) {
-  if (owner != nullptr) owner->refused = taken;
-  drop(state);
+SbBool SoGLRenderCache::roomForNew(SoState *state) {
+  return bytesHeld + refusedBytes < bytesAllowed || makeRoom(refusedBytes + 1, state);
 }
 
 void SoGLRenderCache::dropBelow(int v, SoState *state) {
@@ -191,6 +191,7 @@ SbBool SoGLRenderCache::makeRoomBelow(int below, size_t more, SoState *state) {
 
 void SoGLRenderCache::setBytesAllowed(size_t bytes) {
   bytesAllowed = allowedAsSet = bytes;
+  refusedBytes = 0;
   heapAtSet = bytes == SIZE_MAX ? 0 : SoReadBudget::heapInUse();
   heldAtSet = bytesHeld;
   nextHeapLook = 0.0;
@@ -247,7 +248,7 @@ void SoGLRenderCache::limitOpenCache(SoState *state) {
   // this one is not made (it may have gone with them already).
   const size_t need = bytes + cache->objectBytes();
   if (bytesHeld + need > bytesAllowed && !makeRoom(need, state) && cache->listOpen) {
-    if (cache->owner != nullptr) cache->owner->refused = need;
+    refusedBytes = need;
     dropOpenCache(state);
   }
 }
@@ -272,7 +273,10 @@ SbBool SoGLRenderCache::chargeReplay(SoState *state) {
     // Kept while caches of less value make room (it may go with them).
     ref();
     const SbBool room = makeRoom(replayBytes, state) && !dropped;
-    if (!room && !dropped) dropForRoom(state, bytes + replayBytes);
+    if (!room && !dropped) {
+      refusedBytes = bytes + replayBytes;
+      drop(state);
+    }
     unref(state);
     if (!room) return FALSE;
   }

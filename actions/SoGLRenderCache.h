@@ -73,12 +73,11 @@ class SoGLRenderCache : public SoCache {
   static void heedHeap();
   // Whether no cache may be made now.
   static SbBool isFull() { return bytesHeld >= bytesAllowed; }
-  // Whether a new cache may be opened by a separator whose last one was
-  // given up for want of room after taking `refused` bytes (0: none was):
-  // there is room for one as large (caches of less value than those made
-  // now make room). Without it, a world past its allowance would record
-  // the same caches at every render only to drop them again.
-  static SbBool roomForNew(SoState *state, size_t refused);
+  // Whether a new cache may be opened: there is room for one as large as
+  // the last one given up for want of room (caches of less value than
+  // those made now make room). Without it, a world past its allowance
+  // would record caches at every render only to drop them again.
+  static SbBool roomForNew(SoState *state);
   // The caches opened so far (for tests).
   static unsigned long getCachesOpened() { return cachesOpened; }
   // The value of the caches made from now on (0 the least, up to
@@ -147,9 +146,11 @@ class SoGLRenderCache : public SoCache {
   SbBool chargeReplay(SoState *state);
   void release();
   void drop(SoState *state);
-  // drop, for want of room after taking `taken` bytes: its separator
-  // opens none until there is room for as much.
-  void dropForRoom(SoState *state, size_t taken);
+  // drop, for want of room: no cache as large is opened until there is.
+  void dropForRoom(SoState *state) {
+    refusedBytes = bytes;
+    drop(state);
+  }
   // Drops caches, the least value first, until they hold no more than
   // they may (or none is left).
   static void shed();
@@ -157,6 +158,9 @@ class SoGLRenderCache : public SoCache {
   // bytes fit beside what they hold; whether they fit.
   static SbBool makeRoomBelow(int below, size_t more, SoState *state);
   static size_t bytesHeld, bytesAllowed, bytesBesides;
+  // The bytes of the last cache given up for want of room (0: none since
+  // the allowance or the value of new caches last changed).
+  static size_t refusedBytes;
   static unsigned long cachesOpened;
   // The allowance as set, and the heap and what was held then.
   static size_t allowedAsSet, heapAtSet, heldAtSet;

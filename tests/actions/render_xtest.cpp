@@ -380,8 +380,8 @@ TEST_F(RenderTest, RenderCachesStayWithinWhatTheyMayHold) {
 }
 
 // Past the allowance, a cache given up for want of room is not recorded
-// again at every render: its group opens none until there is room for as
-// much (here, the allowance raised).
+// again at every render: no cache as large is opened until there is room
+// for it (the allowance raised, or the value of new caches changed).
 TEST_F(RenderTest, ACacheGivenUpForRoomIsNotRecordedAgainUntilThereIsRoom) {
   CacheRenders renders;
   ASSERT_TRUE(renders.w.ok());
