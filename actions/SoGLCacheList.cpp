@@ -138,7 +138,7 @@ void SoGLCacheList::close(SoGLRenderAction *action) {
     if (closing != nullptr && closing->isClosed() &&
         SoGLRenderCache::getBytesHeld() > SoGLRenderCache::getBytesAllowed() &&
         !SoGLRenderCache::makeRoom(0, action->getState()))
-      closing->dropForRoom(action->getState());
+      closing->dropForRoom(action->getState(), closing->bytes);
     return;
   }
   if (SoCacheElement::setInvalid(savedInvalid)) {

@@ -273,10 +273,7 @@ SbBool SoGLRenderCache::chargeReplay(SoState *state) {
     // Kept while caches of less value make room (it may go with them).
     ref();
     const SbBool room = makeRoom(replayBytes, state) && !dropped;
-    if (!room && !dropped) {
-      refusedBytes = bytes + replayBytes;
-      drop(state);
-    }
+    if (!room && !dropped) dropForRoom(state, bytes + replayBytes);
     unref(state);
     if (!room) return FALSE;
   }

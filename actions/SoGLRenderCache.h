@@ -146,9 +146,10 @@ class SoGLRenderCache : public SoCache {
   SbBool chargeReplay(SoState *state);
   void release();
   void drop(SoState *state);
-  // drop, for want of room: no cache as large is opened until there is.
-  void dropForRoom(SoState *state) {
-    refusedBytes = bytes;
+  // drop, for want of room after taking `taken` bytes: no cache as large
+  // is opened until there is.
+  void dropForRoom(SoState *state, size_t taken) {
+    refusedBytes = taken;
     drop(state);
   }
   // Drops caches, the least value first, until they hold no more than

@@ -275,16 +275,25 @@ Whole *look(const __glListRuns &lr, const GLubyte *base, const GLubyte *end)
 // does, take its marks): the replay of its runs would be the one that may
 // skip them, its glBegin starting a primitive of its own, and its matrix
 // commands would raise no error.
-bool skippable(const __glRenderContext *gc, const Whole &w)
+// Whether the state lets what a replay would draw be tested as the runs'
+// replay tests them: rendering, outside glBegin/glEnd, with the assembly
+// and fills the replay stands in for, the modelview-projection product up
+// to date and no runs held for nearest-first drawing.
+bool testable(const __glRenderContext *gc)
 {
     const __glProcTable &procs = gc->procs;
     const __glTransformState &ts = gc->transform;
     return !__gl_flg_debug && gc->renderMode == GL_RENDER && __GL_OUTSIDE_BEGIN(gc) && assemblyReplayed(procs) &&
            (procs.renderTriangleProc == __glRenderSmoothTriangle ||
             procs.renderTriangleProc == __glRenderFlatTriangle) &&
-           gc->state.transform.matrixMode == GL_MODELVIEW &&
-           (!w.pushes || ts.modelviewTop != &ts.modelviewStack[__GL_MAX_MODELVIEW_STACK_DEPTH - 1]) &&
-           ts.modelviewTop->sequence == ts.projectionTop->sequence && deferral::keeper.runs.empty() && vertexCache();
+           ts.modelviewTop->sequence == ts.projectionTop->sequence && deferral::keeper.runs.empty();
+}
+
+bool skippable(const __glRenderContext *gc, const Whole &w)
+{
+    const __glTransformState &ts = gc->transform;
+    return testable(gc) && gc->state.transform.matrixMode == GL_MODELVIEW &&
+           (!w.pushes || ts.modelviewTop != &ts.modelviewStack[__GL_MAX_MODELVIEW_STACK_DEPTH - 1]) && vertexCache();
 }
 
 // What the list's runs would be tested with: the modelview matrix and its
@@ -376,12 +385,6 @@ void taken(__glRenderContext *gc, __glListRuns *lr, const GLushort *held, bool a
     }
 }
 
-} // namespace whole
-} // namespace listrun
-
-namespace listrun {
-namespace whole {
-
 // Whether nothing drawn inside the box low .. high (object coordinates
 // under the current modelview and projection matrices) would reach the
 // window: the test of a list's joined runs (fateOf), made of the box as
@@ -389,12 +392,7 @@ namespace whole {
 // (with nothing being compiled, and the whole skip on).
 bool boxHidden(const __glRenderContext *gc, const GLfloat *low, const GLfloat *high)
 {
-    const __glTransformState &ts = gc->transform;
-    const __glProcTable &procs = gc->procs;
-    if (!enabled.load(std::memory_order_relaxed) || __gl_flg_debug || gc->renderMode != GL_RENDER ||
-        !__GL_OUTSIDE_BEGIN(gc) || gc->lists.currentList || gc->lists.keeping || !assemblyReplayed(procs) ||
-        (procs.renderTriangleProc != __glRenderSmoothTriangle && procs.renderTriangleProc != __glRenderFlatTriangle) ||
-        ts.modelviewTop->sequence != ts.projectionTop->sequence || !deferral::keeper.runs.empty()) {
+    if (!enabled.load(std::memory_order_relaxed) || gc->lists.currentList || gc->lists.keeping || !testable(gc)) {
         return false;
     }
     __glListRuns::Run box{};
@@ -419,7 +417,7 @@ bool boxHidden(const __glRenderContext *gc, const GLfloat *low, const GLfloat *h
     box.shape = kTriangles;
     box.indexCount = 3 * kBoxTriangles;
     RunLook look;
-    return fateOf(gc, *ts.modelviewTop, box, look) != kDrawn;
+    return fateOf(gc, *gc->transform.modelviewTop, box, look) != kDrawn;
 }
 
 } // namespace whole
