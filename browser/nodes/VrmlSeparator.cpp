@@ -2,6 +2,12 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
 #include "SoBoundingBoxCache.h"
 #include "SoCallbackAction.h"
 #include "SoCacheElement.h"
@@ -33,6 +39,8 @@
 #include "SoGetBoundingBoxAction.h"
 #include "SoLocalBBoxMatrixElement.h"
 #include "SoModelMatrixElement.h"
+#include "SoProjectionMatrixElement.h"
+#include "SoViewingMatrixElement.h"
 #include "SoPath.h"
 #include "SoRayPickAction.h"
 #include "SoReadBudget.h"
@@ -43,6 +51,7 @@
 SoType VrmlSeparator::classTypeId;
 int VrmlSeparator::cullBits = 7;
 int VrmlSeparator::forcePickTraversal = 0;
+int VrmlSeparator::outOfOrder = 0;
 
 void VrmlSeparator::initClass() {
   classTypeId = SoType::createType(SoSeparator::getClassTypeId(), "Separator", createInstance,
@@ -54,7 +63,24 @@ VrmlSeparator::VrmlSeparator() = default;
 
 VrmlSeparator::VrmlSeparator(int nChildren) : SoSeparator(nChildren) {}
 
-VrmlSeparator::~VrmlSeparator() = default;
+// The children drawn out of order (renderOrdered).
+struct VrmlSeparator::Ordered {
+  struct Group {
+    SbBox3f box;
+    int first, count;  // in items
+  };
+  int first = 0, count = 0;  // the children drawn out of order
+  std::vector<int> items;    // their indices, group by group
+  std::vector<Group> groups;
+  SoBoundingBoxCache *madeFrom = nullptr;  // the box cache they were made with (held)
+  bool clean = false;                      // the last drawing was all kept in order
+  std::vector<std::pair<float, int>> order;
+  ~Ordered() {
+    if (madeFrom != nullptr) madeFrom->unref();
+  }
+};
+
+VrmlSeparator::~VrmlSeparator() { delete ordered; }
 
 void VrmlSeparator::deleteCacheList() {
   delete cacheList;
@@ -71,7 +97,7 @@ void VrmlSeparator::GLRender(SoGLRenderAction *action) {
   if (code == NONE) return;
   bool cacheOpen = SoCacheElement::anyOpen(state);
   bool wanted = code == ALL_CHILDREN && renderCaching.getValue() != OFF && !cacheOpen && !forced;
-  bool canCache = wanted && !cachingDeferred;
+  bool canCache = wanted && !cachingDeferred && outOfOrder == 0;
   bool canCall = code == ALL_CHILDREN;
   // No enclosing separator may keep a recording made in the highlight colour.
   if (forced && cacheOpen) SoCacheElement::invalidate(state);
@@ -94,8 +120,10 @@ void VrmlSeparator::GLRender(SoGLRenderAction *action) {
     if (!canCall || !getCacheList()->call(action)) {
       if (code == PATH_CHILDREN)
         children->traverse(action, 0, last);
-      else
+      else if (cacheOpen || forced)
         SoGroup::GLRender(action);
+      else
+        renderChildren(action);
       // Drawn whole without a cache of its own: the children's caches
       // stand, and a recording of this one calls them. Ended inside, it
       // waits for them.
@@ -113,7 +141,10 @@ void VrmlSeparator::GLRender(SoGLRenderAction *action) {
       recording = static_cast<SoGLRenderCache *>(elt->getCache());
       recording->ref();
     }
-    SoGroup::GLRender(action);
+    if (recording != nullptr)
+      SoGroup::GLRender(action);
+    else
+      renderChildren(action);
     state->pop();
     cacheList->close(action);
     // A render ended inside it (or a list stopped for its size) leaves
@@ -201,6 +232,210 @@ SbBool VrmlSeparator::hiddenTest(SoGLRenderAction *action) {
 void VrmlSeparator::notify(SoNotList *list) {
   contents = UNKNOWN;
   SoSeparator::notify(list);
+  // (What is drawn out of order stands while the box stands: a camera
+  // moved among the children changes neither.)
+  if (ordered != nullptr && ordered->madeFrom != bboxCache) {
+    delete ordered;
+    ordered = nullptr;
+  }
+}
+
+// ---- Children drawn out of order
+//
+// A world of many small solid shapes, each under a separator of its own (a
+// molecule's atoms), drawn in its order stores most of its pixels only for
+// nearer shapes to store them again, and finds few of its separators
+// hidden. Drawn nearest first, most of the farther ones are found hidden
+// before they are drawn: their separators are passed over. The children
+// that may be drawn so are a run of at least kFewestOrdered separators
+// whose contents only draw solid shapes inside their boxes (hiddenTest's
+// rule), each with a valid box; they are grouped by where they lie, and
+// each group, in the order of its nearest depth, is passed over whole
+// where the GL finds its box hidden. The GL keeps the picture the
+// children's order gives (glBeginOrderKRV: a depth equal to the one
+// stored passes where the child that stored it comes before), for what it
+// can draw so; where something was drawn otherwise it says so, and the
+// next render draws them in their order (their groups still passed over
+// where hidden) until one finds all drawn so again. So do renders in which
+// a group reaches across the edge of the view (its shapes would be
+// clipped, which the GL does not keep in order). Children record no render
+// cache while drawn out of order.
+namespace {
+constexpr int kFewestOrdered = 64;
+constexpr int kGroupSize = 16;
+
+// Bits of v (below 1024) spread to every third bit.
+uint32_t spread(uint32_t v) {
+  v = (v | (v << 16)) & 0x030000FFu;
+  v = (v | (v << 8)) & 0x0300F00Fu;
+  v = (v | (v << 4)) & 0x030C30C3u;
+  v = (v | (v << 2)) & 0x09249249u;
+  return v;
+}
+
+// Where a box lies in the view of m (object to clip coordinates): the
+// least window depth of its corners (-1 .. 1) where every corner is
+// inside the view; whether it is (`inside`), or wholly beyond one plane.
+struct Seen {
+  float nearest = 1.0f;
+  bool inside = true, beyond = false;
+};
+Seen seenIn(const SbBox3f &box, const SbMatrix &m) {
+  Seen seen;
+  const SbVec3f &lo = box.getMin(), &hi = box.getMax();
+  unsigned every = 63;  // the planes every corner is beyond
+  for (int c = 0; c < 8; c++) {
+    const float p[3] = {(c & 1) ? hi[0] : lo[0], (c & 2) ? hi[1] : lo[1], (c & 4) ? hi[2] : lo[2]};
+    float q[4];
+    for (int k = 0; k < 4; k++) q[k] = p[0] * m[0][k] + p[1] * m[1][k] + p[2] * m[2][k] + m[3][k];
+    unsigned planes = 0;
+    for (int k = 0; k < 3; k++) {
+      if (!(q[k] < q[3])) planes |= 1u << (2 * k);
+      if (!(q[k] > -q[3])) planes |= 2u << (2 * k);
+    }
+    every &= planes;
+    // (A margin for the GL's own test of a shape drawn out of order.)
+    const float room = q[3] * 0.999f;
+    if (!(q[3] > 0.0f && std::fabs(q[0]) < room && std::fabs(q[1]) < room && std::fabs(q[2]) < room))
+      seen.inside = false;
+    else
+      seen.nearest = std::min(seen.nearest, q[2] / q[3]);
+  }
+  seen.beyond = every != 0;
+  return seen;
+}
+}  // namespace
+
+void VrmlSeparator::renderChildren(SoGLRenderAction *action) {
+  if (!renderOrdered(action)) SoGroup::GLRender(action);
+}
+
+SbBool VrmlSeparator::renderOrdered(SoGLRenderAction *action) {
+  SoState *state = action->getState();
+  const SoGLRenderAction::TransparencyType transparency = action->getTransparencyType();
+  // (Transparent shapes queued to be drawn later would be queued out of
+  // order: only where they are drawn in place, which the GL sees.)
+  if (outOfOrder > 0 || action->getCurPathCode() != SoAction::PATH_NONE ||
+      (transparency != SoGLRenderAction::SCREEN_STIPPLE && transparency != SoGLRenderAction::ADDITIVE &&
+       transparency != SoGLRenderAction::BLENDED) ||
+      SoDrawStyleElement::get(state) != SoDrawStyleElement::FILLED || bboxCache == nullptr ||
+      !bboxCache->isValid(state) || children->getLength() < kFewestOrdered)
+    return FALSE;
+  if (ordered != nullptr && ordered->madeFrom != bboxCache) {
+    delete ordered;
+    ordered = nullptr;
+  }
+  if (ordered == nullptr) {
+    ordered = new Ordered;
+    ordered->madeFrom = bboxCache;
+    bboxCache->ref();
+    // The longest run of children that may be drawn out of order.
+    const int n = children->getLength();
+    for (int i = 0; i < n;) {
+      int j = i;
+      for (; j < n; j++) {
+        SoNode *node = (*children)[j];
+        if (node->getTypeId() != classTypeId) break;
+        VrmlSeparator *child = static_cast<VrmlSeparator *>(node);
+        if (child->contents == UNKNOWN) child->contents = drawsOnly(child) ? DRAWS_ONLY : OTHER;
+        if (child->contents != DRAWS_ONLY || child->bboxCache == nullptr || !child->bboxCache->isValid(state) ||
+            child->bboxCache->getBox().project().isEmpty())
+          break;
+      }
+      if (j - i > ordered->count) {
+        ordered->first = i;
+        ordered->count = j - i;
+      }
+      i = j + 1;
+    }
+    if (ordered->count >= kFewestOrdered) {
+      // Grouped by where they lie: in the order of their centres' cells
+      // along a curve that keeps neighbours together.
+      std::vector<SbBox3f> boxes(size_t(ordered->count));
+      SbBox3f all;
+      for (int k = 0; k < ordered->count; k++) {
+        const VrmlSeparator *child = static_cast<const VrmlSeparator *>((*children)[ordered->first + k]);
+        boxes[size_t(k)] = child->bboxCache->getBox().project();
+        all.extendBy(boxes[size_t(k)]);
+      }
+      const SbVec3f low = all.getMin();
+      SbVec3f size = all.getMax() - low;
+      std::vector<std::pair<uint32_t, int>> cells(size_t(ordered->count));
+      for (int k = 0; k < ordered->count; k++) {
+        const SbVec3f c = boxes[size_t(k)].getCenter();
+        uint32_t code = 0;
+        for (int a = 0; a < 3; a++) {
+          const float t = size[a] > 0.0f ? (c[a] - low[a]) / size[a] : 0.0f;
+          const uint32_t cell = static_cast<uint32_t>(std::min(1023.0f, std::max(0.0f, t * 1023.0f)));
+          code |= spread(cell) << a;
+        }
+        cells[size_t(k)] = {code, k};
+      }
+      std::sort(cells.begin(), cells.end());
+      ordered->items.reserve(cells.size());
+      for (size_t k = 0; k < cells.size(); k += kGroupSize) {
+        Ordered::Group group{SbBox3f(), int(k), int(std::min(cells.size() - k, size_t(kGroupSize)))};
+        for (int m = 0; m < group.count; m++) {
+          const int item = cells[k + size_t(m)].second;
+          group.box.extendBy(boxes[size_t(item)]);
+          ordered->items.push_back(ordered->first + item);
+        }
+        ordered->groups.push_back(group);
+      }
+    }
+  }
+  Ordered &o = *ordered;
+  if (o.count < kFewestOrdered) return FALSE;
+
+  // The children before them, in order.
+  if (o.first > 0) {
+    children->traverse(action, 0, o.first - 1);
+    if (action->hasTerminated()) return TRUE;
+  }
+  // Each group's nearest depth, and whether each is inside the view or
+  // wholly outside it.
+  const SbMatrix m =
+      SoModelMatrixElement::get(state) * SoViewingMatrixElement::get(state) * SoProjectionMatrixElement::get(state);
+  bool inView = true;
+  o.order.clear();
+  for (size_t g = 0; g < o.groups.size(); g++) {
+    const Seen seen = seenIn(o.groups[g].box, m);
+    if (!seen.inside && !seen.beyond) inView = false;
+    o.order.emplace_back(seen.inside ? seen.nearest : 2.0f, int(g));
+  }
+  const bool outOfItsOrder = o.clean && inView;
+  if (outOfItsOrder) std::sort(o.order.begin(), o.order.end());
+
+  if (!glBeginOrderKRV(GLuint(o.count))) {
+    children->traverse(action, o.first, children->getLength() - 1);
+    return TRUE;
+  }
+  if (outOfItsOrder) {
+    outOfOrder++;
+    for (const auto &entry : o.order) {
+      const Ordered::Group &group = o.groups[size_t(entry.second)];
+      const SbVec3f &lo = group.box.getMin(), &hi = group.box.getMax();
+      const GLfloat low[3] = {lo[0], lo[1], lo[2]}, high[3] = {hi[0], hi[1], hi[2]};
+      if (glBoxHiddenKRV(low, high)) continue;
+      for (int k = group.first; k < group.first + group.count && !action->hasTerminated(); k++) {
+        const int child = o.items[size_t(k)];
+        glOrderItemKRV(GLuint(child - o.first));
+        children->traverse(action, child, child);
+      }
+      if (action->hasTerminated()) break;
+    }
+    outOfOrder--;
+  } else {
+    // In their order (which tells whether the next render may leave it).
+    for (int k = 0; k < o.count && !action->hasTerminated(); k++) {
+      glOrderItemKRV(GLuint(k));
+      children->traverse(action, o.first + k, o.first + k);
+    }
+  }
+  o.clean = glEndOrderKRV() != GL_FALSE;
+  if (!action->hasTerminated() && o.first + o.count < children->getLength())
+    children->traverse(action, o.first + o.count, children->getLength() - 1);
+  return TRUE;
 }
 
 namespace {

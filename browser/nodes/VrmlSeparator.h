@@ -17,7 +17,10 @@
 // of its own from then on. One whose children only draw solid shapes
 // inside its bounding box is passed over where the GL finds that box
 // hidden (behind what is drawn, or outside the view): a molecule's atoms
-// behind the others cost a box test each.
+// behind the others cost a box test each. One with many such separators
+// among its children draws them nearest first, in groups of neighbours
+// each passed over where its box is hidden, with the GL keeping the
+// picture the children's order gives (renderChildren).
 class VrmlSeparator : public SoSeparator {
  public:
   VrmlSeparator();
@@ -81,6 +84,18 @@ class VrmlSeparator : public SoSeparator {
   // Whether the box of what it draws, found hidden, lets a render pass it
   // over (hiddenTest).
   SbBool hiddenTest(SoGLRenderAction *action);
+  // Draws the children, those that may be drawn out of order nearest
+  // first where it can (renderOrdered), else in order.
+  void renderChildren(SoGLRenderAction *action);
+  SbBool renderOrdered(SoGLRenderAction *action);
+  // The children drawn out of order, their groups and what the last
+  // drawing found (made at the first render that may use them; dropped at
+  // any change below).
+  struct Ordered;
+  Ordered *ordered = nullptr;
+  // Above 0 while children are drawn out of order: no cache is recorded
+  // (a recording draws what the GL cannot keep in order).
+  static int outOfOrder;
   SbBool cachingDeferred = FALSE;
   unsigned char cutShort = 0;  // recordings cut short
   // Whether its children only draw inside its bounding box and set state

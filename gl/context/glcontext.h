@@ -813,6 +813,12 @@ struct __glRenderContextRec {
         __glFillTriangleProc fill;
         const void *fillModes;
     } keptRows;
+    // Drawing out of order (glBeginOrderKRV, listdefer.cpp): `open` while
+    // a scope is; `stamped` while a run drawn in it takes the item's stamp;
+    // `failed` once a primitive in it did not (a glBegin while not stamped).
+    struct {
+        GLboolean open, stamped, failed;
+    } order;
     GLuint stipple[32];              // converted polygon stipple
     GLint stippleBit, stippleRepeat; // line-stipple counters, restarted by primitive assembly
     __glVisualModes modes;
@@ -882,5 +888,14 @@ inline T __glClamp01(T v)
     }
 
 #include "glcore.h"
+
+// Marks an open out-of-order scope (glBeginOrderKRV) as drawn into
+// without the item's stamp: by any drawing but a run's replay that takes it.
+inline void __glDrawnOutOfOrder(__glRenderContext *gc)
+{
+    if (gc->order.open && !gc->order.stamped) [[unlikely]] {
+        gc->order.failed = GL_TRUE;
+    }
+}
 
 #endif

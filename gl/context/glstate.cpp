@@ -85,6 +85,7 @@ void __glim_BlendFunc(GLenum sfactor, GLenum dfactor)
 void __glim_Clear(GLbitfield mask)
 {
     __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
+    __glDrawnOutOfOrder(gc);
     if (gc->renderMode != GL_RENDER) {
         return;
     }

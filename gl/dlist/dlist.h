@@ -106,10 +106,11 @@ uint64_t __glListRunPiecesHidden(void);
 // Whether replays skip runs hidden so (they do unless turned off: for
 // tests that compare what is drawn either way).
 void __glSetListRunOcclusion(GLboolean on);
-// The vertex runs that replays in the calling thread have drawn nearest
-// first, out of their lists' order, and the primitives of those drawn
-// other than with the stamps that keep the order's pixels (none, unless
-// something is amiss).
+// The vertex runs that replays in the calling thread have drawn with the
+// stamps that keep an order's pixels (nearest first, out of their lists'
+// order, or in a scope of items drawn out of order: glBeginOrderKRV), and
+// the primitives of the first drawn other than with those stamps (none,
+// unless something is amiss).
 uint64_t __glListRunsDeferred(void);
 uint64_t __glListRunUnstampedPrimitives(void);
 // Whether replays draw runs nearest first where they can (they do unless

@@ -425,7 +425,7 @@ Replaying::Replaying(__glRenderContext *c, __glListRuns *runs) : gc(c), lr(runs)
             lr->keepingPaused--;
         } else {
             keeper.on = lr && lr->complete && enabled.load(std::memory_order_relaxed) && !__gl_flg_debug &&
-                        gc->renderMode == GL_RENDER && __GL_OUTSIDE_BEGIN(gc);
+                        gc->renderMode == GL_RENDER && __GL_OUTSIDE_BEGIN(gc) && !gc->order.open;
         }
         keeper.flushes = keeper.drawn = 0;
         keeper.pixels = 0.0;
@@ -445,11 +445,114 @@ Replaying::~Replaying()
     keeper.depth--;
 }
 
+// ---- Drawing out of order (glBeginOrderKRV)
+//
+// A caller that draws items out of their order (a molecule's atoms nearest
+// first, so that most of the farther ones are found hidden before they are
+// drawn) opens a scope of n items and names the item it draws before each.
+// A run replayed in the scope that the rule of keeping would keep is drawn
+// by the stamped fills with the item's stamp, as a kept run is; anything
+// else drawn in it (a glBegin outside such a run's replay, a rectangle,
+// pixels, a clear) marks the scope, whose end then answers GL_FALSE: such
+// drawing keeps no stamps, and the pixels may differ from the order's
+// where depths are equal.  The keeping of runs is off in the scope.
+
+thread_local Ordering ordering;
+
+void enterOrdered(__glRenderContext *gc, const __glListRuns::Run &run)
+{
+    double nearest, pixels;
+    if (ordering.stamp != 0 && mayKeep(gc, run, false, true, nearest, pixels)) {
+        trifill::stamps.stamp = ordering.stamp;
+        gc->order.stamped = GL_TRUE;
+        runsDeferred++;
+    } else {
+        gc->order.failed = GL_TRUE;
+    }
+}
+
+void leaveOrdered(__glRenderContext *gc)
+{
+    trifill::stamps.stamp = 0;
+    gc->order.stamped = GL_FALSE;
+}
+
+namespace {
+
+// Whether the state lets a scope of n items be opened: rendering outside
+// glBegin/glEnd, nothing compiled, no runs held, the depth test GL_LEQUAL
+// with depth writes into the context's own buffer, no blending, logic op,
+// alpha test or user clip plane, and stamps for n items.
+bool mayOrder(__glRenderContext *gc, GLuint n)
+{
+    const __glContextState &s = gc->state;
+    return n > 0 && enabled.load(std::memory_order_relaxed) && !__gl_flg_debug && gc->renderMode == GL_RENDER &&
+           keeper.depth == 0 && keeper.runs.empty() && !gc->lists.currentList && !gc->lists.keeping &&
+           hidingTest(gc) == GL_LEQUAL && s.depth.writeEnable && !s.enables.blend && !s.enables.logicOp &&
+           !s.enables.alphaTest && !s.enables.clipPlanes && stampsReady(gc, n);
+}
+
+} // namespace
+
 } // namespace deferral
 
 } // namespace listrun
 
 extern "C" {
+
+GLAPI GLboolean GLAPIENTRY glBeginOrderKRV(GLuint n)
+{
+    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN(GL_FALSE);
+    using listrun::deferral::ordering;
+    if (gc->order.open) {
+        __glSetError(gc, GL_INVALID_OPERATION);
+        return GL_FALSE;
+    }
+    if (!listrun::deferral::mayOrder(gc, n)) {
+        return GL_FALSE;
+    }
+    __glTrace("/* glBeginOrderKRV(%u); */\n", n);
+    ordering.base = listrun::deferral::keeper.nextStamp;
+    ordering.count = n;
+    ordering.stamp = 0;
+    ordering.unstampedAt = listrun::unstampedPrimitives;
+    gc->order.open = GL_TRUE;
+    gc->order.stamped = GL_FALSE;
+    gc->order.failed = GL_FALSE;
+    return GL_TRUE;
+}
+
+GLAPI void GLAPIENTRY glOrderItemKRV(GLuint item)
+{
+    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
+    using listrun::deferral::ordering;
+    if (!gc->order.open) {
+        __glSetError(gc, GL_INVALID_OPERATION);
+        return;
+    }
+    if (item >= ordering.count) {
+        __glSetError(gc, GL_INVALID_VALUE);
+        ordering.stamp = 0; // what comes is drawn without a stamp
+        return;
+    }
+    ordering.stamp = ordering.base + item;
+}
+
+GLAPI GLboolean GLAPIENTRY glEndOrderKRV(void)
+{
+    __GL_SETUP_NOT_IN_BEGIN_OR_RETURN(GL_FALSE);
+    using listrun::deferral::ordering;
+    if (!gc->order.open) {
+        __glSetError(gc, GL_INVALID_OPERATION);
+        return GL_FALSE;
+    }
+    __glTrace("/* glEndOrderKRV(); */\n");
+    gc->order.open = GL_FALSE;
+    listrun::deferral::keeper.nextStamp += ordering.count;
+    const bool whole = !gc->order.failed && listrun::unstampedPrimitives == ordering.unstampedAt;
+    ordering = {};
+    return whole ? GL_TRUE : GL_FALSE;
+}
 
 uint64_t __glListRunsDeferred(void)
 {

@@ -979,6 +979,7 @@ GLuint endRun(__glRenderContext *gc, const __glListRuns &lr, const __glListRuns:
 // replay (runFate), where the caller made them and found it drawn.
 GLuint replayRun(__glRenderContext *gc, const __glListRuns &lr, const __glListRuns::Run &run, const RunLook *drawn)
 {
+    const deferral::OrderedRun ordered(gc, run);
     __glim_Begin(run.mode);
     const __glProcTable &procs = gc->procs;
     VertexCache *cache = nullptr;
@@ -986,6 +987,9 @@ GLuint replayRun(__glRenderContext *gc, const __glListRuns &lr, const __glListRu
         !assemblyReplayed(procs) ||
         (procs.renderTriangleProc != __glRenderSmoothTriangle && procs.renderTriangleProc != __glRenderFlatTriangle) ||
         !(cache = vertexCache())) {
+        if (gc->order.open) {
+            gc->order.failed = GL_TRUE; // drawn by the records, without the stamps
+        }
         return run.begin + 8; // the records themselves, after the Begin just made
     }
     if (run.anyVertex) {

@@ -582,6 +582,7 @@ struct StraightRun {
     // counted by the run.)
     __glListRuns lr;
     __glListRuns::Run run;
+    size_t placed = 0; // the vertices of the run, from the first of lr's
 };
 thread_local StraightRun straightRun;
 // The vertices' room (and eight times as many words of schedule) that
@@ -745,6 +746,7 @@ bool findStraightRun(const GLubyte *base, const GLubyte *pc, const GLubyte *end)
     lr.textures.clear();
     reading.finish(&lr, run);
     run.stepCount = GLuint(steps);
+    sr.placed = placed;
     return true;
 }
 
@@ -869,6 +871,11 @@ const GLubyte *replayStraight(__glRenderContext *gc, const GLubyte *base, const 
     }
     if (!found) {
         return pc;
+    }
+    if (gc->order.open) {
+        // Drawn out of order, it is drawn with its item's stamp where the
+        // rule of keeping would keep it, which takes its bounds.
+        bound(straightRun.run, straightRun.lr.vertices.data(), straightRun.placed, [](size_t i) { return i; });
     }
     const GLuint at = replayRun(gc, straightRun.lr, straightRun.run);
     // The room a large run took is given back, not held by the thread.

@@ -326,6 +326,36 @@ void flush(__glRenderContext *gc);
 bool keep(__glRenderContext *gc, const __glListRuns &lr, const __glListRuns::Run &run, const GLubyte *base,
           bool finding);
 
+// Drawing out of order (glBeginOrderKRV): the open scope's first stamp,
+// its items and the stamp of the item being drawn (0: none).
+struct Ordering {
+    GLuint base = 0, count = 0, stamp = 0;
+    uint64_t unstampedAt = 0;
+};
+extern thread_local Ordering ordering;
+// A run's replay inside an open scope: drawn with the item's stamp where
+// the rule of keeping would keep it (its fills then the stamped ones),
+// else the scope is marked as drawn into without it.
+void enterOrdered(__glRenderContext *gc, const __glListRuns::Run &run);
+void leaveOrdered(__glRenderContext *gc);
+struct OrderedRun {
+    __glRenderContext *gc;
+    OrderedRun(__glRenderContext *c, const __glListRuns::Run &run) : gc(c)
+    {
+        if (gc->order.open) [[unlikely]] {
+            enterOrdered(gc, run);
+        }
+    }
+    ~OrderedRun()
+    {
+        if (gc->order.open) [[unlikely]] {
+            leaveOrdered(gc);
+        }
+    }
+    OrderedRun(const OrderedRun &) = delete;
+    OrderedRun &operator=(const OrderedRun &) = delete;
+};
+
 // The keeping of a list's replay (listdefer.cpp): on for a top-level
 // replay that may keep runs, the kept runs drawn as it ends.
 struct Replaying {

@@ -109,6 +109,7 @@ void __glim_Bitmap(GLsizei width, GLsizei height, GLfloat xorig, GLfloat yorig, 
                    const GLubyte *bitmap)
 {
     __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
+    __glDrawnOutOfOrder(gc);
     if (width < 0 || height < 0) {
         __glSetError(gc, GL_INVALID_VALUE);
         return;

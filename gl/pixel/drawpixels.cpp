@@ -571,6 +571,7 @@ void __glDoCopyPixels(__glRenderContext *gc, GLint x, GLint y, GLsizei width, GL
 void __glim_DrawPixels(GLsizei width, GLsizei height, GLenum format, GLenum type, const GLvoid *pixels)
 {
     __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
+    __glDrawnOutOfOrder(gc);
     if (!__glCheckDrawPixelArgs(gc, width, height, format, type)) {
         return;
     }
@@ -613,6 +614,7 @@ void __glim_ReadPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum f
 void __glim_CopyPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum type)
 {
     __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
+    __glDrawnOutOfOrder(gc);
     if (width < 0 || height < 0) {
         __glSetError(gc, GL_INVALID_VALUE);
         return;

@@ -210,6 +210,7 @@ void __glim_ClearAccum(GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha)
 void __glim_Accum(GLenum op, GLfloat value)
 {
     __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
+    __glDrawnOutOfOrder(gc);
     if (!gc->modes.haveAccumBuffer || gc->modes.colorIndexMode) {
         __glSetError(gc, GL_INVALID_OPERATION);
         return;

@@ -122,6 +122,7 @@ void __glRect(__glRenderContext *gc, const GLfloat *c0, const GLfloat *c1, const
         __glSetError(gc, GL_INVALID_OPERATION);
         return;
     }
+    __glDrawnOutOfOrder(gc);
     gc->procs.beginProcs[GL_POLYGON](gc);
     const GLfloat *corners[4] = {c0, c1, c2, c3};
     for (const GLfloat *c : corners) {

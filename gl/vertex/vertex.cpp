@@ -243,6 +243,7 @@ void __glim_Begin(GLenum mode)
     }
     __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
     __glTrace("%s", text[mode]);
+    __glDrawnOutOfOrder(gc);
     __GL_MARK_DIRTY(gc, __GL_DIRTY_PRIMITIVE, bit[mode]);
     gc->procs.beginProcs[mode](gc);
 }

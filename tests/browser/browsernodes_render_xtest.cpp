@@ -5,6 +5,8 @@
 
 #include <X11/Xutil.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -175,6 +177,99 @@ TEST_F(BrowserRender, SeparatorsHiddenBehindWhatIsDrawnArePassedOverWhereThatDra
   draw();
   EXPECT_GT(litRightOfTheWall(w), 4);
   root->unref();
+}
+
+extern "C" uint64_t __glListRunsDeferred(void);
+extern "C" void __glSetListRunDeferral(GLboolean on);
+
+// The picture a render of root draws, read back before it is shown.
+std::vector<unsigned char> renderedPixels(GLTestWindow &w, SoNode *root) {
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  SoGLRenderAction ra(SbViewportRegion(static_cast<short>(w.width), static_cast<short>(w.height)));
+  ra.apply(root);
+  std::vector<unsigned char> v(size_t(w.width) * size_t(w.height) * 4);
+  glReadPixels(0, 0, w.width, w.height, GL_RGBA, GL_UNSIGNED_BYTE, v.data());
+  return v;
+}
+
+// A world of many atoms, each a separator of its own, folded into a ball
+// (most behind others), some pairs at one place in two colours, and a row
+// of boxes whose fronts meet (equal depths: the later one's shows): drawn
+// nearest first, in groups passed
+// over where hidden, once a render has found that the GL can keep the
+// atoms' order; the picture is the one drawn in their order, render after
+// render. Where one of them draws faces the GL cannot keep in order (a
+// face set of faces not culled), they are drawn in their order.
+TEST_F(BrowserRender, SeparatorsAmongManyAreDrawnNearestFirstLeavingTheirOrdersPicture) {
+  GLTestWindow w(96, 96);
+  ASSERT_TRUE(w.ok());
+  std::string atoms;
+  double p[3] = {0, 0, 0};
+  for (int i = 0; i < 150; i++) {
+    // A chain folded by a fixed rule, a pair at one place every tenth atom.
+    const int at = i % 10 == 9 ? i - 3 : i;
+    const double t = 0.7 * at;
+    p[0] = 1.6 * std::sin(t) * std::cos(0.31 * t);
+    p[1] = 1.6 * std::sin(0.53 * t);
+    p[2] = 1.6 * std::cos(t) * std::cos(0.17 * t);
+    char line[200];
+    snprintf(line, sizeof line,
+             "Separator { Material { diffuseColor %.2f %.2f %.2f } Translation { translation %.3f %.3f %.3f } "
+             "Sphere { radius %.2f } }\n",
+             0.2 + 0.8 * ((i * 7) % 10) / 10.0, 0.2 + 0.8 * ((i * 3) % 10) / 10.0, i % 10 == 9 ? 1.0 : 0.3, p[0], p[1],
+             p[2], 0.35 + 0.05 * (at % 4));
+    atoms += line;
+  }
+  // A row of flat boxes whose fronts lie in one plane (equal depths under
+  // the orthographic camera), each over the last, the later further left:
+  // the later one's colour shows where they meet.
+  for (int i = 0; i < 40; i++) {
+    char line[200];
+    snprintf(line, sizeof line,
+             "Separator { Material { diffuseColor %.2f %.2f %.2f } Translation { translation %.2f -1.9 2.5 } "
+             "Cube { width 0.5 height 0.3 depth 0.2 } }\n",
+             (i % 3) / 2.0, ((i + 1) % 3) / 2.0, ((i + 2) % 3) / 2.0, 2.0 - 0.1 * i);
+    atoms += line;
+  }
+  const struct Restore {
+    ~Restore() { __glSetListRunDeferral(GL_TRUE); }
+  } restore;
+  for (bool unculled : {false, true}) {
+    SCOPED_TRACE(unculled ? "with a face set not culled" : "atoms only");
+    const std::string face = unculled ? "Separator { Coordinate3 { point [ -0.5 -0.5 2.1, 0.5 -0.5 2.1, 0 0.5 2.1 ] } "
+                                        "IndexedFaceSet { coordIndex [ 0, 1, 2, -1 ] } }\n"
+                                      : "";
+    const size_t half = atoms.find('\n', atoms.size() / 2) + 1;
+    SoSeparator *root = readBrowserScene(("#VRML V1.0 ascii\nSeparator { renderCaching OFF "
+                                          "OrthographicCamera { position 0.3 0.2 6 height 5 }\n" +
+                                          atoms.substr(0, half) + face + atoms.substr(half) + "}")
+                                             .c_str());
+    ASSERT_NE(root, nullptr);
+    SoGetBoundingBoxAction bba(SbViewportRegion(96, 96));
+    bba.apply(root);
+    const auto draw = [&](bool mayReorder) {
+      __glSetListRunDeferral(mayReorder ? GL_TRUE : GL_FALSE);
+      glEnable(GL_DEPTH_TEST);
+      glDepthFunc(GL_LEQUAL);
+      return renderedPixels(w, root);
+    };
+    const std::vector<unsigned char> inOrder = draw(false);
+    size_t lit = 0;
+    for (size_t i = 0; i < inOrder.size(); i += 4) lit += inOrder[i] + inOrder[i + 1] + inOrder[i + 2] > 0;
+    EXPECT_GT(lit, 1500u);
+    for (int i = 0; i < 5; i++) {
+      SCOPED_TRACE(i);
+      const uint64_t stamped = __glListRunsDeferred();
+      EXPECT_TRUE(draw(true) == inOrder);
+      // (From the render after the first, which draws them in their order.)
+      if (i >= 2 && !unculled) {
+        EXPECT_GT(__glListRunsDeferred() - stamped, 10u);
+      }
+    }
+    EXPECT_TRUE(draw(false) == inOrder);
+    root->unref();
+  }
 }
 
 // An abort callback that ends a render once it has been asked limit times,

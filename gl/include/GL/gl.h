@@ -805,6 +805,25 @@ GLAPI void GLAPIENTRY glDeleteKeptListKRV(GLkeptListKRV *list);
 #define GL_KRV_box_hidden 1
 GLAPI GLboolean GLAPIENTRY glBoxHiddenKRV(const GLfloat low[3], const GLfloat high[3]);
 
+/* Drawing out of order: glBeginOrderKRV(n) opens a scope in which the
+   caller draws n items, naming each by glOrderItemKRV(i) (0 <= i < n)
+   before drawing it, in any order.  A depth equal to the one stored
+   passes where the item that stored it does not come after the one being
+   drawn, so that the pixels are those of the items drawn in the order of
+   i, for what is drawn with the item's stamp: the runs of display lists
+   replayed as solid, depth-tested, filled faces culled at the back and
+   wholly inside the view.  Anything else drawn in the scope is drawn as it
+   comes, and glEndOrderKRV, which closes it, then returns GL_FALSE
+   (GL_TRUE where all was drawn so).  glBeginOrderKRV opens none and
+   returns GL_FALSE where the state does not allow it: other than render
+   mode, a list being compiled, a depth test other than GL_LEQUAL or
+   without depth writes, blending, a logic op, an alpha test, a user clip
+   plane. */
+#define GL_KRV_draw_order 1
+GLAPI GLboolean GLAPIENTRY glBeginOrderKRV(GLuint n);
+GLAPI void GLAPIENTRY glOrderItemKRV(GLuint item);
+GLAPI GLboolean GLAPIENTRY glEndOrderKRV(void);
+
 #ifdef __cplusplus
 }
 #endif

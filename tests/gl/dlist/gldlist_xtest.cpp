@@ -1667,6 +1667,135 @@ TEST(GLDisplayListsInAWindow, RunsDrawnNearestFirstLeaveTheListsPixels)
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
+// Items drawn out of their order in a scope (glBeginOrderKRV) leave the
+// pixels of the items drawn in their order: each place's two tiles, the
+// same triangles (equal depths) in two materials, are two items of lists
+// of their own, replayed last item first (their runs drawn from each
+// list's records at the first replays, found at the third); the second's
+// colour stays, as GL_LEQUAL in the items' order leaves it, where a plain
+// replay in that order leaves the first's.  What the scope cannot keep in
+// order it draws as it comes and says so at its end; it is not opened
+// where the state does not let it keep the order.
+TEST(GLDisplayListsInAWindow, ItemsDrawnOutOfOrderLeaveTheOrdersPixels)
+{
+    Window64 w;
+    ASSERT_TRUE(w.made);
+    const CodeFormKept processor;
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    litPerspective();
+    glEnable(GL_LIGHTING);
+    glEnable(GL_CULL_FACE);
+    glDepthFunc(GL_LEQUAL);
+    constexpr int kItems = 12;
+    const auto item = [](int i) {
+        const int k = i / 2;
+        glPushMatrix();
+        glTranslatef(-0.9f + 0.6f * float(k % 3), -0.6f + 0.7f * float(k / 3), 0.1f * float(k % 3));
+        glRotatef(10.0f * float(k), 0.0f, 0.0f, 1.0f);
+        const GLfloat diffuse[4] = {0.2f + 0.6f * float(i % 2), 0.9f - 0.1f * float(k % 5), 0.3f, 1.0f};
+        glMaterialfv(GL_FRONT, GL_DIFFUSE, diffuse);
+        glBegin(GL_TRIANGLES);
+        const GLfloat corners[4][2] = {{0.0f, 0.0f}, {0.6f, 0.0f}, {0.6f, 0.6f}, {0.0f, 0.6f}};
+        for (int t : {0, 1, 2, 0, 2, 3}) {
+            glNormal3f(0.2f * corners[t][0], 0.1f, 1.0f);
+            glVertex3f(corners[t][0], corners[t][1], 0.0f);
+        }
+        glEnd();
+        glPopMatrix();
+    };
+    // (The pixels alone: what the items leave current differs by the one
+    // drawn last.)
+    const auto pixelsBy = [](auto scene) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        scene();
+        return buffers();
+    };
+    const std::vector<unsigned char> inOrder = pixelsBy([&] {
+        for (int i = 0; i < kItems; i++) {
+            item(i);
+        }
+    });
+    const GLuint lists = glGenLists(kItems);
+    for (int i = 0; i < kItems; i++) {
+        glNewList(lists + GLuint(i), GL_COMPILE);
+        item(i);
+        glEndList();
+    }
+    const auto lastFirst = [&](bool scoped, GLboolean &whole) {
+        return pixelsBy([&] {
+            const GLboolean opened = scoped ? glBeginOrderKRV(kItems) : GL_FALSE;
+            EXPECT_EQ(opened, scoped ? GL_TRUE : GL_FALSE);
+            for (int i = kItems - 1; i >= 0; i--) {
+                if (opened) {
+                    glOrderItemKRV(GLuint(i));
+                }
+                glCallList(lists + GLuint(i));
+            }
+            whole = opened ? glEndOrderKRV() : GL_FALSE;
+        });
+    };
+    GLboolean whole = GL_FALSE;
+    EXPECT_FALSE(lastFirst(false, whole) == inOrder); // the test sees the order
+    for (bool wide : {true, false}) {
+        __glWideStores = wide && processor.wide;
+        SCOPED_TRACE(__glWideStores ? "AVX2 code" : "baseline code");
+        for (int replay = 0; replay < 4; replay++) {
+            SCOPED_TRACE(replay);
+            EXPECT_TRUE(lastFirst(true, whole) == inOrder);
+            EXPECT_EQ(whole, GL_TRUE);
+        }
+    }
+    // Drawn otherwise inside it: a triangle of glBegin/glEnd, faces not
+    // culled (not drawn with the stamps): said at the end.
+    const auto told = [&](auto inside) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        EXPECT_EQ(glBeginOrderKRV(kItems), GL_TRUE);
+        glOrderItemKRV(3);
+        inside();
+        return glEndOrderKRV();
+    };
+    EXPECT_EQ(told([&] { glCallList(lists + 3); }), GL_TRUE);
+    EXPECT_EQ(told([&] { item(3); }), GL_FALSE);
+    EXPECT_EQ(told([&] {
+                  glDisable(GL_CULL_FACE);
+                  glCallList(lists + 3);
+                  glEnable(GL_CULL_FACE);
+              }),
+              GL_FALSE);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    // An item out of range draws without a stamp; names and ends outside a
+    // scope, and a scope inside one, are errors.
+    EXPECT_EQ(told([&] {
+                  glOrderItemKRV(kItems);
+                  EXPECT_EQ(glGetError(), GLenum(GL_INVALID_VALUE));
+                  glCallList(lists + 3);
+              }),
+              GL_FALSE);
+    glOrderItemKRV(0);
+    EXPECT_EQ(glGetError(), GLenum(GL_INVALID_OPERATION));
+    EXPECT_EQ(glEndOrderKRV(), GL_FALSE);
+    EXPECT_EQ(glGetError(), GLenum(GL_INVALID_OPERATION));
+    ASSERT_EQ(glBeginOrderKRV(2), GL_TRUE);
+    EXPECT_EQ(glBeginOrderKRV(2), GL_FALSE);
+    EXPECT_EQ(glGetError(), GLenum(GL_INVALID_OPERATION));
+    EXPECT_EQ(glEndOrderKRV(), GL_TRUE);
+    // Not opened where equal depths fail, under blending, while a list is
+    // compiled, or for no items.
+    glDepthFunc(GL_LESS);
+    EXPECT_EQ(glBeginOrderKRV(2), GL_FALSE);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_BLEND);
+    EXPECT_EQ(glBeginOrderKRV(2), GL_FALSE);
+    glDisable(GL_BLEND);
+    glNewList(lists, GL_COMPILE_AND_EXECUTE);
+    EXPECT_EQ(glBeginOrderKRV(2), GL_FALSE);
+    glEndList();
+    EXPECT_EQ(glBeginOrderKRV(0), GL_FALSE);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    glDeleteLists(lists, kItems);
+    glPopAttrib();
+}
+
 // Spheres a few pixels across, as a molecule's far away are drawn: strips
 // of triangles of a pixel or two, most of which cover one pixel centre or
 // none, and many of which are hidden behind spheres drawn before them.
