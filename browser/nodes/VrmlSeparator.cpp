@@ -74,6 +74,10 @@ struct VrmlSeparator::Ordered {
   std::vector<Group> groups;
   SoBoundingBoxCache *madeFrom = nullptr;  // the box cache they were made with (held)
   bool clean = false;                      // the last drawing was all kept in order
+  // Renders left that draw them plainly, after drawings in their order
+  // that the GL could not keep (`failed` of them in a row): a world that
+  // draws what it cannot keep pays for trying seldom.
+  int rest = 0, failed = 0;
   std::vector<std::pair<float, int>> order;
   ~Ordered() {
     if (madeFrom != nullptr) madeFrom->unref();
@@ -216,15 +220,51 @@ bool drawsOnly(const SoNode *node) {
 }
 }  // namespace
 
+namespace {
+// Whether a separator's children are one sphere and what only colours,
+// moves or turns it (no scale: its box, about its centre, then holds the
+// ball of its smallest side).
+bool roundOnly(const SoNode *node) {
+  static const SoType kinds[] = {SoMaterial::getClassTypeId(),      SoMaterialBinding::getClassTypeId(),
+                                 SoNormalBinding::getClassTypeId(), SoShapeHints::getClassTypeId(),
+                                 SoComplexity::getClassTypeId(),    SoInfo::getClassTypeId(),
+                                 SoTranslation::getClassTypeId(),   SoRotation::getClassTypeId()};
+  const SoChildList *children = node->getChildren();
+  int spheres = 0;
+  for (int i = 0; children != nullptr && i < children->getLength(); i++) {
+    const SoType type = (*children)[i]->getTypeId();
+    if (type == SoSphere::getClassTypeId()) {
+      spheres++;
+      continue;
+    }
+    bool known = false;
+    for (const SoType &kind : kinds) known = known || type == kind;
+    if (!known) return false;
+  }
+  return spheres == 1;
+}
+}  // namespace
+
+VrmlSeparator::Contents VrmlSeparator::contentsNow() {
+  if (contents == UNKNOWN) contents = !drawsOnly(this) ? OTHER : roundOnly(this) ? ROUND : DRAWS_ONLY;
+  return contents;
+}
+
 SbBool VrmlSeparator::hiddenTest(SoGLRenderAction *action) {
-  if (contents == UNKNOWN) contents = drawsOnly(this) ? DRAWS_ONLY : OTHER;
-  if (contents != DRAWS_ONLY || bboxCache == nullptr) return FALSE;
+  const Contents kind = contentsNow();
+  if (kind == OTHER || bboxCache == nullptr) return FALSE;
   SoState *state = action->getState();
   // Lines and points may reach past the box by their width.
   if (SoDrawStyleElement::get(state) != SoDrawStyleElement::FILLED || !bboxCache->isValid(state)) return FALSE;
   const SbBox3f box = bboxCache->getBox().project();
   if (box.isEmpty()) return FALSE;
   const SbVec3f &low = box.getMin(), &high = box.getMax();
+  if (kind == ROUND) {
+    // (The sphere's vertices lie on it, its faces inside it.)
+    const SbVec3f centre = box.getCenter();
+    const GLfloat middle[3] = {centre[0], centre[1], centre[2]};
+    return glBallHiddenKRV(middle, 0.5f * std::min({high[0] - low[0], high[1] - low[1], high[2] - low[2]}));
+  }
   const GLfloat lowest[3] = {low[0], low[1], low[2]}, highest[3] = {high[0], high[1], high[2]};
   return glBoxHiddenKRV(lowest, highest);
 }
@@ -251,15 +291,19 @@ void VrmlSeparator::notify(SoNotList *list) {
 // whose contents only draw solid shapes inside their boxes (hiddenTest's
 // rule), each with a valid box; they are grouped by where they lie, and
 // each group, in the order of its nearest depth, is passed over whole
-// where the GL finds its box hidden. The GL keeps the picture the
-// children's order gives (glBeginOrderKRV: a depth equal to the one
-// stored passes where the child that stored it comes before), for what it
-// can draw so; where something was drawn otherwise it says so, and the
-// next render draws them in their order (their groups still passed over
-// where hidden) until one finds all drawn so again. So do renders in which
-// a group reaches across the edge of the view (its shapes would be
-// clipped, which the GL does not keep in order). Children record no render
-// cache while drawn out of order.
+// where the GL finds its box hidden.
+//
+// The GL keeps the picture the children's order gives (glBeginOrderKRV: a
+// depth equal to the one stored passes where the child that stored it
+// comes before) for what it can draw so, and says where something was
+// drawn otherwise. A render draws them out of order only where the last
+// drawing found all drawn so; else it draws them in their order, which
+// tells the next one. Where two drawings in a row in their order find that
+// the GL could not keep it, the next few renders draw them plainly (more
+// each time it finds so again). Renders in which a group reaches across
+// the edge of the view (its shapes would be clipped, which the GL does not
+// keep in order) draw them plainly. Children record no render cache while
+// drawn out of order.
 namespace {
 constexpr int kFewestOrdered = 64;
 constexpr int kGroupSize = 16;
@@ -337,8 +381,7 @@ SbBool VrmlSeparator::renderOrdered(SoGLRenderAction *action) {
         SoNode *node = (*children)[j];
         if (node->getTypeId() != classTypeId) break;
         VrmlSeparator *child = static_cast<VrmlSeparator *>(node);
-        if (child->contents == UNKNOWN) child->contents = drawsOnly(child) ? DRAWS_ONLY : OTHER;
-        if (child->contents != DRAWS_ONLY || child->bboxCache == nullptr || !child->bboxCache->isValid(state) ||
+        if (child->contentsNow() == OTHER || child->bboxCache == nullptr || !child->bboxCache->isValid(state) ||
             child->bboxCache->getBox().project().isEmpty())
           break;
       }
@@ -386,6 +429,10 @@ SbBool VrmlSeparator::renderOrdered(SoGLRenderAction *action) {
   }
   Ordered &o = *ordered;
   if (o.count < kFewestOrdered) return FALSE;
+  if (o.rest > 0) {
+    o.rest--;
+    return FALSE;
+  }
 
   // The children before them, in order.
   if (o.first > 0) {
@@ -406,7 +453,9 @@ SbBool VrmlSeparator::renderOrdered(SoGLRenderAction *action) {
   const bool outOfItsOrder = o.clean && inView;
   if (outOfItsOrder) std::sort(o.order.begin(), o.order.end());
 
-  if (!glBeginOrderKRV(GLuint(o.count))) {
+  // (Where some reach across the view's edge, a drawing in their order
+  // tells nothing of the renders to come: they are drawn plainly.)
+  if (!inView || !glBeginOrderKRV(GLuint(o.count))) {
     children->traverse(action, o.first, children->getLength() - 1);
     return TRUE;
   }
@@ -433,6 +482,13 @@ SbBool VrmlSeparator::renderOrdered(SoGLRenderAction *action) {
     }
   }
   o.clean = glEndOrderKRV() != GL_FALSE;
+  if (o.clean) {
+    o.failed = 0;
+  } else if (!outOfItsOrder) {
+    // (Once, it may be children recording their caches: tried again at once.)
+    o.rest = o.failed > 0 ? 4 << std::min(o.failed - 1, 6) : 0;
+    o.failed++;
+  }
   if (!action->hasTerminated() && o.first + o.count < children->getLength())
     children->traverse(action, o.first + o.count, children->getLength() - 1);
   return TRUE;

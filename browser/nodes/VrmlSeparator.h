@@ -101,8 +101,12 @@ class VrmlSeparator : public SoSeparator {
   // Whether its children only draw inside its bounding box and set state
   // it scopes (DRAWS_ONLY), as far as it is known (UNKNOWN: looked at
   // again at the next render; any change below makes it so).
-  enum Contents : unsigned char { UNKNOWN, DRAWS_ONLY, OTHER };
+  // ROUND: as DRAWS_ONLY, one sphere moved and turned (inside the ball
+  // its box is about).
+  enum Contents : unsigned char { UNKNOWN, DRAWS_ONLY, ROUND, OTHER };
   Contents contents = UNKNOWN;
+  // Its contents, looked at again where they are not known.
+  Contents contentsNow();
 };
 
 #endif

@@ -506,6 +506,55 @@ bool boxWindow(const BoxClip &bc, const WindowLook &vp, BoxWindow &bw)
 }
 #endif
 
+// The least window depth a point of some bounds' ball can have, less what
+// rounding may move a vertex's, under the modelview matrix m (affine) and a
+// projection of glFrustum's or glOrtho's form (the depth then set by the
+// eye's z alone, least where the eye's z is greatest: at the ball's point
+// nearest the eye, the ball's centre's eye z plus its radius times the
+// length of m's row for z); -HUGE_VAL where it is not told so.  For a round
+// run (a sphere) it is the depth of its front, where its box's nearest
+// corner lies in front of it by up to 0.7 of its radius.
+double ballLow(const __glRenderContext *gc, const WindowLook &wl, const __glListRuns::Bounds &b, const GLfloat *m)
+{
+    const GLfloat *p = gc->transform.projectionTop->matrix.matrix;
+    if (p[2] != 0.0f || p[6] != 0.0f || p[3] != 0.0f || p[7] != 0.0f || m[3] != 0.0f || m[7] != 0.0f || m[11] != 0.0f ||
+        m[15] != 1.0f) {
+        return -HUGE_VAL;
+    }
+    const bool perspective = p[11] == -1.0f && p[15] == 0.0f;
+    if (!perspective && !(p[11] == 0.0f && p[15] == 1.0f)) {
+        return -HUGE_VAL;
+    }
+    const double r0 = double(m[2]), r1 = double(m[6]), r2 = double(m[10]), t = double(m[14]);
+    const double centre = r0 * b.centre[0] + r1 * b.centre[1] + r2 * b.centre[2] + t;
+    const double reach = b.radius * std::sqrt(r0 * r0 + r1 * r1 + r2 * r2);
+    // (What rounding may add to a vertex's eye z, far below the margin.)
+    const double rounding =
+        1e-5 * (std::fabs(r0) * b.big[0] + std::fabs(r1) * b.big[1] + std::fabs(r2) * b.big[2] + std::fabs(t));
+    const double ze = centre + reach + rounding;
+    const double p10 = double(p[10]), p14 = double(p[14]);
+    // The window depth falls as the eye's z grows.
+    const double slope = wl.zScale * (perspective ? p14 : p10);
+    if (!(slope < 0.0) || (perspective && !(ze < 0.0))) {
+        return -HUGE_VAL;
+    }
+    const double sz = perspective ? (p10 * ze + p14) / -ze : p10 * ze + p14;
+    return sz * wl.zScale + wl.zCenter - 1e-5 * std::fabs(wl.zScale) * (1.0 + std::fabs(sz));
+}
+
+// Whether some bounds' ball is well inside the ball about their box (a
+// sphere's is, a box's is not): only then may its front lie behind the
+// box's nearest corner.
+inline bool roundish(const __glListRuns::Bounds &b)
+{
+    double half = 0.0;
+    for (int k = 0; k < 3; k++) {
+        const double side = double(b.high[k]) - double(b.low[k]);
+        half += side * side;
+    }
+    return b.radius * b.radius < 0.2 * half; // (radius below 0.9 of the half-diagonal)
+}
+
 // Whether the depth word under the window position of clip coordinates
 // q (x, y, z, w) is not nearer than its depth: where it is a point of some
 // bounds (not nearer than the bounds' nearest corner), what the bounds
@@ -530,7 +579,8 @@ bool boxWindow(const BoxClip &bc, const WindowLook &vp, BoxWindow &bw)
 // primitives within can have: the least window depth of the box's corners
 // (a depth of the box, with every point of it in front of the eye, is
 // least at a corner) less the margins.  Every fragment of those
-// primitives (`triangles` of them) would then fail the depth test.  (The
+// primitives (`triangles` of them) would then fail the depth test; for a
+// whole run, the least depth of its ball where that is greater (ballLow).  (The
 // callers look first at the word under the box's centre: seenAtCentre, the
 // cheaper for what is in sight.)  For a whole run (`whole`, the modelview
 // matrix it is drawn with) only the pixels its ball may cover are read
@@ -554,6 +604,9 @@ template <bool Wide>
     }
     const double x0 = bw.x0, x1 = bw.x1, y0 = bw.y0, y1 = bw.y1;
     double zLow = bw.zLow;
+    if (whole && roundish(b)) {
+        zLow = std::max(zLow, ballLow(gc, wl, b, whole));
+    }
     const double moved = bw.moved;
     zLow -= kHiddenSlack;
     // The scanlines whose centres lie in the rectangle: the only ones a

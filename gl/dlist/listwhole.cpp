@@ -390,7 +390,9 @@ void taken(__glRenderContext *gc, __glListRuns *lr, const GLushort *held, bool a
 // window: the test of a list's joined runs (fateOf), made of the box as
 // the bound of some triangles, under the same conditions as a list's skip
 // (with nothing being compiled, and the whole skip on).
-bool boxHidden(const __glRenderContext *gc, const GLfloat *low, const GLfloat *high)
+// `ball`: what is drawn lies in the ball of the given radius about the
+// box's centre too (the box is then the one about that ball).
+bool boxHidden(const __glRenderContext *gc, const GLfloat *low, const GLfloat *high, double ball)
 {
     if (!enabled.load(std::memory_order_relaxed) || gc->lists.currentList || gc->lists.keeping || !testable(gc)) {
         return false;
@@ -410,7 +412,7 @@ bool boxHidden(const __glRenderContext *gc, const GLfloat *low, const GLfloat *h
         half += side * side;
     }
     box.bounded = GL_TRUE;
-    box.radius = std::sqrt(half) * 0.5 * (1.0 + 1e-9);
+    box.radius = std::min(std::sqrt(half) * 0.5, ball) * (1.0 + 1e-9);
     // Read as the bound of kBoxTriangles triangles: the depth words over at
     // most 16 times as many pixels (and 256 more) are looked at.
     constexpr GLuint kBoxTriangles = 4096;
@@ -431,7 +433,24 @@ GLAPI GLboolean GLAPIENTRY glBoxHiddenKRV(const GLfloat low[3], const GLfloat hi
     if (!low || !high) {
         return GL_FALSE;
     }
-    return listrun::whole::boxHidden(gc, low, high) ? GL_TRUE : GL_FALSE;
+    return listrun::whole::boxHidden(gc, low, high, HUGE_VAL) ? GL_TRUE : GL_FALSE;
+}
+
+GLAPI GLboolean GLAPIENTRY glBallHiddenKRV(const GLfloat centre[3], GLfloat radius)
+{
+    __GL_SETUP_OR_RETURN(GL_FALSE);
+    if (!centre || !(radius >= 0.0f) || !std::isfinite(radius)) {
+        return GL_FALSE;
+    }
+    // The box about the ball, widened by far more than the rounding of its
+    // sides to single precision.
+    GLfloat low[3], high[3];
+    for (int k = 0; k < 3; k++) {
+        const double c = double(centre[k]), r = double(radius), margin = (std::fabs(c) + r) * 1e-6;
+        low[k] = GLfloat(c - r - margin);
+        high[k] = GLfloat(c + r + margin);
+    }
+    return listrun::whole::boxHidden(gc, low, high, double(radius)) ? GL_TRUE : GL_FALSE;
 }
 
 } // extern "C"

@@ -804,6 +804,10 @@ GLAPI void GLAPIENTRY glDeleteKeptListKRV(GLkeptListKRV *list);
    changes nothing else, may leave it undrawn. */
 #define GL_KRV_box_hidden 1
 GLAPI GLboolean GLAPIENTRY glBoxHiddenKRV(const GLfloat low[3], const GLfloat high[3]);
+/* The same for a ball (all it is about to draw within radius of centre):
+   told by its nearest point and the pixels it may cover, where a box's
+   nearest corner and rectangle reach further. */
+GLAPI GLboolean GLAPIENTRY glBallHiddenKRV(const GLfloat centre[3], GLfloat radius);
 
 /* Drawing out of order: glBeginOrderKRV(n) opens a scope in which the
    caller draws n items, naming each by glOrderItemKRV(i) (0 <= i < n)

@@ -2019,7 +2019,7 @@ TEST(GLDisplayListsInAWindow, SmallTrianglesOverDepthsReplayWhatTheCallsDraw)
 // Whether a box is hidden: behind a wall drawn at depth 0.5 of the view
 // (glOrtho's z from -1 to 1, the wall at z = 0 over x, y 8 .. 56), in
 // both code forms; refused where the state or the box does not let it be
-// told.
+// told.  A ball is told by its front.
 TEST(GLDisplayListsInAWindow, BoxesHiddenBehindTheDepthBufferOrOutsideTheView)
 {
     Window64 w;
@@ -2089,6 +2089,32 @@ TEST(GLDisplayListsInAWindow, BoxesHiddenBehindTheDepthBufferOrOutsideTheView)
         EXPECT_EQ(glBoxHiddenKRV(behind.low, behind.high), GL_FALSE);
         glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
         EXPECT_EQ(glBoxHiddenKRV(behind.low, behind.high), GL_TRUE);
+        // A ball behind the wall, turned so that its box's corner comes in
+        // front of the wall: told by its front, the ball is hidden, its
+        // box not; moved in front, neither is.  (glOrtho's z from -100 to
+        // 100: the wall at depth 0.5, the ball's front 2 behind it, the
+        // corner 2.1 in front.)
+        glMatrixMode(GL_PROJECTION);
+        glPushMatrix();
+        glLoadIdentity();
+        glOrtho(0, 64, 0, 64, -100, 100);
+        glMatrixMode(GL_MODELVIEW);
+        for (float z : {-12.0f, 12.0f}) {
+            SCOPED_TRACE(z < 0 ? "ball behind" : "ball in front");
+            glPushMatrix();
+            glTranslatef(32, 32, z);
+            glRotatef(45.0f, 0.0f, 1.0f, 0.0f);
+            const GLfloat centre[3] = {0, 0, 0}, low[3] = {-10, -10, -10}, high[3] = {10, 10, 10};
+            EXPECT_EQ(glBallHiddenKRV(centre, 10.0f), z < 0 ? GL_TRUE : GL_FALSE);
+            EXPECT_EQ(glBoxHiddenKRV(low, high), GL_FALSE);
+            glPopMatrix();
+        }
+        const GLfloat centre[3] = {32, 32, -12}, nan = std::numeric_limits<float>::quiet_NaN();
+        EXPECT_EQ(glBallHiddenKRV(centre, -1.0f), GL_FALSE);
+        EXPECT_EQ(glBallHiddenKRV(centre, nan), GL_FALSE);
+        glMatrixMode(GL_PROJECTION);
+        glPopMatrix();
+        glMatrixMode(GL_MODELVIEW);
         EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
         glDisable(GL_DEPTH_TEST);
     }
