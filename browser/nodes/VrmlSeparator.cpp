@@ -237,6 +237,12 @@ bool roundOnly(const SoNode *node) {
       spheres++;
       continue;
     }
+    // (A transform that scales nothing only moves and turns.)
+    if (type == SoTransform::getClassTypeId()) {
+      if (static_cast<const SoTransform *>((*children)[i])->scaleFactor.getValue() != SbVec3f(1.0f, 1.0f, 1.0f))
+        return false;
+      continue;
+    }
     bool known = false;
     for (const SoType &kind : kinds) known = known || type == kind;
     if (!known) return false;

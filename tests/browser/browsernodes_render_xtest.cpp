@@ -272,6 +272,45 @@ TEST_F(BrowserRender, SeparatorsAmongManyAreDrawnNearestFirstLeavingTheirOrdersP
   }
 }
 
+// A sphere stretched by a transform's scale is no ball about its box's
+// centre of its box's smallest side: behind a wall over the left half of
+// the view, its end reaching past the wall's edge is drawn; one moved and
+// turned alone lies in that ball and, behind the wall, is passed over.
+TEST_F(BrowserRender, OnlySpheresMovedAndTurnedAreTestedAsBalls) {
+  GLTestWindow w(64, 64);
+  ASSERT_TRUE(w.ok());
+  for (bool stretched : {true, false}) {
+    SCOPED_TRACE(stretched ? "stretched" : "moved and turned");
+    const std::string scale = stretched ? " scaleFactor 4 1 1" : "";
+    SoSeparator *root = readBrowserScene(
+        ("#VRML V1.0 ascii\nSeparator { renderCaching OFF OrthographicCamera { position 0 0 5 height 4 }\n"
+         "Separator { Material { diffuseColor 1 0 0 } Translation { translation -1 0 1 } "
+         "Cube { width 2 height 4 depth 0.1 } }\n"
+         "Separator { Material { diffuseColor 0 1 0 } Transform { translation -1 1 0 rotation 0 0 1 0.1" +
+         scale + " } Sphere { radius 0.4 } } }")
+            .c_str());
+    ASSERT_NE(root, nullptr);
+    SoGetBoundingBoxAction bba(SbViewportRegion(64, 64));
+    bba.apply(root);
+    for (int i = 0; i < 4; i++) {
+      glEnable(GL_DEPTH_TEST);
+      glDepthFunc(GL_LEQUAL);
+      render(w, root);
+    }
+    const uint64_t hidden = __glListRunsHidden();
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    render(w, root);
+    if (stretched) {
+      EXPECT_GT(litRightOfTheWall(w), 2);
+    } else {
+      EXPECT_EQ(litRightOfTheWall(w), 0);
+      EXPECT_EQ(__glListRunsHidden(), hidden) << "the sphere behind the wall reached the GL";
+    }
+    root->unref();
+  }
+}
+
 // An abort callback that ends a render once it has been asked limit times,
 // noting which child of the world's separator (the second child of the
 // root, after the camera) the render was in.
