@@ -218,9 +218,7 @@ bool drawsOnly(const SoNode *node) {
     if (type == kind) return true;
   return false;
 }
-}  // namespace
 
-namespace {
 // Whether a separator's children are one sphere and what only colours,
 // moves or turns it (no scale: its box, about its centre, then holds the
 // ball of its smallest side).
