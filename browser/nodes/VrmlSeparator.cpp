@@ -73,6 +73,8 @@ struct VrmlSeparator::Ordered {
   std::vector<int> items;    // their indices, group by group
   std::vector<Group> groups;
   SoBoundingBoxCache *madeFrom = nullptr;  // the box cache they were made with (held)
+  bool made = false;                       // the groups are made (at the render after the first)
+  bool tried = false;                      // they were drawn in a scope
   bool clean = false;                      // the last drawing was all kept in order
   // Renders left that draw them plainly, after drawings in their order
   // that the GL could not keep (`failed` of them in a row): a world that
@@ -302,14 +304,17 @@ void VrmlSeparator::notify(SoNotList *list) {
 // comes before) for what it can draw so, and says where something was
 // drawn otherwise. A render draws them out of order only where the last
 // drawing found all drawn so; else it draws them in their order, which
-// tells the next one. Where two drawings in a row in their order find that
-// the GL could not keep it, the next few renders draw them plainly (more
-// each time it finds so again). Renders in which a group reaches across
-// the edge of the view (its shapes would be clipped, which the GL does not
-// keep in order) draw them plainly. Children record no render cache while
-// drawn out of order.
+// tells the next one. Where two drawings in a row in their order, with
+// the children recording their caches, find that the GL could not keep
+// it, the next few renders draw them plainly (more each time it finds so
+// again). Renders in which a group reaches across the edge of the view
+// (its shapes would be clipped, which the GL does not keep in order) draw
+// them plainly. A world's first picture is drawn plainly, the groups made
+// at the render after it.
 namespace {
 constexpr int kFewestOrdered = 64;
+// A scope is open (none is opened inside it).
+bool scopeOpen = false;
 constexpr int kGroupSize = 16;
 
 // Bits of v (below 1024) spread to every third bit.
@@ -363,7 +368,7 @@ SbBool VrmlSeparator::renderOrdered(SoGLRenderAction *action) {
   const SoGLRenderAction::TransparencyType transparency = action->getTransparencyType();
   // (Transparent shapes queued to be drawn later would be queued out of
   // order: only where they are drawn in place, which the GL sees.)
-  if (outOfOrder > 0 || action->getCurPathCode() != SoAction::PATH_NONE ||
+  if (scopeOpen || action->getCurPathCode() != SoAction::PATH_NONE ||
       (transparency != SoGLRenderAction::SCREEN_STIPPLE && transparency != SoGLRenderAction::ADDITIVE &&
        transparency != SoGLRenderAction::BLENDED) ||
       SoDrawStyleElement::get(state) != SoDrawStyleElement::FILLED || bboxCache == nullptr ||
@@ -374,9 +379,15 @@ SbBool VrmlSeparator::renderOrdered(SoGLRenderAction *action) {
     ordered = nullptr;
   }
   if (ordered == nullptr) {
+    // (A world's first picture is drawn plainly, the sooner: the groups
+    // are made at the render after it.)
     ordered = new Ordered;
     ordered->madeFrom = bboxCache;
     bboxCache->ref();
+    return FALSE;
+  }
+  if (!ordered->made) {
+    ordered->made = true;
     // The longest run of children that may be drawn out of order.
     const int n = children->getLength();
     for (int i = 0; i < n;) {
@@ -463,8 +474,16 @@ SbBool VrmlSeparator::renderOrdered(SoGLRenderAction *action) {
     children->traverse(action, o.first, children->getLength() - 1);
     return TRUE;
   }
+  // No child records a cache drawn out of order (a recording draws what
+  // it records as it comes), nor at the first drawing in order: a world of
+  // many small shapes that the GL keeps in order without them would fill
+  // the memory it is allowed with copies of their shapes. After that, a
+  // drawing in order lets them record theirs (shapes drawn only through
+  // caches, as boxes are, are kept in order from then on).
+  const bool recording = !outOfItsOrder && o.tried;
+  if (!recording) outOfOrder++;
+  scopeOpen = true;
   if (outOfItsOrder) {
-    outOfOrder++;
     for (const auto &entry : o.order) {
       const Ordered::Group &group = o.groups[size_t(entry.second)];
       const SbVec3f &lo = group.box.getMin(), &hi = group.box.getMax();
@@ -477,7 +496,6 @@ SbBool VrmlSeparator::renderOrdered(SoGLRenderAction *action) {
       }
       if (action->hasTerminated()) break;
     }
-    outOfOrder--;
   } else {
     // In their order (which tells whether the next render may leave it).
     for (int k = 0; k < o.count && !action->hasTerminated(); k++) {
@@ -485,11 +503,14 @@ SbBool VrmlSeparator::renderOrdered(SoGLRenderAction *action) {
       children->traverse(action, o.first + k, o.first + k);
     }
   }
+  if (!recording) outOfOrder--;
+  scopeOpen = false;
   o.clean = glEndOrderKRV() != GL_FALSE;
+  o.tried = true;
   if (o.clean) {
     o.failed = 0;
-  } else if (!outOfItsOrder) {
-    // (Once, it may be children recording their caches: tried again at once.)
+  } else if (recording) {
+    // (Once, it may be the caches it recorded: tried again at once.)
     o.rest = o.failed > 0 ? 4 << std::min(o.failed - 1, 6) : 0;
     o.failed++;
   }

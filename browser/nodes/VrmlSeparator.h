@@ -93,8 +93,9 @@ class VrmlSeparator : public SoSeparator {
   // any change below).
   struct Ordered;
   Ordered *ordered = nullptr;
-  // Above 0 while children are drawn out of order: no cache is recorded
-  // (a recording draws what the GL cannot keep in order).
+  // Above 0 while children are drawn out of order, or in their order at
+  // the first drawing: no cache is recorded (a recording draws what it
+  // records as it comes).
   static int outOfOrder;
   SbBool cachingDeferred = FALSE;
   unsigned char cutShort = 0;  // recordings cut short
