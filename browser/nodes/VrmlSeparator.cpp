@@ -49,9 +49,15 @@
 #include "VrmlBox3f.h"
 
 SoType VrmlSeparator::classTypeId;
+
+namespace {
+// Above 0 while children are drawn out of order, or in their order at the
+// first drawing (renderOrdered): no cache is recorded (a recording draws
+// what it records as it comes).
+int outOfOrder = 0;
+}  // namespace
 int VrmlSeparator::cullBits = 7;
 int VrmlSeparator::forcePickTraversal = 0;
-int VrmlSeparator::outOfOrder = 0;
 
 void VrmlSeparator::initClass() {
   classTypeId = SoType::createType(SoSeparator::getClassTypeId(), "Separator", createInstance,

@@ -93,10 +93,6 @@ class VrmlSeparator : public SoSeparator {
   // any change below).
   struct Ordered;
   Ordered *ordered = nullptr;
-  // Above 0 while children are drawn out of order, or in their order at
-  // the first drawing: no cache is recorded (a recording draws what it
-  // records as it comes).
-  static int outOfOrder;
   SbBool cachingDeferred = FALSE;
   unsigned char cutShort = 0;  // recordings cut short
   // Whether its children only draw inside its bounding box and set state

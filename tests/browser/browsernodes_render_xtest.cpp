@@ -46,11 +46,16 @@ Pixel pixel(GLTestWindow &w, int x, int y) {
   return px;
 }
 
-void render(GLTestWindow &w, SoNode *root) {
+// Draws root into the back buffer, cleared to black first.
+void drawScene(GLTestWindow &w, SoNode *root) {
   glClearColor(0, 0, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   SoGLRenderAction ra(SbViewportRegion(static_cast<short>(w.width), static_cast<short>(w.height)));
   ra.apply(root);
+}
+
+void render(GLTestWindow &w, SoNode *root) {
+  drawScene(w, root);
   glXSwapBuffers(w.dpy, w.win);
   glFinish();
 }
@@ -184,10 +189,7 @@ extern "C" void __glSetListRunDeferral(GLboolean on);
 
 // The picture a render of root draws, read back before it is shown.
 std::vector<unsigned char> renderedPixels(GLTestWindow &w, SoNode *root) {
-  glClearColor(0, 0, 0, 1);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  SoGLRenderAction ra(SbViewportRegion(static_cast<short>(w.width), static_cast<short>(w.height)));
-  ra.apply(root);
+  drawScene(w, root);
   std::vector<unsigned char> v(size_t(w.width) * size_t(w.height) * 4);
   glReadPixels(0, 0, w.width, w.height, GL_RGBA, GL_UNSIGNED_BYTE, v.data());
   return v;
