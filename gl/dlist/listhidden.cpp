@@ -31,6 +31,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "listhidden.h"
 
@@ -295,27 +296,18 @@ bool depthsBelow(const GLuint *rows, ptrdiff_t stride, const RowSpans &spans, GL
 }
 #endif
 
-// Sets `spans` to the ball's rows where the modelview matrix keeps
-// lengths in proportion (a turn, a move and a uniform scale) and the
-// projection is a perspective one (glFrustum's form), the ball lies in
-// front of the eye, and a rectangle's rows are few enough to be worth it;
-// leaves the whole rows otherwise.  `margin` (pixels) is how far rounding
-// may move a vertex in the window: the ball is widened so that its rays
-// take that in (a ball's outline seen from the eye widens by at least the
-// angle its radius grows by over its distance, and a ray's y / -z and
-// x / -z move by at least the angle it turns by).
-void roundSpans(const __glRenderContext *gc, const GLfloat *m, const __glListRuns::Bounds &run, double left,
-                double bottom, double margin, RowSpans &spans)
+// Where the projection p has glFrustum's form (x' = p0 x + p8 z,
+// y' = p5 y + p9 z, w' = -z) and the modelview matrix m keeps lengths in
+// proportion (a turn, a move and a uniform scale: its columns' lengths
+// alike and the columns square to each other, to a millionth), the
+// greatest of its columns' squared lengths; else 0.
+double similarFrustum(const GLfloat *p, const GLfloat *m)
 {
-    const GLfloat *p = gc->transform.projectionTop->matrix.matrix;
-    // glFrustum's form: x' = p0 x + p8 z, y' = p5 y + p9 z, w' = -z.
     if (p[1] != 0.0f || p[2] != 0.0f || p[3] != 0.0f || p[4] != 0.0f || p[6] != 0.0f || p[7] != 0.0f ||
         p[11] != -1.0f || p[12] != 0.0f || p[13] != 0.0f || p[15] != 0.0f || m[3] != 0.0f || m[7] != 0.0f ||
         m[11] != 0.0f || m[15] != 1.0f) {
-        return;
+        return 0.0;
     }
-    // The columns' lengths alike and the columns square to each other,
-    // to a millionth.
     double len[3], dot[3];
     for (int c = 0; c < 3; c++) {
         len[c] = 0.0;
@@ -333,6 +325,35 @@ void roundSpans(const __glRenderContext *gc, const GLfloat *m, const __glListRun
     const double big = std::max({len[0], len[1], len[2]}), small = std::min({len[0], len[1], len[2]});
     if (!(small > 0.0) || big - small > 1e-6 * big || std::fabs(dot[0]) > 1e-6 * big ||
         std::fabs(dot[1]) > 1e-6 * big || std::fabs(dot[2]) > 1e-6 * big) {
+        return 0.0;
+    }
+    return big;
+}
+
+// The radius (in eye coordinates) of a ball of radius r whose centre lies
+// `distance` from the eye, widened so that its rays take in `margin`
+// pixels more (a ray's x / -z and y / -z moving by `gain` pixels a unit),
+// at its far side too.
+[[gnu::always_inline]] inline double widened(double r, double distance, double margin, double gain)
+{
+    return r * (1.0 + 1e-5) + margin * (distance + r) / gain;
+}
+
+// Sets `spans` to the ball's rows where the modelview matrix keeps
+// lengths in proportion (a turn, a move and a uniform scale) and the
+// projection is a perspective one (glFrustum's form), the ball lies in
+// front of the eye, and a rectangle's rows are few enough to be worth it;
+// leaves the whole rows otherwise.  `margin` (pixels) is how far rounding
+// may move a vertex in the window: the ball is widened so that its rays
+// take that in (a ball's outline seen from the eye widens by at least the
+// angle its radius grows by over its distance, and a ray's y / -z and
+// x / -z move by at least the angle it turns by).
+void roundSpans(const __glRenderContext *gc, const GLfloat *m, const __glListRuns::Bounds &run, double left,
+                double bottom, double margin, RowSpans &spans, double known = 0.0)
+{
+    const GLfloat *p = gc->transform.projectionTop->matrix.matrix;
+    const double big = known > 0.0 ? known : similarFrustum(p, m);
+    if (!(big > 0.0)) {
         return;
     }
     double c[3];
@@ -344,7 +365,7 @@ void roundSpans(const __glRenderContext *gc, const GLfloat *m, const __glListRun
     const double gainX = std::fabs(double(p[0]) * double(vp.xScale)),
                  gainY = std::fabs(double(p[5]) * double(vp.yScale));
     const double distance = std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
-    const double radius = run.radius * std::sqrt(big) * (1.0 + 1e-5) + margin * distance / std::min(gainX, gainY);
+    const double radius = widened(run.radius * std::sqrt(big), distance, margin, std::min(gainX, gainY));
     if (!(c[2] + radius < 0.0) || !(gainX > 0.0) || !(gainY > 0.0)) {
         return;
     }
@@ -571,43 +592,19 @@ inline bool roundish(const __glListRuns::Bounds &b)
     return x >= wl.boxX0 && x < wl.boxX1 && y >= wl.boxY0 && y < wl.boxY1 && double(wl.word(x, y)) >= z;
 }
 
-// Whether nothing within some bounds (with the clip coordinates of its
-// box, bc) can pass the depth test `func` (hidingTest's): where the box
-// lies inside every clip plane, its window rectangle (the pixels whose
-// centres it may cover) inside the clip box, and every depth word over
-// that rectangle is nearer than the nearest depth a fragment of the
-// primitives within can have: the least window depth of the box's corners
-// (a depth of the box, with every point of it in front of the eye, is
-// least at a corner) less the margins.  Every fragment of those
-// primitives (`triangles` of them) would then fail the depth test; for a
-// whole run, the least depth of its ball where that is greater (ballLow).  (The
-// callers look first at the word under the box's centre: seenAtCentre, the
-// cheaper for what is in sight.)  For a whole run (`whole`, the modelview
-// matrix it is drawn with) only the pixels its ball may cover are read
-// (roundSpans); a piece's ball is hardly smaller than its rectangle, whose
-// rows are read whole.  Wide: in the code for AVX2 (the corners and the
-// words through boxWindowWide and depthsBelowWide).
+// What hiddenBehind reads of the depth buffer, given the window rectangle
+// x0 .. x1, y0 .. y1 what is tested may cover (each side widened by what
+// rounding may move a vertex, by `moved` pixels at most) and zLow, the
+// least window depth a fragment of it can have before the fill's slack:
+// whether every word over the rectangle (for a whole run, over its ball's
+// rows) is nearer than that.
 template <bool Wide>
-[[gnu::always_inline]] inline bool hiddenBehind(const __glRenderContext *gc, const WindowLook &wl, GLenum func,
-                                                const __glListRuns::Bounds &b, double triangles, const BoxClip &bc,
-                                                const GLfloat *whole)
+[[gnu::always_inline]] inline bool rectHidden(const __glRenderContext *gc, const WindowLook &wl, GLenum func,
+                                              const __glListRuns::Bounds &b, double triangles, double x0, double x1,
+                                              double y0, double y1, double zLow, double moved, const GLfloat *whole,
+                                              GLint least = 5, double big = 0.0)
 {
     const ptrdiff_t stride = wl.stride;
-    BoxWindow bw;
-#if defined(__x86_64__)
-    const bool inside = Wide ? boxWindowWide(bc, wl, bw) : boxWindow(bc, wl, bw);
-#else
-    const bool inside = boxWindow(bc, wl, bw);
-#endif
-    if (!inside) {
-        return false;
-    }
-    const double x0 = bw.x0, x1 = bw.x1, y0 = bw.y0, y1 = bw.y1;
-    double zLow = bw.zLow;
-    if (whole && roundish(b)) {
-        zLow = std::max(zLow, ballLow(gc, wl, b, whole));
-    }
-    const double moved = bw.moved;
     zLow -= kHiddenSlack;
     // The scanlines whose centres lie in the rectangle: the only ones a
     // fragment can be on, the margin taking in how far the fill's scanlines
@@ -633,8 +630,8 @@ template <bool Wide>
     }
     RowSpans spans{};
     spans.w = w;
-    if (w > 4 && h > 4 && whole) {
-        roundSpans(gc, whole, b, left, bottom, moved, spans);
+    if (w >= least && h >= least && whole) {
+        roundSpans(gc, whole, b, left, bottom, moved, spans, big);
     }
 #if defined(__x86_64__)
     if (Wide) {
@@ -642,6 +639,43 @@ template <bool Wide>
     }
 #endif
     return depthsBelow(row, stride, spans, h, t);
+}
+
+// Whether nothing within some bounds (with the clip coordinates of its
+// box, bc) can pass the depth test `func` (hidingTest's): where the box
+// lies inside every clip plane, its window rectangle (the pixels whose
+// centres it may cover) inside the clip box, and every depth word over
+// that rectangle is nearer than the nearest depth a fragment of the
+// primitives within can have: the least window depth of the box's corners
+// (a depth of the box, with every point of it in front of the eye, is
+// least at a corner) less the margins.  Every fragment of those
+// primitives (`triangles` of them) would then fail the depth test; for a
+// whole run, the least depth of its ball where that is greater (ballLow).  (The
+// callers look first at the word under the box's centre: seenAtCentre, the
+// cheaper for what is in sight.)  For a whole run (`whole`, the modelview
+// matrix it is drawn with) only the pixels its ball may cover are read
+// (roundSpans); a piece's ball is hardly smaller than its rectangle, whose
+// rows are read whole.  Wide: in the code for AVX2 (the corners and the
+// words through boxWindowWide and depthsBelowWide).
+template <bool Wide>
+[[gnu::always_inline]] inline bool hiddenBehind(const __glRenderContext *gc, const WindowLook &wl, GLenum func,
+                                                const __glListRuns::Bounds &b, double triangles, const BoxClip &bc,
+                                                const GLfloat *whole)
+{
+    BoxWindow bw;
+#if defined(__x86_64__)
+    const bool inside = Wide ? boxWindowWide(bc, wl, bw) : boxWindow(bc, wl, bw);
+#else
+    const bool inside = boxWindow(bc, wl, bw);
+#endif
+    if (!inside) {
+        return false;
+    }
+    double zLow = bw.zLow;
+    if (whole && roundish(b)) {
+        zLow = std::max(zLow, ballLow(gc, wl, b, whole));
+    }
+    return rectHidden<Wide>(gc, wl, func, b, triangles, bw.x0, bw.x1, bw.y0, bw.y1, zLow, bw.moved, whole);
 }
 
 // The triangles a run's primitives draw, or some of them.
@@ -858,6 +892,126 @@ template <bool Wide>
                : kDrawn;
 }
 
+// The range of x / -z (or y / -z) over a ball of radius r about the
+// point whose eye coordinates are c (c's x, or y) and z, in front of the
+// eye (z + r < 0): the slopes of the planes through the eye and the other
+// axis that touch it, lo <= hi (false where rounding finds none).
+[[gnu::always_inline]] inline bool slopes(double c, double z, double r, double &lo, double &hi)
+{
+    const double a = z * z - r * r, b = c * z, d = b * b - a * (c * c - r * r);
+    if (!(d >= 0.0) || !(a > 0.0)) {
+        return false;
+    }
+    const double root = std::sqrt(d);
+    lo = (-b - root) / a;
+    hi = (-b + root) / a;
+    return true;
+}
+
+// What glBallHiddenKRV's test of a ball (b: its centre and radius, and the
+// box about it) under the modelview matrices mv finds where the projection
+// has glFrustum's form and the modelview matrix keeps lengths in
+// proportion: kHiddenRun or kDrawn as runFateIn finds them for the box,
+// but with the window rectangle of the ball itself (the planes through the
+// eye that touch it, widened as boxWindow widens a corner) and the depth
+// of its front; kUnseen where it does not tell (elsewhere, or where the
+// ball is not wholly inside the clip planes): the box's test then tells.
+template <bool Wide>
+[[gnu::always_inline]] inline RunFate ballFateIn(const __glRenderContext *gc, const __glTransform &mv,
+                                                 const __glListRuns::Bounds &b, double triangles)
+{
+    const GLfloat *m = mv.matrix.matrix, *mvp = mv.mvp.matrix, *p = gc->transform.projectionTop->matrix.matrix;
+    // What depends on the matrices' turns and scales and the viewport's
+    // scale alone, kept from the last ball's test (the balls of one world
+    // mostly differ in their moves only).
+    struct Turned {
+        GLfloat m[12], p[16], xScale, yScale;
+        double big, gain;
+    };
+    thread_local Turned last{};
+    const __glViewport &vp = gc->state.viewport;
+    if (std::memcmp(last.m, m, sizeof last.m) != 0 || std::memcmp(last.p, p, sizeof last.p) != 0 ||
+        !(last.xScale == vp.xScale) || !(last.yScale == vp.yScale) || m[15] != 1.0f) {
+        std::memcpy(last.m, m, sizeof last.m);
+        std::memcpy(last.p, p, sizeof last.p);
+        last.xScale = vp.xScale;
+        last.yScale = vp.yScale;
+        last.big = similarFrustum(p, m);
+        last.gain = windowGain(gc, mvp);
+    }
+    const double big = last.big;
+    if (!(big > 0.0)) {
+        return kUnseen;
+    }
+    double q[4];
+    clipOfPoint<Wide>(mvp, b.centre, q);
+    if (!centreInside(q)) {
+        return kUnseen;
+    }
+    const GLenum func = hidingTest(gc);
+    if (func == GL_NONE) {
+        return kDrawn;
+    }
+    WindowLook wl;
+    wl.take(gc);
+    if (seenAtCentre(wl, q) || seenAround(wl, q, b.radius, last.gain, 1)) {
+        return kDrawn;
+    }
+    double c[3], reach[4];
+    for (int r = 0; r < 3; r++) {
+        c[r] = double(m[r]) * b.centre[0] + double(m[4 + r]) * b.centre[1] + double(m[8 + r]) * b.centre[2] +
+               double(m[12 + r]);
+    }
+    // Each clip row's margin for rounding, as boxClip's.
+    for (int r = 0; r < 4; r++) {
+        reach[r] = (std::fabs(double(mvp[12 + r])) + std::fabs(double(mvp[r])) * b.big[0] +
+                    std::fabs(double(mvp[4 + r])) * b.big[1] + std::fabs(double(mvp[8 + r])) * b.big[2]) *
+                   1e-5;
+    }
+    const double radius = b.radius * std::sqrt(big), wNear = -(c[2] + radius), wFar = radius - c[2];
+    // Its nearest and farthest points inside the near and far planes by
+    // the margin (the depth of a point of the ball lies between theirs).
+    const double p10 = double(p[10]), p14 = double(p[14]), zMargin = (reach[2] + reach[3]) / wNear;
+    if (!(wNear > 0.0) || !(std::fabs(p14 / wNear - p10) + zMargin < 1.0) ||
+        !(std::fabs(p14 / wFar - p10) + zMargin < 1.0)) {
+        return kUnseen;
+    }
+    // What rounding may move a vertex's window x and y by, as boxWindow
+    // takes it at a corner of the box, at the ball's nearest w.
+    const double xScale = wl.xScale, yScale = wl.yScale, xGain = std::fabs(xScale), yGain = std::fabs(yScale);
+    const double moved = std::max((reach[0] + reach[3]) / wNear * xGain, (reach[1] + reach[3]) / wNear * yGain) +
+                         1.0 / 64.0;
+    const double gainX = std::fabs(double(p[0]) * xScale), gainY = std::fabs(double(p[5]) * yScale);
+    const double distance = std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
+    const double wide = widened(radius, distance, moved, std::min(gainX, gainY));
+    double u0, u1, v0, v1;
+    if (!(gainX > 0.0) || !(gainY > 0.0) || !(c[2] + wide < 0.0) || !slopes(c[0], c[2], wide, u0, u1) ||
+        !slopes(c[1], c[2], wide, v0, v1)) {
+        return kUnseen;
+    }
+    // Window x = (u p0 - p8) xScale + xCenter, y = (v p5 - p9) yScale + yCenter.
+    double xa = (u0 * double(p[0]) - double(p[8])) * xScale + wl.xCenter,
+           xb = (u1 * double(p[0]) - double(p[8])) * xScale + wl.xCenter;
+    double ya = (v0 * double(p[5]) - double(p[9])) * yScale + wl.yCenter,
+           yb = (v1 * double(p[5]) - double(p[9])) * yScale + wl.yCenter;
+    if (xb < xa) {
+        std::swap(xa, xb);
+    }
+    if (yb < ya) {
+        std::swap(ya, yb);
+    }
+    // Inside the x and y clip planes by the margin (the rectangle is
+    // widened by more than it).
+    if (!(xa > wl.xCenter - xGain && xb < wl.xCenter + xGain && ya > wl.yCenter - yGain && yb < wl.yCenter + yGain)) {
+        return kUnseen;
+    }
+    const double zLow = ballLow(gc, wl, b, m);
+    if (!(zLow > -HUGE_VAL)) {
+        return kUnseen;
+    }
+    return rectHidden<Wide>(gc, wl, func, b, triangles, xa, xb, ya, yb, zLow, moved, m, 3, big) ? kHiddenRun : kDrawn;
+}
+
 } // namespace
 
 void countSkipped(RunFate fate, uint64_t runs)
@@ -916,6 +1070,19 @@ RunFate runFate(const __glRenderContext *gc, const __glTransform &mv, const __gl
                                        const __glListRuns::Run &run, RunLook &look)
 {
     return runFateIn<true>(gc, mv, run, look);
+}
+#endif
+
+RunFate ballFate(const __glRenderContext *gc, const __glTransform &mv, const __glListRuns::Bounds &b, double triangles)
+{
+    return ballFateIn<false>(gc, mv, b, triangles);
+}
+
+#if defined(__x86_64__)
+[[__GL_WIDE_CODE]] RunFate ballFateWide(const __glRenderContext *gc, const __glTransform &mv,
+                                        const __glListRuns::Bounds &b, double triangles)
+{
+    return ballFateIn<true>(gc, mv, b, triangles);
 }
 #endif
 

@@ -183,6 +183,28 @@ RunFate runFate(const __glRenderContext *gc, const __glTransform &mv, const __gl
                                        const __glListRuns::Run &run, RunLook &look);
 #endif
 
+// What the test of a ball (b: its centre and radius, the box about it) by
+// its own window rectangle and front finds: kHiddenRun or kDrawn as runFate
+// finds them for the box as the bound of `triangles` triangles; kUnseen
+// where it does not tell (runFate of the box then tells), in the code for
+// the baseline or for AVX2.
+RunFate ballFate(const __glRenderContext *gc, const __glTransform &mv, const __glListRuns::Bounds &b, double triangles);
+#if defined(__x86_64__)
+[[__GL_WIDE_CODE]] RunFate ballFateWide(const __glRenderContext *gc, const __glTransform &mv,
+                                        const __glListRuns::Bounds &b, double triangles);
+#endif
+
+// ballFate in the code for this processor.
+inline RunFate ballFateOf(const __glRenderContext *gc, const __glTransform &mv, const __glListRuns::Bounds &b,
+                          double triangles)
+{
+#if defined(__x86_64__)
+    return __glWideStores ? ballFateWide(gc, mv, b, triangles) : ballFate(gc, mv, b, triangles);
+#else
+    return ballFate(gc, mv, b, triangles);
+#endif
+}
+
 // runFate in the code for this processor, with the modelview matrices mv.
 inline RunFate fateOf(const __glRenderContext *gc, const __glTransform &mv, const __glListRuns::Run &run, RunLook &look)
 {

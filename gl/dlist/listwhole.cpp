@@ -392,6 +392,10 @@ void taken(__glRenderContext *gc, __glListRuns *lr, const GLushort *held, bool a
 // (with nothing being compiled, and the whole skip on).
 // `ball`: what is drawn lies in the ball of the given radius about the
 // box's centre too (the box is then the one about that ball).
+// A box or ball is read as the bound of kBoxTriangles triangles: the depth
+// words over at most 16 times as many pixels (and 256 more) are looked at.
+constexpr GLuint kBoxTriangles = 4096;
+
 bool boxHidden(const __glRenderContext *gc, const GLfloat *low, const GLfloat *high, double ball)
 {
     if (!enabled.load(std::memory_order_relaxed) || gc->lists.currentList || gc->lists.keeping || !testable(gc)) {
@@ -413,9 +417,6 @@ bool boxHidden(const __glRenderContext *gc, const GLfloat *low, const GLfloat *h
     }
     box.bounded = GL_TRUE;
     box.radius = std::min(std::sqrt(half) * 0.5, ball) * (1.0 + 1e-9);
-    // Read as the bound of kBoxTriangles triangles: the depth words over at
-    // most 16 times as many pixels (and 256 more) are looked at.
-    constexpr GLuint kBoxTriangles = 4096;
     box.shape = kTriangles;
     box.indexCount = 3 * kBoxTriangles;
     RunLook look;
@@ -449,6 +450,29 @@ GLAPI GLboolean GLAPIENTRY glBallHiddenKRV(const GLfloat centre[3], GLfloat radi
         const double c = double(centre[k]), r = double(radius), margin = (std::fabs(c) + r) * 1e-6;
         low[k] = GLfloat(c - r - margin);
         high[k] = GLfloat(c + r + margin);
+    }
+    if (!listrun::whole::enabled.load(std::memory_order_relaxed) || gc->lists.currentList || gc->lists.keeping ||
+        !listrun::whole::testable(gc)) {
+        return GL_FALSE;
+    }
+    // The ball is tested by its own window rectangle where that can be
+    // told (a finite one: the box's sides are), else by the box's.
+    __glListRuns::Bounds ball{};
+    ball.bounded = GL_TRUE;
+    for (int k = 0; k < 3; k++) {
+        if (!std::isfinite(low[k]) || !std::isfinite(high[k])) {
+            return GL_FALSE;
+        }
+        ball.low[k] = low[k];
+        ball.high[k] = high[k];
+        ball.centre[k] = double(centre[k]);
+        ball.big[k] = std::max(std::fabs(double(low[k])), std::fabs(double(high[k])));
+    }
+    ball.radius = double(radius) * (1.0 + 1e-9);
+    const listrun::RunFate fate =
+        listrun::ballFateOf(gc, *gc->transform.modelviewTop, ball, double(listrun::whole::kBoxTriangles));
+    if (fate != listrun::kUnseen) {
+        return fate == listrun::kHiddenRun ? GL_TRUE : GL_FALSE;
     }
     return listrun::whole::boxHidden(gc, low, high, double(radius)) ? GL_TRUE : GL_FALSE;
 }

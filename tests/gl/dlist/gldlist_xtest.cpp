@@ -2119,3 +2119,73 @@ TEST(GLDisplayListsInAWindow, BoxesHiddenBehindTheDepthBufferOrOutsideTheView)
         glDisable(GL_DEPTH_TEST);
     }
 }
+
+// Under a perspective, a ball is told by its own outline: behind a wall
+// over the view's left 40 columns (z = -5), a ball of radius 4 at z = -20
+// whose outline ends a column short of the wall's edge is hidden where the
+// box about it, turned, reaches past the edge; a little to the right it is
+// not.  A ball across the view's left edge is not hidden, one wholly left
+// of it is (unseen); in both code forms.
+TEST(GLDisplayListsInAWindow, BallsUnderAPerspectiveAreToldByTheirOutline)
+{
+    Window64 w;
+    ASSERT_TRUE(w.made);
+    const CodeFormKept processor;
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glFrustum(-1, 1, -1, 1, 1, 100);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    for (bool wide : {true, false}) {
+        __glWideStores = wide && processor.wide;
+        SCOPED_TRACE(__glWideStores ? "AVX2 code" : "baseline code");
+        glClearDepth(1.0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LESS);
+        // (At z = -5 the view spans x from -5 to 5: window column 40 is x 1.25.)
+        glBegin(GL_QUADS);
+        glVertex3f(-6, -6, -5);
+        glVertex3f(1.25f, -6, -5);
+        glVertex3f(1.25f, 6, -5);
+        glVertex3f(-6, 6, -5);
+        glEnd();
+        struct Case {
+            const char *what;
+            float x;
+            GLboolean ball, box;
+        };
+        // (At z = -20 a unit is 1.6 columns: the ball's outline reaches 6.4
+        // columns from its centre, the turned box's 9.)
+        const Case cases[] = {
+            {"its outline behind the wall", 0.5f, GL_TRUE, GL_FALSE},
+            {"its outline past the wall's edge", 1.5f, GL_FALSE, GL_FALSE},
+            {"across the view's edge", -19.0f, GL_FALSE, GL_FALSE},
+            {"left of the view", -40.0f, GL_TRUE, GL_TRUE},
+        };
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.what);
+            glPushMatrix();
+            glTranslatef(c.x, 0, -20);
+            glRotatef(45.0f, 0.0f, 1.0f, 0.0f);
+            const GLfloat centre[3] = {0, 0, 0}, low[3] = {-4, -4, -4}, high[3] = {4, 4, 4};
+            EXPECT_EQ(glBallHiddenKRV(centre, 4.0f), c.ball);
+            EXPECT_EQ(glBoxHiddenKRV(low, high), c.box);
+            glPopMatrix();
+        }
+        // Moved in front of the wall, it is not hidden.
+        glPushMatrix();
+        glTranslatef(0.1f, 0, -3);
+        const GLfloat centre[3] = {0, 0, 0};
+        EXPECT_EQ(glBallHiddenKRV(centre, 0.5f), GL_FALSE);
+        glPopMatrix();
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+        glDisable(GL_DEPTH_TEST);
+    }
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+}
