@@ -2016,6 +2016,26 @@ TEST(GLDisplayListsInAWindow, SmallTrianglesOverDepthsReplayWhatTheCallsDraw)
     }
 }
 
+namespace {
+
+// Clears the window, turns on the depth test (GL_LESS) and draws a wall:
+// the rectangle x0 .. x1, y0 .. y1 at z.
+void drawWall(GLfloat x0, GLfloat x1, GLfloat y0, GLfloat y1, GLfloat z)
+{
+    glClearDepth(1.0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glBegin(GL_QUADS);
+    glVertex3f(x0, y0, z);
+    glVertex3f(x1, y0, z);
+    glVertex3f(x1, y1, z);
+    glVertex3f(x0, y1, z);
+    glEnd();
+}
+
+} // namespace
+
 // Whether a box is hidden: behind a wall drawn at depth 0.5 of the view
 // (glOrtho's z from -1 to 1, the wall at z = 0 over x, y 8 .. 56), in
 // both code forms; refused where the state or the box does not let it be
@@ -2046,16 +2066,7 @@ TEST(GLDisplayListsInAWindow, BoxesHiddenBehindTheDepthBufferOrOutsideTheView)
     for (bool wide : {true, false}) {
         __glWideStores = wide && processor.wide;
         SCOPED_TRACE(__glWideStores ? "AVX2 code" : "baseline code");
-        glClearDepth(1.0);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LESS);
-        glBegin(GL_QUADS);
-        glVertex3f(8, 8, 0);
-        glVertex3f(56, 8, 0);
-        glVertex3f(56, 56, 0);
-        glVertex3f(8, 56, 0);
-        glEnd();
+        drawWall(8, 56, 8, 56, 0);
         for (const Case &c : cases) {
             SCOPED_TRACE(c.what);
             EXPECT_EQ(glBoxHiddenKRV(c.low, c.high), c.hidden);
@@ -2141,17 +2152,8 @@ TEST(GLDisplayListsInAWindow, BallsUnderAPerspectiveAreToldByTheirOutline)
     for (bool wide : {true, false}) {
         __glWideStores = wide && processor.wide;
         SCOPED_TRACE(__glWideStores ? "AVX2 code" : "baseline code");
-        glClearDepth(1.0);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LESS);
         // (At z = -5 the view spans x from -5 to 5: window column 40 is x 1.25.)
-        glBegin(GL_QUADS);
-        glVertex3f(-6, -6, -5);
-        glVertex3f(1.25f, -6, -5);
-        glVertex3f(1.25f, 6, -5);
-        glVertex3f(-6, 6, -5);
-        glEnd();
+        drawWall(-6, 1.25f, -6, 6, -5);
         struct Case {
             const char *what;
             float x;
