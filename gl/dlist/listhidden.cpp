@@ -979,8 +979,8 @@ template <bool Wide>
     // What rounding may move a vertex's window x and y by, as boxWindow
     // takes it at a corner of the box, at the ball's nearest w.
     const double xScale = wl.xScale, yScale = wl.yScale, xGain = std::fabs(xScale), yGain = std::fabs(yScale);
-    const double moved = std::max((reach[0] + reach[3]) / wNear * xGain, (reach[1] + reach[3]) / wNear * yGain) +
-                         1.0 / 64.0;
+    const double moved =
+        std::max((reach[0] + reach[3]) / wNear * xGain, (reach[1] + reach[3]) / wNear * yGain) + 1.0 / 64.0;
     const double gainX = std::fabs(double(p[0]) * xScale), gainY = std::fabs(double(p[5]) * yScale);
     const double distance = std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
     const double wide = widened(radius, distance, moved, std::min(gainX, gainY));
