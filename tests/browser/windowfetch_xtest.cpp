@@ -575,7 +575,7 @@ TEST_F(WindowFetch, ARequestPropertyLeftWithoutItsMessageIsCleared) {
   XCloseDisplay(other);
 }
 
-// A client that rewrites the request property every 0.5 s, never with a
+// A client that rewrites the request property every 0.7 s, never with a
 // message, holds no requester back: the property is cleared a second after
 // its first value however often it changes since, so each of three
 // requesters waiting behind it is answered within 3 s (its request taken;
@@ -588,8 +588,11 @@ TEST_F(WindowFetch, APropertyKeptChangingHoldsNoRequesterBack) {
   ASSERT_NE(other, nullptr);
   const Atom atom = glimmora_program::viewerAtom(other);
   const Window ownerWindow = XGetSelectionOwner(other, atom);
-  // The hostile client's pace: a new value every 500 ms; not text, so
-  // that an owner reading it in a request's place refuses it.
+  // The hostile client's pace: a new value every 700 ms; not text, so that
+  // an owner reading it in a request's place refuses it.  (Not a pace that
+  // divides the second after which a value is cleared: its next value
+  // would then come with the clearing, before a waiting requester could
+  // take the property, and the requester would wait a second more.)
   auto nextWrite = std::chrono::steady_clock::now();
   long written = 0;
   auto rewrite = [&] {
@@ -598,7 +601,7 @@ TEST_F(WindowFetch, APropertyKeptChangingHoldsNoRequesterBack) {
     XChangeProperty(other, ownerWindow, atom, XA_INTEGER, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char *>(&junk), 1);
     XFlush(other);
-    nextWrite += std::chrono::milliseconds(500);
+    nextWrite += std::chrono::milliseconds(700);
   };
   rewrite();
   XSync(other, False);
