@@ -105,6 +105,16 @@ struct Window64 {
   unsigned long pixel(int x, int y) const { return image ? XGetPixel(image, x, 63 - y) & 0xFFFFFFul : 0; }
 };
 
+// Draws the rectangle x0 .. x1, y0 .. y1 at z as one quad, counterclockwise.
+inline void rect(GLfloat x0, GLfloat y0, GLfloat x1, GLfloat y1, GLfloat z = 0.0f) {
+  glBegin(GL_QUADS);
+  glVertex3f(x0, y0, z);
+  glVertex3f(x1, y0, z);
+  glVertex3f(x1, y1, z);
+  glVertex3f(x0, y1, z);
+  glEnd();
+}
+
 }  // namespace xtest
 
 #endif

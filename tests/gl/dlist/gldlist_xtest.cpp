@@ -2026,12 +2026,7 @@ void drawWall(GLfloat x0, GLfloat x1, GLfloat y0, GLfloat y1, GLfloat z)
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
-    glBegin(GL_QUADS);
-    glVertex3f(x0, y0, z);
-    glVertex3f(x1, y0, z);
-    glVertex3f(x1, y1, z);
-    glVertex3f(x0, y1, z);
-    glEnd();
+    xtest::rect(x0, y0, x1, y1, z);
 }
 
 } // namespace

@@ -13,19 +13,10 @@
 #include <string>
 #include <vector>
 
+using xtest::rect;
 using xtest::Window64;
 
 namespace {
-
-void rect(GLfloat x0, GLfloat y0, GLfloat x1, GLfloat y1, GLfloat z = 0.0f)
-{
-    glBegin(GL_QUADS);
-    glVertex3f(x0, y0, z);
-    glVertex3f(x1, y0, z);
-    glVertex3f(x1, y1, z);
-    glVertex3f(x0, y1, z);
-    glEnd();
-}
 
 void identity()
 {
