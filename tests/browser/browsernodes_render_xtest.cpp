@@ -186,6 +186,7 @@ TEST_F(BrowserRender, SeparatorsHiddenBehindWhatIsDrawnArePassedOverWhereThatDra
 
 extern "C" uint64_t __glListRunsDeferred(void);
 extern "C" void __glSetListRunDeferral(GLboolean on);
+extern "C" void __glSetListWholeSkip(GLboolean on);
 
 // The picture a render of root draws, read back before it is shown.
 std::vector<unsigned char> renderedPixels(GLTestWindow &w, SoNode *root) {
@@ -272,6 +273,53 @@ TEST_F(BrowserRender, SeparatorsAmongManyAreDrawnNearestFirstLeavingTheirOrdersP
     EXPECT_TRUE(draw(false) == inOrder);
     root->unref();
   }
+}
+
+// Under a perspective, atoms a few pixels across, most behind others,
+// passed over where the GL finds their spheres' outlines hidden: the
+// picture is the one drawn with nothing passed over, render after render.
+TEST_F(BrowserRender, SmallAtomsUnderAPerspectivePassedOverLeaveThePicture) {
+  GLTestWindow w(96, 96);
+  ASSERT_TRUE(w.ok());
+  std::string atoms;
+  for (int i = 0; i < 600; i++) {
+    // Points spread through a ball by a fixed rule.
+    const double t = 0.37 * i, r = 2.6 * std::cbrt((i % 97 + 1) / 97.0);
+    const double z = std::cos(1.7 * t), s = std::sqrt(1.0 - z * z);
+    char line[200];
+    snprintf(line, sizeof line,
+             "Separator { Material { diffuseColor %.2f %.2f %.2f } Translation { translation %.3f %.3f %.3f } "
+             "Sphere { radius %.2f } }\n",
+             0.2 + 0.8 * ((i * 7) % 10) / 10.0, 0.2 + 0.8 * ((i * 3) % 10) / 10.0, 0.5, r * s * std::cos(t),
+             r * s * std::sin(t), r * z, 0.18 + 0.06 * (i % 4));
+    atoms += line;
+  }
+  SoSeparator *root =
+      readBrowserScene(("#VRML V1.0 ascii\nSeparator { renderCaching OFF "
+                        "PerspectiveCamera { position 0.4 0.3 14 heightAngle 0.6 nearDistance 8 farDistance 20 }\n" +
+                        atoms + "}")
+                           .c_str());
+  ASSERT_NE(root, nullptr);
+  SoGetBoundingBoxAction bba(SbViewportRegion(96, 96));
+  bba.apply(root);
+  const struct Restore {
+    ~Restore() { __glSetListWholeSkip(GL_TRUE); }
+  } restore;
+  const auto draw = [&](bool passOver) {
+    __glSetListWholeSkip(passOver ? GL_TRUE : GL_FALSE);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    return renderedPixels(w, root);
+  };
+  const std::vector<unsigned char> whole = draw(false);
+  size_t lit = 0;
+  for (size_t i = 0; i < whole.size(); i += 4) lit += whole[i] + whole[i + 1] + whole[i + 2] > 0;
+  EXPECT_GT(lit, 1500u);
+  for (int i = 0; i < 4; i++) {
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(draw(true) == whole);
+  }
+  root->unref();
 }
 
 // A sphere stretched by a transform's scale is no ball about its box's
