@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "GLWindow64.h"
+#include <GL/glu.h>
 #include "dlist.h"
 #include "CodeFormKept.h"
 #include "RunsFoundAt.h"
@@ -13,6 +14,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <random>
 #include <vector>
 
 using xtest::Window64;
@@ -2185,4 +2187,75 @@ TEST(GLDisplayListsInAWindow, BallsUnderAPerspectiveAreToldByTheirOutline)
     glMatrixMode(GL_PROJECTION);
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);
+}
+
+// A ball the GL finds hidden draws nothing: a sphere of its radius drawn
+// there leaves every pixel as it was.  Under glFrustum's of many shapes and
+// modelviews that turn, scale alike and move, behind walls at random depths
+// (some tilted; half of the balls just behind a flat wall, their fronts
+// within a hundredth of their radius of it), under GL_LESS and GL_LEQUAL,
+// in both code forms.
+TEST(GLDisplayListsInAWindow, BallsFoundHiddenDrawNothing)
+{
+    Window64 w;
+    ASSERT_TRUE(w.made);
+    const CodeFormKept processor;
+    std::mt19937 rng(12345);
+    std::uniform_real_distribution<float> u(0.0f, 1.0f);
+    GLUquadricObj *q = gluNewQuadric();
+    int hidden = 0;
+    std::vector<unsigned char> before(64 * 64 * 4), after(64 * 64 * 4);
+    for (int t = 0; t < 4000; t++) {
+        __glWideStores = (t & 1) && processor.wide;
+        const bool tight = (t & 2) != 0;
+        const float a = 0.2f + u(rng), b = 0.2f + u(rng), n = 0.5f + 2.0f * u(rng), f = 30.0f + 100.0f * u(rng);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glFrustum(-a, a * (0.5f + u(rng)), -b, b * (0.5f + u(rng)), n, f);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glClearDepth(1.0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LESS);
+        const float zw = -(n + 1.0f + 20.0f * u(rng));
+        glColor3f(0.3f, 0.3f, 0.3f);
+        for (int k = 1 + int(u(rng) * 4); k > 0; k--) {
+            const float z0 = tight ? zw : zw - 3.0f * u(rng), z1 = tight ? zw : z0 + (u(rng) - 0.5f) * 2.0f;
+            const float x0 = (u(rng) - 0.7f) * -zw, x1 = x0 + u(rng) * -zw;
+            const float y0 = (u(rng) - 0.7f) * -zw, y1 = y0 + u(rng) * -zw;
+            glBegin(GL_QUADS);
+            glVertex3f(x0, y0, z0);
+            glVertex3f(x1, y0, z1);
+            glVertex3f(x1, y1, z1);
+            glVertex3f(x0, y1, z0);
+            glEnd();
+        }
+        glDepthFunc(u(rng) < 0.5f ? GL_LESS : GL_LEQUAL);
+        const float scale = 0.3f + 2.0f * u(rng), r = (0.01f + 2.0f * u(rng) * u(rng)) * scale;
+        const float z = tight ? zw - r * (1.0f + 0.01f * u(rng)) : zw - 0.5f - 10.0f * u(rng);
+        glTranslatef((u(rng) - 0.5f) * -z * 1.2f, (u(rng) - 0.5f) * -z * 1.2f, z);
+        glRotatef(360.0f * u(rng), u(rng) - 0.5f, u(rng) - 0.5f, u(rng) - 0.5f + 1e-3f);
+        glScalef(scale, scale, scale);
+        const GLfloat centre[3] = {(u(rng) - 0.5f) * 0.2f, 0, 0};
+        if (glBallHiddenKRV(centre, r / scale) != GL_TRUE) {
+            continue;
+        }
+        hidden++;
+        glReadPixels(0, 0, 64, 64, GL_RGBA, GL_UNSIGNED_BYTE, before.data());
+        glTranslatef(centre[0], centre[1], centre[2]);
+        glColor3f(1, 0, 0);
+        gluSphere(q, r / scale, 40, 20);
+        glReadPixels(0, 0, 64, 64, GL_RGBA, GL_UNSIGNED_BYTE, after.data());
+        EXPECT_TRUE(before == after) << "ball " << t;
+    }
+    gluDeleteQuadric(q);
+    glDisable(GL_DEPTH_TEST);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, 64, 0, 64, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    EXPECT_GT(hidden, 1000);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
