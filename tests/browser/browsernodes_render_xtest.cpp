@@ -196,6 +196,13 @@ std::vector<unsigned char> renderedPixels(GLTestWindow &w, SoNode *root) {
   return v;
 }
 
+// The pixels of an RGBA picture that are not black.
+size_t litPixels(const std::vector<unsigned char> &rgba) {
+  size_t lit = 0;
+  for (size_t i = 0; i < rgba.size(); i += 4) lit += rgba[i] + rgba[i + 1] + rgba[i + 2] > 0;
+  return lit;
+}
+
 // A world of many atoms, each a separator of its own, folded into a ball
 // (most behind others), some pairs at one place in two colours, and a row
 // of boxes whose fronts meet (equal depths: the later one's shows): drawn
@@ -258,9 +265,7 @@ TEST_F(BrowserRender, SeparatorsAmongManyAreDrawnNearestFirstLeavingTheirOrdersP
       return renderedPixels(w, root);
     };
     const std::vector<unsigned char> inOrder = draw(false);
-    size_t lit = 0;
-    for (size_t i = 0; i < inOrder.size(); i += 4) lit += inOrder[i] + inOrder[i + 1] + inOrder[i + 2] > 0;
-    EXPECT_GT(lit, 1500u);
+    EXPECT_GT(litPixels(inOrder), 1500u);
     for (int i = 0; i < 5; i++) {
       SCOPED_TRACE(i);
       const uint64_t stamped = __glListRunsDeferred();
@@ -312,9 +317,7 @@ TEST_F(BrowserRender, SmallAtomsUnderAPerspectivePassedOverLeaveThePicture) {
     return renderedPixels(w, root);
   };
   const std::vector<unsigned char> whole = draw(false);
-  size_t lit = 0;
-  for (size_t i = 0; i < whole.size(); i += 4) lit += whole[i] + whole[i + 1] + whole[i + 2] > 0;
-  EXPECT_GT(lit, 1500u);
+  EXPECT_GT(litPixels(whole), 1500u);
   for (int i = 0; i < 4; i++) {
     SCOPED_TRACE(i);
     EXPECT_TRUE(draw(true) == whole);
