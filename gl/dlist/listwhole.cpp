@@ -385,20 +385,31 @@ void taken(__glRenderContext *gc, __glListRuns *lr, const GLushort *held, bool a
     }
 }
 
-// Whether nothing drawn inside the box low .. high (object coordinates
-// under the current modelview and projection matrices) would reach the
-// window: the test of a list's joined runs (fateOf), made of the box as
-// the bound of some triangles, under the same conditions as a list's skip
-// (with nothing being compiled, and the whole skip on).
-// `ball`: what is drawn lies in the ball of the given radius about the
-// box's centre too (the box is then the one about that ball).
 // A box or ball is read as the bound of kBoxTriangles triangles: the depth
 // words over at most 16 times as many pixels (and 256 more) are looked at.
 constexpr GLuint kBoxTriangles = 4096;
 
+namespace {
+
+// Whether a box or ball the caller names may be told hidden: under the
+// same conditions as a list's skip, with nothing being compiled and the
+// whole skip on.
+bool askable(const __glRenderContext *gc)
+{
+    return enabled.load(std::memory_order_relaxed) && !gc->lists.currentList && !gc->lists.keeping && testable(gc);
+}
+
+} // namespace
+
+// Whether nothing drawn inside the box low .. high (object coordinates
+// under the current modelview and projection matrices) would reach the
+// window: the test of a list's joined runs (fateOf), made of the box as
+// the bound of some triangles, where it may be asked (askable).
+// `ball`: what is drawn lies in the ball of the given radius about the
+// box's centre too (the box is then the one about that ball).
 bool boxHidden(const __glRenderContext *gc, const GLfloat *low, const GLfloat *high, double ball)
 {
-    if (!enabled.load(std::memory_order_relaxed) || gc->lists.currentList || gc->lists.keeping || !testable(gc)) {
+    if (!askable(gc)) {
         return false;
     }
     __glListRuns::Run box{};
@@ -451,8 +462,7 @@ GLAPI GLboolean GLAPIENTRY glBallHiddenKRV(const GLfloat centre[3], GLfloat radi
         low[k] = GLfloat(c - r - margin);
         high[k] = GLfloat(c + r + margin);
     }
-    if (!listrun::whole::enabled.load(std::memory_order_relaxed) || gc->lists.currentList || gc->lists.keeping ||
-        !listrun::whole::testable(gc)) {
+    if (!listrun::whole::askable(gc)) {
         return GL_FALSE;
     }
     // The ball is tested by its own window rectangle where that can be
