@@ -61,7 +61,6 @@ void VrmlViewer::worldGoneCB(void *window) {
   // world held: the process shrinks to what the world on display needs.
   if (w->walkViewer != nullptr) w->walkViewer->freeWaitingLists();
   if (w->examinerViewer != nullptr) w->examinerViewer->freeWaitingLists();
-  SoShape::letGoOfKeptLists();
   malloc_trim(0);
 }
 
@@ -83,6 +82,13 @@ void VrmlViewer::putWorldInPlace(VrmlSeparator *sep, const WorldHints *hints, So
   // go at once, their lists with the next render in their context: the
   // new world's caches have the whole of what the caches may hold.
   SoGLRenderCache::dropBelow(SoGLRenderCache::MAX_VALUE + 1, nullptr);
+  // So do the lists kept for its shapes: the new world keeps its own from
+  // its first render. (Not once the world left is gone, which may come
+  // after the new world's renders: its shapes would then find no room to
+  // keep theirs again where its caches have taken the room, and be drawn
+  // directly, which the GL cannot keep in the order of a world of atoms
+  // drawn nearest first.)
+  SoShape::letGoOfKeptLists();
   // The world left, once gone, gives its memory back through this window.
   GraphDisposal::setGoneCallback(worldGoneCB, this);
 

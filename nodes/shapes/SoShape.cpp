@@ -317,6 +317,8 @@ KeptLists &keptLists() {
 
 void SoShape::letGoOfKeptLists() { keptLists().clear(); }
 
+size_t SoShape::getNumKeptLists() { return keptLists().lists.size(); }
+
 SbBool SoShape::drawKept(SoState *state, const KeptKey &key, size_t vertices, void (*make)(void *), void *closure) {
   const GLkeptListKRV *list = keptLists().find(state, key, vertices, make, closure);
   if (list == nullptr) return FALSE;

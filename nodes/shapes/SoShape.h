@@ -58,6 +58,8 @@ class SoShape : public SoNode {
   // Lets go of the lists this thread keeps (kept again as shapes are drawn):
   // a program that leaves a scene gives back what its shapes' lists held.
   static void letGoOfKeptLists();
+  // The lists this thread keeps (for tests).
+  static size_t getNumKeptLists();
 
  protected:
   SoShape();

@@ -16,6 +16,8 @@
 #include "NodeHeavyWorldText.h"
 #include "SoGLCacheContextElement.h"
 #include "SoGLRenderCache.h"
+#include "SoSeparator.h"
+#include "SoShape.h"
 #include "TestFiles.h"
 #include "VrmlViewer.h"
 #include "WorldSession.h"
@@ -95,6 +97,31 @@ TEST(WorldMemory, ABigWorldStaysWithinItsBudgetAndGivesItsMemoryBack) {
                                       << SoGLRenderCache::getBytesHeld() << ", lists waiting "
                                       << SoGLCacheContextElement::getNumWaiting();
   session.limits = limits;
+  w->getSession().show(nullptr, nullptr);
+}
+
+// The lists kept for the shapes of the world shown stay once the world
+// before it is gone, which (a world of many nodes is let go over several
+// turns) may come after the new world's renders: where the new world's
+// caches had taken the room by then, its shapes could not keep their lists
+// again and were drawn directly, and its atoms in their own order, not
+// nearest first. (The graph let go last stands for such a world.)
+TEST(WorldMemory, TheWorldShownKeepsItsShapesListsOnceTheWorldLeftIsGone) {
+  VrmlViewer *w = glimmora_test::setUpMainWindow();
+  glimmora_test::TempDir tmp;
+  const std::string atoms = tmp.file("atoms.wrl");
+  ASSERT_TRUE(glimmora_test::writeFile(atoms, glimmora_test::foldedProteinText(500, false)));
+  loadAndRest(atoms);
+  ASSERT_NE(w->getScene(), nullptr) << "the atoms are shown";
+  const size_t kept = SoShape::getNumKeptLists();
+  EXPECT_GT(kept, 0u) << "the atoms' spheres keep their lists";
+  SoSeparator *left = new SoSeparator;
+  for (int i = 0; i < 3000; i++) left->addChild(new SoSeparator);
+  left->ref();
+  GraphDisposal::release(left);
+  ASSERT_TRUE(pumpUntil([] { return GraphDisposal::waiting() == 0; }, 60));
+  ASSERT_TRUE(pumpUntilIdle(60));
+  EXPECT_EQ(SoShape::getNumKeptLists(), kept);
   w->getSession().show(nullptr, nullptr);
 }
 
