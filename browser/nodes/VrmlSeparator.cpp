@@ -83,9 +83,11 @@ struct VrmlSeparator::Ordered {
   bool tried = false;                      // they were drawn in a scope
   bool clean = false;                      // the last drawing was all kept in order
   // Renders left that draw them plainly, after drawings in their order
-  // that the GL could not keep (`failed` of them in a row): a world that
-  // draws what it cannot keep pays for trying seldom.
-  int rest = 0, failed = 0;
+  // that the GL could not keep (`failed` of them in a row), or after
+  // drawings out of it that it could not keep (`failedOut` of them since
+  // one it kept): a world that draws what it cannot keep pays for trying
+  // seldom.
+  int rest = 0, failed = 0, failedOut = 0;
   std::vector<std::pair<float, int>> order;
   ~Ordered() {
     if (madeFrom != nullptr) madeFrom->unref();
@@ -313,10 +315,13 @@ void VrmlSeparator::notify(SoNotList *list) {
 // tells the next one. Where two drawings in a row in their order, with
 // the children recording their caches, find that the GL could not keep
 // it, the next few renders draw them plainly (more each time it finds so
-// again). Renders in which a group reaches across the edge of the view
-// (its shapes would be clipped, which the GL does not keep in order) draw
-// them plainly. A world's first picture is drawn plainly, the groups made
-// at the render after it.
+// again). Where a drawing out of their order finds it so, they are drawn
+// again in their order over it, which leaves their order's picture, and
+// the next few renders draw them plainly (more each time a drawing out of
+// their order finds so). Renders in which a group reaches across the edge
+// of the view (its shapes would be clipped, which the GL does not keep in
+// order) draw them plainly. A world's first picture is drawn plainly, the
+// groups made at the render after it.
 namespace {
 constexpr int kFewestOrdered = 64;
 // A scope is open (none is opened inside it).
@@ -515,10 +520,25 @@ SbBool VrmlSeparator::renderOrdered(SoGLRenderAction *action) {
   o.tried = true;
   if (o.clean) {
     o.failed = 0;
+    if (outOfItsOrder) o.failedOut = 0;
   } else if (recording) {
     // (Once, it may be the caches it recorded: tried again at once.)
     o.rest = o.failed > 0 ? 4 << std::min(o.failed - 1, 6) : 0;
     o.failed++;
+  } else if (outOfItsOrder) {
+    // Something was drawn that the GL could not keep in their order (a
+    // shape drawn directly, say, where a child's cache, recorded in their
+    // order, does not hold out of it): where depths are equal the picture
+    // may not be their order's. Drawn again in their order over it, every
+    // fragment of the least depth at a pixel passes again and the latest
+    // of them shows: their order's picture. (Only where transparent shapes
+    // are stippled: one blended would be blended twice.)
+    if (transparency == SoGLRenderAction::SCREEN_STIPPLE && !action->hasTerminated())
+      children->traverse(action, o.first, o.first + o.count - 1);
+    // (The drawings in their order after it keep, and would find it so
+    // again: they are drawn plainly for a while, longer each time.)
+    o.rest = 4 << std::min(o.failedOut, 6);
+    o.failedOut++;
   }
   if (!action->hasTerminated() && o.first + o.count < children->getLength())
     children->traverse(action, o.first + o.count, children->getLength() - 1);

@@ -19,6 +19,7 @@
 #include "SoChildList.h"
 #include "SoGLRenderAction.h"
 #include "SoGetBoundingBoxAction.h"
+#include "SoMaterial.h"
 #include "SoCamera.h"
 #include "SoCallbackAction.h"
 #include "SoPickedPoint.h"
@@ -278,6 +279,59 @@ TEST_F(BrowserRender, SeparatorsAmongManyAreDrawnNearestFirstLeavingTheirOrdersP
     EXPECT_TRUE(draw(false) == inOrder);
     root->unref();
   }
+}
+
+// Rows of boxes whose fronts meet (equal depths: the later one's shows),
+// many separators of one box each, drawn nearest first: their order there
+// is the reverse of theirs. Drawn out of their order, a box's separator
+// cannot call the cache it recorded in their order and draws it directly,
+// which the GL cannot keep in their order; render after render the
+// picture is their order's, and so once a box's colour has changed.
+TEST_F(BrowserRender, BoxesDrawnDirectlyAmongManyOutOfOrderLeaveTheOrdersPicture) {
+  GLTestWindow w(96, 96);
+  ASSERT_TRUE(w.ok());
+  std::string boxes;
+  for (int i = 0; i < 80; i++) {
+    char line[200];
+    snprintf(line, sizeof line,
+             "Separator { Material { diffuseColor %.2f %.2f %.2f } Translation { translation %.2f %.2f 0 } "
+             "Cube { width 0.6 height 0.3 depth 0.2 } }\n",
+             (i % 3) / 2.0, ((i + 1) % 3) / 2.0, ((i + 2) % 3) / 2.0, 2.0 - 0.1 * (i % 40), i < 40 ? -1.0 : 1.0);
+    boxes += line;
+  }
+  SoSeparator *root = readBrowserScene(
+      ("#VRML V1.0 ascii\nSeparator { renderCaching OFF OrthographicCamera { position 0 0 6 height 6 }\n" + boxes + "}")
+          .c_str());
+  ASSERT_NE(root, nullptr);
+  SoGetBoundingBoxAction bba(SbViewportRegion(96, 96));
+  bba.apply(root);
+  const struct Restore {
+    ~Restore() { __glSetListRunDeferral(GL_TRUE); }
+  } restore;
+  const auto draw = [&](bool mayReorder) {
+    __glSetListRunDeferral(mayReorder ? GL_TRUE : GL_FALSE);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    return renderedPixels(w, root);
+  };
+  // The third box of the lower row, whose later neighbours cover its
+  // right part, turned white.
+  SoMaterial *material = static_cast<SoMaterial *>(static_cast<SoGroup *>(root->getChild(1 + 2))->getChild(0));
+  for (bool changed : {false, true}) {
+    SCOPED_TRACE(changed ? "a box's colour changed" : "as read");
+    if (changed) material->diffuseColor.setValue(1, 1, 1);
+    const std::vector<unsigned char> inOrder = draw(false);
+    EXPECT_GT(litPixels(inOrder), 400u);
+    const uint64_t stamped = __glListRunsDeferred();
+    for (int i = 0; i < 12; i++) {
+      SCOPED_TRACE(i);
+      EXPECT_TRUE(draw(true) == inOrder);
+    }
+    if (!changed) {
+      EXPECT_GT(__glListRunsDeferred() - stamped, 40u) << "some renders draw them out of order";
+    }
+  }
+  root->unref();
 }
 
 // Under a perspective, atoms a few pixels across, most behind others,
