@@ -204,6 +204,32 @@ size_t litPixels(const std::vector<unsigned char> &rgba) {
   return lit;
 }
 
+// A GL switch of the ways hidden or many shapes are drawn (on by default),
+// set on or off for a test and on again at its end.
+struct GLSwitch {
+  void (*set)(GLboolean on);
+  ~GLSwitch() { set(GL_TRUE); }
+  // The picture of root drawn with the switch on or off, with the depth
+  // test GL_LEQUAL.
+  std::vector<unsigned char> draw(GLTestWindow &w, SoNode *root, bool on) const {
+    set(on ? GL_TRUE : GL_FALSE);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    return renderedPixels(w, root);
+  }
+};
+
+// A scene read from text, its separators' boxes found (as a viewer's
+// render in w finds them).
+SoSeparator *readBoxedScene(const GLTestWindow &w, const std::string &text) {
+  SoSeparator *root = readBrowserScene(text.c_str());
+  if (root != nullptr) {
+    SoGetBoundingBoxAction bba(SbViewportRegion(static_cast<short>(w.width), static_cast<short>(w.height)));
+    bba.apply(root);
+  }
+  return root;
+}
+
 // A world of many atoms, each a separator of its own, folded into a ball
 // (most behind others), some pairs at one place in two colours, and a row
 // of boxes whose fronts meet (equal depths: the later one's shows): drawn
@@ -243,28 +269,19 @@ TEST_F(BrowserRender, SeparatorsAmongManyAreDrawnNearestFirstLeavingTheirOrdersP
              (i % 3) / 2.0, ((i + 1) % 3) / 2.0, ((i + 2) % 3) / 2.0, 2.0 - 0.1 * i);
     atoms += line;
   }
-  const struct Restore {
-    ~Restore() { __glSetListRunDeferral(GL_TRUE); }
-  } restore;
+  const GLSwitch deferral{__glSetListRunDeferral};
   for (bool unculled : {false, true}) {
     SCOPED_TRACE(unculled ? "with a face set not culled" : "atoms only");
     const std::string face = unculled ? "Separator { Coordinate3 { point [ -0.5 -0.5 2.1, 0.5 -0.5 2.1, 0 0.5 2.1 ] } "
                                         "IndexedFaceSet { coordIndex [ 0, 1, 2, -1 ] } }\n"
                                       : "";
     const size_t half = atoms.find('\n', atoms.size() / 2) + 1;
-    SoSeparator *root = readBrowserScene(("#VRML V1.0 ascii\nSeparator { renderCaching OFF "
-                                          "OrthographicCamera { position 0.3 0.2 6 height 5 }\n" +
-                                          atoms.substr(0, half) + face + atoms.substr(half) + "}")
-                                             .c_str());
+    SoSeparator *root = readBoxedScene(w,
+                                       "#VRML V1.0 ascii\nSeparator { renderCaching OFF "
+                                       "OrthographicCamera { position 0.3 0.2 6 height 5 }\n" +
+                                           atoms.substr(0, half) + face + atoms.substr(half) + "}");
     ASSERT_NE(root, nullptr);
-    SoGetBoundingBoxAction bba(SbViewportRegion(96, 96));
-    bba.apply(root);
-    const auto draw = [&](bool mayReorder) {
-      __glSetListRunDeferral(mayReorder ? GL_TRUE : GL_FALSE);
-      glEnable(GL_DEPTH_TEST);
-      glDepthFunc(GL_LEQUAL);
-      return renderedPixels(w, root);
-    };
+    const auto draw = [&](bool mayReorder) { return deferral.draw(w, root, mayReorder); };
     const std::vector<unsigned char> inOrder = draw(false);
     EXPECT_GT(litPixels(inOrder), 1500u);
     for (int i = 0; i < 5; i++) {
@@ -299,21 +316,12 @@ TEST_F(BrowserRender, BoxesDrawnDirectlyAmongManyOutOfOrderLeaveTheOrdersPicture
              (i % 3) / 2.0, ((i + 1) % 3) / 2.0, ((i + 2) % 3) / 2.0, 2.0 - 0.1 * (i % 40), i < 40 ? -1.0 : 1.0);
     boxes += line;
   }
-  SoSeparator *root = readBrowserScene(
-      ("#VRML V1.0 ascii\nSeparator { renderCaching OFF OrthographicCamera { position 0 0 6 height 6 }\n" + boxes + "}")
-          .c_str());
+  SoSeparator *root = readBoxedScene(
+      w,
+      "#VRML V1.0 ascii\nSeparator { renderCaching OFF OrthographicCamera { position 0 0 6 height 6 }\n" + boxes + "}");
   ASSERT_NE(root, nullptr);
-  SoGetBoundingBoxAction bba(SbViewportRegion(96, 96));
-  bba.apply(root);
-  const struct Restore {
-    ~Restore() { __glSetListRunDeferral(GL_TRUE); }
-  } restore;
-  const auto draw = [&](bool mayReorder) {
-    __glSetListRunDeferral(mayReorder ? GL_TRUE : GL_FALSE);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    return renderedPixels(w, root);
-  };
+  const GLSwitch deferral{__glSetListRunDeferral};
+  const auto draw = [&](bool mayReorder) { return deferral.draw(w, root, mayReorder); };
   // The third box of the lower row, whose later neighbours cover its
   // right part, turned white.
   SoMaterial *material = static_cast<SoMaterial *>(static_cast<SoGroup *>(root->getChild(1 + 2))->getChild(0));
@@ -354,22 +362,13 @@ TEST_F(BrowserRender, SmallAtomsUnderAPerspectivePassedOverLeaveThePicture) {
     atoms += line;
   }
   SoSeparator *root =
-      readBrowserScene(("#VRML V1.0 ascii\nSeparator { renderCaching OFF "
-                        "PerspectiveCamera { position 0.4 0.3 14 heightAngle 0.6 nearDistance 8 farDistance 20 }\n" +
-                        atoms + "}")
-                           .c_str());
+      readBoxedScene(w,
+                     "#VRML V1.0 ascii\nSeparator { renderCaching OFF "
+                     "PerspectiveCamera { position 0.4 0.3 14 heightAngle 0.6 nearDistance 8 farDistance 20 }\n" +
+                         atoms + "}");
   ASSERT_NE(root, nullptr);
-  SoGetBoundingBoxAction bba(SbViewportRegion(96, 96));
-  bba.apply(root);
-  const struct Restore {
-    ~Restore() { __glSetListWholeSkip(GL_TRUE); }
-  } restore;
-  const auto draw = [&](bool passOver) {
-    __glSetListWholeSkip(passOver ? GL_TRUE : GL_FALSE);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    return renderedPixels(w, root);
-  };
+  const GLSwitch wholeSkip{__glSetListWholeSkip};
+  const auto draw = [&](bool passOver) { return wholeSkip.draw(w, root, passOver); };
   const std::vector<unsigned char> whole = draw(false);
   EXPECT_GT(litPixels(whole), 1500u);
   for (int i = 0; i < 4; i++) {
