@@ -75,8 +75,9 @@ struct VrmlSeparator::Ordered {
     SbBox3f box;
     int first, count;  // in items
   };
-  int first = 0, count = 0;  // the children drawn out of order
-  std::vector<int> items;    // their indices, group by group
+  int first = 0, count = 0;      // the children drawn out of order
+  std::vector<int> items;        // their indices, group by group
+  std::vector<SbVec3f> centres;  // the centres of their boxes, as items
   std::vector<Group> groups;
   SoBoundingBoxCache *madeFrom = nullptr;  // the box cache they were made with (held)
   bool made = false;                       // the groups are made (at the render after the first)
@@ -305,7 +306,7 @@ void VrmlSeparator::notify(SoNotList *list) {
 // whose contents only draw solid shapes inside their boxes (hiddenTest's
 // rule), each with a valid box; they are grouped by where they lie, and
 // each group, in the order of its nearest depth, is passed over whole
-// where the GL finds its box hidden.
+// where the GL finds its box hidden, else drawn nearest first.
 //
 // The GL keeps the picture the children's order gives (glBeginOrderKRV: a
 // depth equal to the one stored passes where the child that stored it
@@ -448,6 +449,7 @@ SbBool VrmlSeparator::renderOrdered(SoGLRenderAction *action) {
           const int item = cells[k + size_t(m)].second;
           group.box.extendBy(boxes[size_t(item)]);
           ordered->items.push_back(ordered->first + item);
+          ordered->centres.push_back(boxes[size_t(item)].getCenter());
         }
         ordered->groups.push_back(group);
       }
@@ -500,8 +502,19 @@ SbBool VrmlSeparator::renderOrdered(SoGLRenderAction *action) {
       const SbVec3f &lo = group.box.getMin(), &hi = group.box.getMax();
       const GLfloat low[3] = {lo[0], lo[1], lo[2]}, high[3] = {hi[0], hi[1], hi[2]};
       if (glBoxHiddenKRV(low, high)) continue;
-      for (int k = group.first; k < group.first + group.count && !action->hasTerminated(); k++) {
-        const int child = o.items[size_t(k)];
+      // The group's children nearest first too, by the depths of their
+      // boxes' centres (a NaN's last).
+      std::pair<float, int> near[kGroupSize];
+      for (int k = 0; k < group.count; k++) {
+        const SbVec3f &c = o.centres[size_t(group.first + k)];
+        const float z = c[0] * m[0][2] + c[1] * m[1][2] + c[2] * m[2][2] + m[3][2];
+        const float w = c[0] * m[0][3] + c[1] * m[1][3] + c[2] * m[2][3] + m[3][3];
+        const float depth = z / w;
+        near[k] = {w > 0.0f && depth == depth ? depth : 2.0f, group.first + k};
+      }
+      std::sort(near, near + group.count);
+      for (int k = 0; k < group.count && !action->hasTerminated(); k++) {
+        const int child = o.items[size_t(near[k].second)];
         glOrderItemKRV(GLuint(child - o.first));
         children->traverse(action, child, child);
       }
