@@ -95,7 +95,10 @@ struct VrmlSeparator::Ordered {
   }
 };
 
-VrmlSeparator::~VrmlSeparator() { delete ordered; }
+VrmlSeparator::~VrmlSeparator() {
+  delete ordered;
+  if (ballFrom != nullptr) ballFrom->unref();
+}
 
 void VrmlSeparator::deleteCacheList() {
   delete cacheList;
@@ -271,15 +274,24 @@ SbBool VrmlSeparator::hiddenTest(SoGLRenderAction *action) {
   SoState *state = action->getState();
   // Lines and points may reach past the box by their width.
   if (SoDrawStyleElement::get(state) != SoDrawStyleElement::FILLED || !bboxCache->isValid(state)) return FALSE;
+  if (kind == ROUND) {
+    // (The sphere's vertices lie on it, its faces inside it.)
+    if (ballFrom != bboxCache) {
+      bboxCache->ref();
+      if (ballFrom != nullptr) ballFrom->unref();
+      ballFrom = bboxCache;
+      const SbBox3f box = bboxCache->getBox().project();
+      const SbVec3f &low = box.getMin(), &high = box.getMax(), centre = box.getCenter();
+      ball[0] = centre[0];
+      ball[1] = centre[1];
+      ball[2] = centre[2];
+      ball[3] = box.isEmpty() ? -1.0f : 0.5f * std::min({high[0] - low[0], high[1] - low[1], high[2] - low[2]});
+    }
+    return ball[3] >= 0.0f && glBallHiddenKRV(ball, ball[3]);
+  }
   const SbBox3f box = bboxCache->getBox().project();
   if (box.isEmpty()) return FALSE;
   const SbVec3f &low = box.getMin(), &high = box.getMax();
-  if (kind == ROUND) {
-    // (The sphere's vertices lie on it, its faces inside it.)
-    const SbVec3f centre = box.getCenter();
-    const GLfloat middle[3] = {centre[0], centre[1], centre[2]};
-    return glBallHiddenKRV(middle, 0.5f * std::min({high[0] - low[0], high[1] - low[1], high[2] - low[2]}));
-  }
   const GLfloat lowest[3] = {low[0], low[1], low[2]}, highest[3] = {high[0], high[1], high[2]};
   return glBoxHiddenKRV(lowest, highest);
 }
@@ -327,7 +339,7 @@ namespace {
 constexpr int kFewestOrdered = 64;
 // A scope is open (none is opened inside it).
 bool scopeOpen = false;
-constexpr int kGroupSize = 16;
+constexpr int kGroupSize = 8;
 
 // Bits of v (below 1024) spread to every third bit.
 uint32_t spread(uint32_t v) {
@@ -503,7 +515,7 @@ SbBool VrmlSeparator::renderOrdered(SoGLRenderAction *action) {
       const GLfloat low[3] = {lo[0], lo[1], lo[2]}, high[3] = {hi[0], hi[1], hi[2]};
       if (glBoxHiddenKRV(low, high)) continue;
       // The group's children nearest first too, by the depths of their
-      // boxes' centres (a NaN's last).
+      // boxes' centres (a NaN's last; a few, sorted by insertion).
       std::pair<float, int> near[kGroupSize];
       for (int k = 0; k < group.count; k++) {
         const SbVec3f &c = o.centres[size_t(group.first + k)];
@@ -512,7 +524,12 @@ SbBool VrmlSeparator::renderOrdered(SoGLRenderAction *action) {
         const float depth = z / w;
         near[k] = {w > 0.0f && depth == depth ? depth : 2.0f, group.first + k};
       }
-      std::sort(near, near + group.count);
+      for (int k = 1; k < group.count; k++) {
+        const std::pair<float, int> item = near[k];
+        int j = k;
+        for (; j > 0 && item < near[j - 1]; j--) near[j] = near[j - 1];
+        near[j] = item;
+      }
       for (int k = 0; k < group.count && !action->hasTerminated(); k++) {
         const int child = o.items[size_t(near[k].second)];
         glOrderItemKRV(GLuint(child - o.first));

@@ -104,6 +104,11 @@ class VrmlSeparator : public SoSeparator {
   Contents contents = UNKNOWN;
   // Its contents, looked at again where they are not known.
   Contents contentsNow();
+  // The ball hiddenTest tests a ROUND separator by (its centre, and its
+  // radius, below 0 for an empty box), found from the box cache it holds
+  // (ballFrom, held: another cache is another ball).
+  SoBoundingBoxCache *ballFrom = nullptr;
+  float ball[4] = {0.0f, 0.0f, 0.0f, -1.0f};
 };
 
 #endif

@@ -25,6 +25,7 @@
 #include "SoPickedPoint.h"
 #include "SoRayPickAction.h"
 #include "SoSwitch.h"
+#include "SoTransform.h"
 #include "SoWriteAction.h"
 #include "VRML.h"
 #include "VrmlLOD.h"
@@ -412,6 +413,17 @@ TEST_F(BrowserRender, OnlySpheresMovedAndTurnedAreTestedAsBalls) {
     } else {
       EXPECT_EQ(litRightOfTheWall(w), 0);
       EXPECT_EQ(__glListRunsHidden(), hidden) << "the sphere behind the wall reached the GL";
+      // Moved out from behind the wall (its box found again), it is
+      // tested by its new ball: drawn.
+      SoTransform *move = static_cast<SoTransform *>(static_cast<SoGroup *>(root->getChild(2))->getChild(1));
+      move->translation.setValue(1, 1, 0);
+      bba.apply(root);
+      for (int i = 0; i < 2; i++) {
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        render(w, root);
+      }
+      EXPECT_GT(litRightOfTheWall(w), 2);
     }
     root->unref();
   }
