@@ -357,6 +357,10 @@ struct Seen {
   float nearest = 1.0f;
   bool inside = true, beyond = false;
 };
+// The clip coordinates q of the point p under m (points are row vectors).
+[[gnu::always_inline]] inline void clipOf(const float p[3], const SbMatrix &m, float q[4]) {
+  for (int k = 0; k < 4; k++) q[k] = p[0] * m[0][k] + p[1] * m[1][k] + p[2] * m[2][k] + m[3][k];
+}
 Seen seenIn(const SbBox3f &box, const SbMatrix &m) {
   Seen seen;
   const SbVec3f &lo = box.getMin(), &hi = box.getMax();
@@ -364,7 +368,7 @@ Seen seenIn(const SbBox3f &box, const SbMatrix &m) {
   for (int c = 0; c < 8; c++) {
     const float p[3] = {(c & 1) ? hi[0] : lo[0], (c & 2) ? hi[1] : lo[1], (c & 4) ? hi[2] : lo[2]};
     float q[4];
-    for (int k = 0; k < 4; k++) q[k] = p[0] * m[0][k] + p[1] * m[1][k] + p[2] * m[2][k] + m[3][k];
+    clipOf(p, m, q);
     unsigned planes = 0;
     for (int k = 0; k < 3; k++) {
       if (!(q[k] < q[3])) planes |= 1u << (2 * k);
@@ -518,11 +522,10 @@ SbBool VrmlSeparator::renderOrdered(SoGLRenderAction *action) {
       // boxes' centres (a NaN's last; a few, sorted by insertion).
       std::pair<float, int> near[kGroupSize];
       for (int k = 0; k < group.count; k++) {
-        const SbVec3f &c = o.centres[size_t(group.first + k)];
-        const float z = c[0] * m[0][2] + c[1] * m[1][2] + c[2] * m[2][2] + m[3][2];
-        const float w = c[0] * m[0][3] + c[1] * m[1][3] + c[2] * m[2][3] + m[3][3];
-        const float depth = z / w;
-        near[k] = {w > 0.0f && depth == depth ? depth : 2.0f, group.first + k};
+        float q[4];
+        clipOf(o.centres[size_t(group.first + k)].getValue(), m, q);
+        const float depth = q[2] / q[3];
+        near[k] = {q[3] > 0.0f && depth == depth ? depth : 2.0f, group.first + k};
       }
       for (int k = 1; k < group.count; k++) {
         const std::pair<float, int> item = near[k];
