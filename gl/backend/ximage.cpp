@@ -1592,6 +1592,9 @@ namespace {
 // or its shape changed.
 void updateBuffer(__glDrawableRecord *dr, __glSoftMemory *mem, __glColorBuffer *cfb)
 {
+    if (cfb->header.context) {
+        cfb->header.context->keptRows.asked = GL_FALSE; // rows asked for may move with the block
+    }
     __glXimgDrawable *xd = drawableOf(dr);
     void *oldBlock = mem->base; // the block, or the shared segment in its place
     const void *oldAllocation = mem->allocation;

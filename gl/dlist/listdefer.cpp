@@ -450,6 +450,9 @@ Replaying::~Replaying()
 // A caller that draws items out of their order (a molecule's atoms nearest
 // first, so that most of the farther ones are found hidden before they are
 // drawn) opens a scope of n items and names the item it draws before each.
+// The first run that may be kept in a scope asks for the rows of the colour
+// buffer; a later one finds what the one before found while they stay
+// asked for (drawnStamped).
 // A run replayed in the scope that the rule of keeping would keep is drawn
 // by the stamped fills with the item's stamp, as a kept run is; anything
 // else drawn in it (a glBegin outside such a run's replay, a rectangle,
@@ -459,10 +462,26 @@ Replaying::~Replaying()
 
 thread_local Ordering ordering;
 
+namespace {
+
+// Whether the stamps made ready as the scope opened still stand for the
+// context's depth buffer: a resize since (its block made again), or another
+// scope's stamps made ready in their place, leaves none for this scope.
+bool stampsStand(const __glRenderContext *gc)
+{
+    const Keeper &k = keeper;
+    const __glBufferHeader &h = gc->depthBuffer.header;
+    return h.base && k.stampsFor == h.base && k.stampsWidth == h.outerWidth && k.stampsHeight == h.height &&
+           trifill::stamps.delta == uintptr_t(k.stamps.data()) - uintptr_t(h.base);
+}
+
+} // namespace
+
 void enterOrdered(__glRenderContext *gc, const __glListRuns::Run &run)
 {
     double nearest, pixels;
-    if (ordering.stamp != 0 && mayKeep(gc, run, false, true, nearest, pixels)) {
+    if (ordering.stamp != 0 && stampsStand(gc) && mayKeep(gc, run, false, !ordering.found, nearest, pixels)) {
+        ordering.found = true;
         trifill::stamps.stamp = ordering.stamp;
         gc->order.stamped = GL_TRUE;
         runsDeferred++;
@@ -516,6 +535,7 @@ GLAPI GLboolean GLAPIENTRY glBeginOrderKRV(GLuint n)
     ordering.count = n;
     ordering.stamp = 0;
     ordering.unstampedAt = listrun::unstampedPrimitives;
+    ordering.found = false;
     gc->order.open = GL_TRUE;
     gc->order.stamped = GL_FALSE;
     gc->order.failed = GL_FALSE;

@@ -980,7 +980,15 @@ GLuint endRun(__glRenderContext *gc, const __glListRuns &lr, const __glListRuns:
 GLuint replayRun(__glRenderContext *gc, const __glListRuns &lr, const __glListRuns::Run &run, const RunLook *drawn)
 {
     const deferral::OrderedRun ordered(gc, run);
+    // A run stamped in a scope drawn out of order found the colour
+    // buffer's rows asked for (at it, or since the last glBegin or pick,
+    // which nothing but this glBegin comes between): its primitive's fills
+    // keep them rather than ask for them again as it begins.
+    const GLboolean asked = gc->keptRows.asked;
     __glim_Begin(run.mode);
+    if (gc->order.stamped) {
+        gc->keptRows.asked = asked;
+    }
     const __glProcTable &procs = gc->procs;
     VertexCache *cache = nullptr;
     if (__gl_flg_debug || gc->renderMode != GL_RENDER || __glAssemblingFirstVertex(gc) != run.mode ||

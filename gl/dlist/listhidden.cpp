@@ -1073,6 +1073,21 @@ RunFate runFate(const __glRenderContext *gc, const __glTransform &mv, const __gl
 }
 #endif
 
+void seenLook(const __glRenderContext *gc, const __glTransform &mv, const __glListRuns::Run &run, RunLook &look)
+{
+    look.func = GL_NONE;
+    if (!run.bounded) {
+        return;
+    }
+    double q[4];
+    clipOfPoint<false>(mv.mvp.matrix, run.centre, q);
+    look.w = q[3];
+    look.func = hidingTest(gc);
+    if (look.func != GL_NONE) {
+        look.window.take(gc);
+    }
+}
+
 RunFate ballFate(const __glRenderContext *gc, const __glTransform &mv, const __glListRuns::Bounds &b, double triangles)
 {
     return ballFateIn<false>(gc, mv, b, triangles);

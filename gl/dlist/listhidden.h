@@ -183,6 +183,10 @@ RunFate runFate(const __glRenderContext *gc, const __glTransform &mv, const __gl
                                        const __glListRuns::Run &run, RunLook &look);
 #endif
 
+// What runFate leaves in `look` for a run it finds drawn, without its
+// tests (for a run drawn whatever they would find).
+void seenLook(const __glRenderContext *gc, const __glTransform &mv, const __glListRuns::Run &run, RunLook &look);
+
 // What the test of a ball (b: its centre and radius, the box about it) by
 // its own window rectangle and front finds: kHiddenRun or kDrawn as runFate
 // finds them for the box as the bound of `triangles` triangles; kUnseen

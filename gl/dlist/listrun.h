@@ -331,6 +331,9 @@ bool keep(__glRenderContext *gc, const __glListRuns &lr, const __glListRuns::Run
 struct Ordering {
     GLuint base = 0, count = 0, stamp = 0;
     uint64_t unstampedAt = 0;
+    // A run of the scope was found drawn by the stamped fills (what was
+    // found stands for the next while the rows stay asked for).
+    bool found = false;
 };
 extern thread_local Ordering ordering;
 // A run's replay inside an open scope: drawn with the item's stamp where

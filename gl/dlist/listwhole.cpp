@@ -72,6 +72,14 @@ namespace {
 // Whether lists are skipped whole (__glSetListWholeSkip).
 std::atomic<bool> enabled{true};
 
+// The context in which glBallHiddenKRV last found a ball seen, until the
+// next list is replayed or box or ball tested there: a list of one run
+// replayed next is drawn without the tests of its bound (what is drawn
+// after a ball's test mostly lies in the ball, and its tests would find
+// it seen again; where they would not, it is drawn as nothing by the
+// depth test).
+thread_local const __glRenderContext *seenBall = nullptr;
+
 enum State : GLubyte { kUnlooked = 0, kNot = 1, kUntaken = 2, kReady = 3 };
 constexpr GLuint kRunStep = 0x80000000u;
 
@@ -347,6 +355,8 @@ Before before(__glRenderContext *gc, __glListRuns *lr, const GLubyte *base, cons
               bool &tested)
 {
     tested = false;
+    const bool inBall = seenBall == gc;
+    seenBall = nullptr;
     const GLubyte state = __atomic_load_n(&lr->wholeState, __ATOMIC_ACQUIRE);
     if (state == kNot || !enabled.load(std::memory_order_relaxed)) {
         return kReplay;
@@ -364,6 +374,12 @@ Before before(__glRenderContext *gc, __glListRuns *lr, const GLubyte *base, cons
         return gc->dirty ? kTaking : kReplay;
     }
     __glTransform moved;
+    if (inBall && w.runs == 1) {
+        // Inside a ball just found seen: drawn without its own tests.
+        seenLook(gc, matricesOf(gc, w, moved), w.bound, drawn);
+        tested = true;
+        return kReplay;
+    }
     const RunFate fate = fateOf(gc, matricesOf(gc, w, moved), w.bound, drawn);
     if (fate == kDrawn) {
         tested = w.runs == 1;
@@ -442,6 +458,7 @@ extern "C" {
 GLAPI GLboolean GLAPIENTRY glBoxHiddenKRV(const GLfloat low[3], const GLfloat high[3])
 {
     __GL_SETUP_OR_RETURN(GL_FALSE);
+    listrun::whole::seenBall = nullptr;
     if (!low || !high) {
         return GL_FALSE;
     }
@@ -451,6 +468,7 @@ GLAPI GLboolean GLAPIENTRY glBoxHiddenKRV(const GLfloat low[3], const GLfloat hi
 GLAPI GLboolean GLAPIENTRY glBallHiddenKRV(const GLfloat centre[3], GLfloat radius)
 {
     __GL_SETUP_OR_RETURN(GL_FALSE);
+    listrun::whole::seenBall = nullptr;
     if (!centre || !(radius >= 0.0f) || !std::isfinite(radius)) {
         return GL_FALSE;
     }
@@ -482,9 +500,17 @@ GLAPI GLboolean GLAPIENTRY glBallHiddenKRV(const GLfloat centre[3], GLfloat radi
     const listrun::RunFate fate =
         listrun::ballFateOf(gc, *gc->transform.modelviewTop, ball, double(listrun::whole::kBoxTriangles));
     if (fate != listrun::kUnseen) {
-        return fate == listrun::kHiddenRun ? GL_TRUE : GL_FALSE;
+        if (fate == listrun::kHiddenRun) {
+            return GL_TRUE;
+        }
+        listrun::whole::seenBall = gc;
+        return GL_FALSE;
     }
-    return listrun::whole::boxHidden(gc, low, high, double(radius)) ? GL_TRUE : GL_FALSE;
+    if (listrun::whole::boxHidden(gc, low, high, double(radius))) {
+        return GL_TRUE;
+    }
+    listrun::whole::seenBall = gc;
+    return GL_FALSE;
 }
 
 } // extern "C"

@@ -403,6 +403,7 @@ GLboolean __glDDXMakeCurrent(__glXRenderContext *xgc, __glXRenderContext *prev, 
     dr->boundContext = xgc;
     dr->ownerContext = xgc;
     __gl.context = gc;
+    gc->keptRows.asked = GL_FALSE; // the buffers' rows are asked for again
     if (formerBound != xgc) {
         destroyIfReleased(formerBound);
     }

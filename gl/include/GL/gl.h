@@ -806,7 +806,9 @@ GLAPI void GLAPIENTRY glDeleteKeptListKRV(GLkeptListKRV *list);
 GLAPI GLboolean GLAPIENTRY glBoxHiddenKRV(const GLfloat low[3], const GLfloat high[3]);
 /* The same for a ball (all it is about to draw within radius of centre):
    told by its nearest point and the pixels it may cover, where a box's
-   nearest corner and rectangle reach further. */
+   nearest corner and rectangle reach further.  A ball found not hidden
+   spares the next list replayed (where it draws one run) the same test of
+   its own bound. */
 GLAPI GLboolean GLAPIENTRY glBallHiddenKRV(const GLfloat centre[3], GLfloat radius);
 
 /* Drawing out of order: glBeginOrderKRV(n) opens a scope in which the

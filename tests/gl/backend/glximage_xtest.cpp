@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "RunsFoundAt.h"
 #include "XTestWindow.h"
 #include "XimgSession.h"
 #include "framestore.h"
@@ -286,6 +287,60 @@ TEST(XimgBackEnd, SwapOfAWindowNotCurrentExchangesItsAlphaPlanes)
         XDestroyWindow(s.d.dpy, other);
         XSync(s.d.dpy, False);
     }
+}
+
+// A window resized while items are drawn out of order: the rows a run drawn
+// before the resize was filled into are not kept for one drawn after it
+// (the buffers' blocks are new), which is drawn into the new buffers.
+TEST(XimgBackEnd, ItemsDrawnOutOfOrderAcrossAResizeFillTheNewBuffers)
+{
+    const RunsFoundAt foundAtFirst(1);
+    Session s(64, 64);
+    Session::pixelProjection(64, 64);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_CULL_FACE);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // A disc of radius 6 facing the eye.
+    const GLuint disc = glGenLists(1);
+    glNewList(disc, GL_COMPILE);
+    glColor3f(1, 0, 0);
+    glBegin(GL_TRIANGLE_FAN);
+    glVertex3f(0, 0, 0);
+    for (int i = 0; i <= 16; i++) {
+        const float a = 6.2831853f * float(i) / 16.0f;
+        glVertex3f(6.0f * std::cos(a), 6.0f * std::sin(a), 0);
+    }
+    glEnd();
+    glEndList();
+    const auto discAt = [&](float x, float y) {
+        glPushMatrix();
+        glTranslatef(x, y, 0);
+        glCallList(disc);
+        glPopMatrix();
+    };
+    discAt(10, 10); // its runs found
+    ASSERT_TRUE(glBeginOrderKRV(2));
+    glOrderItemKRV(0);
+    discAt(20, 20);
+    XResizeWindow(s.d.dpy, s.win, 128, 128);
+    XSync(s.d.dpy, False);
+    glClear(GL_DEPTH_BUFFER_BIT); // the new size taken
+    ASSERT_EQ(s.gc()->drawableWidth, 128);
+    Session::pixelProjection(128, 128);
+    glMatrixMode(GL_MODELVIEW);
+    glOrderItemKRV(1);
+    discAt(100, 100);
+    EXPECT_FALSE(glEndOrderKRV()); // (the clear was drawn without a stamp)
+    GLubyte px[4] = {};
+    glReadPixels(100, 100, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
+    EXPECT_EQ(px[0], 255);
+    EXPECT_EQ(px[1], 0);
+    glDeleteLists(disc, 1);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
 TEST(XimgBackEnd, ResizeToTheSameAreaMakesNewImages)

@@ -2128,6 +2128,83 @@ TEST(GLDisplayListsInAWindow, BoxesHiddenBehindTheDepthBufferOrOutsideTheView)
     }
 }
 
+// A ball found seen spares the list replayed next the tests of its bound
+// (it is drawn, and draws nothing behind the wall); the list after it, or
+// one after a box's or a hidden ball's test, is tested and skipped whole.
+TEST(GLDisplayListsInAWindow, ABallFoundSeenSparesOnlyTheNextListItsTests)
+{
+    const RunsFoundAt foundAtFirst(1);
+    Window64 w;
+    ASSERT_TRUE(w.made);
+    // (Lists replayed at the top level are skipped whole where their runs
+    // are not kept for drawing nearest first.)
+    const struct Restore {
+        ~Restore()
+        {
+            __glSetListRunDeferral(GL_TRUE);
+            glMatrixMode(GL_PROJECTION);
+            glPopMatrix();
+            glMatrixMode(GL_MODELVIEW);
+        }
+    } restore;
+    __glSetListRunDeferral(GL_FALSE);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0, 64, 0, 64, -100, 100);
+    glMatrixMode(GL_MODELVIEW);
+    drawWall(8, 56, 8, 56, 0);
+    const GLuint list = glGenLists(1);
+    glNewList(list, GL_COMPILE);
+    glColor3f(1, 0, 0);
+    glBegin(GL_TRIANGLES);
+    glVertex3f(28, 28, -5);
+    glVertex3f(36, 28, -5);
+    glVertex3f(32, 36, -5);
+    glEnd();
+    glEndList();
+    for (int i = 0; i < 4; i++) {
+        glCallList(list); // its runs found, the list looked at and its marks taken
+    }
+    std::vector<unsigned char> wall(64 * 64 * 4), now(64 * 64 * 4);
+    glReadPixels(0, 0, 64, 64, GL_RGBA, GL_UNSIGNED_BYTE, wall.data());
+    const GLfloat front[3] = {32, 32, 10}, behind[3] = {32, 32, -10};
+    const GLfloat low[3] = {28, 28, -8}, high[3] = {36, 36, -2};
+    struct Step {
+        const char *what;
+        int balls; // 0: none, 1: one seen, 2: one seen and a box, 3: one hidden
+        bool skipped;
+    };
+    const Step steps[] = {
+        {"alone", 0, true},
+        {"after a ball seen", 1, false},
+        {"the next after it", 0, true},
+        {"after a ball seen and a box", 2, true},
+        {"after a hidden ball", 3, true},
+        {"after a ball seen again", 1, false},
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.what);
+        if (s.balls == 1 || s.balls == 2) {
+            EXPECT_EQ(glBallHiddenKRV(front, 3.0f), GL_FALSE);
+        }
+        if (s.balls == 2) {
+            EXPECT_EQ(glBoxHiddenKRV(low, high), GL_TRUE);
+        }
+        if (s.balls == 3) {
+            EXPECT_EQ(glBallHiddenKRV(behind, 3.0f), GL_TRUE);
+        }
+        const uint64_t hidden = __glListRunsHidden();
+        glCallList(list);
+        EXPECT_EQ(__glListRunsHidden() - hidden, s.skipped ? 1u : 0u);
+        glReadPixels(0, 0, 64, 64, GL_RGBA, GL_UNSIGNED_BYTE, now.data());
+        EXPECT_TRUE(now == wall);
+    }
+    glDeleteLists(list, 1);
+    glDisable(GL_DEPTH_TEST);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
 // Under a perspective, a ball is told by its own outline: behind a wall
 // over the view's left 40 columns (z = -5), a ball of radius 4 at z = -20
 // whose outline ends a column short of the wall's edge is hidden where the
