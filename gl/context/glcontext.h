@@ -816,8 +816,15 @@ struct __glRenderContextRec {
     // Drawing out of order (glBeginOrderKRV, listdefer.cpp): `open` while
     // a scope is; `stamped` while a run drawn in it takes the item's stamp;
     // `failed` once a primitive in it did not (a glBegin while not stamped).
+    // The open scope's first stamp, its items and the stamp of the item
+    // being drawn (0: none); the count of primitives drawn without stamps
+    // as it opened; `found` once a run of it was found drawn by the
+    // stamped fills (what was found stands for the next while the rows
+    // stay asked for).
     struct {
-        GLboolean open, stamped, failed;
+        GLboolean open, stamped, failed, found;
+        GLuint base, count, stamp;
+        uint64_t unstampedAt;
     } order;
     GLuint stipple[32];              // converted polygon stipple
     GLint stippleBit, stippleRepeat; // line-stipple counters, restarted by primitive assembly

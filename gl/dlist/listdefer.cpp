@@ -460,8 +460,6 @@ Replaying::~Replaying()
 // drawing keeps no stamps, and the pixels may differ from the order's
 // where depths are equal.  The keeping of runs is off in the scope.
 
-thread_local Ordering ordering;
-
 namespace {
 
 // Whether the stamps made ready as the scope opened still stand for the
@@ -480,9 +478,10 @@ bool stampsStand(const __glRenderContext *gc)
 void enterOrdered(__glRenderContext *gc, const __glListRuns::Run &run)
 {
     double nearest, pixels;
-    if (ordering.stamp != 0 && stampsStand(gc) && mayKeep(gc, run, false, !ordering.found, nearest, pixels)) {
-        ordering.found = true;
-        trifill::stamps.stamp = ordering.stamp;
+    auto &order = gc->order;
+    if (order.stamp != 0 && stampsStand(gc) && mayKeep(gc, run, false, !order.found, nearest, pixels)) {
+        order.found = GL_TRUE;
+        trifill::stamps.stamp = order.stamp;
         gc->order.stamped = GL_TRUE;
         runsDeferred++;
     } else {
@@ -522,7 +521,6 @@ extern "C" {
 GLAPI GLboolean GLAPIENTRY glBeginOrderKRV(GLuint n)
 {
     __GL_SETUP_NOT_IN_BEGIN_OR_RETURN(GL_FALSE);
-    using listrun::deferral::ordering;
     if (gc->order.open) {
         __glSetError(gc, GL_INVALID_OPERATION);
         return GL_FALSE;
@@ -531,46 +529,48 @@ GLAPI GLboolean GLAPIENTRY glBeginOrderKRV(GLuint n)
         return GL_FALSE;
     }
     __glTrace("/* glBeginOrderKRV(%u); */\n", n);
-    ordering.base = listrun::deferral::keeper.nextStamp;
-    ordering.count = n;
-    ordering.stamp = 0;
-    ordering.unstampedAt = listrun::unstampedPrimitives;
-    ordering.found = false;
-    gc->order.open = GL_TRUE;
-    gc->order.stamped = GL_FALSE;
-    gc->order.failed = GL_FALSE;
+    // (The scope's stamps are taken at once: a scope another context opens
+    // meanwhile takes others.)
+    auto &order = gc->order;
+    order.base = listrun::deferral::keeper.nextStamp;
+    listrun::deferral::keeper.nextStamp += n;
+    order.count = n;
+    order.stamp = 0;
+    order.unstampedAt = listrun::unstampedPrimitives;
+    order.found = GL_FALSE;
+    order.open = GL_TRUE;
+    order.stamped = GL_FALSE;
+    order.failed = GL_FALSE;
     return GL_TRUE;
 }
 
 GLAPI void GLAPIENTRY glOrderItemKRV(GLuint item)
 {
     __GL_SETUP_NOT_IN_BEGIN_OR_RETURN();
-    using listrun::deferral::ordering;
-    if (!gc->order.open) {
+    auto &order = gc->order;
+    if (!order.open) {
         __glSetError(gc, GL_INVALID_OPERATION);
         return;
     }
-    if (item >= ordering.count) {
+    if (item >= order.count) {
         __glSetError(gc, GL_INVALID_VALUE);
-        ordering.stamp = 0; // what comes is drawn without a stamp
+        order.stamp = 0; // what comes is drawn without a stamp
         return;
     }
-    ordering.stamp = ordering.base + item;
+    order.stamp = order.base + item;
 }
 
 GLAPI GLboolean GLAPIENTRY glEndOrderKRV(void)
 {
     __GL_SETUP_NOT_IN_BEGIN_OR_RETURN(GL_FALSE);
-    using listrun::deferral::ordering;
-    if (!gc->order.open) {
+    auto &order = gc->order;
+    if (!order.open) {
         __glSetError(gc, GL_INVALID_OPERATION);
         return GL_FALSE;
     }
     __glTrace("/* glEndOrderKRV(); */\n");
-    gc->order.open = GL_FALSE;
-    listrun::deferral::keeper.nextStamp += ordering.count;
-    const bool whole = !gc->order.failed && listrun::unstampedPrimitives == ordering.unstampedAt;
-    ordering = {};
+    const bool whole = !order.failed && listrun::unstampedPrimitives == order.unstampedAt;
+    order = {};
     return whole ? GL_TRUE : GL_FALSE;
 }
 

@@ -326,17 +326,8 @@ void flush(__glRenderContext *gc);
 bool keep(__glRenderContext *gc, const __glListRuns &lr, const __glListRuns::Run &run, const GLubyte *base,
           bool finding);
 
-// Drawing out of order (glBeginOrderKRV): the open scope's first stamp,
-// its items and the stamp of the item being drawn (0: none).
-struct Ordering {
-    GLuint base = 0, count = 0, stamp = 0;
-    uint64_t unstampedAt = 0;
-    // A run of the scope was found drawn by the stamped fills (what was
-    // found stands for the next while the rows stay asked for).
-    bool found = false;
-};
-extern thread_local Ordering ordering;
-// A run's replay inside an open scope: drawn with the item's stamp where
+// Drawing out of order (glBeginOrderKRV; the scope is the context's,
+// gc->order).  A run's replay inside an open scope: drawn with the item's stamp where
 // the rule of keeping would keep it (its fills then the stamped ones),
 // else the scope is marked as drawn into without it.
 void enterOrdered(__glRenderContext *gc, const __glListRuns::Run &run);

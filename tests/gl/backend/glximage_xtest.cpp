@@ -289,43 +289,66 @@ TEST(XimgBackEnd, SwapOfAWindowNotCurrentExchangesItsAlphaPlanes)
     }
 }
 
-// A window resized while items are drawn out of order: the rows a run drawn
-// before the resize was filled into are not kept for one drawn after it
-// (the buffers' blocks are new), which is drawn into the new buffers.
-TEST(XimgBackEnd, ItemsDrawnOutOfOrderAcrossAResizeFillTheNewBuffers)
-{
-    const RunsFoundAt foundAtFirst(1);
-    Session s(64, 64);
-    Session::pixelProjection(64, 64);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glEnable(GL_CULL_FACE);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    // A disc of radius 6 facing the eye.
-    const GLuint disc = glGenLists(1);
-    glNewList(disc, GL_COMPILE);
-    glColor3f(1, 0, 0);
-    glBegin(GL_TRIANGLE_FAN);
-    glVertex3f(0, 0, 0);
-    for (int i = 0; i <= 16; i++) {
-        const float a = 6.2831853f * float(i) / 16.0f;
-        glVertex3f(6.0f * std::cos(a), 6.0f * std::sin(a), 0);
+namespace {
+
+// Scenes for drawing out of order: a disc of radius 6 facing the eye as a
+// list, drawn at (x, y) of a pixel projection, depths not farther passing,
+// back faces culled.
+struct DiscScene {
+    GLuint disc = 0;
+    explicit DiscScene(int w, int h)
+    {
+        Session::pixelProjection(w, h);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glEnable(GL_CULL_FACE);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        disc = glGenLists(1);
+        glNewList(disc, GL_COMPILE);
+        glColor3f(1, 0, 0);
+        glBegin(GL_TRIANGLE_FAN);
+        glVertex3f(0, 0, 0);
+        for (int i = 0; i <= 16; i++) {
+            const float a = 6.2831853f * float(i) / 16.0f;
+            glVertex3f(6.0f * std::cos(a), 6.0f * std::sin(a), 0);
+        }
+        glEnd();
+        glEndList();
+        at(10, 10); // its runs found
     }
-    glEnd();
-    glEndList();
-    const auto discAt = [&](float x, float y) {
+    void at(float x, float y) const
+    {
         glPushMatrix();
         glTranslatef(x, y, 0);
         glCallList(disc);
         glPopMatrix();
-    };
-    discAt(10, 10); // its runs found
+    }
+    // Whether the pixel at (x, y) shows the disc.
+    static bool shown(int x, int y)
+    {
+        GLubyte px[4] = {};
+        glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
+        return px[0] == 255 && px[1] == 0 && px[2] == 0;
+    }
+};
+
+} // namespace
+
+// A window resized while items are drawn out of order: a run drawn after
+// the resize is drawn into the new buffers (the stamps made ready for the
+// old depth buffer are not used), and the scope answers that its order's
+// picture was not kept.
+TEST(XimgBackEnd, ItemsDrawnOutOfOrderAcrossAResizeFillTheNewBuffers)
+{
+    const RunsFoundAt foundAtFirst(1);
+    Session s(64, 64);
+    const DiscScene scene(64, 64);
     ASSERT_TRUE(glBeginOrderKRV(2));
     glOrderItemKRV(0);
-    discAt(20, 20);
+    scene.at(20, 20);
     XResizeWindow(s.d.dpy, s.win, 128, 128);
     XSync(s.d.dpy, False);
     glClear(GL_DEPTH_BUFFER_BIT); // the new size taken
@@ -333,14 +356,43 @@ TEST(XimgBackEnd, ItemsDrawnOutOfOrderAcrossAResizeFillTheNewBuffers)
     Session::pixelProjection(128, 128);
     glMatrixMode(GL_MODELVIEW);
     glOrderItemKRV(1);
-    discAt(100, 100);
-    EXPECT_FALSE(glEndOrderKRV()); // (the clear was drawn without a stamp)
-    GLubyte px[4] = {};
-    glReadPixels(100, 100, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
-    EXPECT_EQ(px[0], 255);
-    EXPECT_EQ(px[1], 0);
-    glDeleteLists(disc, 1);
+    scene.at(100, 100);
+    EXPECT_FALSE(glEndOrderKRV());
+    EXPECT_TRUE(DiscScene::shown(100, 100));
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+// Another context's scope opened and closed while one is open (a render
+// paused and another window's drawn meanwhile): the first scope's runs
+// after it are drawn without stamps, into their own buffers, and its end
+// answers that its order's picture was not kept.
+TEST(XimgBackEnd, ItemsDrawnOutOfOrderAroundAnotherContextsScope)
+{
+    const RunsFoundAt foundAtFirst(1);
+    Session first(64, 64);
+    const DiscScene one(64, 64);
+    Session second(96, 96);
+    const DiscScene two(96, 96);
+    ASSERT_TRUE(glXMakeCurrent(first.d.dpy, first.win, first.ctx));
+    ASSERT_TRUE(glBeginOrderKRV(2));
+    glOrderItemKRV(0);
+    one.at(20, 20);
+    ASSERT_TRUE(glXMakeCurrent(second.d.dpy, second.win, second.ctx));
+    ASSERT_TRUE(glBeginOrderKRV(1));
+    glOrderItemKRV(0);
+    two.at(70, 70);
+    EXPECT_TRUE(glEndOrderKRV());
+    EXPECT_TRUE(DiscScene::shown(70, 70));
+    ASSERT_TRUE(glXMakeCurrent(first.d.dpy, first.win, first.ctx));
+    glOrderItemKRV(1);
+    one.at(40, 40);
+    EXPECT_FALSE(glEndOrderKRV());
+    EXPECT_TRUE(DiscScene::shown(20, 20));
+    EXPECT_TRUE(DiscScene::shown(40, 40));
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    ASSERT_TRUE(glXMakeCurrent(second.d.dpy, second.win, second.ctx));
+    EXPECT_FALSE(DiscScene::shown(40, 40));
+    EXPECT_TRUE(DiscScene::shown(70, 70));
 }
 
 TEST(XimgBackEnd, ResizeToTheSameAreaMakesNewImages)
