@@ -327,9 +327,9 @@ bool keep(__glRenderContext *gc, const __glListRuns &lr, const __glListRuns::Run
           bool finding);
 
 // Drawing out of order (glBeginOrderKRV; the scope is the context's,
-// gc->order).  A run's replay inside an open scope: drawn with the item's stamp where
-// the rule of keeping would keep it (its fills then the stamped ones),
-// else the scope is marked as drawn into without it.
+// gc->order).  A run's replay inside an open scope: drawn with the item's
+// stamp where the rule of keeping would keep it (its fills then the
+// stamped ones), else the scope is marked as drawn into without it.
 void enterOrdered(__glRenderContext *gc, const __glListRuns::Run &run);
 void leaveOrdered(__glRenderContext *gc);
 struct OrderedRun {
