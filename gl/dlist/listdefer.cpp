@@ -275,6 +275,13 @@ bool mayKeep(__glRenderContext *gc, const __glListRuns::Run &run, bool finding, 
     return boxKept(m, run, s.viewport, nearest, pixels);
 }
 
+// Whether the keeper's stamps were made for the depth buffer h (its block
+// and its shape).
+bool stampsMadeFor(const Keeper &k, const __glBufferHeader &h)
+{
+    return k.stampsFor == h.base && k.stampsWidth == h.outerWidth && k.stampsHeight == h.height;
+}
+
 // The stamps for the context's depth buffer, with room for n runs' stamps
 // from keeper.nextStamp; false where there are none.
 bool stampsReady(const __glRenderContext *gc, size_t n)
@@ -284,7 +291,7 @@ bool stampsReady(const __glRenderContext *gc, size_t n)
     if (h.outerWidth <= 0 || h.height <= 0) {
         return false;
     }
-    const bool other = k.stampsFor != h.base || k.stampsWidth != h.outerWidth || k.stampsHeight != h.height;
+    const bool other = !stampsMadeFor(k, h);
     if (other || n >= 0xFFFFFFF0u - k.nextStamp) {
         const size_t words = size_t(h.outerWidth) * size_t(h.height);
         if (other) {
@@ -469,8 +476,7 @@ bool stampsStand(const __glRenderContext *gc)
 {
     const Keeper &k = keeper;
     const __glBufferHeader &h = gc->depthBuffer.header;
-    return h.base && k.stampsFor == h.base && k.stampsWidth == h.outerWidth && k.stampsHeight == h.height &&
-           trifill::stamps.delta == uintptr_t(k.stamps.data()) - uintptr_t(h.base);
+    return h.base && stampsMadeFor(k, h) && trifill::stamps.delta == uintptr_t(k.stamps.data()) - uintptr_t(h.base);
 }
 
 } // namespace
