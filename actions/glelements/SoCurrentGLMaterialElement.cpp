@@ -127,6 +127,12 @@ SbBool SoCurrentGLMaterialElement::isValidBaseColor(SoState *state, int32_t inde
   return elt != nullptr && !elt->materialFlag && elt->indices[1] == index;
 }
 
+void SoCurrentGLMaterialElement::forget(SoState *state) {
+  const SoCurrentGLMaterialElement *elt =
+      static_cast<const SoCurrentGLMaterialElement *>(state->getConstElement(classStackIndex));
+  if (elt != nullptr) const_cast<SoCurrentGLMaterialElement *>(elt)->invalidate();
+}
+
 SbBool SoCurrentGLMaterialElement::isBlending(SoState *state) {
   const SoCurrentGLMaterialElement *elt = current(state);
   return elt != nullptr && elt->blending == 1;

@@ -26,6 +26,9 @@ class SoCurrentGLMaterialElement : public SoElement {
                                 int32_t shininess);
   static SbBool isValidBaseColor(SoState *state, int32_t index);
   static SbBool isBlending(SoState *state);
+  // What the pop of a level above that set a material leaves: the
+  // material GL holds undetermined (blending as it was).
+  static void forget(SoState *state);
 
   void invalidate();
   void sendBlending() const;

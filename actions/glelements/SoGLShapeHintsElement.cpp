@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 
 #include "SoGLLazyElement.h"
+#include "SoState.h"
 
 SO_ELEMENT_SOURCE(SoGLShapeHintsElement);
 
@@ -65,18 +66,32 @@ void SoGLShapeHintsElement::setEltClipped(SbBool flag) {
   sendOrCapture(changed);
 }
 
-void SoGLShapeHintsElement::send() const {
-  if (vertexOrdering == UNKNOWN_ORDERING) {
+void SoGLShapeHintsElement::send() const { sendHints(vertexOrdering, shapeType, filled, clipped); }
+
+void SoGLShapeHintsElement::sendHints(int ordering, int type, SbBool isFilled, SbBool isClipped) {
+  if (ordering == UNKNOWN_ORDERING) {
     glDisable(GL_CULL_FACE);
     glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, 0);
     return;
   }
-  glFrontFace(vertexOrdering == CLOCKWISE ? GL_CW : GL_CCW);
-  if (shapeType == SOLID && filled && !clipped) {
+  glFrontFace(ordering == CLOCKWISE ? GL_CW : GL_CCW);
+  if (type == SOLID && isFilled && !isClipped) {
     glEnable(GL_CULL_FACE);
     glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, 0);
   } else {
     glDisable(GL_CULL_FACE);
     glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, 1);
   }
+}
+
+void SoGLShapeHintsElement::sendSolid(SoState *state) {
+  const SoGLShapeHintsElement *elt =
+      static_cast<const SoGLShapeHintsElement *>(state->getConstElement(classStackIndex));
+  if (elt != nullptr) sendHints(COUNTERCLOCKWISE, SOLID, elt->filled, elt->clipped);
+}
+
+void SoGLShapeHintsElement::resend(SoState *state) {
+  const SoGLShapeHintsElement *elt =
+      static_cast<const SoGLShapeHintsElement *>(state->getConstElement(classStackIndex));
+  if (elt != nullptr) elt->send();
 }

@@ -12,6 +12,13 @@ class SoGLShapeHintsElement : public SoShapeHintsElement {
   void push(SoState *state) override;
   void pop(SoState *state, const SoElement *prevTopElement) override;
 
+  // What a solid shape of counter-clockwise faces sends over the hints in
+  // force (as setting them on a level of its own does), and what those
+  // hints send again (as that level's pop does): for a caller that draws
+  // such a shape without the level.
+  static void sendSolid(SoState *state);
+  static void resend(SoState *state);
+
  protected:
   void setElt(int ordering, int shapeType, int faceType) override;
   void setEltFilled(SbBool filled) override;
@@ -19,6 +26,7 @@ class SoGLShapeHintsElement : public SoShapeHintsElement {
 
  private:
   void send() const;
+  static void sendHints(int ordering, int type, SbBool isFilled, SbBool isClipped);
   // Sends after a change; otherwise records the level below in open caches.
   void sendOrCapture(SbBool changed);
   SoState *pushedState;

@@ -1,6 +1,7 @@
 #include "SoGLShininessElement.h"
 
 #include "SoCacheElement.h"
+#include "SoState.h"
 
 #include <GL/gl.h>
 
@@ -39,6 +40,17 @@ void SoGLShininessElement::pop(SoState *state, const SoElement *prevTopElement) 
     if (popped != nullptr) SoCacheElement::addViolatorElement(state, this);
   }
   pushedState = nullptr;
+}
+
+void SoGLShininessElement::sendOver(SoState *state, float shininess) {
+  const SoGLShininessElement *top = static_cast<const SoGLShininessElement *>(state->getConstElement(classStackIndex));
+  if (top == nullptr) return;
+  // (Nothing while GL still holds the one value in force: send's rule.)
+  if (top->numValues == 1 && top->values[0] == shininess && top->indexSent == 0) return;
+  glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, static_cast<float>(shininess * 128.0));
+  SoGLShininessElement *below = const_cast<SoGLShininessElement *>(top);
+  below->indexSent = -1;
+  below->sent = TRUE;
 }
 
 void SoGLShininessElement::setElt(int32_t count, const float *list) {

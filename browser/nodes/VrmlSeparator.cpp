@@ -31,7 +31,24 @@
 #include "SoSphere.h"
 #include "SoTransform.h"
 #include "SoTranslation.h"
+#include "SoAmbientColorElement.h"
+#include "SoComplexityTypeElement.h"
 #include "SoCullVolumeElement.h"
+#include "SoCurrentGLMaterialElement.h"
+#include "SoDiffuseColorElement.h"
+#include "SoGLAmbientColorElement.h"
+#include "SoGLDiffuseColorElement.h"
+#include "SoGLEmissiveColorElement.h"
+#include "SoGLLightModelElement.h"
+#include "SoGLPolygonStippleElement.h"
+#include "SoGLShapeHintsElement.h"
+#include "SoGLShininessElement.h"
+#include "SoGLSpecularColorElement.h"
+#include "SoLightModelElement.h"
+#include "SoShapeHintsElement.h"
+#include "SoShininessElement.h"
+#include "SoSpecularColorElement.h"
+#include "SoTransparencyElement.h"
 #include "SoEmissiveColorElement.h"
 #include "SoGLCacheList.h"
 #include "SoGLRenderAction.h"
@@ -55,6 +72,15 @@ namespace {
 // first drawing (renderOrdered): no cache is recorded (a recording draws
 // what it records as it comes).
 int outOfOrder = 0;
+// The child of the ones drawn out of order being drawn, where the state
+// they are drawn in lets drawRound draw it (none elsewhere); and whether
+// its sphere's solid hints are sent around it (those in force are not).
+// (The render drawing it: another, drawn while that one pauses, draws
+// plainly.)
+const VrmlSeparator *directRound = nullptr;
+const SoGLRenderAction *directAction = nullptr;
+bool roundHints = false;
+uint64_t roundsDrawnDirectly = 0;
 }  // namespace
 int VrmlSeparator::cullBits = 7;
 int VrmlSeparator::forcePickTraversal = 0;
@@ -140,7 +166,7 @@ void VrmlSeparator::GLRender(SoGLRenderAction *action) {
         children->traverse(action, 0, last);
       else if (cacheOpen || forced)
         SoGroup::GLRender(action);
-      else
+      else if (this != directRound || action != directAction || !drawRound(action))
         renderChildren(action);
       // Drawn whole without a cache of its own: the children's caches
       // stand, and a recording of this one calls them. Ended inside, it
@@ -387,6 +413,103 @@ Seen seenIn(const SbBox3f &box, const SbMatrix &m) {
 }
 }  // namespace
 
+namespace {
+// Whether the children drawn out of order may be drawn by drawRound in
+// the state they are drawn in: screen-door transparency (a shape's own
+// is then not looked at); filled faces, lit, of RGB colours, of object-space complexity; and no
+// element the material, the translation and the sphere set held by an
+// override.
+bool roundsMayBeDirect(SoGLRenderAction *action) {
+  SoState *state = action->getState();
+  if (action->getTransparencyType() != SoGLRenderAction::SCREEN_STIPPLE ||
+      SoDrawStyleElement::get(state) != SoDrawStyleElement::FILLED ||
+      SoLightModelElement::get(state) != SoLightModelElement::PHONG || SoGLLightModelElement::isColorIndex(state) ||
+      SoComplexityTypeElement::get(state) != SoComplexityTypeElement::OBJECT_SPACE)
+    return false;
+  const int set[] = {SoAmbientColorElement::getClassStackIndex(),     SoDiffuseColorElement::getClassStackIndex(),
+                     SoSpecularColorElement::getClassStackIndex(),    SoEmissiveColorElement::getClassStackIndex(),
+                     SoShininessElement::getClassStackIndex(),        SoTransparencyElement::getClassStackIndex(),
+                     SoModelMatrixElement::getClassStackIndex(),      SoShapeHintsElement::getClassStackIndex(),
+                     SoCurrentGLMaterialElement::getClassStackIndex()};
+  for (int index : set) {
+    const SoElement *elt = state->getConstElement(index);
+    if (elt == nullptr || elt->isOverridden()) return false;
+  }
+  return true;
+}
+
+template <class E>
+E *writable(const SoElement *elt) {
+  return const_cast<E *>(static_cast<const E *>(elt));
+}
+}  // namespace
+
+SbBool VrmlSeparator::drawRound(SoGLRenderAction *action) {
+  const int n = children->getLength();
+  if (n < 2 || n > 3) return FALSE;
+  const SoMaterial *material = nullptr;
+  const SoTranslation *move = nullptr;
+  for (int i = 0; i + 1 < n; i++) {
+    const SoNode *node = (*children)[i];
+    if (node->getTypeId() == SoMaterial::getClassTypeId() && material == nullptr)
+      material = static_cast<const SoMaterial *>(node);
+    else if (node->getTypeId() == SoTranslation::getClassTypeId() && move == nullptr)
+      move = static_cast<const SoTranslation *>(node);
+    else
+      return FALSE;
+  }
+  SoNode *last = (*children)[n - 1];
+  if (material == nullptr || last->getTypeId() != SoSphere::getClassTypeId() || material->isOverride() ||
+      last->isOverride() || (move != nullptr && move->isOverride()))
+    return FALSE;
+  // Each of the material's values one (the level it sets holds them, none
+  // of the one in force), none transparent.
+  const SoMField *fields[] = {&material->ambientColor,  &material->diffuseColor, &material->specularColor,
+                              &material->emissiveColor, &material->shininess,    &material->transparency};
+  for (const SoMField *field : fields)
+    if (field->isIgnored() || field->getNum() != 1) return FALSE;
+  if (!(material->transparency[0] == 0.0f)) return FALSE;
+
+  // What the material's render sends (each colour a level of its own
+  // forgot it had sent), then the translation's, and what the sphere's
+  // render sends inside its solid hints; the levels' pops after it.
+  SoState *state = action->getState();
+  const SbColor &ambient = material->ambientColor[0], &diffuse = material->diffuseColor[0];
+  const SbColor &specular = material->specularColor[0], &emissive = material->emissiveColor[0];
+  const GLfloat diffuseRGBA[4] = {diffuse[0], diffuse[1], diffuse[2], static_cast<float>(1.0 - 0.0f)};
+  const GLfloat ambientRGBA[4] = {ambient[0], ambient[1], ambient[2], 1.0f};
+  const GLfloat specularRGBA[4] = {specular[0], specular[1], specular[2], 1.0f};
+  const GLfloat emissiveRGBA[4] = {emissive[0], emissive[1], emissive[2], 1.0f};
+  // (The screen door's pattern of no transparency, on a level of the
+  // separator's as the material's send makes it where GL holds another.)
+  if (SoGLPolygonStippleElement::get(state)) SoGLPolygonStippleElement::setTransparency(state, 0.0f);
+  glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, diffuseRGBA);
+  glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, ambientRGBA);
+  glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, specularRGBA);
+  glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, emissiveRGBA);
+  SoGLShininessElement::sendOver(state, material->shininess[0]);
+  // (A translation ignored, or of its default, moves nothing.)
+  const bool moved = move != nullptr && !move->translation.isIgnored() && !move->translation.isDefault();
+  if (moved) {
+    const SbVec3f &t = move->translation.getValue();
+    glPushMatrix();
+    glTranslatef(t[0], t[1], t[2]);
+  }
+  if (roundHints) SoGLShapeHintsElement::sendSolid(state);
+  static_cast<SoSphere *>(last)->GLRenderFaces(action, TRUE);
+  if (roundHints) SoGLShapeHintsElement::resend(state);
+  if (moved) glPopMatrix();
+  writable<SoGLAmbientColorElement>(SoAmbientColorElement::getInstance(state))->reset();
+  writable<SoGLDiffuseColorElement>(SoDiffuseColorElement::getInstance(state))->reset();
+  writable<SoGLSpecularColorElement>(SoSpecularColorElement::getInstance(state))->reset();
+  writable<SoGLEmissiveColorElement>(SoEmissiveColorElement::getInstance(state))->reset();
+  SoCurrentGLMaterialElement::forget(state);
+  roundsDrawnDirectly++;
+  return TRUE;
+}
+
+uint64_t VrmlSeparator::getRoundsDrawnDirectly() { return roundsDrawnDirectly; }
+
 void VrmlSeparator::renderChildren(SoGLRenderAction *action) {
   if (!renderOrdered(action)) SoGroup::GLRender(action);
 }
@@ -512,6 +635,16 @@ SbBool VrmlSeparator::renderOrdered(SoGLRenderAction *action) {
   const bool recording = !outOfItsOrder && o.tried;
   if (!recording) outOfOrder++;
   scopeOpen = true;
+  // (Drawn directly only where no child records a cache.)
+  const bool direct = !recording && roundsMayBeDirect(action);
+  if (direct) {
+    directAction = action;
+    SoShapeHintsElement::VertexOrdering ordering;
+    SoShapeHintsElement::ShapeType shapeType;
+    SoShapeHintsElement::FaceType faceType;
+    SoShapeHintsElement::get(state, ordering, shapeType, faceType);
+    roundHints = !(ordering == SoShapeHintsElement::COUNTERCLOCKWISE && shapeType == SoShapeHintsElement::SOLID);
+  }
   if (outOfItsOrder) {
     for (const auto &entry : o.order) {
       const Ordered::Group &group = o.groups[size_t(entry.second)];
@@ -536,6 +669,7 @@ SbBool VrmlSeparator::renderOrdered(SoGLRenderAction *action) {
       for (int k = 0; k < group.count && !action->hasTerminated(); k++) {
         const int child = o.items[size_t(near[k].second)];
         glOrderItemKRV(GLuint(child - o.first));
+        directRound = direct ? static_cast<const VrmlSeparator *>((*children)[child]) : nullptr;
         children->traverse(action, child, child);
       }
       if (action->hasTerminated()) break;
@@ -544,9 +678,12 @@ SbBool VrmlSeparator::renderOrdered(SoGLRenderAction *action) {
     // In their order (which tells whether the next render may leave it).
     for (int k = 0; k < o.count && !action->hasTerminated(); k++) {
       glOrderItemKRV(GLuint(k));
+      directRound = direct ? static_cast<const VrmlSeparator *>((*children)[o.first + k]) : nullptr;
       children->traverse(action, o.first + k, o.first + k);
     }
   }
+  directRound = nullptr;
+  directAction = nullptr;
   if (!recording) outOfOrder--;
   scopeOpen = false;
   o.clean = glEndOrderKRV() != GL_FALSE;

@@ -1,6 +1,8 @@
 #ifndef GLIMMORA_VRMLSEPARATOR_H
 #define GLIMMORA_VRMLSEPARATOR_H
 
+#include <cstdint>
+
 #include "SoSeparator.h"
 
 // The browser's separator. It takes over the type "Separator", so every
@@ -75,6 +77,9 @@ class VrmlSeparator : public SoSeparator {
   static int cullBits;
   // When not 0, every separator lets ray picks through.
   static int forcePickTraversal;
+  // How many separators of one sphere, among children drawn out of order,
+  // have been drawn without a traversal of their children (drawRound).
+  static uint64_t getRoundsDrawnDirectly();
 
  protected:
   ~VrmlSeparator() override;
@@ -88,6 +93,12 @@ class VrmlSeparator : public SoSeparator {
   // first where it can (renderOrdered), else in order.
   void renderChildren(SoGLRenderAction *action);
   SbBool renderOrdered(SoGLRenderAction *action);
+  // Draws a child of the ones drawn out of order whose children are a
+  // material (of one value each, none transparent) and perhaps a
+  // translation, then a sphere, with the GL commands their traversal
+  // sends, without it, where the state lets it (renderOrdered finds
+  // whether it does); false where it cannot.
+  SbBool drawRound(SoGLRenderAction *action);
   // The children drawn out of order, their groups and what the last
   // drawing found (made at the first render that may use them; dropped at
   // any change below).

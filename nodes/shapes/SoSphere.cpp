@@ -158,18 +158,23 @@ void SoSphere::emit(const UnitSphere &sphere, StripEmitter &out) {
 
 void SoSphere::GLRender(SoGLRenderAction *action) {
   if (!shouldGLRender(action)) return;
-  SoState *state = action->getState();
   beginSolidShape(action);
   SoMaterialBundle bundle(action);
   bundle.send(0, FALSE);
-  const SbBool normals = !bundle.isColorOnly(), textures = shouldSendTexCoords(state);
-  StripEmitter out(this, action, normals, textures);
+  GLRenderFaces(action, !bundle.isColorOnly());
+  endSolidShape(action);
+}
+
+void SoSphere::GLRenderFaces(SoGLRenderAction *action, SbBool lit) {
+  SoState *state = action->getState();
+  const SbBool textures = shouldSendTexCoords(state);
+  StripEmitter out(this, action, lit, textures);
   // Every sphere of one depth and radius sending the same sends the same
   // commands: drawn from the list kept for them.
   const int depth = computeDepth(action);
   const UnitSphere &sphere = unitSphere(depth);
   const KeptKey key{{0x53504845u, static_cast<unsigned int>(depth), keyBits(getRadius()),
-                     static_cast<unsigned int>((normals ? 1 : 0) | (textures ? 2 : 0)), 0, 0, 0, 0}};
+                     static_cast<unsigned int>((lit ? 1 : 0) | (textures ? 2 : 0)), 0, 0, 0, 0}};
   struct Make {
     SoSphere *node;
     const UnitSphere &sphere;
@@ -183,7 +188,6 @@ void SoSphere::GLRender(SoGLRenderAction *action) {
           },
           &make))
     emit(sphere, out);
-  endSolidShape(action);
 }
 
 void SoSphere::generatePrimitives(SoAction *action) {

@@ -15,6 +15,10 @@ class SoSphere : public SoShape {
   SoSFFloat radius;
 
   void GLRender(SoGLRenderAction *action) override;
+  // Draws the faces alone (lit: with normals), as GLRender does once the
+  // material, the solid shape's hints and the matrix are in place in GL:
+  // for a caller that has put them there itself.
+  void GLRenderFaces(SoGLRenderAction *action, SbBool lit);
   void rayPick(SoRayPickAction *action) override;
 
   // The subdivision depth of object-space complexity c (0 to 1): the

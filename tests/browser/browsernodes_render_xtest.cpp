@@ -29,6 +29,7 @@
 #include "SoWriteAction.h"
 #include "VRML.h"
 #include "VrmlLOD.h"
+#include "VrmlSeparator.h"
 #include "VrmlTexture2.h"
 
 namespace {
@@ -377,6 +378,77 @@ TEST_F(BrowserRender, SmallAtomsUnderAPerspectivePassedOverLeaveThePicture) {
     EXPECT_TRUE(draw(true) == whole);
   }
   root->unref();
+}
+
+// Lit atoms among many, drawn out of order, whose separators hold a
+// material and a translation before the sphere: drawn without a traversal
+// of their children, the picture is the one each drawn through it gives
+// (the same atoms led by an Info, which the direct drawing does not take),
+// and what follows them at their parent's level shows the parent's
+// material. Some share a material of the parent's shininess (GL holds it
+// already for the first of them), one moves nothing; where one is
+// transparent (drawn through its children, stippled), all are drawn in
+// their order. The parent's hints are either those the spheres set or
+// none.
+TEST_F(BrowserRender, AtomsDrawnWithoutTheirTraversalLeaveItsPicture) {
+  unsetenv("TSR_LIGHT_HACK");
+  GLTestWindow w(96, 96);
+  ASSERT_TRUE(w.ok());
+  const auto world = [](bool led, const char *hints, bool clear) {
+    std::string text = std::string(
+                           "#VRML V1.0 ascii\nSeparator { renderCaching OFF "
+                           "PerspectiveCamera { position 0.4 0.3 9 heightAngle 0.6 nearDistance 5 farDistance 14 } "
+                           "DirectionalLight { direction -0.4 -0.5 -1 } ") +
+                       hints +
+                       "Material { diffuseColor 0.9 0.1 0.1 specularColor 1 1 1 shininess 0.1 }\n"
+                       "Switch { DEF SHARED Material { diffuseColor 0.2 0.9 0.3 specularColor 0.5 0.5 0.5 "
+                       "emissiveColor 0.1 0 0.2 shininess 0.1 } }\n";
+    for (int i = 0; i < 300; i++) {
+      const double t = 0.37 * i, r = 1.6 * std::cbrt((i % 89 + 1) / 89.0);
+      const double z = std::cos(1.7 * t), s = std::sqrt(1.0 - z * z);
+      char material[160], move[120];
+      if (i % 5 == 0)
+        snprintf(material, sizeof material, "USE SHARED");
+      else
+        snprintf(material, sizeof material,
+                 "Material { diffuseColor %.2f %.2f 0.5 ambientColor 0.1 0.1 %.2f shininess %.2f%s }",
+                 0.2 + 0.8 * ((i * 7) % 10) / 10.0, 0.2 + 0.8 * ((i * 3) % 10) / 10.0, (i % 4) / 4.0, (i % 3) / 3.0,
+                 i == 17 && !clear ? " transparency 0.5" : "");
+      if (i == 40)
+        snprintf(move, sizeof move, "Translation { }");
+      else
+        snprintf(move, sizeof move, "Translation { translation %.3f %.3f %.3f }", r * s * std::cos(t),
+                 r * s * std::sin(t), r * z);
+      text += std::string("Separator { ") + (led ? "Info { } " : "") + (i % 2 ? move : material) + " " +
+              (i % 2 ? material : move) + " Sphere { radius " + std::to_string(0.14 + 0.05 * (i % 4)) + " } }\n";
+    }
+    // At the parent's level after them: its material.
+    return text +
+           "Translation { translation 1.8 -1.2 0 } Sphere { radius 0.5 } Cube { width 0.4 height 3 depth 0.3 } }";
+  };
+  for (const char *hints : {"", "ShapeHints { vertexOrdering COUNTERCLOCKWISE shapeType SOLID } "})
+    for (bool clear : {true, false}) {
+      SCOPED_TRACE(*hints ? "solid hints in force" : "no hints");
+      // (With an atom stippled, which the GL does not keep out of order, all
+      // are drawn in their order.)
+      SCOPED_TRACE(clear ? "none transparent" : "one transparent");
+      SoSeparator *plain = readBoxedScene(w, world(true, hints, clear)),
+                  *direct = readBoxedScene(w, world(false, hints, clear));
+      ASSERT_NE(plain, nullptr);
+      ASSERT_NE(direct, nullptr);
+      const GLSwitch deferral{__glSetListRunDeferral};
+      std::vector<unsigned char> through;
+      for (int i = 0; i < 4; i++) through = deferral.draw(w, plain, true);
+      EXPECT_GT(litPixels(through), 2000u);
+      const uint64_t before = VrmlSeparator::getRoundsDrawnDirectly();
+      for (int i = 0; i < 12; i++) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(deferral.draw(w, direct, true) == through);
+      }
+      EXPECT_GT(VrmlSeparator::getRoundsDrawnDirectly() - before, 100u);
+      plain->unref();
+      direct->unref();
+    }
 }
 
 // A sphere stretched by a transform's scale is no ball about its box's
