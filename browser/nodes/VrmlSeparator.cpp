@@ -416,9 +416,9 @@ Seen seenIn(const SbBox3f &box, const SbMatrix &m) {
 namespace {
 // Whether the children drawn out of order may be drawn by drawRound in
 // the state they are drawn in: screen-door transparency (a shape's own
-// is then not looked at); filled faces, lit, of RGB colours, of object-space complexity; and no
-// element the material, the translation and the sphere set held by an
-// override.
+// is then not looked at); filled faces, lit, of RGB colours, of
+// object-space complexity; and no element the material, the translation
+// and the sphere set held by an override.
 bool roundsMayBeDirect(SoGLRenderAction *action) {
   SoState *state = action->getState();
   if (action->getTransparencyType() != SoGLRenderAction::SCREEN_STIPPLE ||
@@ -476,7 +476,7 @@ SbBool VrmlSeparator::drawRound(SoGLRenderAction *action) {
   SoState *state = action->getState();
   const SbColor &ambient = material->ambientColor[0], &diffuse = material->diffuseColor[0];
   const SbColor &specular = material->specularColor[0], &emissive = material->emissiveColor[0];
-  const GLfloat diffuseRGBA[4] = {diffuse[0], diffuse[1], diffuse[2], static_cast<float>(1.0 - 0.0f)};
+  const GLfloat diffuseRGBA[4] = {diffuse[0], diffuse[1], diffuse[2], 1.0f};  // (opaque)
   const GLfloat ambientRGBA[4] = {ambient[0], ambient[1], ambient[2], 1.0f};
   const GLfloat specularRGBA[4] = {specular[0], specular[1], specular[2], 1.0f};
   const GLfloat emissiveRGBA[4] = {emissive[0], emissive[1], emissive[2], 1.0f};
