@@ -9,6 +9,8 @@ class SoGLAmbientColorElement : public SoGLListSendElement<SoAmbientColorElement
   SO_ELEMENT_HEADER(SoGLAmbientColorElement)
 
   void send(int index);
+  // What send sends for colour c.
+  static void sendColor(const SbColor &c);
 
  protected:
   void setElt(int32_t count, const SbColor *colors) override;

@@ -37,11 +37,17 @@ void SoGLDiffuseColorElement::send(int index, float transparency, SbBool asColor
     }
   } else {
     const SbColor &c = values[index];
-    const GLfloat rgba[4] = {c[0], c[1], c[2], static_cast<float>(1.0 - transparency)};
-    if (asColor)
+    if (asColor) {
+      const GLfloat rgba[4] = {c[0], c[1], c[2], static_cast<float>(1.0 - transparency)};
       glColor4fv(rgba);
-    else
-      glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, rgba);
+    } else {
+      sendColor(c, transparency);
+    }
   }
   indexSent = index;
+}
+
+void SoGLDiffuseColorElement::sendColor(const SbColor &c, float transparency) {
+  const GLfloat rgba[4] = {c[0], c[1], c[2], static_cast<float>(1.0 - transparency)};
+  glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, rgba);
 }

@@ -12,6 +12,9 @@ class SoGLDiffuseColorElement : public SoGLListSendElement<SoDiffuseColorElement
   // Alpha is 1 - transparency for colours, the packed alpha byte for
   // packed values.
   void send(int index, float transparency, SbBool asColor, SbBool force = FALSE);
+  // What send sends for colour c of a material (not packed, not as the
+  // current colour) with the transparency.
+  static void sendColor(const SbColor &c, float transparency);
 
  protected:
   void setElt(int32_t count, const SbColor *colors) override;

@@ -21,8 +21,11 @@ void SoGLEmissiveColorElement::setElt(int32_t count, const SbColor *colors) {
 
 void SoGLEmissiveColorElement::send(int index) {
   if (index == indexSent) return;
-  const SbColor &c = get(index);
+  sendColor(get(index));
+  indexSent = index;
+}
+
+void SoGLEmissiveColorElement::sendColor(const SbColor &c) {
   const GLfloat rgba[4] = {c[0], c[1], c[2], 1.0f};
   glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, rgba);
-  indexSent = index;
 }

@@ -9,6 +9,8 @@ class SoGLEmissiveColorElement : public SoGLListSendElement<SoEmissiveColorEleme
   SO_ELEMENT_HEADER(SoGLEmissiveColorElement)
 
   void send(int index);
+  // What send sends for colour c.
+  static void sendColor(const SbColor &c);
 
  protected:
   void setElt(int32_t count, const SbColor *colors) override;

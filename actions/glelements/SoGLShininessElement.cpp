@@ -44,9 +44,8 @@ void SoGLShininessElement::pop(SoState *state, const SoElement *prevTopElement) 
 
 void SoGLShininessElement::sendOver(SoState *state, float shininess) {
   const SoGLShininessElement *top = static_cast<const SoGLShininessElement *>(state->getConstElement(classStackIndex));
-  if (top == nullptr) return;
   // (Nothing while GL still holds the one value in force: send's rule.)
-  if (top->numValues == 1 && top->values[0] == shininess && top->indexSent == 0) return;
+  if (top == nullptr || holdsOnly(top, shininess)) return;
   glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, static_cast<float>(shininess * 128.0));
   SoGLShininessElement *below = const_cast<SoGLShininessElement *>(top);
   below->indexSent = -1;
@@ -62,7 +61,7 @@ void SoGLShininessElement::send(int index) {
   if (pushedState != nullptr && numValues == 1) {
     const SoGLShininessElement *below = static_cast<const SoGLShininessElement *>(getNextInStack());
     // Only while GL still holds the value of the level above.
-    if (below != nullptr && below->numValues == 1 && below->values[0] == values[0] && below->indexSent == 0) {
+    if (holdsOnly(below, values[0])) {
       if (pushedState->isCacheOpen()) below->captureThis(pushedState);
       return;
     }
@@ -72,4 +71,8 @@ void SoGLShininessElement::send(int index) {
   indexSent = index;
   sent = TRUE;
   pushedState = nullptr;
+}
+
+bool SoGLShininessElement::holdsOnly(const SoGLShininessElement *elt, float value) {
+  return elt != nullptr && elt->numValues == 1 && elt->values[0] == value && elt->indexSent == 0;
 }

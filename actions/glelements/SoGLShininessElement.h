@@ -23,6 +23,9 @@ class SoGLShininessElement : public SoGLListSendElement<SoShininessElement> {
   void sendDefault() override { send(0); }
 
  private:
+  // Whether GL still holds elt's one value (sent by its level, not
+  // forgotten since), and it is value.
+  static bool holdsOnly(const SoGLShininessElement *elt, float value);
   SoState *pushedState;
   SbBool sent;
 };

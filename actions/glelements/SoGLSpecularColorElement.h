@@ -9,6 +9,8 @@ class SoGLSpecularColorElement : public SoGLListSendElement<SoSpecularColorEleme
   SO_ELEMENT_HEADER(SoGLSpecularColorElement)
 
   void send(int index);
+  // What send sends for colour c.
+  static void sendColor(const SbColor &c);
 
  protected:
   void setElt(int32_t count, const SbColor *colors) override;

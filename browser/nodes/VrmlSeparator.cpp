@@ -474,19 +474,13 @@ SbBool VrmlSeparator::drawRound(SoGLRenderAction *action) {
   // forgot it had sent), then the translation's, and what the sphere's
   // render sends inside its solid hints; the levels' pops after it.
   SoState *state = action->getState();
-  const SbColor &ambient = material->ambientColor[0], &diffuse = material->diffuseColor[0];
-  const SbColor &specular = material->specularColor[0], &emissive = material->emissiveColor[0];
-  const GLfloat diffuseRGBA[4] = {diffuse[0], diffuse[1], diffuse[2], 1.0f};  // (opaque)
-  const GLfloat ambientRGBA[4] = {ambient[0], ambient[1], ambient[2], 1.0f};
-  const GLfloat specularRGBA[4] = {specular[0], specular[1], specular[2], 1.0f};
-  const GLfloat emissiveRGBA[4] = {emissive[0], emissive[1], emissive[2], 1.0f};
   // (The screen door's pattern of no transparency, on a level of the
   // separator's as the material's send makes it where GL holds another.)
   if (SoGLPolygonStippleElement::get(state)) SoGLPolygonStippleElement::setTransparency(state, 0.0f);
-  glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, diffuseRGBA);
-  glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, ambientRGBA);
-  glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, specularRGBA);
-  glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, emissiveRGBA);
+  SoGLDiffuseColorElement::sendColor(material->diffuseColor[0], material->transparency[0]);
+  SoGLAmbientColorElement::sendColor(material->ambientColor[0]);
+  SoGLSpecularColorElement::sendColor(material->specularColor[0]);
+  SoGLEmissiveColorElement::sendColor(material->emissiveColor[0]);
   SoGLShininessElement::sendOver(state, material->shininess[0]);
   // (A translation ignored, or of its default, moves nothing.)
   const bool moved = move != nullptr && !move->translation.isIgnored() && !move->translation.isDefault();
