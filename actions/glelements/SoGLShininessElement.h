@@ -13,9 +13,9 @@ class SoGLShininessElement : public SoGLListSendElement<SoShininessElement> {
   void push(SoState *state) override;
   void pop(SoState *state, const SoElement *prevTopElement) override;
   void send(int index);
-  // Sends shininess as a level of its own above the one in force, set to
-  // that one value, sends it, and leaves the level in force as that
-  // level's pop does: for a caller that sends it without the level.
+  // Sends shininess as a level of its own above the one in force, holding
+  // that one value, would send it, and leaves the level in force as that
+  // level's pop would: for a caller that sends it without the level.
   static void sendOver(SoState *state, float shininess);
 
  protected:
