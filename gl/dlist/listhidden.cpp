@@ -628,17 +628,30 @@ template <bool Wide>
     if (row[ptrdiff_t(h / 2) * stride + w / 2] >= t) {
         return false;
     }
+    const auto below = [&](const RowSpans &spans) {
+#if defined(__x86_64__)
+        if (Wide) {
+            return depthsBelowWide(row, stride, spans, h, t);
+        }
+#endif
+        return depthsBelow(row, stride, spans, h, t);
+    };
     RowSpans spans{};
     spans.w = w;
     if (w >= least && h >= least && whole) {
+        // The whole rows first: most balls that are hidden are hidden over
+        // all of their rectangle, told by its words alone (eight at a
+        // time), without the ball's rows worked out.  Where some word is
+        // not below, the ball's rows (within the rectangle) are read.
+        if (below(spans)) {
+            return true;
+        }
         roundSpans(gc, whole, b, left, bottom, moved, spans, big);
+        if (!spans.round) {
+            return false;
+        }
     }
-#if defined(__x86_64__)
-    if (Wide) {
-        return depthsBelowWide(row, stride, spans, h, t);
-    }
-#endif
-    return depthsBelow(row, stride, spans, h, t);
+    return below(spans);
 }
 
 // Whether nothing within some bounds (with the clip coordinates of its

@@ -2266,6 +2266,53 @@ TEST(GLDisplayListsInAWindow, BallsUnderAPerspectiveAreToldByTheirOutline)
     glMatrixMode(GL_MODELVIEW);
 }
 
+// A ball behind a round wall is told by its rows where the corners of its
+// window rectangle show past the wall: a ball of radius 4 at z = -20
+// (its outline 6.5 columns about the view's middle, its rectangle's
+// corners 9.2 columns away) is hidden behind a disc at z = -5 of 8
+// columns' radius, and not behind one of 5.8; in both code forms.
+TEST(GLDisplayListsInAWindow, BallsBehindARoundWallAreToldByTheirRows)
+{
+    Window64 w;
+    ASSERT_TRUE(w.made);
+    const CodeFormKept processor;
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glFrustum(-1, 1, -1, 1, 1, 100);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    for (bool wide : {true, false}) {
+        __glWideStores = wide && processor.wide;
+        SCOPED_TRACE(__glWideStores ? "AVX2 code" : "baseline code");
+        // (At z = -5 a unit is 6.4 columns.)
+        for (const float wall : {1.25f, 0.9f}) {
+            glClearDepth(1.0);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            glEnable(GL_DEPTH_TEST);
+            glDepthFunc(GL_LESS);
+            glBegin(GL_POLYGON);
+            for (int k = 0; k < 64; k++) {
+                const double a = 2.0 * M_PI * k / 64.0;
+                glVertex3f(wall * float(std::cos(a)), wall * float(std::sin(a)), -5.0f);
+            }
+            glEnd();
+            glPushMatrix();
+            glTranslatef(0, 0, -20);
+            const GLfloat centre[3] = {0, 0, 0};
+            EXPECT_EQ(glBallHiddenKRV(centre, 4.0f), wall > 1.0f ? GL_TRUE : GL_FALSE) << "wall of radius " << wall;
+            glPopMatrix();
+        }
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+        glDisable(GL_DEPTH_TEST);
+    }
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+}
+
 // A ball the GL finds hidden draws nothing: a sphere of its radius drawn
 // there leaves every pixel as it was.  Under glFrustum's of many shapes and
 // modelviews that turn, scale alike and move, behind walls at random depths
