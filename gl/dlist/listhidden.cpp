@@ -535,32 +535,61 @@ bool boxWindow(const BoxClip &bc, const WindowLook &vp, BoxWindow &bw)
 // length of m's row for z); -HUGE_VAL where it is not told so.  For a round
 // run (a sphere) it is the depth of its front, where its box's nearest
 // corner lies in front of it by up to 0.7 of its radius.
-double ballLow(const __glRenderContext *gc, const WindowLook &wl, const __glListRuns::Bounds &b, const GLfloat *m)
+// What ballLow reads of the matrices alone: whether the projection p has
+// glFrustum's form (perspective) or glOrtho's and the modelview matrix m is
+// affine (told), and the length of m's row for z.
+struct LowForm {
+    bool told, perspective;
+    double rowLength;
+};
+
+LowForm lowForm(const GLfloat *p, const GLfloat *m)
 {
-    const GLfloat *p = gc->transform.projectionTop->matrix.matrix;
+    LowForm f{false, false, 0.0};
     if (p[2] != 0.0f || p[6] != 0.0f || p[3] != 0.0f || p[7] != 0.0f || m[3] != 0.0f || m[7] != 0.0f || m[11] != 0.0f ||
         m[15] != 1.0f) {
-        return -HUGE_VAL;
+        return f;
     }
-    const bool perspective = p[11] == -1.0f && p[15] == 0.0f;
-    if (!perspective && !(p[11] == 0.0f && p[15] == 1.0f)) {
+    f.perspective = p[11] == -1.0f && p[15] == 0.0f;
+    if (!f.perspective && !(p[11] == 0.0f && p[15] == 1.0f)) {
+        return f;
+    }
+    const double r0 = double(m[2]), r1 = double(m[6]), r2 = double(m[10]);
+    f.told = true;
+    f.rowLength = std::sqrt(r0 * r0 + r1 * r1 + r2 * r2);
+    return f;
+}
+
+// ballLow of a ball whose centre's eye z is `centre`, the matrices' form
+// (lowForm's) given.
+[[gnu::always_inline]] inline double ballLowIn(const LowForm &f, const GLfloat *p, const WindowLook &wl,
+                                               const __glListRuns::Bounds &b, const GLfloat *m, double centre)
+{
+    if (!f.told) {
         return -HUGE_VAL;
     }
     const double r0 = double(m[2]), r1 = double(m[6]), r2 = double(m[10]), t = double(m[14]);
-    const double centre = r0 * b.centre[0] + r1 * b.centre[1] + r2 * b.centre[2] + t;
-    const double reach = b.radius * std::sqrt(r0 * r0 + r1 * r1 + r2 * r2);
+    const double reach = b.radius * f.rowLength;
     // (What rounding may add to a vertex's eye z, far below the margin.)
     const double rounding =
         1e-5 * (std::fabs(r0) * b.big[0] + std::fabs(r1) * b.big[1] + std::fabs(r2) * b.big[2] + std::fabs(t));
     const double ze = centre + reach + rounding;
     const double p10 = double(p[10]), p14 = double(p[14]);
     // The window depth falls as the eye's z grows.
-    const double slope = wl.zScale * (perspective ? p14 : p10);
-    if (!(slope < 0.0) || (perspective && !(ze < 0.0))) {
+    const double slope = wl.zScale * (f.perspective ? p14 : p10);
+    if (!(slope < 0.0) || (f.perspective && !(ze < 0.0))) {
         return -HUGE_VAL;
     }
-    const double sz = perspective ? (p10 * ze + p14) / -ze : p10 * ze + p14;
+    const double sz = f.perspective ? (p10 * ze + p14) / -ze : p10 * ze + p14;
     return sz * wl.zScale + wl.zCenter - 1e-5 * std::fabs(wl.zScale) * (1.0 + std::fabs(sz));
+}
+
+double ballLow(const __glRenderContext *gc, const WindowLook &wl, const __glListRuns::Bounds &b, const GLfloat *m)
+{
+    const GLfloat *p = gc->transform.projectionTop->matrix.matrix;
+    const double centre =
+        double(m[2]) * b.centre[0] + double(m[6]) * b.centre[1] + double(m[10]) * b.centre[2] + double(m[14]);
+    return ballLowIn(lowForm(p, m), p, wl, b, m, centre);
 }
 
 // Whether some bounds' ball is well inside the ball about their box (a
@@ -929,6 +958,24 @@ template <bool Wide>
 // eye that touch it, widened as boxWindow widens a corner) and the depth
 // of its front; kUnseen where it does not tell (elsewhere, or where the
 // ball is not wholly inside the clip planes): the box's test then tells.
+// Whether the N floats (N a multiple of four) from a and from b are the
+// same bits.
+template <int N>
+[[gnu::always_inline]] inline bool sameBits(const GLfloat *a, const GLfloat *b)
+{
+    static_assert(N % 4 == 0, "whole groups of four");
+#if defined(__SSE2__)
+    __m128i differ = _mm_setzero_si128();
+    for (int k = 0; k < N; k += 4) {
+        differ = _mm_or_si128(differ, _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(a + k)),
+                                                    _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + k))));
+    }
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(differ, _mm_setzero_si128())) == 0xFFFF;
+#else
+    return std::memcmp(a, b, N * sizeof(GLfloat)) == 0;
+#endif
+}
+
 template <bool Wide>
 [[gnu::always_inline]] inline RunFate ballFateIn(const __glRenderContext *gc, const __glTransform &mv,
                                                  const __glListRuns::Bounds &b, double triangles)
@@ -940,17 +987,19 @@ template <bool Wide>
     struct Turned {
         GLfloat m[12], p[16], xScale, yScale;
         double big, gain;
+        LowForm low;
     };
     thread_local Turned last{};
     const __glViewport &vp = gc->state.viewport;
-    if (std::memcmp(last.m, m, sizeof last.m) != 0 || std::memcmp(last.p, p, sizeof last.p) != 0 ||
-        !(last.xScale == vp.xScale) || !(last.yScale == vp.yScale) || m[15] != 1.0f) {
+    if (!sameBits<12>(last.m, m) || !sameBits<16>(last.p, p) || !(last.xScale == vp.xScale) ||
+        !(last.yScale == vp.yScale) || m[15] != 1.0f) {
         std::memcpy(last.m, m, sizeof last.m);
         std::memcpy(last.p, p, sizeof last.p);
         last.xScale = vp.xScale;
         last.yScale = vp.yScale;
         last.big = similarFrustum(p, m);
         last.gain = windowGain(gc, mvp);
+        last.low = lowForm(p, m);
     }
     const double big = last.big;
     if (!(big > 0.0)) {
@@ -1018,7 +1067,7 @@ template <bool Wide>
     if (!(xa > wl.xCenter - xGain && xb < wl.xCenter + xGain && ya > wl.yCenter - yGain && yb < wl.yCenter + yGain)) {
         return kUnseen;
     }
-    const double zLow = ballLow(gc, wl, b, m);
+    const double zLow = ballLowIn(last.low, p, wl, b, m, c[2]);
     if (!(zLow > -HUGE_VAL)) {
         return kUnseen;
     }
