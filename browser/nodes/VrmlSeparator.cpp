@@ -387,28 +387,42 @@ struct Seen {
 [[gnu::always_inline]] inline void clipOf(const float p[3], const SbMatrix &m, float q[4]) {
   for (int k = 0; k < 4; k++) q[k] = p[0] * m[0][k] + p[1] * m[1][k] + p[2] * m[2][k] + m[3][k];
 }
+// Four floats side by side (each lane's value that of the same scalar
+// step), and the mask of a comparison of two.
+typedef float Floats4 __attribute__((vector_size(16)));
+typedef int32_t Mask4 __attribute__((vector_size(16)));
 Seen seenIn(const SbBox3f &box, const SbMatrix &m) {
   Seen seen;
   const SbVec3f &lo = box.getMin(), &hi = box.getMax();
-  unsigned every = 63;  // the planes every corner is beyond
+  // Each corner's clip coordinates as clipOf sums them, the products and
+  // the partial sums corners have alike formed once.
+  const auto row = [&m](int r) { return Floats4{m[r][0], m[r][1], m[r][2], m[r][3]}; };
+  const Floats4 m0 = row(0), m1 = row(1), m2 = row(2), m3 = row(3);
+  const Floats4 x[2] = {lo[0] * m0, hi[0] * m0}, y[2] = {lo[1] * m1, hi[1] * m1}, z[2] = {lo[2] * m2, hi[2] * m2};
+  const Floats4 xy[4] = {x[0] + y[0], x[1] + y[0], x[0] + y[1], x[1] + y[1]};
+  // For each of x, y and z: whether every corner is beyond the plane at
+  // +w (not below it), and beyond the one at -w; whether each lies inside
+  // all six with a margin for the GL's own test of a shape drawn out of
+  // order, at a positive w.
+  Mask4 beyondHigh = {-1, -1, -1, 0}, beyondLow = {-1, -1, -1, 0}, within = {-1, -1, -1, -1};
+  const Floats4 none = {0.0f, 0.0f, 0.0f, 0.0f};
+  float depth[8], w[8];
   for (int c = 0; c < 8; c++) {
-    const float p[3] = {(c & 1) ? hi[0] : lo[0], (c & 2) ? hi[1] : lo[1], (c & 4) ? hi[2] : lo[2]};
-    float q[4];
-    clipOf(p, m, q);
-    unsigned planes = 0;
-    for (int k = 0; k < 3; k++) {
-      if (!(q[k] < q[3])) planes |= 1u << (2 * k);
-      if (!(q[k] > -q[3])) planes |= 2u << (2 * k);
-    }
-    every &= planes;
-    // (A margin for the GL's own test of a shape drawn out of order.)
-    const float room = q[3] * 0.999f;
-    if (!(q[3] > 0.0f && std::fabs(q[0]) < room && std::fabs(q[1]) < room && std::fabs(q[2]) < room))
-      seen.inside = false;
-    else
-      seen.nearest = std::min(seen.nearest, q[2] / q[3]);
+    const Floats4 q = (xy[c & 3] + z[c >> 2]) + m3;
+    const Floats4 qw = __builtin_shuffle(q, Mask4{3, 3, 3, 3});
+    beyondHigh &= ~(q < qw);
+    beyondLow &= ~(q > -qw);
+    const Floats4 room = qw * 0.999f;
+    within &= (q < room) & (-q < room) & (qw > none);
+    depth[c] = q[2];
+    w[c] = q[3];
   }
-  seen.beyond = every != 0;
+  const bool inside = (within[0] & within[1] & within[2]) != 0;
+  seen.inside = inside;
+  if (inside)
+    for (int c = 0; c < 8; c++) seen.nearest = std::min(seen.nearest, depth[c] / w[c]);
+  const Mask4 beyond = beyondHigh | beyondLow;
+  seen.beyond = (beyond[0] | beyond[1] | beyond[2]) != 0;
   return seen;
 }
 }  // namespace
