@@ -105,6 +105,16 @@ struct VrmlSeparator::Ordered {
   std::vector<int> items;        // their indices, group by group
   std::vector<SbVec3f> centres;  // the centres of their boxes, as items
   std::vector<Group> groups;
+  // The groups kWider at a time (neighbours: groups follow one another
+  // along the curve), each with the box about them and what the render
+  // numbered `tested` found of it.
+  struct Wider {
+    SbBox3f box;
+    uint32_t tested;
+    bool hidden;
+  };
+  std::vector<Wider> wider;
+  uint32_t drawing = 0;                    // the renders out of order, numbered
   SoBoundingBoxCache *madeFrom = nullptr;  // the box cache they were made with (held)
   bool made = false;                       // the groups are made (at the render after the first)
   bool tried = false;                      // they were drawn in a scope
@@ -344,7 +354,10 @@ void VrmlSeparator::notify(SoNotList *list) {
 // whose contents only draw solid shapes inside their boxes (hiddenTest's
 // rule), each with a valid box; they are grouped by where they lie, and
 // each group, in the order of its nearest depth, is passed over whole
-// where the GL finds its box hidden, else drawn nearest first.
+// where the GL finds its box hidden, else drawn nearest first. The first
+// group of kWider neighbours found hidden in a render asks for the box
+// about them all: found hidden too, the rest of them are passed over
+// without their own.
 //
 // The GL keeps the picture the children's order gives (glBeginOrderKRV: a
 // depth equal to the one stored passes where the child that stored it
@@ -366,6 +379,8 @@ constexpr int kFewestOrdered = 64;
 // A scope is open (none is opened inside it).
 bool scopeOpen = false;
 constexpr int kGroupSize = 8;
+// Groups a box about their neighbours is kept for.
+constexpr size_t kWider = 16;
 
 // Bits of v (below 1024) spread to every third bit.
 uint32_t spread(uint32_t v) {
@@ -600,6 +615,12 @@ SbBool VrmlSeparator::renderOrdered(SoGLRenderAction *action) {
         }
         ordered->groups.push_back(group);
       }
+      for (size_t g = 0; g < ordered->groups.size(); g += kWider) {
+        Ordered::Wider wider{SbBox3f(), 0, false};
+        for (size_t k = g; k < std::min(ordered->groups.size(), g + kWider); k++)
+          wider.box.extendBy(ordered->groups[k].box);
+        ordered->wider.push_back(wider);
+      }
     }
   }
   Ordered &o = *ordered;
@@ -654,11 +675,31 @@ SbBool VrmlSeparator::renderOrdered(SoGLRenderAction *action) {
     roundHints = !(ordering == SoShapeHintsElement::COUNTERCLOCKWISE && shapeType == SoShapeHintsElement::SOLID);
   }
   if (outOfItsOrder) {
+    // (This render's number: where the numbers come round, the tests of
+    // the last round are forgotten.)
+    if (++o.drawing == 0) {
+      for (Ordered::Wider &wider : o.wider) wider.tested = 0;
+      o.drawing = 1;
+    }
+    const auto boxHidden = [](const SbBox3f &box) {
+      const SbVec3f &lo = box.getMin(), &hi = box.getMax();
+      const GLfloat low[3] = {lo[0], lo[1], lo[2]}, high[3] = {hi[0], hi[1], hi[2]};
+      return glBoxHiddenKRV(low, high) != GL_FALSE;
+    };
     for (const auto &entry : o.order) {
       const Ordered::Group &group = o.groups[size_t(entry.second)];
-      const SbVec3f &lo = group.box.getMin(), &hi = group.box.getMax();
-      const GLfloat low[3] = {lo[0], lo[1], lo[2]}, high[3] = {hi[0], hi[1], hi[2]};
-      if (glBoxHiddenKRV(low, high)) continue;
+      // The neighbours' box found hidden hides each of their groups (what
+      // is drawn only brings depths nearer). The first of them found hidden
+      // asks for that box, once a render.
+      Ordered::Wider &wider = o.wider[size_t(entry.second) / kWider];
+      if (wider.tested == o.drawing && wider.hidden) continue;
+      if (boxHidden(group.box)) {
+        if (wider.tested != o.drawing) {
+          wider.tested = o.drawing;
+          wider.hidden = boxHidden(wider.box);
+        }
+        continue;
+      }
       // The group's children nearest first too, by the depths of their
       // boxes' centres (a NaN's last; a few, sorted by insertion).
       std::pair<float, int> near[kGroupSize];

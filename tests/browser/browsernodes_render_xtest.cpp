@@ -300,6 +300,55 @@ TEST_F(BrowserRender, SeparatorsAmongManyAreDrawnNearestFirstLeavingTheirOrdersP
   }
 }
 
+// A ball of many atoms behind a wall (one more atom beside it), drawn
+// nearest first with their groups passed over where hidden (most of their
+// neighbours' boxes found so), then seen from behind the wall: every atom
+// is drawn again, render after render, the picture the one drawn in their
+// order; and back again.
+TEST_F(BrowserRender, AtomsHiddenInOneRenderAreDrawnWhereTheNextSeesThem) {
+  GLTestWindow w(96, 96);
+  ASSERT_TRUE(w.ok());
+  std::string atoms;
+  for (int i = 0; i < 400; i++) {
+    // Points spread through a ball by a fixed rule.
+    const double t = 0.61803398875 * i, r = 1.4 * std::cbrt((i + 0.5) / 400.0), z = 1.0 - 2.0 * (i + 0.5) / 400.0;
+    const double s = std::sqrt(1.0 - z * z);
+    char line[200];
+    snprintf(line, sizeof line,
+             "Separator { Material { diffuseColor %.2f 0.5 %.2f } Translation { translation %.3f %.3f %.3f } "
+             "Sphere { radius 0.15 } }\n",
+             0.2 + 0.8 * (i % 5) / 4.0, 1.0 - 0.8 * (i % 7) / 6.0, r * s * std::cos(6.2831853 * t),
+             r * s * std::sin(6.2831853 * t), r * z);
+    atoms += line;
+  }
+  SoSeparator *root =
+      readBoxedScene(w,
+                     "#VRML V1.0 ascii\nSeparator { renderCaching OFF "
+                     "DEF CAM OrthographicCamera { position 0 0 6 height 5 farDistance 20 }\n"
+                     "Separator { Material { diffuseColor 0.3 0.3 0.3 } Translation { translation 0 0 2 } "
+                     "Cube { width 4.5 height 4.5 depth 0.1 } }\n"
+                     "Separator { renderCaching OFF\n" +
+                         atoms +
+                         "Separator { Material { diffuseColor 1 1 1 } Translation { translation 2.4 0 0 } "
+                         "Sphere { radius 0.09 } } } }");
+  ASSERT_NE(root, nullptr);
+  SoCamera *camera = static_cast<SoCamera *>(SoNode::getByName("CAM"));
+  ASSERT_NE(camera, nullptr);
+  const GLSwitch deferral{__glSetListRunDeferral};
+  const auto draw = [&](bool mayReorder) { return deferral.draw(w, root, mayReorder); };
+  for (int turn = 0; turn < 3; turn++) {
+    SCOPED_TRACE(turn);
+    // In front of the wall (only it is seen), then behind it.
+    const bool behind = turn % 2 == 1;
+    camera->position.setValue(0, 0, behind ? -6.0f : 6.0f);
+    camera->orientation.setValue(SbRotation(SbVec3f(0, 1, 0), behind ? float(M_PI) : 0.0f));
+    const std::vector<unsigned char> inOrder = draw(false);
+    EXPECT_GT(litPixels(inOrder), 1500u);
+    for (int i = 0; i < 4; i++) EXPECT_TRUE(draw(true) == inOrder) << "render " << i;
+  }
+  root->unref();
+}
+
 // Rows of boxes whose fronts meet (equal depths: the later one's shows),
 // many separators of one box each, drawn nearest first: their order there
 // is the reverse of theirs. Drawn out of their order, a box's separator
