@@ -424,7 +424,7 @@ Seen seenIn(const SbBox3f &box, const SbMatrix &m) {
   float depth[8], w[8];
   for (int c = 0; c < 8; c++) {
     const Floats4 q = (xy[c & 3] + z[c >> 2]) + m3;
-    const Floats4 qw = __builtin_shuffle(q, Mask4{3, 3, 3, 3});
+    const Floats4 qw = __builtin_shufflevector(q, q, 3, 3, 3, 3);
     beyondHigh &= ~(q < qw);
     beyondLow &= ~(q > -qw);
     const Floats4 room = qw * 0.999f;

@@ -2210,7 +2210,8 @@ TEST(GLDisplayListsInAWindow, ABallFoundSeenSparesOnlyTheNextListItsTests)
 // whose outline ends a column short of the wall's edge is hidden where the
 // box about it, turned, reaches past the edge; a little to the right it is
 // not.  A ball across the view's left edge is not hidden, one wholly left
-// of it is (unseen); in both code forms.
+// of it is (unseen); one behind a round wall is told by its rows; in both
+// code forms.
 TEST(GLDisplayListsInAWindow, BallsUnderAPerspectiveAreToldByTheirOutline)
 {
     Window64 w;
@@ -2257,36 +2258,11 @@ TEST(GLDisplayListsInAWindow, BallsUnderAPerspectiveAreToldByTheirOutline)
         const GLfloat centre[3] = {0, 0, 0};
         EXPECT_EQ(glBallHiddenKRV(centre, 0.5f), GL_FALSE);
         glPopMatrix();
-        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
-        glDisable(GL_DEPTH_TEST);
-    }
-    glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-}
-
-// A ball behind a round wall is told by its rows where the corners of its
-// window rectangle show past the wall: a ball of radius 4 at z = -20
-// (its outline 6.5 columns about the view's middle, its rectangle's
-// corners 9.2 columns away) is hidden behind a disc at z = -5 of 8
-// columns' radius, and not behind one of 5.8; in both code forms.
-TEST(GLDisplayListsInAWindow, BallsBehindARoundWallAreToldByTheirRows)
-{
-    Window64 w;
-    ASSERT_TRUE(w.made);
-    const CodeFormKept processor;
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glFrustum(-1, 1, -1, 1, 1, 100);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-    for (bool wide : {true, false}) {
-        __glWideStores = wide && processor.wide;
-        SCOPED_TRACE(__glWideStores ? "AVX2 code" : "baseline code");
-        // (At z = -5 a unit is 6.4 columns.)
+        // Behind a round wall, a ball is told by its rows where the corners
+        // of its window rectangle show past the wall: the same ball in the
+        // view's middle (its outline 6.5 columns about it, its rectangle's
+        // corners 9.2 columns away) is hidden behind a disc at z = -5 of 8
+        // columns' radius, and not behind one of 5.8.
         for (const float wall : {1.25f, 0.9f}) {
             glClearDepth(1.0);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
