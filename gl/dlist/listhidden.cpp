@@ -958,6 +958,34 @@ template <bool Wide>
 // eye that touch it, widened as boxWindow widens a corner) and the depth
 // of its front; kUnseen where it does not tell (elsewhere, or where the
 // ball is not wholly inside the clip planes): the box's test then tells.
+// Each clip row's greatest magnitude of terms under the modelview-projection
+// matrix m over a box whose greatest magnitudes along the axes are big,
+// times 1e-5: the margins for rounding a vertex's transform (boxClip's
+// reach), in the code for the baseline or (Wide) for AVX2.
+template <bool Wide>
+[[gnu::always_inline]] inline void reachOf(const GLfloat *m, const double big[3], double reach[4])
+{
+#if defined(__x86_64__)
+    if (Wide) {
+        using widevec::Doubles4;
+        const auto magnitude = [](const GLfloat *p) {
+            typedef long long Mask4 __attribute__((vector_size(32)));
+            return Doubles4(Mask4(widevec::widenFrom(p)) & ~Mask4(widevec::broadcast(-0.0)));
+        };
+        *reinterpret_cast<widevec::UnalignedDoubles4 *>(reach) =
+            ((magnitude(m + 12) + magnitude(m) * widevec::broadcast(big[0])) +
+             magnitude(m + 4) * widevec::broadcast(big[1]) + magnitude(m + 8) * widevec::broadcast(big[2])) *
+            widevec::broadcast(1e-5);
+        return;
+    }
+#endif
+    for (int r = 0; r < 4; r++) {
+        reach[r] = (std::fabs(double(m[12 + r])) + std::fabs(double(m[r])) * big[0] +
+                    std::fabs(double(m[4 + r])) * big[1] + std::fabs(double(m[8 + r])) * big[2]) *
+                   1e-5;
+    }
+}
+
 // Whether the N floats (N a multiple of four) from a and from b are the
 // same bits.
 template <int N>
@@ -1019,17 +1047,11 @@ template <bool Wide>
     if (seenAtCentre(wl, q) || seenAround(wl, q, b.radius, last.gain, 1)) {
         return kDrawn;
     }
-    double c[3], reach[4];
-    for (int r = 0; r < 3; r++) {
-        c[r] = double(m[r]) * b.centre[0] + double(m[4 + r]) * b.centre[1] + double(m[8 + r]) * b.centre[2] +
-               double(m[12 + r]);
-    }
-    // Each clip row's margin for rounding, as boxClip's.
-    for (int r = 0; r < 4; r++) {
-        reach[r] = (std::fabs(double(mvp[12 + r])) + std::fabs(double(mvp[r])) * b.big[0] +
-                    std::fabs(double(mvp[4 + r])) * b.big[1] + std::fabs(double(mvp[8 + r])) * b.big[2]) *
-                   1e-5;
-    }
+    // The centre's eye coordinates (the fourth unused), and each clip
+    // row's margin for rounding, as boxClip's.
+    double c[4], reach[4];
+    clipOfPoint<Wide>(m, b.centre, c);
+    reachOf<Wide>(mvp, b.big, reach);
     const double radius = b.radius * std::sqrt(big), wNear = -(c[2] + radius), wFar = radius - c[2];
     // Its nearest and farthest points inside the near and far planes by
     // the margin (the depth of a point of the ball lies between theirs).
