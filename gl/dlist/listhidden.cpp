@@ -527,14 +527,6 @@ bool boxWindow(const BoxClip &bc, const WindowLook &vp, BoxWindow &bw)
 }
 #endif
 
-// The least window depth a point of some bounds' ball can have, less what
-// rounding may move a vertex's, under the modelview matrix m (affine) and a
-// projection of glFrustum's or glOrtho's form (the depth then set by the
-// eye's z alone, least where the eye's z is greatest: at the ball's point
-// nearest the eye, the ball's centre's eye z plus its radius times the
-// length of m's row for z); -HUGE_VAL where it is not told so.  For a round
-// run (a sphere) it is the depth of its front, where its box's nearest
-// corner lies in front of it by up to 0.7 of its radius.
 // What ballLow reads of the matrices alone: whether the projection p has
 // glFrustum's form (perspective) or glOrtho's and the modelview matrix m is
 // affine (told), and the length of m's row for z.
@@ -584,6 +576,14 @@ LowForm lowForm(const GLfloat *p, const GLfloat *m)
     return sz * wl.zScale + wl.zCenter - 1e-5 * std::fabs(wl.zScale) * (1.0 + std::fabs(sz));
 }
 
+// The least window depth a point of some bounds' ball can have, less what
+// rounding may move a vertex's, under the modelview matrix m (affine) and a
+// projection of glFrustum's or glOrtho's form (the depth then set by the
+// eye's z alone, least where the eye's z is greatest: at the ball's point
+// nearest the eye, the ball's centre's eye z plus its radius times the
+// length of m's row for z); -HUGE_VAL where it is not told so.  For a round
+// run (a sphere) it is the depth of its front, where its box's nearest
+// corner lies in front of it by up to 0.7 of its radius.
 double ballLow(const __glRenderContext *gc, const WindowLook &wl, const __glListRuns::Bounds &b, const GLfloat *m)
 {
     const GLfloat *p = gc->transform.projectionTop->matrix.matrix;
@@ -950,42 +950,6 @@ template <bool Wide>
     return true;
 }
 
-// What glBallHiddenKRV's test of a ball (b: its centre and radius, and the
-// box about it) under the modelview matrices mv finds where the projection
-// has glFrustum's form and the modelview matrix keeps lengths in
-// proportion: kHiddenRun or kDrawn as runFateIn finds them for the box,
-// but with the window rectangle of the ball itself (the planes through the
-// eye that touch it, widened as boxWindow widens a corner) and the depth
-// of its front; kUnseen where it does not tell (elsewhere, or where the
-// ball is not wholly inside the clip planes): the box's test then tells.
-// Each clip row's greatest magnitude of terms under the modelview-projection
-// matrix m over a box whose greatest magnitudes along the axes are big,
-// times 1e-5: the margins for rounding a vertex's transform (boxClip's
-// reach), in the code for the baseline or (Wide) for AVX2.
-template <bool Wide>
-[[gnu::always_inline]] inline void reachOf(const GLfloat *m, const double big[3], double reach[4])
-{
-#if defined(__x86_64__)
-    if (Wide) {
-        using widevec::Doubles4;
-        const auto magnitude = [](const GLfloat *p) {
-            typedef long long Mask4 __attribute__((vector_size(32)));
-            return Doubles4(Mask4(widevec::widenFrom(p)) & ~Mask4(widevec::broadcast(-0.0)));
-        };
-        *reinterpret_cast<widevec::UnalignedDoubles4 *>(reach) =
-            ((magnitude(m + 12) + magnitude(m) * widevec::broadcast(big[0])) +
-             magnitude(m + 4) * widevec::broadcast(big[1]) + magnitude(m + 8) * widevec::broadcast(big[2])) *
-            widevec::broadcast(1e-5);
-        return;
-    }
-#endif
-    for (int r = 0; r < 4; r++) {
-        reach[r] = (std::fabs(double(m[12 + r])) + std::fabs(double(m[r])) * big[0] +
-                    std::fabs(double(m[4 + r])) * big[1] + std::fabs(double(m[8 + r])) * big[2]) *
-                   1e-5;
-    }
-}
-
 // Whether the N floats (N a multiple of four) from a and from b are the
 // same bits.
 template <int N>
@@ -1004,6 +968,14 @@ template <int N>
 #endif
 }
 
+// What glBallHiddenKRV's test of a ball (b: its centre and radius, and the
+// box about it) under the modelview matrices mv finds where the projection
+// has glFrustum's form and the modelview matrix keeps lengths in
+// proportion: kHiddenRun or kDrawn as runFateIn finds them for the box,
+// but with the window rectangle of the ball itself (the planes through the
+// eye that touch it, widened as boxWindow widens a corner) and the depth
+// of its front; kUnseen where it does not tell (elsewhere, or where the
+// ball is not wholly inside the clip planes): the box's test then tells.
 template <bool Wide>
 [[gnu::always_inline]] inline RunFate ballFateIn(const __glRenderContext *gc, const __glTransform &mv,
                                                  const __glListRuns::Bounds &b, double triangles)
@@ -1051,7 +1023,12 @@ template <bool Wide>
     // row's margin for rounding, as boxClip's.
     double c[4], reach[4];
     clipOfPoint<Wide>(m, b.centre, c);
-    reachOf<Wide>(mvp, b.big, reach);
+#if defined(__x86_64__)
+    if (Wide) {
+        rowReachWide(mvp, b.big, reach);
+    } else
+#endif
+        rowReach(mvp, b.big, reach);
     const double radius = b.radius * std::sqrt(big), wNear = -(c[2] + radius), wFar = radius - c[2];
     // Its nearest and farthest points inside the near and far planes by
     // the margin (the depth of a point of the ball lies between theirs).

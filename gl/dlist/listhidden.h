@@ -77,20 +77,29 @@ struct BoxClip {
     double reach[4];
 };
 
+// Each row's greatest magnitude of terms under m over a box whose greatest
+// magnitudes along the axes are `big`, times 1e-5 (BoxClip's reach).
+[[gnu::always_inline]] inline void rowReach(const GLfloat *m, const double big[3], double reach[4])
+{
+    const Pair big0 = {big[0], big[0]}, big1 = {big[1], big[1]}, big2 = {big[2], big[2]};
+    for (int r = 0; r < 4; r += 2) {
+        Pair a = magnitude(Pair{double(m[12 + r]), double(m[13 + r])});
+        a = a + magnitude(Pair{double(m[r]), double(m[r + 1])}) * big0;
+        a = a + magnitude(Pair{double(m[4 + r]), double(m[5 + r])}) * big1;
+        a = a + magnitude(Pair{double(m[8 + r]), double(m[9 + r])}) * big2;
+        a = a * 1e-5;
+        reach[r] = a[0];
+        reach[r + 1] = a[1];
+    }
+}
+
 [[gnu::always_inline]] inline void boxClip(const GLfloat *m, const __glListRuns::Bounds &run, BoxClip &bc)
 {
-    const Pair big0 = {run.big[0], run.big[0]}, big1 = {run.big[1], run.big[1]}, big2 = {run.big[2], run.big[2]};
+    rowReach(m, run.big, bc.reach);
     for (int h = 0; h < 2; h++) {
         const int r = 2 * h;
         const Pair c0 = {double(m[r]), double(m[r + 1])}, c1 = {double(m[4 + r]), double(m[5 + r])},
                    c2 = {double(m[8 + r]), double(m[9 + r])}, c3 = {double(m[12 + r]), double(m[13 + r])};
-        Pair a = magnitude(c3);
-        a = a + magnitude(c0) * big0;
-        a = a + magnitude(c1) * big1;
-        a = a + magnitude(c2) * big2;
-        a = a * 1e-5;
-        bc.reach[r] = a[0];
-        bc.reach[r + 1] = a[1];
         const Pair x0 = c0 * double(run.low[0]), x1 = c0 * double(run.high[0]);
         const Pair y0 = c1 * double(run.low[1]), y1 = c1 * double(run.high[1]);
         const Pair z0 = c2 * double(run.low[2]), z1 = c2 * double(run.high[2]);
@@ -103,22 +112,31 @@ struct BoxClip {
 }
 
 #if defined(__x86_64__)
+// rowReach in the code for AVX2 (inlined there only): the four rows side
+// by side (the same products and sums in the same order).
+[[gnu::always_inline]] inline void rowReachWide(const GLfloat *m, const double big[3], double reach[4])
+{
+    using widevec::Doubles4;
+    typedef long long Longs4 __attribute__((vector_size(32)));
+    const Longs4 bits = Longs4{} + 0x7FFFFFFFFFFFFFFFLL; // all but the sign
+    const auto magnitude = [bits](const GLfloat *p) { return Doubles4(Longs4(widevec::widenFrom(p)) & bits); };
+    Doubles4 a = magnitude(m + 12);
+    a = a + magnitude(m) * widevec::broadcast(big[0]);
+    a = a + magnitude(m + 4) * widevec::broadcast(big[1]);
+    a = a + magnitude(m + 8) * widevec::broadcast(big[2]);
+    *reinterpret_cast<widevec::UnalignedDoubles4 *>(reach) = a * 1e-5;
+}
+
 // boxClip in the code for AVX2 (inlined there only): each corner's four
 // clip coordinates in one register, and the four rows' reaches likewise
 // (the same products and sums in the same order).
 [[gnu::always_inline]] inline void boxClipWide(const GLfloat *m, const __glListRuns::Bounds &run, BoxClip &bc)
 {
     using widevec::Doubles4;
-    typedef long long Longs4 __attribute__((vector_size(32)));
     typedef widevec::UnalignedDoubles4 Stored;
     const Doubles4 c0 = widevec::widenFrom(m), c1 = widevec::widenFrom(m + 4), c2 = widevec::widenFrom(m + 8),
                    c3 = widevec::widenFrom(m + 12);
-    const Longs4 bits = Longs4{} + 0x7FFFFFFFFFFFFFFFLL; // all but the sign
-    Doubles4 a = Doubles4(Longs4(c3) & bits);
-    a = a + Doubles4(Longs4(c0) & bits) * widevec::broadcast(run.big[0]);
-    a = a + Doubles4(Longs4(c1) & bits) * widevec::broadcast(run.big[1]);
-    a = a + Doubles4(Longs4(c2) & bits) * widevec::broadcast(run.big[2]);
-    *reinterpret_cast<Stored *>(bc.reach) = a * 1e-5;
+    rowReachWide(m, run.big, bc.reach);
     const Doubles4 x0 = c0 * widevec::broadcast(double(run.low[0])), x1 = c0 * widevec::broadcast(double(run.high[0]));
     const Doubles4 y0 = c1 * widevec::broadcast(double(run.low[1])), y1 = c1 * widevec::broadcast(double(run.high[1]));
     const Doubles4 z0 = c2 * widevec::broadcast(double(run.low[2])), z1 = c2 * widevec::broadcast(double(run.high[2]));
