@@ -338,7 +338,7 @@ TEST_F(BrowserRender, AtomsHiddenInOneRenderAreDrawnWhereTheNextSeesThem) {
   const auto draw = [&](bool mayReorder) { return deferral.draw(w, root, mayReorder); };
   for (int turn = 0; turn < 3; turn++) {
     SCOPED_TRACE(turn);
-    // In front of the wall (only it is seen), then behind it.
+    // In front of the wall (it and the atom beside it are seen), then behind it.
     const bool behind = turn % 2 == 1;
     camera->position.setValue(0, 0, behind ? -6.0f : 6.0f);
     camera->orientation.setValue(SbRotation(SbVec3f(0, 1, 0), behind ? float(M_PI) : 0.0f));
