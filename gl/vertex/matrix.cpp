@@ -8,6 +8,7 @@
 // made with a projection that is no longer current.
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <utility>
 
 #include "glcontext.h"
@@ -394,10 +395,101 @@ void __glMultMatrix(const __glMatrix *a, const __glMatrix *b, __glMatrix *result
     }
 }
 
+namespace {
+
+// The inverse of the upper-left 3x3 of m (its first three rows' first three
+// elements) by __glInvertMatrix's elimination and roundings, on three rows
+// instead of four; false where a pivot is 0 (d is then not the inverse).
+bool invertLinear(const GLfloat *m, GLfloat d[3][3])
+{
+    GLfloat t[3][3];
+    for (int r = 0; r < 3; r++) {
+        for (int c = 0; c < 3; c++) {
+            t[r][c] = m[4 * r + c];
+            d[r][c] = r == c ? 1.0f : 0.0f;
+        }
+    }
+    for (int i = 0; i < 3; i++) {
+        int p = i;
+        for (int j = i + 1; j < 3; j++) {
+            if (std::fabs(t[j][i]) > std::fabs(t[i][i])) {
+                p = j;
+            }
+        }
+        if (p != i) {
+            for (int k = 0; k < 3; k++) {
+                std::swap(t[i][k], t[p][k]);
+                std::swap(d[i][k], d[p][k]);
+            }
+        }
+        const GLfloat pivot = t[i][i];
+        if (pivot == 0.0f) {
+            return false;
+        }
+        for (int k = 0; k < 3; k++) {
+            t[i][k] = t[i][k] / pivot;
+            d[i][k] = d[i][k] / pivot;
+        }
+        for (int r = 0; r < 3; r++) {
+            if (r == i) {
+                continue;
+            }
+            const double f = t[r][i];
+            for (int k = 0; k < 3; k++) {
+                t[r][k] = GLfloat(t[r][k] - t[i][k] * f);
+                d[r][k] = GLfloat(d[r][k] - d[i][k] * f);
+            }
+        }
+    }
+    return true;
+}
+
+// The inverse of an affine m (last column 0, 0, 0, 1), a translation t
+// after a linear part A: A's inverse, then -t times it (each element's sum
+// in double, rounded once).  A's inverse depends on A alone, so entries
+// that differ only in t share it: the last one made is kept in the
+// context.  False where A is singular (a pivot is 0).
+bool invertAffine(__glRenderContext *gc, const GLfloat *m, __glMatrix *dst)
+{
+    __glTransformState::LinearInverse &li = gc->transform.linearInverse;
+    if (!li.held || std::memcmp(li.key, m, sizeof li.key) != 0) {
+        li.held = GL_FALSE;
+        if (!invertLinear(m, li.inverse)) {
+            return false;
+        }
+        std::memcpy(li.key, m, sizeof li.key);
+        li.held = GL_TRUE;
+    }
+    GLfloat *o = dst->matrix;
+    for (int r = 0; r < 3; r++) {
+        for (int c = 0; c < 3; c++) {
+            o[4 * r + c] = li.inverse[r][c];
+        }
+        o[4 * r + 3] = 0.0f;
+    }
+    const double tx = m[12], ty = m[13], tz = m[14];
+    for (int c = 0; c < 3; c++) {
+        // (0 less the sum: a zero translation gives +0, as the elimination
+        // of the whole matrix does.)
+        o[12 + c] = GLfloat(0.0 - (tx * li.inverse[0][c] + ty * li.inverse[1][c] + tz * li.inverse[2][c]));
+    }
+    o[15] = 1.0f;
+    return true;
+}
+
+} // namespace
+
 void __glUpdateInverseTranspose(__glRenderContext *gc, __glTransform *mv)
 {
     __glMatrix inverse;
-    __glInvertMatrix(gc, &mv->matrix, &inverse);
+    const GLfloat *m = mv->matrix.matrix;
+    // An affine entry's inverse from its linear part's (whose rounding does
+    // not depend on the translation); any other, or a singular linear part,
+    // by the elimination of the whole matrix.
+    const bool affine = m[3] == 0.0f && m[7] == 0.0f && m[11] == 0.0f && m[15] == 1.0f;
+    if (!affine || !invertAffine(gc, m, &inverse)) {
+        __glInvertMatrix(gc, &mv->matrix, &inverse);
+    }
     __glTransposeMatrix(&inverse, &mv->inverseTranspose);
     pick(gc, &mv->inverseTranspose);
     mv->inverseStale = GL_FALSE;
@@ -615,6 +707,7 @@ void __glInitTransformState(__glRenderContext *gc)
     vp.zScale = GLfloat(half);
     vp.zCenter = GLfloat(half);
 
+    ts.linearInverse.held = GL_FALSE;
     ts.modelviewTop = &ts.modelviewStack[0];
     __glMakeIdentity(&ts.modelviewTop->matrix);
     __glMakeIdentity(&ts.modelviewTop->inverseTranspose);
