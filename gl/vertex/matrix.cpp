@@ -444,15 +444,31 @@ bool invertLinear(const GLfloat *m, GLfloat d[3][3])
     return true;
 }
 
-// The inverse of an affine m (last column 0, 0, 0, 1), a translation t
-// after a linear part A: A's inverse, then -t times it (each element's sum
-// in double, rounded once).  A's inverse depends on A alone, so entries
-// that differ only in t share it: the last one made is kept in the
-// context.  False where A is singular (a pivot is 0).
-bool invertAffine(__glRenderContext *gc, const GLfloat *m, __glMatrix *dst)
+// Whether the first 12 floats at a and b are the same bits.
+inline bool sameTwelve(const GLfloat *a, const GLfloat *b)
+{
+#if defined(__SSE2__)
+    const auto differ = [&](int k) {
+        return _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(a + k)),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + k)));
+    };
+    const __m128i d = _mm_or_si128(_mm_or_si128(differ(0), differ(4)), differ(8));
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(d, _mm_setzero_si128())) == 0xFFFF;
+#else
+    return std::memcmp(a, b, 12 * sizeof(GLfloat)) == 0;
+#endif
+}
+
+// The inverse transpose of an affine m (last column 0, 0, 0, 1), a
+// translation t after a linear part A, written to `it`: A's inverse, and
+// -t times it (each element's sum in double, rounded once).  A's inverse
+// depends on A alone, so entries that differ only in t share it: the last
+// one made is kept in the context.  False where A is singular (a pivot
+// is 0).
+bool inverseTransposeAffine(__glRenderContext *gc, const GLfloat *m, GLfloat *it)
 {
     __glTransformState::LinearInverse &li = gc->transform.linearInverse;
-    if (!li.held || std::memcmp(li.key, m, sizeof li.key) != 0) {
+    if (!li.held || !sameTwelve(li.key, m)) {
         li.held = GL_FALSE;
         if (!invertLinear(m, li.inverse)) {
             return false;
@@ -460,20 +476,18 @@ bool invertAffine(__glRenderContext *gc, const GLfloat *m, __glMatrix *dst)
         std::memcpy(li.key, m, sizeof li.key);
         li.held = GL_TRUE;
     }
-    GLfloat *o = dst->matrix;
-    for (int r = 0; r < 3; r++) {
-        for (int c = 0; c < 3; c++) {
-            o[4 * r + c] = li.inverse[r][c];
-        }
-        o[4 * r + 3] = 0.0f;
-    }
     const double tx = m[12], ty = m[13], tz = m[14];
     for (int c = 0; c < 3; c++) {
-        // (0 less the sum: a zero translation gives +0, as the elimination
-        // of the whole matrix does.)
-        o[12 + c] = GLfloat(0.0 - (tx * li.inverse[0][c] + ty * li.inverse[1][c] + tz * li.inverse[2][c]));
+        // Column c of the inverse as row c: the linear part's, then (0
+        // less the sum: a zero translation gives +0, as the elimination of
+        // the whole matrix does) the translation's.
+        it[4 * c] = li.inverse[0][c];
+        it[4 * c + 1] = li.inverse[1][c];
+        it[4 * c + 2] = li.inverse[2][c];
+        it[4 * c + 3] = GLfloat(0.0 - (tx * li.inverse[0][c] + ty * li.inverse[1][c] + tz * li.inverse[2][c]));
     }
-    o[15] = 1.0f;
+    it[12] = it[13] = it[14] = 0.0f;
+    it[15] = 1.0f;
     return true;
 }
 
@@ -481,16 +495,16 @@ bool invertAffine(__glRenderContext *gc, const GLfloat *m, __glMatrix *dst)
 
 void __glUpdateInverseTranspose(__glRenderContext *gc, __glTransform *mv)
 {
-    __glMatrix inverse;
     const GLfloat *m = mv->matrix.matrix;
-    // An affine entry's inverse from its linear part's (whose rounding does
-    // not depend on the translation); any other, or a singular linear part,
-    // by the elimination of the whole matrix.
+    // An affine entry's from its linear part's inverse (whose rounding does
+    // not depend on the translation); any other, or a singular linear
+    // part, by the elimination of the whole matrix.
     const bool affine = m[3] == 0.0f && m[7] == 0.0f && m[11] == 0.0f && m[15] == 1.0f;
-    if (!affine || !invertAffine(gc, m, &inverse)) {
+    if (!affine || !inverseTransposeAffine(gc, m, mv->inverseTranspose.matrix)) {
+        __glMatrix inverse;
         __glInvertMatrix(gc, &mv->matrix, &inverse);
+        __glTransposeMatrix(&inverse, &mv->inverseTranspose);
     }
-    __glTransposeMatrix(&inverse, &mv->inverseTranspose);
     pick(gc, &mv->inverseTranspose);
     mv->inverseStale = GL_FALSE;
 }
