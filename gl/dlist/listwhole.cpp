@@ -472,29 +472,25 @@ GLAPI GLboolean GLAPIENTRY glBallHiddenKRV(const GLfloat centre[3], GLfloat radi
     if (!centre || !(radius >= 0.0f) || !std::isfinite(radius)) {
         return GL_FALSE;
     }
-    // The box about the ball, widened by far more than the rounding of its
-    // sides to single precision.
-    GLfloat low[3], high[3];
-    for (int k = 0; k < 3; k++) {
-        const double c = double(centre[k]), r = double(radius), margin = (std::fabs(c) + r) * 1e-6;
-        low[k] = GLfloat(c - r - margin);
-        high[k] = GLfloat(c + r + margin);
-    }
     if (!listrun::whole::askable(gc)) {
         return GL_FALSE;
     }
     // The ball is tested by its own window rectangle where that can be
-    // told (a finite one: the box's sides are), else by the box's.
-    __glListRuns::Bounds ball{};
+    // told (a finite one: the box's sides are), else by the box's: the box
+    // about the ball, widened by far more than the rounding of its sides
+    // to single precision.  (Every member is set below.)
+    __glListRuns::Bounds ball;
     ball.bounded = GL_TRUE;
     for (int k = 0; k < 3; k++) {
-        if (!std::isfinite(low[k]) || !std::isfinite(high[k])) {
+        const double c = double(centre[k]), r = double(radius), margin = (std::fabs(c) + r) * 1e-6;
+        const GLfloat low = GLfloat(c - r - margin), high = GLfloat(c + r + margin);
+        if (!std::isfinite(low) || !std::isfinite(high)) {
             return GL_FALSE;
         }
-        ball.low[k] = low[k];
-        ball.high[k] = high[k];
-        ball.centre[k] = double(centre[k]);
-        ball.big[k] = std::max(std::fabs(double(low[k])), std::fabs(double(high[k])));
+        ball.low[k] = low;
+        ball.high[k] = high;
+        ball.centre[k] = c;
+        ball.big[k] = std::max(std::fabs(double(low)), std::fabs(double(high)));
     }
     ball.radius = double(radius) * (1.0 + 1e-9);
     const listrun::RunFate fate =
@@ -506,7 +502,7 @@ GLAPI GLboolean GLAPIENTRY glBallHiddenKRV(const GLfloat centre[3], GLfloat radi
         listrun::whole::seenBall = gc;
         return GL_FALSE;
     }
-    if (listrun::whole::boxHidden(gc, low, high, double(radius))) {
+    if (listrun::whole::boxHidden(gc, ball.low, ball.high, double(radius))) {
         return GL_TRUE;
     }
     listrun::whole::seenBall = gc;
