@@ -681,8 +681,10 @@ template <bool Wide>
 #endif
         return depthsBelow(row, stride, spans, h, t);
     };
-    RowSpans spans{};
+    // (The rest of the spans is set where they are the ball's rows.)
+    RowSpans spans;
     spans.w = w;
+    spans.round = false;
     if (w >= least && h >= least && whole) {
         // The whole rows first: most balls that are hidden are hidden over
         // all of their rectangle, told by its words alone (eight at a
