@@ -277,16 +277,28 @@ bool depthsBelow(const GLuint *rows, ptrdiff_t stride, const RowSpans &spans, GL
     const __m256i limit = _mm256_set1_epi32(int(t));
     GLint y, x0, x1;
     const GLuint *row;
-    if (!spans.round && spans.w <= 8) {
-        // A rectangle no wider than a register (most balls' and boxes' that
-        // are tested): each row one load, in order from the first (whether
-        // every word is below t does not depend on the order; the middle
-        // word has been looked at already).
-        const __m256i lanes = spans.w == 8 ? _mm256_set1_epi32(-1) : lastLanes(spans.w);
+    if (!spans.round && spans.w <= 16) {
+        // A rectangle no wider than two registers (most balls' and boxes'
+        // that are tested): each row one load or two, in order from the
+        // first (whether every word is below t does not depend on the
+        // order; the middle word has been looked at already).
+        const __m256i all = _mm256_set1_epi32(-1), last = spans.w & 7 ? lastLanes(spans.w) : all;
         row = rows;
+        if (spans.w <= 8) {
+            for (y = 0; y < h; y++, row += stride) {
+                const __m256i d = _mm256_maskload_epi32(reinterpret_cast<const int *>(row), last);
+                const __m256i reached = _mm256_cmpeq_epi32(_mm256_max_epu32(d, limit), d);
+                if (!_mm256_testz_si256(reached, reached)) {
+                    return false;
+                }
+            }
+            return true;
+        }
         for (y = 0; y < h; y++, row += stride) {
-            const __m256i d = _mm256_maskload_epi32(reinterpret_cast<const int *>(row), lanes);
-            const __m256i reached = _mm256_cmpeq_epi32(_mm256_max_epu32(d, limit), d);
+            const __m256i d0 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(row));
+            const __m256i d1 = _mm256_maskload_epi32(reinterpret_cast<const int *>(row + 8), last);
+            const __m256i reached = _mm256_or_si256(_mm256_cmpeq_epi32(_mm256_max_epu32(d0, limit), d0),
+                                                    _mm256_cmpeq_epi32(_mm256_max_epu32(d1, limit), d1));
             if (!_mm256_testz_si256(reached, reached)) {
                 return false;
             }

@@ -2128,34 +2128,45 @@ TEST(GLDisplayListsInAWindow, BoxesHiddenBehindTheDepthBufferOrOutsideTheView)
     }
 }
 
-// A small box (its window rectangle narrower than eight words) behind the
-// wall is hidden only where every word over its rectangle is nearer: a
-// word of the far plane left at any corner of the pixels whose centres it
-// covers, or at the middle of an edge, shows it.  In both code forms.
+// A small box (its window rectangle one or two registers of eight words
+// wide) behind the wall is hidden only where every word over its
+// rectangle is nearer: a word of the far plane left at any corner of the
+// pixels whose centres it covers, or inside an edge, shows it.  In both
+// code forms.
 TEST(GLDisplayListsInAWindow, ASmallBoxIsSeenThroughAnyWordLeftFar)
 {
     Window64 w;
     ASSERT_TRUE(w.made);
-    // (glOrtho(0, 64, 0, 64, -1, 1): the box's pixels are columns and rows
-    // 20 .. 25, its depth behind the wall's.)
-    const GLfloat low[3] = {20.2f, 20.2f, -0.8f}, high[3] = {25.8f, 25.8f, -0.2f};
-    const struct {
+    struct Hole {
         GLint x, y;
-    } holes[] = {{20, 20}, {25, 20}, {20, 25}, {25, 25}, {22, 20}, {25, 23}, {23, 25}, {20, 22}};
+    };
+    // (glOrtho(0, 64, 0, 64, -1, 1): each box's pixels are columns 20 ..
+    // `right` and rows 20 .. 25, its depth behind the wall's.)
+    const struct {
+        GLint right;
+        std::vector<Hole> holes;
+    } boxes[] = {
+        {25, {{20, 20}, {25, 20}, {20, 25}, {25, 25}, {22, 20}, {25, 23}, {23, 25}, {20, 22}}},
+        {33, {{20, 20}, {33, 20}, {20, 25}, {33, 25}, {29, 20}, {33, 23}, {30, 25}, {20, 22}}},
+    };
     const CodeFormKept processor;
     for (bool wide : {true, false}) {
         __glWideStores = wide && processor.wide;
         SCOPED_TRACE(__glWideStores ? "AVX2 code" : "baseline code");
-        drawWall(8, 56, 8, 56, 0);
-        EXPECT_EQ(glBoxHiddenKRV(low, high), GL_TRUE);
-        for (const auto &hole : holes) {
-            SCOPED_TRACE(::testing::Message() << "far word at " << hole.x << ", " << hole.y);
+        for (const auto &box : boxes) {
+            SCOPED_TRACE(::testing::Message() << "box to column " << box.right);
+            const GLfloat low[3] = {20.2f, 20.2f, -0.8f}, high[3] = {GLfloat(box.right) + 0.8f, 25.8f, -0.2f};
             drawWall(8, 56, 8, 56, 0);
-            glEnable(GL_SCISSOR_TEST);
-            glScissor(hole.x, hole.y, 1, 1);
-            glClear(GL_DEPTH_BUFFER_BIT);
-            glDisable(GL_SCISSOR_TEST);
-            EXPECT_EQ(glBoxHiddenKRV(low, high), GL_FALSE);
+            EXPECT_EQ(glBoxHiddenKRV(low, high), GL_TRUE);
+            for (const Hole &hole : box.holes) {
+                SCOPED_TRACE(::testing::Message() << "far word at " << hole.x << ", " << hole.y);
+                drawWall(8, 56, 8, 56, 0);
+                glEnable(GL_SCISSOR_TEST);
+                glScissor(hole.x, hole.y, 1, 1);
+                glClear(GL_DEPTH_BUFFER_BIT);
+                glDisable(GL_SCISSOR_TEST);
+                EXPECT_EQ(glBoxHiddenKRV(low, high), GL_FALSE);
+            }
         }
         glDisable(GL_DEPTH_TEST);
     }
