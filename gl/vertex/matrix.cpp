@@ -400,8 +400,69 @@ namespace {
 // The inverse of the upper-left 3x3 of m (its first three rows' first three
 // elements) by __glInvertMatrix's elimination and roundings, on three rows
 // instead of four; false where a pivot is 0 (d is then not the inverse).
+// With SSE2 (in both code forms) a row's three elements in the lanes of a
+// register, as __glInvertMatrix's baseline has its four: the same
+// operations on the same values.
 bool invertLinear(const GLfloat *m, GLfloat d[3][3])
 {
+#if defined(__SSE2__)
+    __m128 t[3], e[3];
+    for (int r = 0; r < 3; r++) {
+        t[r] = _mm_setr_ps(m[4 * r], m[4 * r + 1], m[4 * r + 2], 0.0f);
+        alignas(16) GLfloat unit[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        unit[r] = 1.0f;
+        e[r] = _mm_load_ps(unit);
+    }
+    alignas(16) GLfloat column[3];
+    for (int i = 0; i < 3; i++) {
+        for (int r = 0; r < 3; r++) {
+            alignas(16) GLfloat row[4];
+            _mm_store_ps(row, t[r]);
+            column[r] = row[i];
+        }
+        int p = i;
+        for (int j = i + 1; j < 3; j++) {
+            if (std::fabs(column[j]) > std::fabs(column[i])) {
+                p = j;
+            }
+        }
+        if (p != i) {
+            std::swap(t[i], t[p]);
+            std::swap(e[i], e[p]);
+            std::swap(column[i], column[p]);
+        }
+        const GLfloat pivot = column[i];
+        if (pivot == 0.0f) {
+            return false;
+        }
+        const __m128 divisor = _mm_set1_ps(pivot);
+        t[i] = _mm_div_ps(t[i], divisor);
+        e[i] = _mm_div_ps(e[i], divisor);
+        const __m128d tLo = _mm_cvtps_pd(t[i]), tHi = _mm_cvtps_pd(_mm_movehl_ps(t[i], t[i]));
+        const __m128d eLo = _mm_cvtps_pd(e[i]), eHi = _mm_cvtps_pd(_mm_movehl_ps(e[i], e[i]));
+        for (int r = 0; r < 3; r++) {
+            if (r == i) {
+                continue;
+            }
+            const __m128d f = _mm_set1_pd(double(column[r]));
+            const auto less = [&](__m128 row, __m128d lo, __m128d hi) {
+                const __m128d a = _mm_sub_pd(_mm_cvtps_pd(row), _mm_mul_pd(lo, f));
+                const __m128d b = _mm_sub_pd(_mm_cvtps_pd(_mm_movehl_ps(row, row)), _mm_mul_pd(hi, f));
+                return _mm_movelh_ps(_mm_cvtpd_ps(a), _mm_cvtpd_ps(b));
+            };
+            t[r] = less(t[r], tLo, tHi);
+            e[r] = less(e[r], eLo, eHi);
+        }
+    }
+    for (int r = 0; r < 3; r++) {
+        alignas(16) GLfloat row[4];
+        _mm_store_ps(row, e[r]);
+        d[r][0] = row[0];
+        d[r][1] = row[1];
+        d[r][2] = row[2];
+    }
+    return true;
+#else
     GLfloat t[3][3];
     for (int r = 0; r < 3; r++) {
         for (int c = 0; c < 3; c++) {
@@ -442,6 +503,7 @@ bool invertLinear(const GLfloat *m, GLfloat d[3][3])
         }
     }
     return true;
+#endif
 }
 
 // Whether the first 12 floats at a and b are the same bits.

@@ -541,6 +541,35 @@ TEST_F(GLMatrix, AffineInverseTransposeTurnsNormalsTheSameWhereverTheShapeIs)
         glTranslatef(10.0f, 20.0f, 30.0f);
         EXPECT_EQ(linearPart(inverseTranspose()), expect);
     }
+    // Random linear parts, with a translation: the same as the whole
+    // elimination of the linear part alone finds (but for zeros' signs),
+    // in both code forms.
+    const CodeFormKept processor;
+    uint32_t seed = 12345u;
+    const auto random = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return GLfloat(int32_t(seed >> 8) - (1 << 23)) / GLfloat(1 << 20);
+    };
+    for (bool wide : {true, false}) {
+        __glWideStores = wide && processor.wide;
+        for (int n = 0; n < 200; n++) {
+            GLfloat e[16] = {};
+            for (int r = 0; r < 3; r++) {
+                for (int c = 0; c < 3; c++) {
+                    e[4 * r + c] = random();
+                }
+            }
+            e[15] = 1.0f;
+            glLoadMatrixf(e);
+            __glInvertMatrix(gc, &gc->transform.modelviewTop->matrix, &whole);
+            __glTransposeMatrix(&whole, &wholeTransposed);
+            e[12] = random() * 100.0f;
+            e[13] = random();
+            e[14] = -random() * 1000.0f;
+            glLoadMatrixf(e);
+            ASSERT_EQ(linearPart(inverseTranspose()), linearPart(wholeTransposed)) << n << (wide ? " AVX2" : "");
+        }
+    }
     // A singular linear part: the whole matrix's elimination, as before.
     glLoadIdentity();
     glTranslatef(5.0f, 6.0f, 7.0f);
