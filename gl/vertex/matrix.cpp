@@ -321,6 +321,130 @@ void scale(__glRenderContext *gc, GLfloat x, GLfloat y, GLfloat z)
     __glDoMultMatrix(gc, &s);
 }
 
+#if defined(__SSE2__)
+// N rows of the identity (lanes past N 0).
+template <int N>
+[[gnu::always_inline]] inline void unitRows(__m128 *d)
+{
+    for (int r = 0; r < N; r++) {
+        alignas(16) GLfloat unit[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        unit[r] = 1.0f;
+        d[r] = _mm_load_ps(unit);
+    }
+}
+
+// Step i's pivot among the N rows of t (the elimination's below): column i
+// of each row in `column`, for the pivot and the factors; each candidate
+// weighed against the diagonal element, the last greater than it taken
+// and swapped into row i, d's rows and the column's values with it.
+template <int N>
+[[gnu::always_inline]] inline void pivotRows(__m128 *t, __m128 *d, int i, GLfloat *column)
+{
+    for (int r = 0; r < N; r++) {
+        alignas(16) GLfloat row[4];
+        _mm_store_ps(row, t[r]);
+        column[r] = row[i];
+    }
+    int p = i;
+    for (int j = i + 1; j < N; j++) {
+        if (std::fabs(column[j]) > std::fabs(column[i])) {
+            p = j;
+        }
+    }
+    if (p != i) {
+        std::swap(t[i], t[p]);
+        std::swap(d[i], d[p]);
+        std::swap(column[i], column[p]);
+    }
+}
+
+// __glInvertMatrix's elimination (below) on the N rows of t, the same steps
+// applied to d's, with SSE2: the four lanes of a row divided side by side,
+// their differences formed two by two.  False at a zero pivot, which stops
+// it with the rows partly reduced.
+template <int N>
+[[gnu::always_inline]] inline bool eliminateLanes(__m128 *t, __m128 *d)
+{
+    alignas(16) GLfloat column[4];
+    for (int i = 0; i < N; i++) {
+        pivotRows<N>(t, d, i, column);
+        const GLfloat pivot = column[i];
+        if (pivot == 0.0f) {
+            return false;
+        }
+        const __m128 divisor = _mm_set1_ps(pivot);
+        t[i] = _mm_div_ps(t[i], divisor);
+        d[i] = _mm_div_ps(d[i], divisor);
+        const __m128d tLo = _mm_cvtps_pd(t[i]), tHi = _mm_cvtps_pd(_mm_movehl_ps(t[i], t[i]));
+        const __m128d dLo = _mm_cvtps_pd(d[i]), dHi = _mm_cvtps_pd(_mm_movehl_ps(d[i], d[i]));
+        for (int r = 0; r < N; r++) {
+            if (r == i) {
+                continue;
+            }
+            const __m128d f = _mm_set1_pd(double(column[r]));
+            const auto less = [&](__m128 row, __m128d lo, __m128d hi) {
+                const __m128d a = _mm_sub_pd(_mm_cvtps_pd(row), _mm_mul_pd(lo, f));
+                const __m128d b = _mm_sub_pd(_mm_cvtps_pd(_mm_movehl_ps(row, row)), _mm_mul_pd(hi, f));
+                return _mm_movelh_ps(_mm_cvtpd_ps(a), _mm_cvtpd_ps(b));
+            };
+            t[r] = less(t[r], tLo, tHi);
+            d[r] = less(d[r], dLo, dHi);
+        }
+    }
+    return true;
+}
+#endif
+
+#if !defined(__SSE2__)
+// __glInvertMatrix's elimination (below) on the N x N elements from m
+// (rows 4 floats apart) into d, one element at a time: false at a zero
+// pivot, which stops it with d's rows partly reduced.
+template <int N>
+bool eliminateElements(const GLfloat *m, GLfloat (*d)[N])
+{
+    GLfloat t[N][N];
+    for (int r = 0; r < N; r++) {
+        for (int c = 0; c < N; c++) {
+            t[r][c] = m[4 * r + c];
+            d[r][c] = r == c ? 1.0f : 0.0f;
+        }
+    }
+    for (int i = 0; i < N; i++) {
+        int p = i;
+        for (int j = i + 1; j < N; j++) {
+            if (std::fabs(t[j][i]) > std::fabs(t[i][i])) {
+                p = j;
+            }
+        }
+        if (p != i) {
+            for (int k = 0; k < N; k++) {
+                std::swap(t[i][k], t[p][k]);
+                std::swap(d[i][k], d[p][k]);
+            }
+        }
+        const GLfloat pivot = t[i][i];
+        if (pivot == 0.0f) {
+            return false;
+        }
+        for (int k = 0; k < N; k++) {
+            t[i][k] = t[i][k] / pivot;
+            d[i][k] = d[i][k] / pivot;
+        }
+        for (int r = 0; r < N; r++) {
+            if (r == i) {
+                continue;
+            }
+            const double f = t[r][i];
+            for (int k = 0; k < N; k++) {
+                t[r][k] = GLfloat(t[r][k] - t[i][k] * f);
+                d[r][k] = GLfloat(d[r][k] - d[i][k] * f);
+            }
+        }
+    }
+    return true;
+}
+#endif
+
 } // namespace
 
 extern "C" {
@@ -409,50 +533,10 @@ bool invertLinear(const GLfloat *m, GLfloat d[3][3])
     __m128 t[3], e[3];
     for (int r = 0; r < 3; r++) {
         t[r] = _mm_setr_ps(m[4 * r], m[4 * r + 1], m[4 * r + 2], 0.0f);
-        alignas(16) GLfloat unit[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-        unit[r] = 1.0f;
-        e[r] = _mm_load_ps(unit);
     }
-    alignas(16) GLfloat column[3];
-    for (int i = 0; i < 3; i++) {
-        for (int r = 0; r < 3; r++) {
-            alignas(16) GLfloat row[4];
-            _mm_store_ps(row, t[r]);
-            column[r] = row[i];
-        }
-        int p = i;
-        for (int j = i + 1; j < 3; j++) {
-            if (std::fabs(column[j]) > std::fabs(column[i])) {
-                p = j;
-            }
-        }
-        if (p != i) {
-            std::swap(t[i], t[p]);
-            std::swap(e[i], e[p]);
-            std::swap(column[i], column[p]);
-        }
-        const GLfloat pivot = column[i];
-        if (pivot == 0.0f) {
-            return false;
-        }
-        const __m128 divisor = _mm_set1_ps(pivot);
-        t[i] = _mm_div_ps(t[i], divisor);
-        e[i] = _mm_div_ps(e[i], divisor);
-        const __m128d tLo = _mm_cvtps_pd(t[i]), tHi = _mm_cvtps_pd(_mm_movehl_ps(t[i], t[i]));
-        const __m128d eLo = _mm_cvtps_pd(e[i]), eHi = _mm_cvtps_pd(_mm_movehl_ps(e[i], e[i]));
-        for (int r = 0; r < 3; r++) {
-            if (r == i) {
-                continue;
-            }
-            const __m128d f = _mm_set1_pd(double(column[r]));
-            const auto less = [&](__m128 row, __m128d lo, __m128d hi) {
-                const __m128d a = _mm_sub_pd(_mm_cvtps_pd(row), _mm_mul_pd(lo, f));
-                const __m128d b = _mm_sub_pd(_mm_cvtps_pd(_mm_movehl_ps(row, row)), _mm_mul_pd(hi, f));
-                return _mm_movelh_ps(_mm_cvtpd_ps(a), _mm_cvtpd_ps(b));
-            };
-            t[r] = less(t[r], tLo, tHi);
-            e[r] = less(e[r], eLo, eHi);
-        }
+    unitRows<3>(e);
+    if (!eliminateLanes<3>(t, e)) {
+        return false;
     }
     for (int r = 0; r < 3; r++) {
         alignas(16) GLfloat row[4];
@@ -463,46 +547,7 @@ bool invertLinear(const GLfloat *m, GLfloat d[3][3])
     }
     return true;
 #else
-    GLfloat t[3][3];
-    for (int r = 0; r < 3; r++) {
-        for (int c = 0; c < 3; c++) {
-            t[r][c] = m[4 * r + c];
-            d[r][c] = r == c ? 1.0f : 0.0f;
-        }
-    }
-    for (int i = 0; i < 3; i++) {
-        int p = i;
-        for (int j = i + 1; j < 3; j++) {
-            if (std::fabs(t[j][i]) > std::fabs(t[i][i])) {
-                p = j;
-            }
-        }
-        if (p != i) {
-            for (int k = 0; k < 3; k++) {
-                std::swap(t[i][k], t[p][k]);
-                std::swap(d[i][k], d[p][k]);
-            }
-        }
-        const GLfloat pivot = t[i][i];
-        if (pivot == 0.0f) {
-            return false;
-        }
-        for (int k = 0; k < 3; k++) {
-            t[i][k] = t[i][k] / pivot;
-            d[i][k] = d[i][k] / pivot;
-        }
-        for (int r = 0; r < 3; r++) {
-            if (r == i) {
-                continue;
-            }
-            const double f = t[r][i];
-            for (int k = 0; k < 3; k++) {
-                t[r][k] = GLfloat(t[r][k] - t[i][k] * f);
-                d[r][k] = GLfloat(d[r][k] - d[i][k] * f);
-            }
-        }
-    }
-    return true;
+    return eliminateElements<3>(m, d);
 #endif
 }
 
@@ -593,28 +638,11 @@ void __glUpdateInverseTranspose(__glRenderContext *gc, __glTransform *mv)
     __m128 t[4], d[4];
     for (int r = 0; r < 4; r++) {
         t[r] = _mm_loadu_ps(src->matrix + 4 * r);
-        alignas(16) GLfloat unit[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-        unit[r] = 1.0f;
-        d[r] = _mm_load_ps(unit);
     }
+    unitRows<4>(d);
     alignas(16) GLfloat column[4];
     for (int i = 0; i < 4; i++) {
-        for (int r = 0; r < 4; r++) {
-            alignas(16) GLfloat row[4];
-            _mm_store_ps(row, t[r]);
-            column[r] = row[i];
-        }
-        int p = i;
-        for (int j = i + 1; j < 4; j++) {
-            if (std::fabs(column[j]) > std::fabs(column[i])) {
-                p = j;
-            }
-        }
-        if (p != i) {
-            std::swap(t[i], t[p]);
-            std::swap(d[i], d[p]);
-            std::swap(column[i], column[p]);
-        }
+        pivotRows<4>(t, d, i, column);
         const GLfloat pivot = column[i];
         if (pivot == 0.0f) {
             break;
@@ -650,102 +678,17 @@ void __glInvertMatrix(__glRenderContext *, const __glMatrix *src, __glMatrix *ds
     __m128 t[4], d[4];
     for (int r = 0; r < 4; r++) {
         t[r] = _mm_loadu_ps(src->matrix + 4 * r);
-        alignas(16) GLfloat unit[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-        unit[r] = 1.0f;
-        d[r] = _mm_load_ps(unit);
     }
-    alignas(16) GLfloat column[4];
-    for (int i = 0; i < 4; i++) {
-        // Column i of each row, for the pivot and the factors.
-        for (int r = 0; r < 4; r++) {
-            alignas(16) GLfloat row[4];
-            _mm_store_ps(row, t[r]);
-            column[r] = row[i];
-        }
-        // (Each candidate weighed against the diagonal element: the last
-        // greater than it is taken.)
-        int p = i;
-        for (int j = i + 1; j < 4; j++) {
-            if (std::fabs(column[j]) > std::fabs(column[i])) {
-                p = j;
-            }
-        }
-        if (p != i) {
-            std::swap(t[i], t[p]);
-            std::swap(d[i], d[p]);
-            std::swap(column[i], column[p]);
-        }
-        const GLfloat pivot = column[i];
-        if (pivot == 0.0f) {
-            break;
-        }
-        const __m128 divisor = _mm_set1_ps(pivot);
-        t[i] = _mm_div_ps(t[i], divisor);
-        d[i] = _mm_div_ps(d[i], divisor);
-        const __m128d tLo = _mm_cvtps_pd(t[i]), tHi = _mm_cvtps_pd(_mm_movehl_ps(t[i], t[i]));
-        const __m128d dLo = _mm_cvtps_pd(d[i]), dHi = _mm_cvtps_pd(_mm_movehl_ps(d[i], d[i]));
-        for (int r = 0; r < 4; r++) {
-            if (r == i) {
-                continue;
-            }
-            const __m128d f = _mm_set1_pd(double(column[r]));
-            const auto less = [&](__m128 row, __m128d lo, __m128d hi) {
-                const __m128d a = _mm_sub_pd(_mm_cvtps_pd(row), _mm_mul_pd(lo, f));
-                const __m128d b = _mm_sub_pd(_mm_cvtps_pd(_mm_movehl_ps(row, row)), _mm_mul_pd(hi, f));
-                return _mm_movelh_ps(_mm_cvtpd_ps(a), _mm_cvtpd_ps(b));
-            };
-            t[r] = less(t[r], tLo, tHi);
-            d[r] = less(d[r], dLo, dHi);
-        }
-    }
+    unitRows<4>(d);
+    // (A zero pivot leaves the rows partly reduced: stored as they are.)
+    eliminateLanes<4>(t, d);
     for (int r = 0; r < 4; r++) {
         _mm_storeu_ps(dst->matrix + 4 * r, d[r]);
     }
 #else
-    GLfloat t[4][4];
     GLfloat d[4][4];
-    for (int r = 0; r < 4; r++) {
-        for (int c = 0; c < 4; c++) {
-            t[r][c] = src->matrix[4 * r + c];
-            d[r][c] = r == c ? 1.0f : 0.0f;
-        }
-    }
-    for (int i = 0; i < 4; i++) {
-        int p = i;
-        for (int j = i + 1; j < 4; j++) {
-            if (std::fabs(t[j][i]) > std::fabs(t[i][i])) {
-                p = j;
-            }
-        }
-        if (p != i) {
-            for (int k = 0; k < 4; k++) {
-                GLfloat tmp = t[i][k];
-                t[i][k] = t[p][k];
-                t[p][k] = tmp;
-                tmp = d[i][k];
-                d[i][k] = d[p][k];
-                d[p][k] = tmp;
-            }
-        }
-        GLfloat pivot = t[i][i];
-        if (pivot == 0.0f) {
-            break;
-        }
-        for (int k = 0; k < 4; k++) {
-            t[i][k] = t[i][k] / pivot;
-            d[i][k] = d[i][k] / pivot;
-        }
-        for (int r = 0; r < 4; r++) {
-            if (r == i) {
-                continue;
-            }
-            double f = t[r][i];
-            for (int k = 0; k < 4; k++) {
-                t[r][k] = GLfloat(t[r][k] - t[i][k] * f);
-                d[r][k] = GLfloat(d[r][k] - d[i][k] * f);
-            }
-        }
-    }
+    // (A zero pivot leaves the rows partly reduced: stored as they are.)
+    eliminateElements<4>(src->matrix, d);
     for (int r = 0; r < 4; r++) {
         for (int c = 0; c < 4; c++) {
             dst->matrix[4 * r + c] = d[r][c];
