@@ -438,7 +438,7 @@ void __glUpdateInverseTranspose(__glRenderContext *gc, __glTransform *mv)
         }
         int p = i;
         for (int j = i + 1; j < 4; j++) {
-            if (std::fabs(column[j]) > std::fabs(column[i])) {
+            if (std::fabs(column[j]) > std::fabs(column[p])) {
                 p = j;
             }
         }
@@ -494,11 +494,14 @@ void __glInvertMatrix(__glRenderContext *, const __glMatrix *src, __glMatrix *ds
             _mm_store_ps(row, t[r]);
             column[r] = row[i];
         }
-        // (Each candidate weighed against the diagonal element: the last
-        // greater than it is taken.)
+        // The row from i on whose element is the greatest in magnitude (the
+        // first of equals).  (Were a row taken only for beating the
+        // diagonal element, a turned view whose diagonal is nearly 0 would
+        // take a translation's tiny element as the pivot, and the inverse
+        // would be lost to rounding.)
         int p = i;
         for (int j = i + 1; j < 4; j++) {
-            if (std::fabs(column[j]) > std::fabs(column[i])) {
+            if (std::fabs(column[j]) > std::fabs(column[p])) {
                 p = j;
             }
         }
@@ -545,7 +548,7 @@ void __glInvertMatrix(__glRenderContext *, const __glMatrix *src, __glMatrix *ds
     for (int i = 0; i < 4; i++) {
         int p = i;
         for (int j = i + 1; j < 4; j++) {
-            if (std::fabs(t[j][i]) > std::fabs(t[i][i])) {
+            if (std::fabs(t[j][i]) > std::fabs(t[p][i])) {
                 p = j;
             }
         }

@@ -415,8 +415,8 @@ TEST_F(GLMatrix, ProductBitsAreTheSumsInOrder)
 // a sheared matrix, a turned view whose translation outweighs the
 // diagonal (rows swapped), one with negative zeros and a tiny element, a
 // singular one (the elimination stops), one whose first column has two
-// elements above the diagonal's (the last of them is the pivot, not the
-// greatest), and a projection (negative zeros in the inverse).
+// elements above the diagonal's (the greatest of them is the pivot), and a
+// projection (negative zeros in the inverse).
 TEST_F(GLMatrix, InverseBitsAreTheEliminations)
 {
     struct Case {
@@ -438,8 +438,8 @@ TEST_F(GLMatrix, InverseBitsAreTheEliminations)
          {0x00000000u, 0x3f000000u, 0xc0000000u, 0xc0400000u, 0x00000000u, 0x00000000u, 0x3f800000u, 0x00000000u,
           0x00000000u, 0x00000000u, 0x00000000u, 0x3f800000u, 0x3f800000u, 0xbf000000u, 0x00000000u, 0x00000000u}},
         {{1, 0.25f, -2, 0.5f, 5, 1.5f, 0.75f, -1, 3, -0.5f, 2.5f, 0.125f, 0.5f, 4, -1.25f, 2},
-         {0x3e5e217au, 0x3d9be42au, 0x3e0d9d92u, 0xbccb496au, 0xbea05d44u, 0x3e3104f6u, 0xbe5a83a6u, 0x3e365956u,
-          0xbeae8b7fu, 0xbd19093fu, 0x3e2a8c37u, 0x3d65ef52u, 0x3eb7df2au, 0xbec6b7f2u, 0x3efe1bc6u, 0x3e3d9501u}},
+         {0x3e5e217au, 0x3d9be429u, 0x3e0d9d92u, 0xbccb4966u, 0xbea05d44u, 0x3e3104f7u, 0xbe5a83a7u, 0x3e365957u,
+          0xbeae8b7fu, 0xbd190940u, 0x3e2a8c36u, 0x3d65ef53u, 0x3eb7df29u, 0xbec6b7f2u, 0x3efe1bc5u, 0x3e3d9503u}},
         {{1.3032253f, 0, 0, 0, 0, 1.7376337f, 0, 0, 0, 0, -1.0020020f, -1, 0, 0, -0.2002002f, 0},
          {0x3f446f8cu, 0x00000000u, 0x00000000u, 0x00000000u, 0x00000000u, 0x3f1353a9u, 0x00000000u, 0x00000000u,
           0x80000000u, 0x80000000u, 0x00000000u, 0xc09fd70au, 0x00000000u, 0x00000000u, 0xbf800000u, 0x40a028f6u}},
@@ -458,6 +458,44 @@ TEST_F(GLMatrix, InverseBitsAreTheEliminations)
                 std::memcpy(&bits, &inv.matrix[i], sizeof bits);
                 EXPECT_EQ(bits, cases[c].inverse[i])
                     << "case " << c << ", element " << i << (__glWideStores ? ", AVX2 code" : ", baseline code");
+            }
+        }
+    }
+}
+
+// A view turned a quarter about y (its diagonal nearly 0, as glRotatef
+// leaves it) with the eye moved back: the translation's row holds tiny
+// elements in the columns of that diagonal, greater than it.  The inverse
+// undoes the matrix, in both code forms: such a row is never the pivot
+// (taken as one, the inverse was lost to rounding, and the normals of a
+// shape seen so were turned wrong).
+TEST_F(GLMatrix, InverseOfAQuarterTurnUndoesIt)
+{
+    const GLfloat turns[][16] = {
+        // A gallery's view of a ring of balls, a quarter turned.
+        {1.68587391e-07f, 0, -0.99999994f, 0, 0, 1, 0, 0, 0.99999994f, 0, 1.68587391e-07f, 0, 2.5288108e-07f,
+         -1.1500001f, -12.5f, 1},
+        {-5.05762159e-07f, 0, 0.999999881f, 0, 0, 1, 0, 0, -0.999999881f, 0, -5.05762159e-07f, 0, -7.58643239e-07f,
+         -1.1500001f, -9.5f, 1},
+        // About x, the translation's tiny elements of both signs.
+        {1, 0, 0, 0, 0, -4.37113883e-08f, 1, 0, 0, -1, -4.37113883e-08f, 0, 3, -9e-08f, 6e-08f, 1},
+    };
+    const CodeFormKept processor;
+    for (bool wide : {true, false}) {
+        __glWideStores = wide && processor.wide;
+        for (size_t t = 0; t < sizeof(turns) / sizeof(turns[0]); t++) {
+            __glMatrix a, inv;
+            std::memcpy(a.matrix, turns[t], sizeof a.matrix);
+            __glInvertMatrix(gc, &a, &inv);
+            for (int r = 0; r < 4; r++) {
+                for (int c = 0; c < 4; c++) {
+                    double sum = 0.0;
+                    for (int k = 0; k < 4; k++) {
+                        sum += double(a.matrix[4 * r + k]) * double(inv.matrix[4 * k + c]);
+                    }
+                    EXPECT_NEAR(sum, r == c ? 1.0 : 0.0, 1e-5)
+                        << "matrix " << t << ", row " << r << ", column " << c << (wide ? ", AVX2 code" : "");
+                }
             }
         }
     }
