@@ -747,6 +747,15 @@ struct __glTransformState {
     __glTransform *textureTop;
     __glVertexRecord clipTemp[__GL_MAX_CLIP_TEMP];
     __glVertexRecord *nextClipTemp;
+    // The inverse of the upper-left 3x3 of the last affine modelview entry
+    // inverted (matrix.cpp): entries that differ only in their translation
+    // (a shape's translation after the camera's, say) share it.  `key` is
+    // that entry's first three rows, compared bit for bit.
+    struct LinearInverse {
+        GLfloat key[12];
+        GLfloat inverse[3][3];
+        GLboolean held;
+    } linearInverse;
 };
 
 // ---------------------------------------------------------------------------

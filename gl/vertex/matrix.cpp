@@ -8,6 +8,7 @@
 // made with a projection that is no longer current.
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <utility>
 
 #include "glcontext.h"
@@ -320,6 +321,133 @@ void scale(__glRenderContext *gc, GLfloat x, GLfloat y, GLfloat z)
     __glDoMultMatrix(gc, &s);
 }
 
+#if defined(__SSE2__)
+// N rows of the identity (lanes past N 0).
+template <int N>
+[[gnu::always_inline]] inline void unitRows(__m128 *d)
+{
+    for (int r = 0; r < N; r++) {
+        alignas(16) GLfloat unit[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        unit[r] = 1.0f;
+        d[r] = _mm_load_ps(unit);
+    }
+}
+
+// Step i's pivot among the N rows of t (the elimination's below): column i
+// of each row in `column`, for the pivot and the factors; the row from i
+// on whose element is the greatest in magnitude (the first of equals)
+// swapped into row i, d's rows and the column's values with it.  (Were a
+// row taken only for beating the diagonal element, a turned view whose
+// diagonal is nearly 0 would take a translation's tiny element as the
+// pivot, and the inverse would be lost to rounding.)
+template <int N>
+[[gnu::always_inline]] inline void pivotRows(__m128 *t, __m128 *d, int i, GLfloat *column)
+{
+    for (int r = 0; r < N; r++) {
+        alignas(16) GLfloat row[4];
+        _mm_store_ps(row, t[r]);
+        column[r] = row[i];
+    }
+    int p = i;
+    for (int j = i + 1; j < N; j++) {
+        if (std::fabs(column[j]) > std::fabs(column[p])) {
+            p = j;
+        }
+    }
+    if (p != i) {
+        std::swap(t[i], t[p]);
+        std::swap(d[i], d[p]);
+        std::swap(column[i], column[p]);
+    }
+}
+
+// __glInvertMatrix's elimination (below) on the N rows of t, the same steps
+// applied to d's, with SSE2: the four lanes of a row divided side by side,
+// their differences formed two by two.  False at a zero pivot, which stops
+// it with the rows partly reduced.
+template <int N>
+[[gnu::always_inline]] inline bool eliminateLanes(__m128 *t, __m128 *d)
+{
+    alignas(16) GLfloat column[4];
+    for (int i = 0; i < N; i++) {
+        pivotRows<N>(t, d, i, column);
+        const GLfloat pivot = column[i];
+        if (pivot == 0.0f) {
+            return false;
+        }
+        const __m128 divisor = _mm_set1_ps(pivot);
+        t[i] = _mm_div_ps(t[i], divisor);
+        d[i] = _mm_div_ps(d[i], divisor);
+        const __m128d tLo = _mm_cvtps_pd(t[i]), tHi = _mm_cvtps_pd(_mm_movehl_ps(t[i], t[i]));
+        const __m128d dLo = _mm_cvtps_pd(d[i]), dHi = _mm_cvtps_pd(_mm_movehl_ps(d[i], d[i]));
+        for (int r = 0; r < N; r++) {
+            if (r == i) {
+                continue;
+            }
+            const __m128d f = _mm_set1_pd(double(column[r]));
+            const auto less = [&](__m128 row, __m128d lo, __m128d hi) {
+                const __m128d a = _mm_sub_pd(_mm_cvtps_pd(row), _mm_mul_pd(lo, f));
+                const __m128d b = _mm_sub_pd(_mm_cvtps_pd(_mm_movehl_ps(row, row)), _mm_mul_pd(hi, f));
+                return _mm_movelh_ps(_mm_cvtpd_ps(a), _mm_cvtpd_ps(b));
+            };
+            t[r] = less(t[r], tLo, tHi);
+            d[r] = less(d[r], dLo, dHi);
+        }
+    }
+    return true;
+}
+#endif
+
+#if !defined(__SSE2__)
+// __glInvertMatrix's elimination (below) on the N x N elements from m
+// (rows 4 floats apart) into d, one element at a time: false at a zero
+// pivot, which stops it with d's rows partly reduced.
+template <int N>
+bool eliminateElements(const GLfloat *m, GLfloat (*d)[N])
+{
+    GLfloat t[N][N];
+    for (int r = 0; r < N; r++) {
+        for (int c = 0; c < N; c++) {
+            t[r][c] = m[4 * r + c];
+            d[r][c] = r == c ? 1.0f : 0.0f;
+        }
+    }
+    for (int i = 0; i < N; i++) {
+        int p = i;
+        for (int j = i + 1; j < N; j++) {
+            if (std::fabs(t[j][i]) > std::fabs(t[p][i])) {
+                p = j;
+            }
+        }
+        if (p != i) {
+            for (int k = 0; k < N; k++) {
+                std::swap(t[i][k], t[p][k]);
+                std::swap(d[i][k], d[p][k]);
+            }
+        }
+        const GLfloat pivot = t[i][i];
+        if (pivot == 0.0f) {
+            return false;
+        }
+        for (int k = 0; k < N; k++) {
+            t[i][k] = t[i][k] / pivot;
+            d[i][k] = d[i][k] / pivot;
+        }
+        for (int r = 0; r < N; r++) {
+            if (r == i) {
+                continue;
+            }
+            const double f = t[r][i];
+            for (int k = 0; k < N; k++) {
+                t[r][k] = GLfloat(t[r][k] - t[i][k] * f);
+                d[r][k] = GLfloat(d[r][k] - d[i][k] * f);
+            }
+        }
+    }
+    return true;
+}
+#endif
+
 } // namespace
 
 extern "C" {
@@ -394,11 +522,99 @@ void __glMultMatrix(const __glMatrix *a, const __glMatrix *b, __glMatrix *result
     }
 }
 
+namespace {
+
+// The inverse of the upper-left 3x3 of m (its first three rows' first three
+// elements) by __glInvertMatrix's elimination and roundings, on three rows
+// instead of four; false where a pivot is 0 (d is then not the inverse).
+// With SSE2 (in both code forms) a row's three elements in the lanes of a
+// register, as __glInvertMatrix's baseline has its four: the same
+// operations on the same values.
+bool invertLinear(const GLfloat *m, GLfloat d[3][3])
+{
+#if defined(__SSE2__)
+    __m128 t[3], e[3];
+    for (int r = 0; r < 3; r++) {
+        t[r] = _mm_setr_ps(m[4 * r], m[4 * r + 1], m[4 * r + 2], 0.0f);
+    }
+    unitRows<3>(e);
+    if (!eliminateLanes<3>(t, e)) {
+        return false;
+    }
+    for (int r = 0; r < 3; r++) {
+        alignas(16) GLfloat row[4];
+        _mm_store_ps(row, e[r]);
+        d[r][0] = row[0];
+        d[r][1] = row[1];
+        d[r][2] = row[2];
+    }
+    return true;
+#else
+    return eliminateElements<3>(m, d);
+#endif
+}
+
+// Whether the first 12 floats at a and b are the same bits.
+inline bool sameTwelve(const GLfloat *a, const GLfloat *b)
+{
+#if defined(__SSE2__)
+    const auto differ = [&](int k) {
+        return _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(a + k)),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + k)));
+    };
+    const __m128i d = _mm_or_si128(_mm_or_si128(differ(0), differ(4)), differ(8));
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(d, _mm_setzero_si128())) == 0xFFFF;
+#else
+    return std::memcmp(a, b, 12 * sizeof(GLfloat)) == 0;
+#endif
+}
+
+// The inverse transpose of an affine m (last column 0, 0, 0, 1), a
+// translation t after a linear part A, written to `it`: A's inverse, and
+// -t times it (each element's sum in double, rounded once).  A's inverse
+// depends on A alone, so entries that differ only in t share it: the last
+// one made is kept in the context.  False where A is singular (a pivot
+// is 0).
+bool inverseTransposeAffine(__glRenderContext *gc, const GLfloat *m, GLfloat *it)
+{
+    __glTransformState::LinearInverse &li = gc->transform.linearInverse;
+    if (!li.held || !sameTwelve(li.key, m)) {
+        li.held = GL_FALSE;
+        if (!invertLinear(m, li.inverse)) {
+            return false;
+        }
+        std::memcpy(li.key, m, sizeof li.key);
+        li.held = GL_TRUE;
+    }
+    const double tx = m[12], ty = m[13], tz = m[14];
+    for (int c = 0; c < 3; c++) {
+        // Column c of the inverse as row c: the linear part's, then (0
+        // less the sum: a zero translation gives +0, as the elimination of
+        // the whole matrix does) the translation's.
+        it[4 * c] = li.inverse[0][c];
+        it[4 * c + 1] = li.inverse[1][c];
+        it[4 * c + 2] = li.inverse[2][c];
+        it[4 * c + 3] = GLfloat(0.0 - (tx * li.inverse[0][c] + ty * li.inverse[1][c] + tz * li.inverse[2][c]));
+    }
+    it[12] = it[13] = it[14] = 0.0f;
+    it[15] = 1.0f;
+    return true;
+}
+
+} // namespace
+
 void __glUpdateInverseTranspose(__glRenderContext *gc, __glTransform *mv)
 {
-    __glMatrix inverse;
-    __glInvertMatrix(gc, &mv->matrix, &inverse);
-    __glTransposeMatrix(&inverse, &mv->inverseTranspose);
+    const GLfloat *m = mv->matrix.matrix;
+    // An affine entry's from its linear part's inverse (whose rounding does
+    // not depend on the translation); any other, or a singular linear
+    // part, by the elimination of the whole matrix.
+    const bool affine = m[3] == 0.0f && m[7] == 0.0f && m[11] == 0.0f && m[15] == 1.0f;
+    if (!affine || !inverseTransposeAffine(gc, m, mv->inverseTranspose.matrix)) {
+        __glMatrix inverse;
+        __glInvertMatrix(gc, &mv->matrix, &inverse);
+        __glTransposeMatrix(&inverse, &mv->inverseTranspose);
+    }
     pick(gc, &mv->inverseTranspose);
     mv->inverseStale = GL_FALSE;
 }
@@ -425,28 +641,11 @@ void __glUpdateInverseTranspose(__glRenderContext *gc, __glTransform *mv)
     __m128 t[4], d[4];
     for (int r = 0; r < 4; r++) {
         t[r] = _mm_loadu_ps(src->matrix + 4 * r);
-        alignas(16) GLfloat unit[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-        unit[r] = 1.0f;
-        d[r] = _mm_load_ps(unit);
     }
+    unitRows<4>(d);
     alignas(16) GLfloat column[4];
     for (int i = 0; i < 4; i++) {
-        for (int r = 0; r < 4; r++) {
-            alignas(16) GLfloat row[4];
-            _mm_store_ps(row, t[r]);
-            column[r] = row[i];
-        }
-        int p = i;
-        for (int j = i + 1; j < 4; j++) {
-            if (std::fabs(column[j]) > std::fabs(column[p])) {
-                p = j;
-            }
-        }
-        if (p != i) {
-            std::swap(t[i], t[p]);
-            std::swap(d[i], d[p]);
-            std::swap(column[i], column[p]);
-        }
+        pivotRows<4>(t, d, i, column);
         const GLfloat pivot = column[i];
         if (pivot == 0.0f) {
             break;
@@ -482,105 +681,17 @@ void __glInvertMatrix(__glRenderContext *, const __glMatrix *src, __glMatrix *ds
     __m128 t[4], d[4];
     for (int r = 0; r < 4; r++) {
         t[r] = _mm_loadu_ps(src->matrix + 4 * r);
-        alignas(16) GLfloat unit[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-        unit[r] = 1.0f;
-        d[r] = _mm_load_ps(unit);
     }
-    alignas(16) GLfloat column[4];
-    for (int i = 0; i < 4; i++) {
-        // Column i of each row, for the pivot and the factors.
-        for (int r = 0; r < 4; r++) {
-            alignas(16) GLfloat row[4];
-            _mm_store_ps(row, t[r]);
-            column[r] = row[i];
-        }
-        // The row from i on whose element is the greatest in magnitude (the
-        // first of equals).  (Were a row taken only for beating the
-        // diagonal element, a turned view whose diagonal is nearly 0 would
-        // take a translation's tiny element as the pivot, and the inverse
-        // would be lost to rounding.)
-        int p = i;
-        for (int j = i + 1; j < 4; j++) {
-            if (std::fabs(column[j]) > std::fabs(column[p])) {
-                p = j;
-            }
-        }
-        if (p != i) {
-            std::swap(t[i], t[p]);
-            std::swap(d[i], d[p]);
-            std::swap(column[i], column[p]);
-        }
-        const GLfloat pivot = column[i];
-        if (pivot == 0.0f) {
-            break;
-        }
-        const __m128 divisor = _mm_set1_ps(pivot);
-        t[i] = _mm_div_ps(t[i], divisor);
-        d[i] = _mm_div_ps(d[i], divisor);
-        const __m128d tLo = _mm_cvtps_pd(t[i]), tHi = _mm_cvtps_pd(_mm_movehl_ps(t[i], t[i]));
-        const __m128d dLo = _mm_cvtps_pd(d[i]), dHi = _mm_cvtps_pd(_mm_movehl_ps(d[i], d[i]));
-        for (int r = 0; r < 4; r++) {
-            if (r == i) {
-                continue;
-            }
-            const __m128d f = _mm_set1_pd(double(column[r]));
-            const auto less = [&](__m128 row, __m128d lo, __m128d hi) {
-                const __m128d a = _mm_sub_pd(_mm_cvtps_pd(row), _mm_mul_pd(lo, f));
-                const __m128d b = _mm_sub_pd(_mm_cvtps_pd(_mm_movehl_ps(row, row)), _mm_mul_pd(hi, f));
-                return _mm_movelh_ps(_mm_cvtpd_ps(a), _mm_cvtpd_ps(b));
-            };
-            t[r] = less(t[r], tLo, tHi);
-            d[r] = less(d[r], dLo, dHi);
-        }
-    }
+    unitRows<4>(d);
+    // (A zero pivot leaves the rows partly reduced: stored as they are.)
+    eliminateLanes<4>(t, d);
     for (int r = 0; r < 4; r++) {
         _mm_storeu_ps(dst->matrix + 4 * r, d[r]);
     }
 #else
-    GLfloat t[4][4];
     GLfloat d[4][4];
-    for (int r = 0; r < 4; r++) {
-        for (int c = 0; c < 4; c++) {
-            t[r][c] = src->matrix[4 * r + c];
-            d[r][c] = r == c ? 1.0f : 0.0f;
-        }
-    }
-    for (int i = 0; i < 4; i++) {
-        int p = i;
-        for (int j = i + 1; j < 4; j++) {
-            if (std::fabs(t[j][i]) > std::fabs(t[p][i])) {
-                p = j;
-            }
-        }
-        if (p != i) {
-            for (int k = 0; k < 4; k++) {
-                GLfloat tmp = t[i][k];
-                t[i][k] = t[p][k];
-                t[p][k] = tmp;
-                tmp = d[i][k];
-                d[i][k] = d[p][k];
-                d[p][k] = tmp;
-            }
-        }
-        GLfloat pivot = t[i][i];
-        if (pivot == 0.0f) {
-            break;
-        }
-        for (int k = 0; k < 4; k++) {
-            t[i][k] = t[i][k] / pivot;
-            d[i][k] = d[i][k] / pivot;
-        }
-        for (int r = 0; r < 4; r++) {
-            if (r == i) {
-                continue;
-            }
-            double f = t[r][i];
-            for (int k = 0; k < 4; k++) {
-                t[r][k] = GLfloat(t[r][k] - t[i][k] * f);
-                d[r][k] = GLfloat(d[r][k] - d[i][k] * f);
-            }
-        }
-    }
+    // (A zero pivot leaves the rows partly reduced: stored as they are.)
+    eliminateElements<4>(src->matrix, d);
     for (int r = 0; r < 4; r++) {
         for (int c = 0; c < 4; c++) {
             dst->matrix[4 * r + c] = d[r][c];
@@ -618,6 +729,7 @@ void __glInitTransformState(__glRenderContext *gc)
     vp.zScale = GLfloat(half);
     vp.zCenter = GLfloat(half);
 
+    ts.linearInverse.held = GL_FALSE;
     ts.modelviewTop = &ts.modelviewStack[0];
     __glMakeIdentity(&ts.modelviewTop->matrix);
     __glMakeIdentity(&ts.modelviewTop->inverseTranspose);

@@ -501,6 +501,123 @@ TEST_F(GLMatrix, InverseOfAQuarterTurnUndoesIt)
     }
 }
 
+// The inverse transpose of an affine modelview: its upper-left 3x3 (what
+// normals are turned by) is the inverse of the matrix's linear part alone,
+// the same bits whatever translation follows it, and what a whole
+// elimination of the linear part with no translation gives; the rest
+// undoes the translation.  Two linear parts in turn are each inverted for
+// themselves; a singular linear part falls back to the whole matrix's
+// elimination.
+TEST_F(GLMatrix, AffineInverseTransposeTurnsNormalsTheSameWhereverTheShapeIs)
+{
+    const auto inverseTranspose = [&] { return *__glInverseTranspose(gc, gc->transform.modelviewTop); };
+    const auto expectUndoes = [&](const __glMatrix &it) {
+        // p times the matrix times the inverse (the transpose of it) is p.
+        const GLfloat *m = modelview();
+        const double p[4] = {0.5, -2, 3, 1};
+        double q[4], back[4];
+        for (int c = 0; c < 4; c++) {
+            q[c] = p[0] * m[c] + p[1] * m[4 + c] + p[2] * m[8 + c] + p[3] * m[12 + c];
+        }
+        for (int c = 0; c < 4; c++) {
+            back[c] = q[0] * it.matrix[4 * c] + q[1] * it.matrix[4 * c + 1] + q[2] * it.matrix[4 * c + 2] +
+                      q[3] * it.matrix[4 * c + 3];
+        }
+        for (int c = 0; c < 4; c++) {
+            EXPECT_NEAR(back[c], p[c], 2e-3) << c;
+        }
+    };
+    const auto linearPart = [](const __glMatrix &it) {
+        std::array<GLfloat, 9> l;
+        for (int r = 0; r < 3; r++) {
+            for (int c = 0; c < 3; c++) {
+                l[3 * r + c] = it.matrix[4 * r + c];
+            }
+        }
+        return l;
+    };
+    // The camera's turn and a scale: its inverse by the whole elimination.
+    const auto camera = [] {
+        glLoadIdentity();
+        glRotatef(37.0f, 1.0f, 2.0f, 3.0f);
+        glScalef(1.5f, 0.75f, 2.0f);
+    };
+    camera();
+    __glMatrix whole;
+    __glInvertMatrix(gc, &gc->transform.modelviewTop->matrix, &whole);
+    __glMatrix wholeTransposed;
+    __glTransposeMatrix(&whole, &wholeTransposed);
+    const std::array<GLfloat, 9> expect = linearPart(wholeTransposed);
+    EXPECT_EQ(linearPart(inverseTranspose()), expect);
+    // Shapes far from the origin: the translation's row would be the whole
+    // elimination's first pivot.
+    for (const std::array<GLfloat, 3> t :
+         {std::array<GLfloat, 3>{1000.0f, -2000.0f, 3000.0f}, {-7.25f, 0.5f, 123.0f}, {0.0f, 0.0f, 0.0f}}) {
+        camera();
+        glTranslatef(t[0], t[1], t[2]);
+        const __glMatrix it = inverseTranspose();
+        EXPECT_EQ(linearPart(it), expect) << t[0];
+        EXPECT_EQ(it.matrix[12], 0.0f);
+        EXPECT_EQ(it.matrix[13], 0.0f);
+        EXPECT_EQ(it.matrix[14], 0.0f);
+        EXPECT_EQ(it.matrix[15], 1.0f);
+        expectUndoes(it);
+    }
+    // Another linear part in turn with the first.
+    for (int k = 0; k < 2; k++) {
+        glLoadIdentity();
+        glScalef(4.0f, 0.5f, 0.25f);
+        glTranslatef(1.0f, 2.0f, 3.0f);
+        const __glMatrix it = inverseTranspose();
+        EXPECT_EQ(it.matrix[0], 0.25f);
+        EXPECT_EQ(it.matrix[5], 2.0f);
+        EXPECT_EQ(it.matrix[10], 4.0f);
+        EXPECT_EQ(it.matrix[3], -1.0f);
+        EXPECT_EQ(it.matrix[7], -2.0f);
+        EXPECT_EQ(it.matrix[11], -3.0f);
+        camera();
+        glTranslatef(10.0f, 20.0f, 30.0f);
+        EXPECT_EQ(linearPart(inverseTranspose()), expect);
+    }
+    // Random linear parts, with a translation: the same as the whole
+    // elimination of the linear part alone finds (but for zeros' signs),
+    // in both code forms.
+    const CodeFormKept processor;
+    uint32_t seed = 12345u;
+    const auto random = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return GLfloat(int32_t(seed >> 8) - (1 << 23)) / GLfloat(1 << 20);
+    };
+    for (bool wide : {true, false}) {
+        __glWideStores = wide && processor.wide;
+        for (int n = 0; n < 200; n++) {
+            GLfloat e[16] = {};
+            for (int r = 0; r < 3; r++) {
+                for (int c = 0; c < 3; c++) {
+                    e[4 * r + c] = random();
+                }
+            }
+            e[15] = 1.0f;
+            glLoadMatrixf(e);
+            __glInvertMatrix(gc, &gc->transform.modelviewTop->matrix, &whole);
+            __glTransposeMatrix(&whole, &wholeTransposed);
+            e[12] = random() * 100.0f;
+            e[13] = random();
+            e[14] = -random() * 1000.0f;
+            glLoadMatrixf(e);
+            ASSERT_EQ(linearPart(inverseTranspose()), linearPart(wholeTransposed)) << n << (wide ? " AVX2" : "");
+        }
+    }
+    // A singular linear part: the whole matrix's elimination, as before.
+    glLoadIdentity();
+    glTranslatef(5.0f, 6.0f, 7.0f);
+    glScalef(0.0f, 1.0f, 1.0f);
+    __glInvertMatrix(gc, &gc->transform.modelviewTop->matrix, &whole);
+    __glTransposeMatrix(&whole, &wholeTransposed);
+    const __glMatrix it = inverseTranspose();
+    EXPECT_EQ(0, std::memcmp(it.matrix, wholeTransposed.matrix, sizeof it.matrix));
+}
+
 TEST_F(GLMatrix, Viewport)
 {
     glViewport(10, 20, 100, 50);
