@@ -74,13 +74,23 @@ namespace {
 int outOfOrder = 0;
 // The child of the ones drawn out of order being drawn, where the state
 // they are drawn in lets drawRound draw it (none elsewhere); and whether
-// its sphere's solid hints are sent around it (those in force are not).
+// its sphere's solid hints are sent for it (those in force are not).
 // (The render drawing it: another, drawn while that one pauses, draws
 // plainly.)
 const VrmlSeparator *directRound = nullptr;
 const SoGLRenderAction *directAction = nullptr;
 bool roundHints = false;
 uint64_t roundsDrawnDirectly = 0;
+// Whether the spheres' solid hints were sent and stand in GL in place of
+// the hints in force: sent once for the rounds drawn directly one after
+// another, they are sent back (restoreHints) before anything else is
+// drawn, and as the drawing out of order ends.
+bool solidHintsSent = false;
+void restoreHints(SoState *state) {
+  if (!solidHintsSent) return;
+  solidHintsSent = false;
+  SoGLShapeHintsElement::resend(state);
+}
 }  // namespace
 int VrmlSeparator::cullBits = 7;
 int VrmlSeparator::forcePickTraversal = 0;
@@ -169,6 +179,10 @@ void VrmlSeparator::GLRender(SoGLRenderAction *action) {
     return;
   }
 
+  // (Anything but a round drawn directly, a cache called among them too,
+  // is drawn with the hints in force.)
+  if (solidHintsSent && (this != directRound || action != directAction || getCacheList()->hasCache()))
+    restoreHints(state);
   state->push();
   if (!canCache) {
     if (!canCall || !getCacheList()->call(action)) {
@@ -176,8 +190,10 @@ void VrmlSeparator::GLRender(SoGLRenderAction *action) {
         children->traverse(action, 0, last);
       else if (cacheOpen || forced)
         SoGroup::GLRender(action);
-      else if (this != directRound || action != directAction || !drawRound(action))
+      else if (this != directRound || action != directAction || !drawRound(action)) {
+        restoreHints(state);
         renderChildren(action);
+      }
       // Drawn whole without a cache of its own: the children's caches
       // stand, and a recording of this one calls them. Ended inside, it
       // waits for them.
@@ -518,9 +534,11 @@ SbBool VrmlSeparator::drawRound(SoGLRenderAction *action) {
     glPushMatrix();
     glTranslatef(t[0], t[1], t[2]);
   }
-  if (roundHints) SoGLShapeHintsElement::sendSolid(state);
+  if (roundHints && !solidHintsSent) {
+    SoGLShapeHintsElement::sendSolid(state);
+    solidHintsSent = true;
+  }
   static_cast<SoSphere *>(last)->GLRenderFaces(action, TRUE);
-  if (roundHints) SoGLShapeHintsElement::resend(state);
   if (moved) glPopMatrix();
   writable<SoGLAmbientColorElement>(SoAmbientColorElement::getInstance(state))->reset();
   writable<SoGLDiffuseColorElement>(SoDiffuseColorElement::getInstance(state))->reset();
@@ -733,6 +751,7 @@ SbBool VrmlSeparator::renderOrdered(SoGLRenderAction *action) {
   }
   directRound = nullptr;
   directAction = nullptr;
+  restoreHints(state);
   if (!recording) outOfOrder--;
   scopeOpen = false;
   o.clean = glEndOrderKRV() != GL_FALSE;

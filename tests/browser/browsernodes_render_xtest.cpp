@@ -434,11 +434,11 @@ TEST_F(BrowserRender, SmallAtomsUnderAPerspectivePassedOverLeaveThePicture) {
 // of their children, the picture is the one each drawn through it gives
 // (the same atoms led by an Info, which the direct drawing does not take),
 // and what follows them at their parent's level shows the parent's
-// material. Some share a material of the parent's shininess (GL holds it
-// already for the first of them), one moves nothing; where one is
+// material and hints. Some share a material of the parent's shininess (GL
+// holds it already for the first of them), one moves nothing; where one is
 // transparent (drawn through its children, stippled), all are drawn in
 // their order. The parent's hints are either those the spheres set or
-// none.
+// none; a face among them is drawn with the parent's.
 TEST_F(BrowserRender, AtomsDrawnWithoutTheirTraversalLeaveItsPicture) {
   unsetenv("TSR_LIGHT_HACK");
   GLTestWindow w(96, 96);
@@ -470,9 +470,19 @@ TEST_F(BrowserRender, AtomsDrawnWithoutTheirTraversalLeaveItsPicture) {
                  r * s * std::sin(t), r * z);
       text += std::string("Separator { ") + (led ? "Info { } " : "") + (i % 2 ? move : material) + " " +
               (i % 2 ? material : move) + " Sphere { radius " + std::to_string(0.14 + 0.05 * (i % 4)) + " } }\n";
+      // Among them, beside the ball of atoms and behind its front, a face
+      // turned from the eye, which only hints that cull nothing draw:
+      // drawn through its children after atoms drawn directly, with the
+      // parent's hints.
+      if (i == 150)
+        text +=
+            "Separator { Material { diffuseColor 0.9 0.9 0.2 } Coordinate3 { point [ 1.8 0.2 -0.5, 2.5 0.2 -0.5, "
+            "2.1 1 -0.5 ] } IndexedFaceSet { coordIndex [ 0, 2, 1, -1 ] } }\n";
     }
-    // At the parent's level after them: its material.
+    // At the parent's level after them: its material, and a face turned
+    // from the eye drawn with its hints.
     return text +
+           "Coordinate3 { point [ -2.5 0.2 0, -1.8 0.2 0, -2.1 1 0 ] } IndexedFaceSet { coordIndex [ 0, 2, 1, -1 ] } "
            "Translation { translation 1.8 -1.2 0 } Sphere { radius 0.5 } Cube { width 0.4 height 3 depth 0.3 } }";
   };
   for (const char *hints : {"", "ShapeHints { vertexOrdering COUNTERCLOCKWISE shapeType SOLID } "})
