@@ -45,13 +45,6 @@ SoGLCacheList::~SoGLCacheList() {
   delete invalidElement;
 }
 
-SbBool SoGLCacheList::hasCache() const {
-  const Entry *e = mru;
-  for (int i = 0; i < numEntries; i++, e = e->next)
-    if (e->cache != nullptr) return TRUE;
-  return FALSE;
-}
-
 SbBool SoGLCacheList::call(SoGLRenderAction *action) {
   SoState *state = action->getState();
   Entry *e = mru;

@@ -32,8 +32,6 @@ class SoGLCacheList {
   // Lets go of one of its caches (SoGLRenderCache dropped it).
   void letGo(SoGLRenderCache *cache, SoState *state);
 
-  // Whether it holds a cache (valid or not).
-  SbBool hasCache() const;
   int getThreshold() const { return threshold; }
   int getNumUsed() const { return numUsed; }
 

@@ -179,26 +179,31 @@ void VrmlSeparator::GLRender(SoGLRenderAction *action) {
     return;
   }
 
-  // (Anything but a round drawn directly, a cache called among them too,
-  // is drawn with the hints in force.)
-  if (solidHintsSent && (this != directRound || action != directAction || getCacheList()->hasCache()))
-    restoreHints(state);
+  // A round of those drawn out of order is drawn directly (a cache of its
+  // own, which draws the same, is not called); anything else is drawn
+  // with the hints in force.
+  const bool direct = this == directRound && action == directAction;
+  if (!direct) restoreHints(state);
   state->push();
   if (!canCache) {
-    if (!canCall || !getCacheList()->call(action)) {
-      if (code == PATH_CHILDREN)
-        children->traverse(action, 0, last);
-      else if (cacheOpen || forced)
-        SoGroup::GLRender(action);
-      else if (this != directRound || action != directAction || !drawRound(action)) {
-        restoreHints(state);
-        renderChildren(action);
+    const bool drawnDirectly = direct && drawRound(action);
+    bool called = false;
+    if (!drawnDirectly) {
+      restoreHints(state);
+      called = canCall && getCacheList()->call(action);
+      if (!called) {
+        if (code == PATH_CHILDREN)
+          children->traverse(action, 0, last);
+        else if (cacheOpen || forced)
+          SoGroup::GLRender(action);
+        else
+          renderChildren(action);
       }
-      // Drawn whole without a cache of its own: the children's caches
-      // stand, and a recording of this one calls them. Ended inside, it
-      // waits for them.
-      if (wanted) cachingDeferred = action->hasTerminated() || cutShort >= 2;
     }
+    // Drawn whole without a cache of its own: the children's caches
+    // stand, and a recording of this one calls them. Ended inside, it
+    // waits for them.
+    if (!called && wanted) cachingDeferred = action->hasTerminated() || cutShort >= 2;
     state->pop();
   } else if (getCacheList()->call(action)) {
     state->pop();
