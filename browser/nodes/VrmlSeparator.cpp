@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <cstdint>
 #include <utility>
@@ -83,14 +84,28 @@ bool roundHints = false;
 uint64_t roundsDrawnDirectly = 0;
 // Whether the spheres' solid hints were sent and stand in GL in place of
 // the hints in force: sent once for the rounds drawn directly one after
-// another, they are sent back (restoreHints) before anything else is
+// another, they are sent back (leaveRounds) before anything else is
 // drawn, and as the drawing out of order ends.
 bool solidHintsSent = false;
-void restoreHints(SoState *state) {
+// The material the last round drawn directly sent (GL holds it until
+// anything else is drawn: known), so that the next sends only what
+// differs from it.
+struct RoundMaterial {
+  float diffuse[3], ambient[3], specular[3], emissive[3], shininess;
+};
+RoundMaterial lastRound;
+bool lastRoundKnown = false;
+// Before anything but a round drawn directly is drawn, and as the drawing
+// out of order ends: the hints in force sent back where the spheres'
+// stand, and the rounds' material forgotten.
+void leaveRounds(SoState *state) {
+  lastRoundKnown = false;
   if (!solidHintsSent) return;
   solidHintsSent = false;
   SoGLShapeHintsElement::resend(state);
 }
+// Whether the three floats at a are the bits of c.
+bool sameColor(const float *a, const SbColor &c) { return std::memcmp(a, c.getValue(), 3 * sizeof(float)) == 0; }
 }  // namespace
 int VrmlSeparator::cullBits = 7;
 int VrmlSeparator::forcePickTraversal = 0;
@@ -183,13 +198,13 @@ void VrmlSeparator::GLRender(SoGLRenderAction *action) {
   // own, which draws the same, is not called); anything else is drawn
   // with the hints in force.
   const bool direct = this == directRound && action == directAction;
-  if (!direct) restoreHints(state);
+  if (!direct) leaveRounds(state);
   state->push();
   if (!canCache) {
     const bool drawnDirectly = direct && drawRound(action);
     bool called = false;
     if (!drawnDirectly) {
-      restoreHints(state);
+      leaveRounds(state);
       called = canCall && getCacheList()->call(action);
       if (!called) {
         if (code == PATH_CHILDREN)
@@ -527,11 +542,24 @@ SbBool VrmlSeparator::drawRound(SoGLRenderAction *action) {
   // (The screen door's pattern of no transparency, on a level of the
   // separator's as the material's send makes it where GL holds another.)
   if (SoGLPolygonStippleElement::get(state)) SoGLPolygonStippleElement::setTransparency(state, 0.0f);
-  SoGLDiffuseColorElement::sendColor(material->diffuseColor[0], material->transparency[0]);
-  SoGLAmbientColorElement::sendColor(material->ambientColor[0]);
-  SoGLSpecularColorElement::sendColor(material->specularColor[0]);
-  SoGLEmissiveColorElement::sendColor(material->emissiveColor[0]);
-  SoGLShininessElement::sendOver(state, material->shininess[0]);
+  // (What the last round sent, GL holds: not sent again.)
+  const SbColor &diffuse = material->diffuseColor[0], &ambient = material->ambientColor[0],
+                &specular = material->specularColor[0], &emissive = material->emissiveColor[0];
+  const float shininess = material->shininess[0];
+  const bool known = lastRoundKnown;
+  if (!known || !sameColor(lastRound.diffuse, diffuse))
+    SoGLDiffuseColorElement::sendColor(diffuse, material->transparency[0]);
+  if (!known || !sameColor(lastRound.ambient, ambient)) SoGLAmbientColorElement::sendColor(ambient);
+  if (!known || !sameColor(lastRound.specular, specular)) SoGLSpecularColorElement::sendColor(specular);
+  if (!known || !sameColor(lastRound.emissive, emissive)) SoGLEmissiveColorElement::sendColor(emissive);
+  if (!known || std::memcmp(&lastRound.shininess, &shininess, sizeof shininess) != 0)
+    SoGLShininessElement::sendOver(state, shininess);
+  std::memcpy(lastRound.diffuse, diffuse.getValue(), sizeof lastRound.diffuse);
+  std::memcpy(lastRound.ambient, ambient.getValue(), sizeof lastRound.ambient);
+  std::memcpy(lastRound.specular, specular.getValue(), sizeof lastRound.specular);
+  std::memcpy(lastRound.emissive, emissive.getValue(), sizeof lastRound.emissive);
+  lastRound.shininess = shininess;
+  lastRoundKnown = true;
   // (A translation ignored, or of its default, moves nothing.)
   const bool moved = move != nullptr && !move->translation.isIgnored() && !move->translation.isDefault();
   if (moved) {
@@ -691,6 +719,7 @@ SbBool VrmlSeparator::renderOrdered(SoGLRenderAction *action) {
   const bool direct = !recording && roundsMayBeDirect(action);
   if (direct) {
     directAction = action;
+    lastRoundKnown = false;
     SoShapeHintsElement::VertexOrdering ordering;
     SoShapeHintsElement::ShapeType shapeType;
     SoShapeHintsElement::FaceType faceType;
@@ -756,7 +785,7 @@ SbBool VrmlSeparator::renderOrdered(SoGLRenderAction *action) {
   }
   directRound = nullptr;
   directAction = nullptr;
-  restoreHints(state);
+  leaveRounds(state);
   if (!recording) outOfOrder--;
   scopeOpen = false;
   o.clean = glEndOrderKRV() != GL_FALSE;

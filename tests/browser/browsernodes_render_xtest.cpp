@@ -435,7 +435,8 @@ TEST_F(BrowserRender, SmallAtomsUnderAPerspectivePassedOverLeaveThePicture) {
 // (the same atoms led by an Info, which the direct drawing does not take),
 // and what follows them at their parent's level shows the parent's
 // material and hints. Some share a material of the parent's shininess (GL
-// holds it already for the first of them), one moves nothing; where one is
+// holds it already for the first of them, and for the next of them drawn
+// after it), one moves nothing; where one is
 // transparent (drawn through its children, stippled), all are drawn in
 // their order. The parent's hints are either those the spheres set or
 // none; a face among them is drawn with the parent's.
