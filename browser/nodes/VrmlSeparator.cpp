@@ -3,9 +3,9 @@
 #include <GL/gl.h>
 
 #include <algorithm>
-#include <cstring>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -196,9 +196,9 @@ void VrmlSeparator::GLRender(SoGLRenderAction *action) {
 
   // A round of those drawn out of order is drawn directly (a cache of its
   // own, which draws the same, is not called); anything else is drawn
-  // with the hints in force.
+  // with the hints and material in force.  (While rounds are drawn
+  // directly, nothing records a cache: canCache is false.)
   const bool direct = this == directRound && action == directAction;
-  if (!direct) leaveRounds(state);
   state->push();
   if (!canCache) {
     const bool drawnDirectly = direct && drawRound(action);
