@@ -82,6 +82,10 @@ const VrmlSeparator *directRound = nullptr;
 const SoGLRenderAction *directAction = nullptr;
 bool roundHints = false;
 uint64_t roundsDrawnDirectly = 0;
+// The child of the ones drawn out of order whose render found it not
+// hidden as it was about to be traversed (renderOrdered), so that its
+// render does not test it again.
+const VrmlSeparator *testedSeen = nullptr;
 // Whether the spheres' solid hints were sent and stand in GL in place of
 // the hints in force: sent once for the rounds drawn directly one after
 // another, they are sent back (leaveRounds) before anything else is
@@ -189,7 +193,9 @@ void VrmlSeparator::GLRender(SoGLRenderAction *action) {
   }
   // (Not while a cache is recorded: the recording would lack what it
   // passed over.)
-  if (code == ALL_CHILDREN && !cacheOpen && !forced && renderCulling.getValue() != OFF && hiddenTest(action)) {
+  const bool tested = this == testedSeen && action == directAction;
+  if (code == ALL_CHILDREN && !cacheOpen && !forced && renderCulling.getValue() != OFF && !tested &&
+      hiddenTest(action)) {
     if (culling) cullBits = savedBits;
     return;
   }
@@ -733,6 +739,7 @@ SbBool VrmlSeparator::renderOrdered(SoGLRenderAction *action) {
       for (Ordered::Wider &wider : o.wider) wider.tested = 0;
       o.drawing = 1;
     }
+    const bool passOver = direct && !SoCacheElement::anyOpen(state);
     const auto boxHidden = [](const SbBox3f &box) {
       const SbVec3f &lo = box.getMin(), &hi = box.getMax();
       const GLfloat low[3] = {lo[0], lo[1], lo[2]}, high[3] = {hi[0], hi[1], hi[2]};
@@ -770,8 +777,18 @@ SbBool VrmlSeparator::renderOrdered(SoGLRenderAction *action) {
       for (int k = 0; k < group.count && !action->hasTerminated(); k++) {
         const int child = o.items[size_t(near[k].second)];
         glOrderItemKRV(GLuint(child - o.first));
-        directRound = direct ? static_cast<const VrmlSeparator *>((*children)[child]) : nullptr;
+        VrmlSeparator *node = static_cast<VrmlSeparator *>((*children)[child]);
+        directRound = direct ? node : nullptr;
+        // A child its render would find hidden before anything else (a
+        // separator of culling left to the separator, in a state no
+        // enclosing cache records and no override colours) is passed over
+        // here, without its traversal; one found seen is not tested again.
+        if (passOver && node->renderCulling.getValue() == AUTO) {
+          if (node->hiddenTest(action)) continue;
+          testedSeen = node;
+        }
         children->traverse(action, child, child);
+        testedSeen = nullptr;
       }
       if (action->hasTerminated()) break;
     }
