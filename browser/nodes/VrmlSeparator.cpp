@@ -590,6 +590,21 @@ SbBool VrmlSeparator::drawRound(SoGLRenderAction *action) {
 
 uint64_t VrmlSeparator::getRoundsDrawnDirectly() { return roundsDrawnDirectly; }
 
+SbBool VrmlSeparator::renderTestedRound(SoGLRenderAction *action) {
+  // (Its render would be passed over once the render is ended: so is it.)
+  if (action->abortNow()) return TRUE;
+  SoState *state = action->getState();
+  state->push();
+  if (!drawRound(action)) {
+    state->pop();
+    return FALSE;
+  }
+  // Drawn whole without a cache of its own, as in GLRender.
+  if (renderCaching.getValue() != OFF) cachingDeferred = action->hasTerminated() || cutShort >= 2;
+  state->pop();
+  return TRUE;
+}
+
 void VrmlSeparator::renderChildren(SoGLRenderAction *action) {
   if (!renderOrdered(action)) SoGroup::GLRender(action);
 }
@@ -785,6 +800,7 @@ SbBool VrmlSeparator::renderOrdered(SoGLRenderAction *action) {
         // here, without its traversal; one found seen is not tested again.
         if (passOver && node->renderCulling.getValue() == AUTO) {
           if (node->hiddenTest(action)) continue;
+          if (node->renderTestedRound(action)) continue;
           testedSeen = node;
         }
         children->traverse(action, child, child);

@@ -99,6 +99,11 @@ class VrmlSeparator : public SoSeparator {
   // sends, without it, where the state lets it (renderOrdered finds
   // whether it does); false where it cannot.
   SbBool drawRound(SoGLRenderAction *action);
+  // What its render does for a child drawn out of order that was just
+  // found not hidden and may be drawn directly (the drawing, and what the
+  // render keeps of it), without its traversal; false, having done
+  // nothing, where drawRound cannot draw it.
+  SbBool renderTestedRound(SoGLRenderAction *action);
   // The children drawn out of order, their groups and what the last
   // drawing found (made at the first render that may use them; dropped at
   // any change below).
