@@ -129,6 +129,11 @@ struct VrmlSeparator::Ordered {
   struct Group {
     SbBox3f box;
     int first, count;  // in items
+    // The render (numbered as `drawing`) that last drew one of its
+    // children: the render after it draws them without the group's own
+    // box test (it mostly finds what is drawn seen again; where it would
+    // find the box hidden, each child's own test finds it so).
+    uint32_t drew;
   };
   int first = 0, count = 0;      // the children drawn out of order
   std::vector<int> items;        // their indices, group by group
@@ -678,7 +683,7 @@ SbBool VrmlSeparator::renderOrdered(SoGLRenderAction *action) {
       std::sort(cells.begin(), cells.end());
       ordered->items.reserve(cells.size());
       for (size_t k = 0; k < cells.size(); k += kGroupSize) {
-        Ordered::Group group{SbBox3f(), int(k), int(std::min(cells.size() - k, size_t(kGroupSize)))};
+        Ordered::Group group{SbBox3f(), int(k), int(std::min(cells.size() - k, size_t(kGroupSize))), 0};
         for (int m = 0; m < group.count; m++) {
           const int item = cells[k + size_t(m)].second;
           group.box.extendBy(boxes[size_t(item)]);
@@ -752,6 +757,7 @@ SbBool VrmlSeparator::renderOrdered(SoGLRenderAction *action) {
     // the last round are forgotten.)
     if (++o.drawing == 0) {
       for (Ordered::Wider &wider : o.wider) wider.tested = 0;
+      for (Ordered::Group &group : o.groups) group.drew = 0;
       o.drawing = 1;
     }
     const bool passOver = direct && !SoCacheElement::anyOpen(state);
@@ -761,13 +767,14 @@ SbBool VrmlSeparator::renderOrdered(SoGLRenderAction *action) {
       return glBoxHiddenKRV(low, high) != GL_FALSE;
     };
     for (const auto &entry : o.order) {
-      const Ordered::Group &group = o.groups[size_t(entry.second)];
+      Ordered::Group &group = o.groups[size_t(entry.second)];
       // The neighbours' box found hidden hides each of their groups (what
       // is drawn only brings depths nearer). The first of them found hidden
       // asks for that box, once a render.
       Ordered::Wider &wider = o.wider[size_t(entry.second) / kWider];
       if (wider.tested == o.drawing && wider.hidden) continue;
-      if (boxHidden(group.box)) {
+      const bool drewLast = group.drew != 0 && group.drew + 1 == o.drawing;
+      if (!drewLast && boxHidden(group.box)) {
         if (wider.tested != o.drawing) {
           wider.tested = o.drawing;
           wider.hidden = boxHidden(wider.box);
@@ -800,9 +807,11 @@ SbBool VrmlSeparator::renderOrdered(SoGLRenderAction *action) {
         // here, without its traversal; one found seen is not tested again.
         if (passOver && node->renderCulling.getValue() == AUTO) {
           if (node->hiddenTest(action)) continue;
+          group.drew = o.drawing;
           if (node->renderTestedRound(action)) continue;
           testedSeen = node;
         }
+        group.drew = o.drawing;
         children->traverse(action, child, child);
         testedSeen = nullptr;
       }
