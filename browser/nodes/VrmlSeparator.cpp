@@ -584,11 +584,15 @@ SbBool VrmlSeparator::drawRound(SoGLRenderAction *action) {
   }
   static_cast<SoSphere *>(last)->GLRenderFaces(action, TRUE);
   if (moved) glPopMatrix();
-  writable<SoGLAmbientColorElement>(SoAmbientColorElement::getInstance(state))->reset();
-  writable<SoGLDiffuseColorElement>(SoDiffuseColorElement::getInstance(state))->reset();
-  writable<SoGLSpecularColorElement>(SoSpecularColorElement::getInstance(state))->reset();
-  writable<SoGLEmissiveColorElement>(SoEmissiveColorElement::getInstance(state))->reset();
-  SoCurrentGLMaterialElement::forget(state);
+  // (Where the last round's were, the elements have forgotten already:
+  // nothing has been drawn since, and the rounds' sends leave them be.)
+  if (!known) {
+    writable<SoGLAmbientColorElement>(SoAmbientColorElement::getInstance(state))->reset();
+    writable<SoGLDiffuseColorElement>(SoDiffuseColorElement::getInstance(state))->reset();
+    writable<SoGLSpecularColorElement>(SoSpecularColorElement::getInstance(state))->reset();
+    writable<SoGLEmissiveColorElement>(SoEmissiveColorElement::getInstance(state))->reset();
+    SoCurrentGLMaterialElement::forget(state);
+  }
   roundsDrawnDirectly++;
   return TRUE;
 }
