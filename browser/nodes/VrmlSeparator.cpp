@@ -401,10 +401,13 @@ void VrmlSeparator::notify(SoNotList *list) {
 // whose contents only draw solid shapes inside their boxes (hiddenTest's
 // rule), each with a valid box; they are grouped by where they lie, and
 // each group, in the order of its nearest depth, is passed over whole
-// where the GL finds its box hidden, else drawn nearest first. The first
-// group of kWider neighbours found hidden in a render asks for the box
-// about them all: found hidden too, the rest of them are passed over
-// without their own.
+// where the GL finds its box hidden, else drawn nearest first (a group
+// one of whose children the last render drew, without the test of its
+// box). The first group of kWider neighbours found hidden in a render
+// asks for the box about them all: found hidden too, the rest of them are
+// passed over without their own. A child whose own test finds it hidden
+// is passed over without its traversal; one found seen that drawRound
+// may draw is drawn so, without it too.
 //
 // The GL keeps the picture the children's order gives (glBeginOrderKRV: a
 // depth equal to the one stored passes where the child that stored it
