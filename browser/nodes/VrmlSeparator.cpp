@@ -81,6 +81,8 @@ int outOfOrder = 0;
 const VrmlSeparator *directRound = nullptr;
 const SoGLRenderAction *directAction = nullptr;
 bool roundHints = false;
+// What the spheres drawn directly find in the state they are drawn in.
+SoSphere::FacesState roundFaces{};
 uint64_t roundsDrawnDirectly = 0;
 // The child of the ones drawn out of order whose render found it not
 // hidden as it was about to be traversed (renderOrdered), so that its
@@ -585,7 +587,7 @@ SbBool VrmlSeparator::drawRound(SoGLRenderAction *action) {
     SoGLShapeHintsElement::sendSolid(state);
     solidHintsSent = true;
   }
-  static_cast<SoSphere *>(last)->GLRenderFaces(action, TRUE);
+  static_cast<SoSphere *>(last)->GLRenderFaces(action, TRUE, roundFaces);
   if (moved) glPopMatrix();
   // (Where the last round's were, the elements have forgotten already:
   // nothing has been drawn since, and the rounds' sends leave them be.)
@@ -758,6 +760,7 @@ SbBool VrmlSeparator::renderOrdered(SoGLRenderAction *action) {
     SoShapeHintsElement::FaceType faceType;
     SoShapeHintsElement::get(state, ordering, shapeType, faceType);
     roundHints = !(ordering == SoShapeHintsElement::COUNTERCLOCKWISE && shapeType == SoShapeHintsElement::SOLID);
+    roundFaces = SoSphere::facesStateOf(action);
   }
   if (outOfItsOrder) {
     // (This render's number: where the numbers come round, the tests of

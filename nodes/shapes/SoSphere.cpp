@@ -166,12 +166,20 @@ void SoSphere::GLRender(SoGLRenderAction *action) {
 }
 
 void SoSphere::GLRenderFaces(SoGLRenderAction *action, SbBool lit) {
+  GLRenderFaces(action, lit, FacesState{computeDepth(action), shouldSendTexCoords(action->getState())});
+}
+
+SoSphere::FacesState SoSphere::facesStateOf(SoGLRenderAction *action) {
+  return FacesState{objectSpaceDepth(getComplexityValue(action)), shouldSendTexCoords(action->getState())};
+}
+
+void SoSphere::GLRenderFaces(SoGLRenderAction *action, SbBool lit, const FacesState &in) {
   SoState *state = action->getState();
-  const SbBool textures = shouldSendTexCoords(state);
+  const SbBool textures = in.textures;
   StripEmitter out(this, action, lit, textures);
   // Every sphere of one depth and radius sending the same sends the same
   // commands: drawn from the list kept for them.
-  const int depth = computeDepth(action);
+  const int depth = in.depth;
   const UnitSphere &sphere = unitSphere(depth);
   const KeptKey key{{0x53504845u, static_cast<unsigned int>(depth), keyBits(getRadius()),
                      static_cast<unsigned int>((lit ? 1 : 0) | (textures ? 2 : 0)), 0, 0, 0, 0}};

@@ -19,6 +19,16 @@ class SoSphere : public SoShape {
   // material, the solid shape's hints and the matrix are in place in GL:
   // for a caller that has put them there itself.
   void GLRenderFaces(SoGLRenderAction *action, SbBool lit);
+  // What GLRenderFaces finds in the state of a render whose complexity is
+  // of object space: the subdivision depth, and whether texture
+  // coordinates are sent (the same for every sphere drawn in that state);
+  // and GLRenderFaces in a state facesStateOf found so.
+  struct FacesState {
+    int depth;
+    SbBool textures;
+  };
+  static FacesState facesStateOf(SoGLRenderAction *action);
+  void GLRenderFaces(SoGLRenderAction *action, SbBool lit, const FacesState &in);
   void rayPick(SoRayPickAction *action) override;
 
   // The subdivision depth of object-space complexity c (0 to 1): the
