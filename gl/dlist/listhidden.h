@@ -221,25 +221,30 @@ RunFate runFate(const __glRenderContext *gc, const __glTransform &mv, const __gl
 // tests (for a run drawn whatever they would find).
 void seenLook(const __glRenderContext *gc, const __glTransform &mv, const __glListRuns::Run &run, RunLook &look);
 
-// What the test of a ball (b: its centre and radius, the box about it) by
-// its own window rectangle and front finds: kHiddenRun or kDrawn as runFate
+// The bounds of a ball (its centre and radius, finite, the radius not
+// below 0: the ball, and the box about it widened by far more than the
+// rounding of its sides to single precision) in `b`, false where a side of
+// that box is not finite; and what the test of the ball by its own window
+// rectangle and front finds (`fate`): kHiddenRun or kDrawn as runFate
 // finds them for the box as the bound of `triangles` triangles; kUnseen
 // where it does not tell (runFate of the box then tells), in the code for
 // the baseline or for AVX2.
-RunFate ballFate(const __glRenderContext *gc, const __glTransform &mv, const __glListRuns::Bounds &b, double triangles);
+bool ballFate(const __glRenderContext *gc, const __glTransform &mv, const GLfloat centre[3], GLfloat radius,
+              double triangles, __glListRuns::Bounds &b, RunFate &fate);
 #if defined(__x86_64__)
-[[__GL_WIDE_CODE]] RunFate ballFateWide(const __glRenderContext *gc, const __glTransform &mv,
-                                        const __glListRuns::Bounds &b, double triangles);
+[[__GL_WIDE_CODE]] bool ballFateWide(const __glRenderContext *gc, const __glTransform &mv, const GLfloat centre[3],
+                                     GLfloat radius, double triangles, __glListRuns::Bounds &b, RunFate &fate);
 #endif
 
 // ballFate in the code for this processor.
-inline RunFate ballFateOf(const __glRenderContext *gc, const __glTransform &mv, const __glListRuns::Bounds &b,
-                          double triangles)
+inline bool ballFateOf(const __glRenderContext *gc, const __glTransform &mv, const GLfloat centre[3], GLfloat radius,
+                       double triangles, __glListRuns::Bounds &b, RunFate &fate)
 {
 #if defined(__x86_64__)
-    return __glWideStores ? ballFateWide(gc, mv, b, triangles) : ballFate(gc, mv, b, triangles);
+    return __glWideStores ? ballFateWide(gc, mv, centre, radius, triangles, b, fate)
+                          : ballFate(gc, mv, centre, radius, triangles, b, fate);
 #else
-    return ballFate(gc, mv, b, triangles);
+    return ballFate(gc, mv, centre, radius, triangles, b, fate);
 #endif
 }
 
