@@ -794,13 +794,56 @@ constexpr double kLookAround = 0.5;
                                                              double(m[9]) * double(m[9])));
 }
 
+#if defined(__x86_64__)
+// Whether the word under any of the four points (x, y) + (-d, -d),
+// (d, d), (-d, d), (d, -d) in the window (each floored, as seenAround
+// takes them) that lies inside the clip box holds a depth not nearer than
+// z: seenAround's last four looks, side by side, the words of those inside
+// read at once (the same sums, floors and comparisons, each word widened
+// to double exactly; whether any is seen does not depend on the order).
+[[__GL_WIDE_CODE]] bool aroundWide(const WindowLook &wl, double x, double y, double z, double d)
+{
+    const __m256d D = _mm256_set1_pd(d);
+    const __m256d px =
+        _mm256_round_pd(_mm256_add_pd(_mm256_set1_pd(x), _mm256_mul_pd(_mm256_setr_pd(-1.0, 1.0, -1.0, 1.0), D)),
+                        _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+    const __m256d py =
+        _mm256_round_pd(_mm256_add_pd(_mm256_set1_pd(y), _mm256_mul_pd(_mm256_setr_pd(-1.0, 1.0, 1.0, -1.0), D)),
+                        _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+    const __m256d inside = _mm256_and_pd(_mm256_and_pd(_mm256_cmp_pd(px, _mm256_set1_pd(wl.boxX0), _CMP_GE_OQ),
+                                                       _mm256_cmp_pd(px, _mm256_set1_pd(wl.boxX1), _CMP_LT_OQ)),
+                                         _mm256_and_pd(_mm256_cmp_pd(py, _mm256_set1_pd(wl.boxY0), _CMP_GE_OQ),
+                                                       _mm256_cmp_pd(py, _mm256_set1_pd(wl.boxY1), _CMP_LT_OQ)));
+    if (_mm256_testz_pd(inside, inside)) {
+        return false;
+    }
+    // The words' offsets (WindowLook::word's) of the points inside the clip
+    // box, whose coordinates GLint holds (others' lanes are not read).
+    const __m128i ix = _mm256_cvttpd_epi32(px), iy = _mm256_cvttpd_epi32(py);
+    const __m256i rows = _mm256_cvtepi32_epi64(_mm_sub_epi32(iy, _mm_set1_epi32(GLint(wl.yOffset))));
+    const __m256i columns = _mm256_cvtepi32_epi64(_mm_sub_epi32(ix, _mm_set1_epi32(GLint(wl.xOffset))));
+    const __m256i at = _mm256_add_epi64(_mm256_mul_epi32(rows, _mm256_set1_epi64x(wl.stride)), columns);
+    const __m128i read = _mm256_castsi256_si128(
+        _mm256_permutevar8x32_epi32(_mm256_castpd_si256(inside), _mm256_setr_epi32(0, 2, 4, 6, 0, 0, 0, 0)));
+    const __m128i words =
+        _mm256_mask_i64gather_epi32(_mm_setzero_si128(), reinterpret_cast<const int *>(wl.words), at, read, 4);
+    // (Each word in double: its value less 2^31 as a signed one, plus 2^31.)
+    const __m256d depth = _mm256_add_pd(_mm256_cvtepi32_pd(_mm_xor_si128(words, _mm_set1_epi32(INT32_MIN))),
+                                        _mm256_set1_pd(2147483648.0));
+    const __m256d seen = _mm256_and_pd(inside, _mm256_cmp_pd(depth, _mm256_set1_pd(z), _CMP_GE_OQ));
+    return !_mm256_testz_pd(seen, seen);
+}
+#endif
+
 // Whether some bounds with the clip coordinates q of their centre (in front
 // of the eye) are most likely seen: where a word under the centre (from
 // `first` 0) or at four points around it, kLookAround of their ball's
 // radius away along the diagonals (`gain`, windowGain's), holds a depth
 // not nearer than the centre's.  (Where such a point lies in the window
 // rectangle of the bounds' box, as it mostly does, hiddenBehind would find
-// them not hidden; where it does not, what is hidden is drawn.)
+// them not hidden; where it does not, what is hidden is drawn.)  Wide: in
+// the code for AVX2 (the four points around through aroundWide).
+template <bool Wide>
 [[gnu::always_inline]] inline bool seenAround(const WindowLook &wl, const double q[4], double radius, double gain,
                                               int first)
 {
@@ -810,9 +853,17 @@ constexpr double kLookAround = 0.5;
     const double z = q[2] * iw * wl.zScale + wl.zCenter;
     const double d = kLookAround * radius * gain * iw;
     static constexpr double kAround[5][2] = {{0.0, 0.0}, {-1.0, -1.0}, {1.0, 1.0}, {-1.0, 1.0}, {1.0, -1.0}};
-    for (int i = first; i < 5; i++) {
+    const auto seenAt = [&](int i) {
         const double px = std::floor(x + kAround[i][0] * d), py = std::floor(y + kAround[i][1] * d);
-        if (px >= wl.boxX0 && px < wl.boxX1 && py >= wl.boxY0 && py < wl.boxY1 && double(wl.word(px, py)) >= z) {
+        return px >= wl.boxX0 && px < wl.boxX1 && py >= wl.boxY0 && py < wl.boxY1 && double(wl.word(px, py)) >= z;
+    };
+#if defined(__x86_64__)
+    if (Wide) {
+        return (first == 0 && seenAt(0)) || aroundWide(wl, x, y, z, d);
+    }
+#endif
+    for (int i = first; i < 5; i++) {
+        if (seenAt(i)) {
             return true;
         }
     }
@@ -833,7 +884,7 @@ template <bool Wide>
     }
     double q[4];
     clipOfPoint<Wide>(m, pc.centre, q);
-    if (!(q[3] > 0.0) || seenAround(wl, q, pc.radius, gain, 0)) {
+    if (!(q[3] > 0.0) || seenAround<Wide>(wl, q, pc.radius, gain, 0)) {
         return false;
     }
     BoxClip bc;
@@ -979,7 +1030,7 @@ template <bool Wide>
     if (inside) {
         boxClipIn<Wide>(m, run, bc);
     }
-    return !seenAround(look.window, q, run.radius, windowGain(gc, m), 1) &&
+    return !seenAround<Wide>(look.window, q, run.radius, windowGain(gc, m), 1) &&
                    hiddenBehind<Wide>(gc, look.window, look.func, run,
                                       trianglesOf(run, double(run.indexCount) / double(verticesOf(run.shape))), bc,
                                       mv.matrix.matrix)
@@ -1087,7 +1138,7 @@ template <bool Wide>
     }
     WindowLook wl;
     wl.take(gc);
-    if (seenAtCentre(wl, q) || seenAround(wl, q, b.radius, last.gain, 1)) {
+    if (seenAtCentre(wl, q) || seenAround<Wide>(wl, q, b.radius, last.gain, 1)) {
         return kDrawn;
     }
     // The centre's eye coordinates (the fourth unused), and each clip
