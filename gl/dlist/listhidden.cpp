@@ -275,7 +275,7 @@ bool depthsBelow(const GLuint *rows, ptrdiff_t stride, const RowSpans &spans, GL
 [[__GL_WIDE_CODE]] bool depthsBelowWide(const GLuint *rows, ptrdiff_t stride, const RowSpans &spans, GLint h, GLuint t)
 {
     const __m256i limit = _mm256_set1_epi32(int(t));
-    GLint y, x0, x1;
+    GLint y;
     const GLuint *row;
     if (!spans.round && spans.w <= 16) {
         // A rectangle no wider than two registers (most balls' and boxes'
@@ -285,12 +285,20 @@ bool depthsBelow(const GLuint *rows, ptrdiff_t stride, const RowSpans &spans, GL
         const __m256i all = _mm256_set1_epi32(-1), last = spans.w & 7 ? lastLanes(spans.w) : all;
         row = rows;
         if (spans.w <= 8) {
-            for (y = 0; y < h; y++, row += stride) {
-                const __m256i d = _mm256_maskload_epi32(reinterpret_cast<const int *>(row), last);
-                const __m256i reached = _mm256_cmpeq_epi32(_mm256_max_epu32(d, limit), d);
+            // (Two rows a step, the last alone where h is odd.)
+            for (y = 1; y < h; y += 2, row += 2 * stride) {
+                const __m256i d0 = _mm256_maskload_epi32(reinterpret_cast<const int *>(row), last);
+                const __m256i d1 = _mm256_maskload_epi32(reinterpret_cast<const int *>(row + stride), last);
+                const __m256i reached = _mm256_or_si256(_mm256_cmpeq_epi32(_mm256_max_epu32(d0, limit), d0),
+                                                        _mm256_cmpeq_epi32(_mm256_max_epu32(d1, limit), d1));
                 if (!_mm256_testz_si256(reached, reached)) {
                     return false;
                 }
+            }
+            if (h & 1) {
+                const __m256i d = _mm256_maskload_epi32(reinterpret_cast<const int *>(row), last);
+                const __m256i reached = _mm256_cmpeq_epi32(_mm256_max_epu32(d, limit), d);
+                return _mm256_testz_si256(reached, reached);
             }
             return true;
         }
@@ -315,12 +323,67 @@ bool depthsBelow(const GLuint *rows, ptrdiff_t stride, const RowSpans &spans, GL
         }
         return true;
     }
-    while (m.next(y, row)) {
-        if (spans.span(y, x0, x1) && rowReached(row + x0, x1 - x0, limit, lastLanes(x1 - x0))) {
-            return false;
+    // The ball's rows four at a time, in the stepper's order: their spans
+    // worked out side by side (each lane's steps those of RowSpans::span,
+    // so the same pixels), then their words read one row after another.
+    const __m256d v0 = _mm256_set1_pd(spans.v0), dv = _mm256_set1_pd(spans.dv), cy = _mm256_set1_pd(spans.cy),
+                  cz = _mm256_set1_pd(spans.cz), k = _mm256_set1_pd(spans.k), ux = _mm256_set1_pd(spans.ux),
+                  uc = _mm256_set1_pd(spans.uc), width = _mm256_set1_pd(double(spans.w));
+    const __m256d cx2 = _mm256_set1_pd(-2.0 * spans.cx), a4 = _mm256_set1_pd(4.0 * spans.a),
+                  a2 = _mm256_set1_pd(2.0 * spans.a);
+    const __m256d one = _mm256_set1_pd(1.0), half = _mm256_set1_pd(0.5), zero = _mm256_setzero_pd(),
+                  sign = _mm256_set1_pd(-0.0);
+    for (;;) {
+        alignas(16) GLint ys[4];
+        const GLuint *rowsAt[4];
+        int n = 0;
+        while (n < 4 && m.next(ys[n], rowsAt[n])) {
+            n++;
+        }
+        if (n == 0) {
+            return true;
+        }
+        for (int i = n; i < 4; i++) {
+            ys[i] = ys[0];
+        }
+        const __m256d v = _mm256_add_pd(
+            v0, _mm256_mul_pd(_mm256_cvtepi32_pd(_mm_load_si128(reinterpret_cast<const __m128i *>(ys))), dv));
+        const __m256d g = _mm256_sub_pd(_mm256_mul_pd(cy, v), cz);
+        const __m256d b = _mm256_mul_pd(cx2, g);
+        const __m256d c = _mm256_sub_pd(_mm256_mul_pd(k, _mm256_add_pd(_mm256_mul_pd(v, v), one)), _mm256_mul_pd(g, g));
+        const __m256d d = _mm256_sub_pd(_mm256_mul_pd(b, b), _mm256_mul_pd(a4, c));
+        __m256d some = _mm256_cmp_pd(d, zero, _CMP_GE_OQ);
+        const __m256d root = _mm256_sqrt_pd(d), minusB = _mm256_xor_pd(b, sign);
+        const __m256d u0 = _mm256_div_pd(_mm256_sub_pd(minusB, root), a2),
+                      u1 = _mm256_div_pd(_mm256_add_pd(minusB, root), a2);
+        const __m256d q0 = _mm256_add_pd(_mm256_mul_pd(u0, ux), uc), q1 = _mm256_add_pd(_mm256_mul_pd(u1, ux), uc);
+        // (p0, p1 swapped where p0 > p1.)
+        const __m256d swapped = _mm256_cmp_pd(q0, q1, _CMP_GT_OQ);
+        const __m256d p0 = _mm256_blendv_pd(q0, q1, swapped), p1 = _mm256_blendv_pd(q1, q0, swapped);
+        // std::max(ceil(p0 - 0.5), 0.0): 0 where the ceiling is below it;
+        // std::min(floor(p1 - 0.5) + 1, w): w where w is below the sum.
+        const __m256d up = _mm256_round_pd(_mm256_sub_pd(p0, half), _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC);
+        const __m256d first = _mm256_blendv_pd(up, zero, _mm256_cmp_pd(up, zero, _CMP_LT_OQ));
+        const __m256d down =
+            _mm256_add_pd(_mm256_round_pd(_mm256_sub_pd(p1, half), _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC), one);
+        const __m256d last = _mm256_blendv_pd(down, width, _mm256_cmp_pd(width, down, _CMP_LT_OQ));
+        some = _mm256_and_pd(some, _mm256_cmp_pd(first, last, _CMP_LT_OQ));
+        const int spanned = _mm256_movemask_pd(some);
+        if (spanned) {
+            alignas(16) GLint from[4], to[4];
+            _mm_store_si128(reinterpret_cast<__m128i *>(from), _mm256_cvttpd_epi32(first));
+            _mm_store_si128(reinterpret_cast<__m128i *>(to), _mm256_cvttpd_epi32(last));
+            for (int i = 0; i < n; i++) {
+                if ((spanned >> i & 1) &&
+                    rowReached(rowsAt[i] + from[i], to[i] - from[i], limit, lastLanes(to[i] - from[i]))) {
+                    return false;
+                }
+            }
+        }
+        if (n < 4) {
+            return true;
         }
     }
-    return true;
 }
 #endif
 
