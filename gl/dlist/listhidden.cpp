@@ -731,6 +731,23 @@ inline bool roundish(const __glListRuns::Bounds &b)
     return x >= wl.boxX0 && x < wl.boxX1 && y >= wl.boxY0 && y < wl.boxY1 && double(wl.word(x, y)) >= z;
 }
 
+// std::floor(v) (kDown) or std::ceil(v) (kUp), in the code for AVX2
+// (Wide) one rounding each, which the compiler there may leave to a call
+// of the library's instead (the same values).
+enum Rounding { kDown = 9, kUp = 10 };
+template <bool Wide, Rounding R>
+[[gnu::always_inline]] inline double roundIn(double v)
+{
+#if defined(__x86_64__)
+    if constexpr (Wide) {
+        double r;
+        asm("vroundsd %2, %1, %1, %0" : "=x"(r) : "x"(v), "i"(int(R)));
+        return r;
+    }
+#endif
+    return R == kDown ? std::floor(v) : std::ceil(v);
+}
+
 // What hiddenBehind reads of the depth buffer, given the window rectangle
 // x0 .. x1, y0 .. y1 what is tested may cover (each side widened by what
 // rounding may move a vertex, by `moved` pixels at most) and zLow, the
@@ -750,8 +767,8 @@ template <bool Wide>
     // stray from its vertices' y (2^-17); where there are none, what is
     // within is drawn (it draws nothing).  The columns as they were read:
     // from the one below those whose centres lie in it.
-    const double left = std::floor(x0 - 0.5), right = std::floor(x1 - 0.5) + 1.0;
-    const double bottom = std::ceil(y0 - 0.5), top = std::floor(y1 - 0.5) + 1.0;
+    const double left = roundIn<Wide, kDown>(x0 - 0.5), right = roundIn<Wide, kDown>(x1 - 0.5) + 1.0;
+    const double bottom = roundIn<Wide, kUp>(y0 - 0.5), top = roundIn<Wide, kDown>(y1 - 0.5) + 1.0;
     if (!(left >= wl.boxX0 && right <= wl.boxX1 && bottom >= wl.boxY0 && top <= wl.boxY1 && left < right &&
           bottom < top) ||
         !(zLow >= 1.0) || (right - left) * (top - bottom) > kHiddenAreaPerTriangle * triangles + kHiddenArea) {
@@ -759,7 +776,7 @@ template <bool Wide>
     }
     // LESS passes no fragment at z >= zLow where every word is at most
     // floor(zLow); LEQUAL none where every word is below it.
-    const double bound = std::floor(zLow) + (func == GL_LESS ? 1.0 : 0.0);
+    const double bound = roundIn<Wide, kDown>(zLow) + (func == GL_LESS ? 1.0 : 0.0);
     const GLuint t = bound >= 4294967295.0 ? 0xFFFFFFFFu : GLuint(bound);
     const GLint w = GLint(right - left), h = GLint(top - bottom);
     const GLuint *row = wl.words + (ptrdiff_t(bottom) - wl.yOffset) * stride + (ptrdiff_t(left) - wl.xOffset);
