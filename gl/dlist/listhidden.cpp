@@ -275,7 +275,7 @@ bool depthsBelow(const GLuint *rows, ptrdiff_t stride, const RowSpans &spans, GL
 [[__GL_WIDE_CODE]] bool depthsBelowWide(const GLuint *rows, ptrdiff_t stride, const RowSpans &spans, GLint h, GLuint t)
 {
     const __m256i limit = _mm256_set1_epi32(int(t));
-    GLint y, x0, x1;
+    GLint y;
     const GLuint *row;
     if (!spans.round && spans.w <= 16) {
         // A rectangle no wider than two registers (most balls' and boxes'
@@ -285,12 +285,20 @@ bool depthsBelow(const GLuint *rows, ptrdiff_t stride, const RowSpans &spans, GL
         const __m256i all = _mm256_set1_epi32(-1), last = spans.w & 7 ? lastLanes(spans.w) : all;
         row = rows;
         if (spans.w <= 8) {
-            for (y = 0; y < h; y++, row += stride) {
-                const __m256i d = _mm256_maskload_epi32(reinterpret_cast<const int *>(row), last);
-                const __m256i reached = _mm256_cmpeq_epi32(_mm256_max_epu32(d, limit), d);
+            // (Two rows a step, the last alone where h is odd.)
+            for (y = 1; y < h; y += 2, row += 2 * stride) {
+                const __m256i d0 = _mm256_maskload_epi32(reinterpret_cast<const int *>(row), last);
+                const __m256i d1 = _mm256_maskload_epi32(reinterpret_cast<const int *>(row + stride), last);
+                const __m256i reached = _mm256_or_si256(_mm256_cmpeq_epi32(_mm256_max_epu32(d0, limit), d0),
+                                                        _mm256_cmpeq_epi32(_mm256_max_epu32(d1, limit), d1));
                 if (!_mm256_testz_si256(reached, reached)) {
                     return false;
                 }
+            }
+            if (h & 1) {
+                const __m256i d = _mm256_maskload_epi32(reinterpret_cast<const int *>(row), last);
+                const __m256i reached = _mm256_cmpeq_epi32(_mm256_max_epu32(d, limit), d);
+                return _mm256_testz_si256(reached, reached);
             }
             return true;
         }
@@ -315,12 +323,67 @@ bool depthsBelow(const GLuint *rows, ptrdiff_t stride, const RowSpans &spans, GL
         }
         return true;
     }
-    while (m.next(y, row)) {
-        if (spans.span(y, x0, x1) && rowReached(row + x0, x1 - x0, limit, lastLanes(x1 - x0))) {
-            return false;
+    // The ball's rows four at a time, in the stepper's order: their spans
+    // worked out side by side (each lane's steps those of RowSpans::span,
+    // so the same pixels), then their words read one row after another.
+    const __m256d v0 = _mm256_set1_pd(spans.v0), dv = _mm256_set1_pd(spans.dv), cy = _mm256_set1_pd(spans.cy),
+                  cz = _mm256_set1_pd(spans.cz), k = _mm256_set1_pd(spans.k), ux = _mm256_set1_pd(spans.ux),
+                  uc = _mm256_set1_pd(spans.uc), width = _mm256_set1_pd(double(spans.w));
+    const __m256d cx2 = _mm256_set1_pd(-2.0 * spans.cx), a4 = _mm256_set1_pd(4.0 * spans.a),
+                  a2 = _mm256_set1_pd(2.0 * spans.a);
+    const __m256d one = _mm256_set1_pd(1.0), half = _mm256_set1_pd(0.5), zero = _mm256_setzero_pd(),
+                  sign = _mm256_set1_pd(-0.0);
+    for (;;) {
+        alignas(16) GLint ys[4];
+        const GLuint *rowsAt[4];
+        int n = 0;
+        while (n < 4 && m.next(ys[n], rowsAt[n])) {
+            n++;
+        }
+        if (n == 0) {
+            return true;
+        }
+        for (int i = n; i < 4; i++) {
+            ys[i] = ys[0];
+        }
+        const __m256d v = _mm256_add_pd(
+            v0, _mm256_mul_pd(_mm256_cvtepi32_pd(_mm_load_si128(reinterpret_cast<const __m128i *>(ys))), dv));
+        const __m256d g = _mm256_sub_pd(_mm256_mul_pd(cy, v), cz);
+        const __m256d b = _mm256_mul_pd(cx2, g);
+        const __m256d c = _mm256_sub_pd(_mm256_mul_pd(k, _mm256_add_pd(_mm256_mul_pd(v, v), one)), _mm256_mul_pd(g, g));
+        const __m256d d = _mm256_sub_pd(_mm256_mul_pd(b, b), _mm256_mul_pd(a4, c));
+        __m256d some = _mm256_cmp_pd(d, zero, _CMP_GE_OQ);
+        const __m256d root = _mm256_sqrt_pd(d), minusB = _mm256_xor_pd(b, sign);
+        const __m256d u0 = _mm256_div_pd(_mm256_sub_pd(minusB, root), a2),
+                      u1 = _mm256_div_pd(_mm256_add_pd(minusB, root), a2);
+        const __m256d q0 = _mm256_add_pd(_mm256_mul_pd(u0, ux), uc), q1 = _mm256_add_pd(_mm256_mul_pd(u1, ux), uc);
+        // (p0, p1 swapped where p0 > p1.)
+        const __m256d swapped = _mm256_cmp_pd(q0, q1, _CMP_GT_OQ);
+        const __m256d p0 = _mm256_blendv_pd(q0, q1, swapped), p1 = _mm256_blendv_pd(q1, q0, swapped);
+        // std::max(ceil(p0 - 0.5), 0.0): 0 where the ceiling is below it;
+        // std::min(floor(p1 - 0.5) + 1, w): w where w is below the sum.
+        const __m256d up = _mm256_round_pd(_mm256_sub_pd(p0, half), _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC);
+        const __m256d first = _mm256_blendv_pd(up, zero, _mm256_cmp_pd(up, zero, _CMP_LT_OQ));
+        const __m256d down =
+            _mm256_add_pd(_mm256_round_pd(_mm256_sub_pd(p1, half), _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC), one);
+        const __m256d last = _mm256_blendv_pd(down, width, _mm256_cmp_pd(width, down, _CMP_LT_OQ));
+        some = _mm256_and_pd(some, _mm256_cmp_pd(first, last, _CMP_LT_OQ));
+        const int spanned = _mm256_movemask_pd(some);
+        if (spanned) {
+            alignas(16) GLint from[4], to[4];
+            _mm_store_si128(reinterpret_cast<__m128i *>(from), _mm256_cvttpd_epi32(first));
+            _mm_store_si128(reinterpret_cast<__m128i *>(to), _mm256_cvttpd_epi32(last));
+            for (int i = 0; i < n; i++) {
+                if ((spanned >> i & 1) &&
+                    rowReached(rowsAt[i] + from[i], to[i] - from[i], limit, lastLanes(to[i] - from[i]))) {
+                    return false;
+                }
+            }
+        }
+        if (n < 4) {
+            return true;
         }
     }
-    return true;
 }
 #endif
 
@@ -367,6 +430,30 @@ double similarFrustum(const GLfloat *p, const GLfloat *m)
     return r * (1.0 + 1e-5) + margin * (distance + r) / gain;
 }
 
+// Sets `spans` to the rows of a ball whose centre's eye coordinates are c,
+// `distance` from the eye, of radius `radius` (widened already), in front
+// of the eye, under a projection of glFrustum's form whose x and y rows'
+// gains in the viewport are above 0: roundSpans's, below.
+[[gnu::always_inline]] inline void ballSpans(const __glRenderContext *gc, const double c[3], double distance,
+                                             double radius, double left, double bottom, RowSpans &spans)
+{
+    const GLfloat *p = gc->transform.projectionTop->matrix.matrix;
+    const __glViewport &vp = gc->state.viewport;
+    spans.round = true;
+    spans.cx = c[0];
+    spans.cy = c[1];
+    spans.cz = c[2];
+    spans.k = distance * distance - radius * radius;
+    spans.a = c[1] * c[1] + c[2] * c[2] - radius * radius;
+    // Row y's centres: window y = bottom + y + 0.5; y / -z = (yn + p9) / p5.
+    const double yn0 = (bottom + 0.5 - double(vp.yCenter)) / double(vp.yScale);
+    spans.v0 = (yn0 + double(p[9])) / double(p[5]);
+    spans.dv = 1.0 / (double(vp.yScale) * double(p[5]));
+    // Window x = ((u p0 - p8) xScale + xCenter), less the rectangle's left.
+    spans.ux = double(p[0]) * double(vp.xScale);
+    spans.uc = -double(p[8]) * double(vp.xScale) + double(vp.xCenter) - left;
+}
+
 // Sets `spans` to the ball's rows where the modelview matrix keeps
 // lengths in proportion (a turn, a move and a uniform scale) and the
 // projection is a perspective one (glFrustum's form), the ball lies in
@@ -377,10 +464,10 @@ double similarFrustum(const GLfloat *p, const GLfloat *m)
 // angle its radius grows by over its distance, and a ray's y / -z and
 // x / -z move by at least the angle it turns by).
 void roundSpans(const __glRenderContext *gc, const GLfloat *m, const __glListRuns::Bounds &run, double left,
-                double bottom, double margin, RowSpans &spans, double known = 0.0)
+                double bottom, double margin, RowSpans &spans)
 {
     const GLfloat *p = gc->transform.projectionTop->matrix.matrix;
-    const double big = known > 0.0 ? known : similarFrustum(p, m);
+    const double big = similarFrustum(p, m);
     if (!(big > 0.0)) {
         return;
     }
@@ -397,20 +484,15 @@ void roundSpans(const __glRenderContext *gc, const GLfloat *m, const __glListRun
     if (!(c[2] + radius < 0.0) || !(gainX > 0.0) || !(gainY > 0.0)) {
         return;
     }
-    spans.round = true;
-    spans.cx = c[0];
-    spans.cy = c[1];
-    spans.cz = c[2];
-    spans.k = distance * distance - radius * radius;
-    spans.a = c[1] * c[1] + c[2] * c[2] - radius * radius;
-    // Row y's centres: window y = bottom + y + 0.5; y / -z = (yn + p9) / p5.
-    const double yn0 = (bottom + 0.5 - double(vp.yCenter)) / double(vp.yScale);
-    spans.v0 = (yn0 + double(p[9])) / double(p[5]);
-    spans.dv = 1.0 / (double(vp.yScale) * double(p[5]));
-    // Window x = ((u p0 - p8) xScale + xCenter), less the rectangle's left.
-    spans.ux = double(p[0]) * double(vp.xScale);
-    spans.uc = -double(p[8]) * double(vp.xScale) + double(vp.xCenter) - left;
+    ballSpans(gc, c, distance, radius, left, bottom, spans);
 }
+
+// What roundSpans works out for a ball before its rows, where the ball's
+// test (ballFateIn) has worked it out already: the eye coordinates of its
+// centre, their distance from the eye, and its radius widened.
+struct BallEye {
+    double c[3], distance, radius;
+};
 
 // The pixels a hidden run's box is read over may be at most this many per
 // triangle (and kHiddenArea more): a run spread over much of the view
@@ -649,6 +731,23 @@ inline bool roundish(const __glListRuns::Bounds &b)
     return x >= wl.boxX0 && x < wl.boxX1 && y >= wl.boxY0 && y < wl.boxY1 && double(wl.word(x, y)) >= z;
 }
 
+// std::floor(v) (kDown) or std::ceil(v) (kUp), in the code for AVX2
+// (Wide) one rounding each, which the compiler there may leave to a call
+// of the library's instead (the same values).
+enum Rounding { kDown = 9, kUp = 10 };
+template <bool Wide, Rounding R>
+[[gnu::always_inline]] inline double roundIn(double v)
+{
+#if defined(__x86_64__)
+    if constexpr (Wide) {
+        double r;
+        asm("vroundsd %2, %1, %1, %0" : "=x"(r) : "x"(v), "i"(int(R)));
+        return r;
+    }
+#endif
+    return R == kDown ? std::floor(v) : std::ceil(v);
+}
+
 // What hiddenBehind reads of the depth buffer, given the window rectangle
 // x0 .. x1, y0 .. y1 what is tested may cover (each side widened by what
 // rounding may move a vertex, by `moved` pixels at most) and zLow, the
@@ -659,7 +758,7 @@ template <bool Wide>
 [[gnu::always_inline]] inline bool rectHidden(const __glRenderContext *gc, const WindowLook &wl, GLenum func,
                                               const __glListRuns::Bounds &b, double triangles, double x0, double x1,
                                               double y0, double y1, double zLow, double moved, const GLfloat *whole,
-                                              GLint least = 5, double big = 0.0)
+                                              GLint least = 5, const BallEye *eye = nullptr)
 {
     const ptrdiff_t stride = wl.stride;
     zLow -= kHiddenSlack;
@@ -668,8 +767,8 @@ template <bool Wide>
     // stray from its vertices' y (2^-17); where there are none, what is
     // within is drawn (it draws nothing).  The columns as they were read:
     // from the one below those whose centres lie in it.
-    const double left = std::floor(x0 - 0.5), right = std::floor(x1 - 0.5) + 1.0;
-    const double bottom = std::ceil(y0 - 0.5), top = std::floor(y1 - 0.5) + 1.0;
+    const double left = roundIn<Wide, kDown>(x0 - 0.5), right = roundIn<Wide, kDown>(x1 - 0.5) + 1.0;
+    const double bottom = roundIn<Wide, kUp>(y0 - 0.5), top = roundIn<Wide, kDown>(y1 - 0.5) + 1.0;
     if (!(left >= wl.boxX0 && right <= wl.boxX1 && bottom >= wl.boxY0 && top <= wl.boxY1 && left < right &&
           bottom < top) ||
         !(zLow >= 1.0) || (right - left) * (top - bottom) > kHiddenAreaPerTriangle * triangles + kHiddenArea) {
@@ -677,7 +776,7 @@ template <bool Wide>
     }
     // LESS passes no fragment at z >= zLow where every word is at most
     // floor(zLow); LEQUAL none where every word is below it.
-    const double bound = std::floor(zLow) + (func == GL_LESS ? 1.0 : 0.0);
+    const double bound = roundIn<Wide, kDown>(zLow) + (func == GL_LESS ? 1.0 : 0.0);
     const GLuint t = bound >= 4294967295.0 ? 0xFFFFFFFFu : GLuint(bound);
     const GLint w = GLint(right - left), h = GLint(top - bottom);
     const GLuint *row = wl.words + (ptrdiff_t(bottom) - wl.yOffset) * stride + (ptrdiff_t(left) - wl.xOffset);
@@ -705,9 +804,13 @@ template <bool Wide>
         if (below(spans)) {
             return true;
         }
-        roundSpans(gc, whole, b, left, bottom, moved, spans, big);
-        if (!spans.round) {
-            return false;
+        if (eye) {
+            ballSpans(gc, eye->c, eye->distance, eye->radius, left, bottom, spans);
+        } else {
+            roundSpans(gc, whole, b, left, bottom, moved, spans);
+            if (!spans.round) {
+                return false;
+            }
         }
     }
     return below(spans);
@@ -771,13 +874,56 @@ constexpr double kLookAround = 0.5;
                                                              double(m[9]) * double(m[9])));
 }
 
+#if defined(__x86_64__)
+// Whether the word under any of the four points (x, y) + (-d, -d),
+// (d, d), (-d, d), (d, -d) in the window (each floored, as seenAround
+// takes them) that lies inside the clip box holds a depth not nearer than
+// z: seenAround's last four looks, side by side, the words of those inside
+// read at once (the same sums, floors and comparisons, each word widened
+// to double exactly; whether any is seen does not depend on the order).
+[[__GL_WIDE_CODE]] bool aroundWide(const WindowLook &wl, double x, double y, double z, double d)
+{
+    const __m256d D = _mm256_set1_pd(d);
+    const __m256d px =
+        _mm256_round_pd(_mm256_add_pd(_mm256_set1_pd(x), _mm256_mul_pd(_mm256_setr_pd(-1.0, 1.0, -1.0, 1.0), D)),
+                        _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+    const __m256d py =
+        _mm256_round_pd(_mm256_add_pd(_mm256_set1_pd(y), _mm256_mul_pd(_mm256_setr_pd(-1.0, 1.0, 1.0, -1.0), D)),
+                        _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+    const __m256d inside = _mm256_and_pd(_mm256_and_pd(_mm256_cmp_pd(px, _mm256_set1_pd(wl.boxX0), _CMP_GE_OQ),
+                                                       _mm256_cmp_pd(px, _mm256_set1_pd(wl.boxX1), _CMP_LT_OQ)),
+                                         _mm256_and_pd(_mm256_cmp_pd(py, _mm256_set1_pd(wl.boxY0), _CMP_GE_OQ),
+                                                       _mm256_cmp_pd(py, _mm256_set1_pd(wl.boxY1), _CMP_LT_OQ)));
+    if (_mm256_testz_pd(inside, inside)) {
+        return false;
+    }
+    // The words' offsets (WindowLook::word's) of the points inside the clip
+    // box, whose coordinates GLint holds (others' lanes are not read).
+    const __m128i ix = _mm256_cvttpd_epi32(px), iy = _mm256_cvttpd_epi32(py);
+    const __m256i rows = _mm256_cvtepi32_epi64(_mm_sub_epi32(iy, _mm_set1_epi32(GLint(wl.yOffset))));
+    const __m256i columns = _mm256_cvtepi32_epi64(_mm_sub_epi32(ix, _mm_set1_epi32(GLint(wl.xOffset))));
+    const __m256i at = _mm256_add_epi64(_mm256_mul_epi32(rows, _mm256_set1_epi64x(wl.stride)), columns);
+    const __m128i read = _mm256_castsi256_si128(
+        _mm256_permutevar8x32_epi32(_mm256_castpd_si256(inside), _mm256_setr_epi32(0, 2, 4, 6, 0, 0, 0, 0)));
+    const __m128i words =
+        _mm256_mask_i64gather_epi32(_mm_setzero_si128(), reinterpret_cast<const int *>(wl.words), at, read, 4);
+    // (Each word in double: its value less 2^31 as a signed one, plus 2^31.)
+    const __m256d depth = _mm256_add_pd(_mm256_cvtepi32_pd(_mm_xor_si128(words, _mm_set1_epi32(INT32_MIN))),
+                                        _mm256_set1_pd(2147483648.0));
+    const __m256d seen = _mm256_and_pd(inside, _mm256_cmp_pd(depth, _mm256_set1_pd(z), _CMP_GE_OQ));
+    return !_mm256_testz_pd(seen, seen);
+}
+#endif
+
 // Whether some bounds with the clip coordinates q of their centre (in front
 // of the eye) are most likely seen: where a word under the centre (from
 // `first` 0) or at four points around it, kLookAround of their ball's
 // radius away along the diagonals (`gain`, windowGain's), holds a depth
 // not nearer than the centre's.  (Where such a point lies in the window
 // rectangle of the bounds' box, as it mostly does, hiddenBehind would find
-// them not hidden; where it does not, what is hidden is drawn.)
+// them not hidden; where it does not, what is hidden is drawn.)  Wide: in
+// the code for AVX2 (the four points around through aroundWide).
+template <bool Wide>
 [[gnu::always_inline]] inline bool seenAround(const WindowLook &wl, const double q[4], double radius, double gain,
                                               int first)
 {
@@ -787,9 +933,17 @@ constexpr double kLookAround = 0.5;
     const double z = q[2] * iw * wl.zScale + wl.zCenter;
     const double d = kLookAround * radius * gain * iw;
     static constexpr double kAround[5][2] = {{0.0, 0.0}, {-1.0, -1.0}, {1.0, 1.0}, {-1.0, 1.0}, {1.0, -1.0}};
-    for (int i = first; i < 5; i++) {
+    const auto seenAt = [&](int i) {
         const double px = std::floor(x + kAround[i][0] * d), py = std::floor(y + kAround[i][1] * d);
-        if (px >= wl.boxX0 && px < wl.boxX1 && py >= wl.boxY0 && py < wl.boxY1 && double(wl.word(px, py)) >= z) {
+        return px >= wl.boxX0 && px < wl.boxX1 && py >= wl.boxY0 && py < wl.boxY1 && double(wl.word(px, py)) >= z;
+    };
+#if defined(__x86_64__)
+    if (Wide) {
+        return (first == 0 && seenAt(0)) || aroundWide(wl, x, y, z, d);
+    }
+#endif
+    for (int i = first; i < 5; i++) {
+        if (seenAt(i)) {
             return true;
         }
     }
@@ -810,7 +964,7 @@ template <bool Wide>
     }
     double q[4];
     clipOfPoint<Wide>(m, pc.centre, q);
-    if (!(q[3] > 0.0) || seenAround(wl, q, pc.radius, gain, 0)) {
+    if (!(q[3] > 0.0) || seenAround<Wide>(wl, q, pc.radius, gain, 0)) {
         return false;
     }
     BoxClip bc;
@@ -956,7 +1110,7 @@ template <bool Wide>
     if (inside) {
         boxClipIn<Wide>(m, run, bc);
     }
-    return !seenAround(look.window, q, run.radius, windowGain(gc, m), 1) &&
+    return !seenAround<Wide>(look.window, q, run.radius, windowGain(gc, m), 1) &&
                    hiddenBehind<Wide>(gc, look.window, look.func, run,
                                       trianglesOf(run, double(run.indexCount) / double(verticesOf(run.shape))), bc,
                                       mv.matrix.matrix)
@@ -964,37 +1118,44 @@ template <bool Wide>
                : kDrawn;
 }
 
-// The range of x / -z (or y / -z) over a ball of radius r about the
-// point whose eye coordinates are c (c's x, or y) and z, in front of the
-// eye (z + r < 0): the slopes of the planes through the eye and the other
-// axis that touch it, lo <= hi (false where rounding finds none).
-[[gnu::always_inline]] inline bool slopes(double c, double z, double r, double &lo, double &hi)
+// The ranges of x / -z and of y / -z over a ball of radius r about the
+// point whose eye coordinates are c (c's x and y, side by side) and z, in
+// front of the eye (z + r < 0): the slopes of the planes through the eye
+// and the other axis that touch it, lo <= hi in each lane (false where
+// rounding finds none for either).
+[[gnu::always_inline]] inline bool slopes(Pair c, double z, double r, Pair &lo, Pair &hi)
 {
-    const double a = z * z - r * r, b = c * z, d = b * b - a * (c * c - r * r);
-    if (!(d >= 0.0) || !(a > 0.0)) {
+    const double a = z * z - r * r;
+    const Pair b = c * z, d = b * b - a * (c * c - r * r);
+    if (!(d[0] >= 0.0) || !(d[1] >= 0.0) || !(a > 0.0)) {
         return false;
     }
-    const double root = std::sqrt(d);
+#if defined(__SSE2__)
+    const Pair root = Pair(_mm_sqrt_pd(__m128d(d)));
+#else
+    const Pair root = {std::sqrt(d[0]), std::sqrt(d[1])};
+#endif
     lo = (-b - root) / a;
     hi = (-b + root) / a;
     return true;
 }
 
-// Whether the N floats (N a multiple of four) from a and from b are the
-// same bits.
-template <int N>
-[[gnu::always_inline]] inline bool sameBits(const GLfloat *a, const GLfloat *b)
+// Whether the 12 floats from a and from b, and the 16 from c and from d,
+// are the same bits (the differences of all of them taken together: in
+// the code for AVX2, 32 bytes at a time).
+[[gnu::always_inline]] inline bool sameBits(const GLfloat *a, const GLfloat *b, const GLfloat *c, const GLfloat *d)
 {
-    static_assert(N % 4 == 0, "whole groups of four");
 #if defined(__SSE2__)
-    __m128i differ = _mm_setzero_si128();
-    for (int k = 0; k < N; k += 4) {
-        differ = _mm_or_si128(differ, _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(a + k)),
-                                                    _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + k))));
-    }
-    return _mm_movemask_epi8(_mm_cmpeq_epi8(differ, _mm_setzero_si128())) == 0xFFFF;
+    typedef long long Bits4 __attribute__((vector_size(32), aligned(4), __may_alias__));
+    typedef long long Bits2 __attribute__((vector_size(16), aligned(4), __may_alias__));
+    const Bits4 wide = (*reinterpret_cast<const Bits4 *>(a) ^ *reinterpret_cast<const Bits4 *>(b)) |
+                       (*reinterpret_cast<const Bits4 *>(c) ^ *reinterpret_cast<const Bits4 *>(d)) |
+                       (*reinterpret_cast<const Bits4 *>(c + 8) ^ *reinterpret_cast<const Bits4 *>(d + 8));
+    const Bits2 differ = (*reinterpret_cast<const Bits2 *>(a + 8) ^ *reinterpret_cast<const Bits2 *>(b + 8)) |
+                         __builtin_shufflevector(wide, wide, 0, 1) | __builtin_shufflevector(wide, wide, 2, 3);
+    return (differ[0] | differ[1]) == 0;
 #else
-    return std::memcmp(a, b, N * sizeof(GLfloat)) == 0;
+    return std::memcmp(a, b, 12 * sizeof(GLfloat)) == 0 && std::memcmp(c, d, 16 * sizeof(GLfloat)) == 0;
 #endif
 }
 
@@ -1014,15 +1175,19 @@ template <bool Wide>
     // What depends on the matrices' turns and scales and the viewport's
     // scale alone, kept from the last ball's test (the balls of one world
     // mostly differ in their moves only).
+    // (root: big's square root; gainX, gainY: the projection's x and y
+    // rows' gains in the viewport, least their lesser.)
     struct Turned {
         GLfloat m[12], p[16], xScale, yScale;
-        double big, gain;
+        double big, gain, root, gainX, gainY, least;
+        bool gains; // both gains above 0
+        Pair p0p5, p8p9;
         LowForm low;
     };
     thread_local Turned last{};
     const __glViewport &vp = gc->state.viewport;
-    if (!sameBits<12>(last.m, m) || !sameBits<16>(last.p, p) || !(last.xScale == vp.xScale) ||
-        !(last.yScale == vp.yScale) || m[15] != 1.0f) {
+    if (!sameBits(last.m, m, last.p, p) || !(last.xScale == vp.xScale) || !(last.yScale == vp.yScale) ||
+        m[15] != 1.0f) {
         std::memcpy(last.m, m, sizeof last.m);
         std::memcpy(last.p, p, sizeof last.p);
         last.xScale = vp.xScale;
@@ -1030,6 +1195,13 @@ template <bool Wide>
         last.big = similarFrustum(p, m);
         last.gain = windowGain(gc, mvp);
         last.low = lowForm(p, m);
+        last.root = std::sqrt(last.big);
+        last.gainX = std::fabs(double(p[0]) * double(vp.xScale));
+        last.gainY = std::fabs(double(p[5]) * double(vp.yScale));
+        last.least = std::min(last.gainX, last.gainY);
+        last.gains = last.gainX > 0.0 && last.gainY > 0.0;
+        last.p0p5 = Pair{double(p[0]), double(p[5])};
+        last.p8p9 = Pair{double(p[8]), double(p[9])};
     }
     const double big = last.big;
     if (!(big > 0.0)) {
@@ -1046,7 +1218,7 @@ template <bool Wide>
     }
     WindowLook wl;
     wl.take(gc);
-    if (seenAtCentre(wl, q) || seenAround(wl, q, b.radius, last.gain, 1)) {
+    if (seenAtCentre(wl, q) || seenAround<Wide>(wl, q, b.radius, last.gain, 1)) {
         return kDrawn;
     }
     // The centre's eye coordinates (the fourth unused), and each clip
@@ -1059,7 +1231,7 @@ template <bool Wide>
     } else
 #endif
         rowReach(mvp, b.big, reach);
-    const double radius = b.radius * std::sqrt(big), wNear = -(c[2] + radius), wFar = radius - c[2];
+    const double radius = b.radius * last.root, wNear = -(c[2] + radius), wFar = radius - c[2];
     // Its nearest and farthest points inside the near and far planes by
     // the margin (the depth of a point of the ball lies between theirs).
     const double p10 = double(p[10]), p14 = double(p[14]), zMargin = (reach[2] + reach[3]) / wNear;
@@ -1072,35 +1244,88 @@ template <bool Wide>
     const double xScale = wl.xScale, yScale = wl.yScale, xGain = std::fabs(xScale), yGain = std::fabs(yScale);
     const double moved =
         std::max((reach[0] + reach[3]) / wNear * xGain, (reach[1] + reach[3]) / wNear * yGain) + 1.0 / 64.0;
-    const double gainX = std::fabs(double(p[0]) * xScale), gainY = std::fabs(double(p[5]) * yScale);
     const double distance = std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
-    const double wide = widened(radius, distance, moved, std::min(gainX, gainY));
-    double u0, u1, v0, v1;
-    if (!(gainX > 0.0) || !(gainY > 0.0) || !(c[2] + wide < 0.0) || !slopes(c[0], c[2], wide, u0, u1) ||
-        !slopes(c[1], c[2], wide, v0, v1)) {
+    const double wide = widened(radius, distance, moved, last.least);
+    // (x's slopes and window coordinates, and y's, side by side.)
+    Pair u0, u1;
+    if (!last.gains || !(c[2] + wide < 0.0) || !slopes(Pair{c[0], c[1]}, c[2], wide, u0, u1)) {
         return kUnseen;
     }
     // Window x = (u p0 - p8) xScale + xCenter, y = (v p5 - p9) yScale + yCenter.
-    double xa = (u0 * double(p[0]) - double(p[8])) * xScale + wl.xCenter,
-           xb = (u1 * double(p[0]) - double(p[8])) * xScale + wl.xCenter;
-    double ya = (v0 * double(p[5]) - double(p[9])) * yScale + wl.yCenter,
-           yb = (v1 * double(p[5]) - double(p[9])) * yScale + wl.yCenter;
-    if (xb < xa) {
-        std::swap(xa, xb);
-    }
-    if (yb < ya) {
-        std::swap(ya, yb);
-    }
+    const Pair scale = {xScale, yScale}, centre = {wl.xCenter, wl.yCenter}, gain = {xGain, yGain};
+    const Pair q0 = (u0 * last.p0p5 - last.p8p9) * scale + centre, q1 = (u1 * last.p0p5 - last.p8p9) * scale + centre;
+    // (Swapped where the second is below the first.)
+    const Pair qa = lesser(q0, q1), qb = greater(q1, q0);
     // Inside the x and y clip planes by the margin (the rectangle is
     // widened by more than it).
-    if (!(xa > wl.xCenter - xGain && xb < wl.xCenter + xGain && ya > wl.yCenter - yGain && yb < wl.yCenter + yGain)) {
+    const PairMask inside = (qa > centre - gain) & (qb < centre + gain);
+    if (!(inside[0] & inside[1])) {
         return kUnseen;
     }
+    const double xa = qa[0], xb = qb[0], ya = qa[1], yb = qb[1];
     const double zLow = ballLowIn(last.low, p, wl, b, m, c[2]);
     if (!(zLow > -HUGE_VAL)) {
         return kUnseen;
     }
-    return rectHidden<Wide>(gc, wl, func, b, triangles, xa, xb, ya, yb, zLow, moved, m, 3, big) ? kHiddenRun : kDrawn;
+    // (The ball's rows as roundSpans would find them from m and big: the
+    // same eye coordinates and widened radius, in front of the eye.)
+    const BallEye eye = {{c[0], c[1], c[2]}, distance, wide};
+    return rectHidden<Wide>(gc, wl, func, b, triangles, xa, xb, ya, yb, zLow, moved, m, 3, &eye) ? kHiddenRun : kDrawn;
+}
+
+// ballFate's bounds of a ball, in the code for the baseline or (Wide) for
+// AVX2, where the three axes go side by side (the fourth lane a copy of
+// x's): each lane's steps are those of one axis in the scalar code, so the
+// same values.
+template <bool Wide>
+[[gnu::always_inline]] inline bool ballBounds(const GLfloat centre[3], GLfloat radius, __glListRuns::Bounds &ball)
+{
+    ball.bounded = GL_TRUE;
+    ball.radius = double(radius) * (1.0 + 1e-9);
+#if defined(__x86_64__)
+    if (Wide) {
+        using widevec::Doubles4;
+        using widevec::Floats4;
+        typedef long long Longs4 __attribute__((vector_size(32)));
+        typedef int Ints4 __attribute__((vector_size(16)));
+        const Longs4 bits = Longs4{} + 0x7FFFFFFFFFFFFFFFLL; // all but the sign
+        const Doubles4 c = __builtin_convertvector(Floats4{centre[0], centre[1], centre[2], centre[0]}, Doubles4);
+        const Doubles4 r = widevec::broadcast(double(radius));
+        const Doubles4 margin = (Doubles4(Longs4(c) & bits) + r) * 1e-6;
+        const Floats4 low = __builtin_convertvector(c - r - margin, Floats4),
+                      high = __builtin_convertvector(c + r + margin, Floats4);
+        // (Finite where the difference of each with itself is 0: not for
+        // an infinity or a NaN.)
+        const Ints4 finite = ((low - low) == 0.0f) & ((high - high) == 0.0f);
+        if (!(finite[0] & finite[1] & finite[2])) {
+            return false;
+        }
+        // (std::max(a, b): b where a < b, else a.)
+        const Doubles4 lowMag = Doubles4(Longs4(__builtin_convertvector(low, Doubles4)) & bits),
+                       highMag = Doubles4(Longs4(__builtin_convertvector(high, Doubles4)) & bits);
+        const Longs4 higher = lowMag < highMag;
+        const Doubles4 big = Doubles4((Longs4(highMag) & higher) | (Longs4(lowMag) & ~higher));
+        for (int k = 0; k < 3; k++) {
+            ball.low[k] = low[k];
+            ball.high[k] = high[k];
+            ball.centre[k] = c[k];
+            ball.big[k] = big[k];
+        }
+        return true;
+    }
+#endif
+    for (int k = 0; k < 3; k++) {
+        const double c = double(centre[k]), r = double(radius), margin = (std::fabs(c) + r) * 1e-6;
+        const GLfloat low = GLfloat(c - r - margin), high = GLfloat(c + r + margin);
+        if (!std::isfinite(low) || !std::isfinite(high)) {
+            return false;
+        }
+        ball.low[k] = low;
+        ball.high[k] = high;
+        ball.centre[k] = c;
+        ball.big[k] = std::max(std::fabs(double(low)), std::fabs(double(high)));
+    }
+    return true;
 }
 
 } // namespace
@@ -1179,16 +1404,25 @@ void seenLook(const __glRenderContext *gc, const __glTransform &mv, const __glLi
     }
 }
 
-RunFate ballFate(const __glRenderContext *gc, const __glTransform &mv, const __glListRuns::Bounds &b, double triangles)
+bool ballFate(const __glRenderContext *gc, const __glTransform &mv, const GLfloat centre[3], GLfloat radius,
+              double triangles, __glListRuns::Bounds &b, RunFate &fate)
 {
-    return ballFateIn<false>(gc, mv, b, triangles);
+    if (!ballBounds<false>(centre, radius, b)) {
+        return false;
+    }
+    fate = ballFateIn<false>(gc, mv, b, triangles);
+    return true;
 }
 
 #if defined(__x86_64__)
-[[__GL_WIDE_CODE]] RunFate ballFateWide(const __glRenderContext *gc, const __glTransform &mv,
-                                        const __glListRuns::Bounds &b, double triangles)
+[[__GL_WIDE_CODE]] bool ballFateWide(const __glRenderContext *gc, const __glTransform &mv, const GLfloat centre[3],
+                                     GLfloat radius, double triangles, __glListRuns::Bounds &b, RunFate &fate)
 {
-    return ballFateIn<true>(gc, mv, b, triangles);
+    if (!ballBounds<true>(centre, radius, b)) {
+        return false;
+    }
+    fate = ballFateIn<true>(gc, mv, b, triangles);
+    return true;
 }
 #endif
 

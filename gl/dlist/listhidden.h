@@ -17,7 +17,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "listrun.h"
@@ -152,25 +154,39 @@ struct BoxClip {
 // clip box (in double, as they take them) and of the depth buffer, taken
 // once for the run: nothing its drawing does changes them.
 struct WindowLook {
-    double xScale, yScale, zScale, xCenter, yCenter, zCenter;
+    // (In the order of the viewport's and the clip box's own members, so
+    // that each group is taken in one step: the same values.)
+    double xScale, xCenter, yScale, yCenter, zScale, zCenter;
     double boxX0, boxY0, boxX1, boxY1;
     const GLuint *words; // the depth buffer's
     ptrdiff_t stride, xOffset, yOffset;
 
     void take(const __glRenderContext *gc)
     {
+        typedef float Floats4 __attribute__((vector_size(16)));
+        typedef float Floats2 __attribute__((vector_size(8)));
+        typedef int Ints4 __attribute__((vector_size(16)));
+        typedef double Doubles4 __attribute__((vector_size(32)));
+        typedef double Doubles2 __attribute__((vector_size(16)));
         const __glViewport &vp = gc->state.viewport;
-        xScale = double(vp.xScale);
-        yScale = double(vp.yScale);
-        zScale = double(vp.zScale);
-        xCenter = double(vp.xCenter);
-        yCenter = double(vp.yCenter);
-        zCenter = double(vp.zCenter);
-        const __glClipBox &box = gc->clipBox;
-        boxX0 = double(box.x0);
-        boxY0 = double(box.y0);
-        boxX1 = double(box.x1);
-        boxY1 = double(box.y1);
+        static_assert(offsetof(__glViewport, yCenter) == offsetof(__glViewport, xScale) + 3 * sizeof(GLfloat) &&
+                          offsetof(__glViewport, zCenter) == offsetof(__glViewport, zScale) + sizeof(GLfloat) &&
+                          offsetof(WindowLook, yCenter) == offsetof(WindowLook, xScale) + 3 * sizeof(double) &&
+                          offsetof(WindowLook, zCenter) == offsetof(WindowLook, zScale) + sizeof(double) &&
+                          offsetof(__glClipBox, y1) == 3 * sizeof(GLint) &&
+                          offsetof(WindowLook, boxY1) == offsetof(WindowLook, boxX0) + 3 * sizeof(double),
+                      "the members taken together lie side by side");
+        Floats4 xy;
+        Floats2 z;
+        Ints4 box;
+        std::memcpy(&xy, &vp.xScale, sizeof xy);
+        std::memcpy(&z, &vp.zScale, sizeof z);
+        std::memcpy(&box, &gc->clipBox, sizeof box);
+        const Doubles4 xyWide = __builtin_convertvector(xy, Doubles4), boxWide = __builtin_convertvector(box, Doubles4);
+        const Doubles2 zWide = __builtin_convertvector(z, Doubles2);
+        std::memcpy(&xScale, &xyWide, sizeof xyWide);
+        std::memcpy(&zScale, &zWide, sizeof zWide);
+        std::memcpy(&boxX0, &boxWide, sizeof boxWide);
         words = static_cast<const GLuint *>(gc->depthBuffer.header.base);
         stride = gc->depthBuffer.header.outerWidth;
         xOffset = gc->xOffset;
@@ -205,25 +221,30 @@ RunFate runFate(const __glRenderContext *gc, const __glTransform &mv, const __gl
 // tests (for a run drawn whatever they would find).
 void seenLook(const __glRenderContext *gc, const __glTransform &mv, const __glListRuns::Run &run, RunLook &look);
 
-// What the test of a ball (b: its centre and radius, the box about it) by
-// its own window rectangle and front finds: kHiddenRun or kDrawn as runFate
+// The bounds of a ball (its centre and radius, finite, the radius not
+// below 0: the ball, and the box about it widened by far more than the
+// rounding of its sides to single precision) in `b`, false where a side of
+// that box is not finite; and what the test of the ball by its own window
+// rectangle and front finds (`fate`): kHiddenRun or kDrawn as runFate
 // finds them for the box as the bound of `triangles` triangles; kUnseen
 // where it does not tell (runFate of the box then tells), in the code for
 // the baseline or for AVX2.
-RunFate ballFate(const __glRenderContext *gc, const __glTransform &mv, const __glListRuns::Bounds &b, double triangles);
+bool ballFate(const __glRenderContext *gc, const __glTransform &mv, const GLfloat centre[3], GLfloat radius,
+              double triangles, __glListRuns::Bounds &b, RunFate &fate);
 #if defined(__x86_64__)
-[[__GL_WIDE_CODE]] RunFate ballFateWide(const __glRenderContext *gc, const __glTransform &mv,
-                                        const __glListRuns::Bounds &b, double triangles);
+[[__GL_WIDE_CODE]] bool ballFateWide(const __glRenderContext *gc, const __glTransform &mv, const GLfloat centre[3],
+                                     GLfloat radius, double triangles, __glListRuns::Bounds &b, RunFate &fate);
 #endif
 
 // ballFate in the code for this processor.
-inline RunFate ballFateOf(const __glRenderContext *gc, const __glTransform &mv, const __glListRuns::Bounds &b,
-                          double triangles)
+inline bool ballFateOf(const __glRenderContext *gc, const __glTransform &mv, const GLfloat centre[3], GLfloat radius,
+                       double triangles, __glListRuns::Bounds &b, RunFate &fate)
 {
 #if defined(__x86_64__)
-    return __glWideStores ? ballFateWide(gc, mv, b, triangles) : ballFate(gc, mv, b, triangles);
+    return __glWideStores ? ballFateWide(gc, mv, centre, radius, triangles, b, fate)
+                          : ballFate(gc, mv, centre, radius, triangles, b, fate);
 #else
-    return ballFate(gc, mv, b, triangles);
+    return ballFate(gc, mv, centre, radius, triangles, b, fate);
 #endif
 }
 

@@ -478,23 +478,13 @@ GLAPI GLboolean GLAPIENTRY glBallHiddenKRV(const GLfloat centre[3], GLfloat radi
     // The ball is tested by its own window rectangle where that can be
     // told (a finite one: the box's sides are), else by the box's: the box
     // about the ball, widened by far more than the rounding of its sides
-    // to single precision.  (Every member is set below.)
+    // to single precision (ballFate sets up both).
     __glListRuns::Bounds ball;
-    ball.bounded = GL_TRUE;
-    for (int k = 0; k < 3; k++) {
-        const double c = double(centre[k]), r = double(radius), margin = (std::fabs(c) + r) * 1e-6;
-        const GLfloat low = GLfloat(c - r - margin), high = GLfloat(c + r + margin);
-        if (!std::isfinite(low) || !std::isfinite(high)) {
-            return GL_FALSE;
-        }
-        ball.low[k] = low;
-        ball.high[k] = high;
-        ball.centre[k] = c;
-        ball.big[k] = std::max(std::fabs(double(low)), std::fabs(double(high)));
+    listrun::RunFate fate;
+    if (!listrun::ballFateOf(gc, *gc->transform.modelviewTop, centre, radius, double(listrun::whole::kBoxTriangles),
+                             ball, fate)) {
+        return GL_FALSE;
     }
-    ball.radius = double(radius) * (1.0 + 1e-9);
-    const listrun::RunFate fate =
-        listrun::ballFateOf(gc, *gc->transform.modelviewTop, ball, double(listrun::whole::kBoxTriangles));
     if (fate != listrun::kUnseen) {
         if (fate == listrun::kHiddenRun) {
             return GL_TRUE;

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <string>
 #include <vector>
 
 using xtest::Window64;
@@ -2402,5 +2403,133 @@ TEST(GLDisplayListsInAWindow, BallsFoundHiddenDrawNothing)
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     EXPECT_GT(hidden, 1000);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+// The ball test finds the same in both code forms, for every ball: many
+// balls to a view, each moved from the last as a molecule's atoms are (the
+// matrices' turns and scales kept), under glFrustum's of many shapes (and
+// glOrtho's) and modelviews that turn and scale alike (some not alike),
+// before tilted walls at random depths with holes cleared through them,
+// the balls near the walls' depths, across the view's edges and the near
+// plane too, under GL_LESS and GL_LEQUAL.  Both answers come often.  (The
+// digest of the answers, a property of the test, lets builds that should
+// answer alike be compared.)
+TEST(GLDisplayListsInAWindow, BallTestsOfBothCodeFormsAgree)
+{
+    Window64 w;
+    ASSERT_TRUE(w.made);
+    const CodeFormKept processor;
+    std::mt19937 rng(271828);
+    std::uniform_real_distribution<float> u(0.0f, 1.0f);
+    GLUquadricObj *q = gluNewQuadric();
+    int hidden = 0, seen = 0;
+    uint64_t digest = 1469598103934665603ull;
+    for (int s = 0; s < 1000; s++) {
+        const bool ortho = s % 7 == 3, uneven = s % 5 == 2;
+        const float a = 0.2f + u(rng), b = 0.2f + u(rng), n = 0.5f + 2.0f * u(rng), f = 30.0f + 100.0f * u(rng);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        if (ortho) {
+            glOrtho(-a * 20.0f, a * 20.0f, -b * 20.0f, b * 20.0f, n, f);
+        } else {
+            glFrustum(-a, a * (0.5f + u(rng)), -b, b * (0.5f + u(rng)), n, f);
+        }
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glClearDepth(1.0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LESS);
+        const float zw = -(n + 1.0f + 20.0f * u(rng));
+        // (How far x / -z reaches at the view's edges, about.)
+        const float spread = ortho ? 20.0f / -zw : 1.0f;
+        for (int k = 1 + int(u(rng) * 4); k > 0; k--) {
+            const float z0 = zw - 3.0f * u(rng), z1 = z0 + (u(rng) - 0.5f) * 2.0f;
+            const float x0 = (u(rng) - 0.7f) * -zw * spread, x1 = x0 + u(rng) * -zw * spread;
+            const float y0 = (u(rng) - 0.7f) * -zw * spread, y1 = y0 + u(rng) * -zw * spread;
+            glBegin(GL_QUADS);
+            glVertex3f(x0, y0, z0);
+            glVertex3f(x1, y0, z1);
+            glVertex3f(x1, y1, z1);
+            glVertex3f(x0, y1, z0);
+            glEnd();
+        }
+        // Balls drawn about the walls' depth in half of the views (as
+        // atoms hide atoms: the corners of a ball's rectangle behind one
+        // mostly show what is behind, its rows read then).
+        std::vector<std::array<float, 4>> drawn; // each ball's eye centre and radius
+        for (int k = s % 2 ? 2 + int(u(rng) * 10) : 0; k > 0; k--) {
+            const float z = zw - 3.0f * u(rng), r = (0.1f + u(rng)) * -z * 0.15f;
+            drawn.push_back({(u(rng) - 0.5f) * -z * spread * a * 1.4f, (u(rng) - 0.5f) * -z * spread * b * 1.4f, z, r});
+            glPushMatrix();
+            glTranslatef(drawn.back()[0], drawn.back()[1], z);
+            gluSphere(q, r, 16, 8);
+            glPopMatrix();
+        }
+        glEnable(GL_SCISSOR_TEST);
+        for (int k = int(u(rng) * 4); k > 0; k--) {
+            glScissor(GLint(u(rng) * 64), GLint(u(rng) * 64), 1 + GLint(u(rng) * 3), 1 + GLint(u(rng) * 3));
+            glClear(GL_DEPTH_BUFFER_BIT);
+        }
+        glDisable(GL_SCISSOR_TEST);
+        glDepthFunc(u(rng) < 0.5f ? GL_LESS : GL_LEQUAL);
+        // The view's turn and scale, kept for its balls.
+        const float scale = 0.3f + 2.0f * u(rng);
+        glRotatef(360.0f * u(rng), u(rng) - 0.5f, u(rng) - 0.5f, u(rng) - 0.5f + 1e-3f);
+        glScalef(scale, uneven ? scale * (0.5f + u(rng)) : scale, scale);
+        GLfloat mv[16];
+        glGetFloatv(GL_MODELVIEW_MATRIX, mv);
+        for (int i = 0; i < 200; i++) {
+            // A place in eye coordinates: mostly about the walls' depth,
+            // some nearer, a few across the near plane or the edges.
+            const float pick = u(rng);
+            const float z = pick < 0.6f    ? zw - 4.0f * (u(rng) - 0.3f)
+                            : pick < 0.95f ? -n - (f - n) * u(rng) * u(rng)
+                                           : -n * 2.0f * u(rng);
+            const float reach = (ortho ? 20.0f : -z) * 1.4f;
+            float eye[3] = {(u(rng) - 0.5f) * reach * a, (u(rng) - 0.5f) * reach * b, z};
+            float radius = (0.02f + 1.5f * u(rng) * u(rng)) * (i % 50 == 7 ? 20.0f : 1.0f);
+            if (!drawn.empty() && i % 3 == 1) {
+                // Just behind a ball drawn, its outline about that one's.
+                const auto &front = drawn[size_t(u(rng) * float(drawn.size())) % drawn.size()];
+                const float further = 1.0f + 0.3f * u(rng);
+                for (int k = 0; k < 3; k++) {
+                    eye[k] = front[k] * further;
+                }
+                radius = front[3] * further * (0.6f + 0.5f * u(rng)) / scale;
+            }
+            // Moved there in the turned and scaled object coordinates.
+            float at[3];
+            for (int r = 0; r < 3; r++) {
+                const float d[3] = {mv[4 * r], mv[4 * r + 1], mv[4 * r + 2]};
+                const float len2 = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+                at[r] = (d[0] * eye[0] + d[1] * eye[1] + d[2] * eye[2]) / len2;
+            }
+            glPushMatrix();
+            glTranslatef(at[0], at[1], at[2]);
+            const GLfloat centre[3] = {i % 3 == 0 ? (u(rng) - 0.5f) * radius : 0.0f, 0.0f,
+                                       i % 4 == 0 ? (u(rng) - 0.5f) * radius : 0.0f};
+            __glWideStores = false;
+            const GLboolean baseline = glBallHiddenKRV(centre, radius);
+            if (processor.wide) {
+                __glWideStores = true;
+                EXPECT_EQ(glBallHiddenKRV(centre, radius), baseline) << "view " << s << " ball " << i;
+            }
+            glPopMatrix();
+            (baseline ? hidden : seen)++;
+            digest = (digest ^ baseline) * 1099511628211ull;
+        }
+    }
+    gluDeleteQuadric(q);
+    ::testing::Test::RecordProperty("answers", std::to_string(digest));
+    EXPECT_GT(hidden, 20000);
+    EXPECT_GT(seen, 20000);
+    glDisable(GL_DEPTH_TEST);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, 64, 0, 64, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
