@@ -721,16 +721,31 @@ SbBool VrmlSeparator::renderOrdered(SoGLRenderAction *action) {
     children->traverse(action, 0, o.first - 1);
     if (action->hasTerminated()) return TRUE;
   }
-  // Each group's nearest depth, and whether each is inside the view or
-  // wholly outside it.
+  // Each group's depth, and whether each is inside the view or wholly
+  // outside it: where the box about its neighbours lies inside the view, so
+  // does its own, and its centre's depth orders it (the cheaper, and the
+  // fewer drawn that nearer ones hide after all); else its nearest
+  // corner's.
   const SbMatrix m =
       SoModelMatrixElement::get(state) * SoViewingMatrixElement::get(state) * SoProjectionMatrixElement::get(state);
   bool inView = true;
   o.order.clear();
-  for (size_t g = 0; g < o.groups.size(); g++) {
-    const Seen seen = seenIn(o.groups[g].box, m);
-    if (!seen.inside && !seen.beyond) inView = false;
-    o.order.emplace_back(seen.inside ? seen.nearest : 2.0f, int(g));
+  for (size_t w = 0; w < o.wider.size(); w++) {
+    const size_t end = std::min(o.groups.size(), (w + 1) * kWider);
+    if (seenIn(o.wider[w].box, m).inside) {
+      for (size_t g = w * kWider; g < end; g++) {
+        float q[4];
+        const SbVec3f c = o.groups[g].box.getCenter();
+        clipOf(c.getValue(), m, q);
+        o.order.emplace_back(q[2] / q[3], int(g));
+      }
+      continue;
+    }
+    for (size_t g = w * kWider; g < end; g++) {
+      const Seen seen = seenIn(o.groups[g].box, m);
+      if (!seen.inside && !seen.beyond) inView = false;
+      o.order.emplace_back(seen.inside ? seen.nearest : 2.0f, int(g));
+    }
   }
   const bool outOfItsOrder = o.clean && inView;
   if (outOfItsOrder) std::sort(o.order.begin(), o.order.end());
