@@ -912,6 +912,42 @@ TEST(GLDisplayListsInAWindow, VertexRunsReplayWhatTheCallsDraw)
     }
 }
 
+// A lit run's specular powers take what was made for the exponent of the
+// run before where the exponent is the same: runs replayed under
+// exponents that change from one to the next and back, under directional
+// lights only (the short way) and with a positional light, leave the
+// pixels the calls leave, in both code forms.
+TEST(GLDisplayListsInAWindow, LitRunsUnderChangingShininessDrawWhatTheCallsDraw)
+{
+    Window64 w;
+    ASSERT_TRUE(w.made);
+    const CodeFormKept processor;
+    const auto draw = [] { sheet(GL_TRIANGLES, 6, true, false); };
+    const auto clear = [] { glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT); };
+    for (bool positional : {false, true}) {
+        SCOPED_TRACE(positional ? "a positional light" : "directional lights");
+        glPushAttrib(GL_ALL_ATTRIB_BITS);
+        litPerspective();
+        glEnable(GL_LIGHTING);
+        if (!positional) {
+            glDisable(GL_LIGHT1);
+        }
+        std::vector<unsigned char> before;
+        for (GLfloat shininess : {12.0f, 40.0f, 12.0f, 128.0f, 1.5f, 40.0f}) {
+            SCOPED_TRACE(shininess);
+            glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, shininess);
+            clear();
+            draw();
+            const std::vector<unsigned char> immediate = buffers();
+            EXPECT_FALSE(immediate == before); // (the exponent shows)
+            before = immediate;
+            expectReplaysDraw(immediate, processor.wide, draw, clear, [] {});
+        }
+        glPopAttrib();
+    }
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
 // The strips of a sheet, each row in a glBegin/glEnd of its own, and a
 // disc of fans: their replay transforms (and lights) each distinct point
 // once, however many strips and triangles take it.
