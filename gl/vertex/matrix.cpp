@@ -709,18 +709,41 @@ bool inverseTransposeAffine(__glRenderContext *gc, const GLfloat *m, GLfloat *it
             return false;
         }
         std::memcpy(li.key, m, sizeof li.key);
+        // Column c of the inverse as row c (the translation's element
+        // made below), and the inverse's rows in double.
+        for (int c = 0; c < 3; c++) {
+            for (int r = 0; r < 3; r++) {
+                li.rows[4 * c + r] = li.inverse[r][c];
+                li.wide[c][r] = li.inverse[c][r];
+            }
+            li.rows[4 * c + 3] = 0.0f;
+            li.wide[c][3] = 0.0;
+        }
         li.held = GL_TRUE;
     }
+    // Column c of the inverse as row c: the linear part's, then (0 less the
+    // sum: a zero translation gives +0, as the elimination of the whole
+    // matrix does) the translation's.  With SSE2 the three sums side by
+    // side in the lanes of registers: the same operations on the same
+    // values.
+    std::memcpy(it, li.rows, sizeof li.rows);
+#if defined(__SSE2__)
+    const __m128d tx = _mm_set1_pd(double(m[12])), ty = _mm_set1_pd(double(m[13])), tz = _mm_set1_pd(double(m[14]));
+    __m128d lo = _mm_add_pd(_mm_mul_pd(tx, _mm_loadu_pd(li.wide[0])), _mm_mul_pd(ty, _mm_loadu_pd(li.wide[1])));
+    __m128d hi = _mm_add_pd(_mm_mul_pd(tx, _mm_loadu_pd(li.wide[0] + 2)), _mm_mul_pd(ty, _mm_loadu_pd(li.wide[1] + 2)));
+    lo = _mm_sub_pd(_mm_setzero_pd(), _mm_add_pd(lo, _mm_mul_pd(tz, _mm_loadu_pd(li.wide[2]))));
+    hi = _mm_sub_pd(_mm_setzero_pd(), _mm_add_pd(hi, _mm_mul_pd(tz, _mm_loadu_pd(li.wide[2] + 2))));
+    alignas(16) GLfloat t[4];
+    _mm_store_ps(t, _mm_movelh_ps(_mm_cvtpd_ps(lo), _mm_cvtpd_ps(hi)));
+    it[3] = t[0];
+    it[7] = t[1];
+    it[11] = t[2];
+#else
     const double tx = m[12], ty = m[13], tz = m[14];
     for (int c = 0; c < 3; c++) {
-        // Column c of the inverse as row c: the linear part's, then (0
-        // less the sum: a zero translation gives +0, as the elimination of
-        // the whole matrix does) the translation's.
-        it[4 * c] = li.inverse[0][c];
-        it[4 * c + 1] = li.inverse[1][c];
-        it[4 * c + 2] = li.inverse[2][c];
-        it[4 * c + 3] = GLfloat(0.0 - (tx * li.inverse[0][c] + ty * li.inverse[1][c] + tz * li.inverse[2][c]));
+        it[4 * c + 3] = GLfloat(0.0 - (tx * li.wide[0][c] + ty * li.wide[1][c] + tz * li.wide[2][c]));
     }
+#endif
     it[12] = it[13] = it[14] = 0.0f;
     it[15] = 1.0f;
     return true;

@@ -673,11 +673,24 @@ TEST_F(GLMatrix, AffineInverseTransposeTurnsNormalsTheSameWhereverTheShapeIs)
             glLoadMatrixf(e);
             __glInvertMatrix(gc, &gc->transform.modelviewTop->matrix, &whole);
             __glTransposeMatrix(&whole, &wholeTransposed);
-            e[12] = random() * 100.0f;
-            e[13] = random();
-            e[14] = -random() * 1000.0f;
-            glLoadMatrixf(e);
-            ASSERT_EQ(linearPart(inverseTranspose()), linearPart(wholeTransposed)) << n << (wide ? " AVX2" : "");
+            // Two translations in turn: the second finds the linear part's
+            // inverse kept.
+            for (int k = 0; k < 2; k++) {
+                e[12] = random() * 100.0f;
+                e[13] = random();
+                e[14] = -random() * 1000.0f;
+                glLoadMatrixf(e);
+                const __glMatrix it = inverseTranspose();
+                ASSERT_EQ(linearPart(it), linearPart(wholeTransposed)) << n << (wide ? " AVX2" : "");
+                // The translation's elements: 0 less the translation times
+                // each column of the inverse (row c of it), summed in double.
+                for (int c = 0; c < 3; c++) {
+                    const GLfloat t =
+                        GLfloat(0.0 - (double(e[12]) * it.matrix[4 * c] + double(e[13]) * it.matrix[4 * c + 1] +
+                                       double(e[14]) * it.matrix[4 * c + 2]));
+                    ASSERT_EQ(0, std::memcmp(&t, &it.matrix[4 * c + 3], sizeof t)) << n << " " << k << " " << c;
+                }
+            }
         }
     }
     // A singular linear part: the whole matrix's elimination, as before.
