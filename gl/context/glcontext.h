@@ -751,9 +751,14 @@ struct __glTransformState {
     // inverted (matrix.cpp): entries that differ only in their translation
     // (a shape's translation after the camera's, say) share it.  `key` is
     // that entry's first three rows, compared bit for bit.
+    // `rows` holds the first three rows of the inverse transpose as an
+    // entry takes them (the translation's elements 0), `wide` the
+    // inverse's rows in double (then 0), for the translation's elements.
     struct LinearInverse {
         GLfloat key[12];
         GLfloat inverse[3][3];
+        GLfloat rows[12];
+        GLdouble wide[3][4];
         GLboolean held;
     } linearInverse;
 };

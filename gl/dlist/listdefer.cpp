@@ -138,7 +138,9 @@ void put(__glRenderContext *gc, const Snapshot &n)
 // Whether every corner of a run's box lies inside every clip plane by
 // unseen's margin under the modelview-projection matrix m (no vertex of the
 // run is clipped); the least window depth of its corners (from -1 to 1) and
-// the pixels of its window rectangle.
+// the pixels of its window rectangle, where Measure (a run drawn out of
+// order needs neither).
+template <bool Measure>
 bool boxKept(const GLfloat *m, const __glListRuns::Run &run, const __glViewport &vp, double &nearest, double &pixels)
 {
     BoxClip bc;
@@ -152,11 +154,17 @@ bool boxKept(const GLfloat *m, const __glListRuns::Run &run, const __glViewport 
                 return false;
             }
         }
+        if (!Measure) {
+            continue;
+        }
         for (int k = 0; k < 2; k++) {
             low[k] = std::min(low[k], q[k] / q[3]);
             high[k] = std::max(high[k], q[k] / q[3]);
         }
         nearest = std::min(nearest, q[2] / q[3]);
+    }
+    if (!Measure) {
+        return true;
     }
     pixels = (high[0] - low[0]) * double(vp.xScale) * (high[1] - low[1]) * double(vp.yScale);
     return true;
@@ -167,6 +175,7 @@ bool boxKept(const GLfloat *m, const __glListRuns::Run &run, const __glViewport 
 // tested and divided in one step (w's lane taken as inside: its margin is
 // minus infinity).  (What it finds orders the runs and weighs keeping
 // them: the pixels do not depend on it.)
+template <bool Measure>
 [[__GL_WIDE_CODE]] bool boxKeptWide(const GLfloat *m, const __glListRuns::Run &run, const __glViewport &vp,
                                     double &nearest, double &pixels)
 {
@@ -184,12 +193,18 @@ bool boxKept(const GLfloat *m, const __glListRuns::Run &run, const __glViewport 
         const Doubles4 q = *reinterpret_cast<const Stored *>(&bc.q[c][0]);
         const Doubles4 w = __builtin_shufflevector(q, q, 3, 3, 3, 3);
         inside &= Longs4(Doubles4(Longs4(q) & bits) + margin < w);
+        if (!Measure) {
+            continue;
+        }
         const Doubles4 d = q / w;
         low = d < low ? d : low;
         high = d > high ? d : high;
     }
     if (!(inside[0] & inside[1] & inside[2] & inside[3])) {
         return false;
+    }
+    if (!Measure) {
+        return true;
     }
     nearest = low[2];
     pixels = (high[0] - low[0]) * double(vp.xScale) * (high[1] - low[1]) * double(vp.yScale);
@@ -223,7 +238,7 @@ inline bool startsPrimitive(const __glRenderContext *gc)
 // For a later run, what was found for the one before stands while nothing
 // has asked for the rows since and the fill is the same (nothing else
 // that the finding reads changes between them).
-bool drawnStamped(__glRenderContext *gc, bool first)
+[[gnu::always_inline]] inline bool drawnStamped(__glRenderContext *gc, bool first)
 {
     const __glProcTable &procs = gc->procs;
     if (!trifill::kStampedFills || procs.renderTriangleProc != __glRenderSmoothTriangle ||
@@ -256,9 +271,10 @@ bool drawnStamped(__glRenderContext *gc, bool first)
 
 // Whether a run may be kept, by the rule of keeping (this file's head).
 // Where it may: the least window depth of its box (from -1 to 1) and the
-// pixels of its box's window rectangle.  `first`: no run is held.
+// pixels of its box's window rectangle, where `measure`.  `first`: no run
+// is held.
 bool mayKeep(__glRenderContext *gc, const __glListRuns::Run &run, bool finding, bool first, double &nearest,
-             double &pixels)
+             double &pixels, bool measure)
 {
     const __glContextState &s = gc->state;
     if (finding || !startsPrimitive(gc) || !run.bounded || run.indexCount == 0 || hidingTest(gc) != GL_LEQUAL ||
@@ -269,10 +285,10 @@ bool mayKeep(__glRenderContext *gc, const __glListRuns::Run &run, bool finding, 
     const GLfloat *m = gc->transform.modelviewTop->mvp.matrix;
 #if defined(__x86_64__)
     if (__glWideStores) {
-        return boxKeptWide(m, run, s.viewport, nearest, pixels);
+        return (measure ? boxKeptWide<true> : boxKeptWide<false>)(m, run, s.viewport, nearest, pixels);
     }
 #endif
-    return boxKept(m, run, s.viewport, nearest, pixels);
+    return (measure ? boxKept<true> : boxKept<false>)(m, run, s.viewport, nearest, pixels);
 }
 
 // Whether the keeper's stamps were made for the depth buffer h (its block
@@ -395,7 +411,7 @@ bool keep(__glRenderContext *gc, const __glListRuns &lr, const __glListRuns::Run
 {
     Keeper &k = keeper;
     double nearest, pixels;
-    if (!mayKeep(gc, run, finding, k.runs.empty(), nearest, pixels)) {
+    if (!mayKeep(gc, run, finding, k.runs.empty(), nearest, pixels, true)) {
         flush(gc);
         return false;
     }
@@ -441,15 +457,17 @@ Replaying::Replaying(__glRenderContext *c, __glListRuns *runs) : gc(c), lr(runs)
 
 Replaying::~Replaying()
 {
+    Keeper &k = keeper;
     if (top) {
-        flush(gc);
-        if (keeper.on &&
-            (keeper.drawn < kWorthDrawing * keeper.flushes || keeper.pixels < kWorthPixels * double(keeper.drawn))) {
+        if (!k.runs.empty()) {
+            flush(gc);
+        }
+        if (k.on && (k.drawn < kWorthDrawing * k.flushes || k.pixels < kWorthPixels * double(k.drawn))) {
             lr->keepingPaused = kPause;
         }
-        keeper.on = false;
+        k.on = false;
     }
-    keeper.depth--;
+    k.depth--;
 }
 
 // ---- Drawing out of order (glBeginOrderKRV)
@@ -483,9 +501,9 @@ bool stampsStand(const __glRenderContext *gc)
 
 void enterOrdered(__glRenderContext *gc, const __glListRuns::Run &run)
 {
-    double nearest, pixels;
+    double nearest, pixels; // (not measured)
     auto &order = gc->order;
-    if (order.stamp != 0 && stampsStand(gc) && mayKeep(gc, run, false, !order.found, nearest, pixels)) {
+    if (order.stamp != 0 && stampsStand(gc) && mayKeep(gc, run, false, !order.found, nearest, pixels, false)) {
         order.found = GL_TRUE;
         trifill::stamps.stamp = order.stamp;
         gc->order.stamped = GL_TRUE;

@@ -385,6 +385,38 @@ constexpr int kGeneral = 0, kVertexTextures = 1, kEntryTextures = 2;
 
 } // namespace
 
+namespace {
+
+// A kept fill's counterparts: the fill that brings the vertices up to date
+// itself (trifill::lazyKeptFill), and the stamped ones of both
+// (trifill::stampedKeptFill), each null where there is none.  Each depends
+// on the fill alone (it is looked for in a table), so the last two fills'
+// are kept on this thread: a run's front and back faces', which the runs
+// after it mostly share.
+struct Counterparts {
+    __glFillTriangleProc fill, lazy, stamped, stampedLazy;
+};
+
+const Counterparts &counterpartsOf(__glFillTriangleProc fill)
+{
+    static thread_local Counterparts known[2] = {};
+    static thread_local unsigned older = 0;
+    for (const Counterparts &c : known) {
+        if (c.fill == fill && fill) {
+            return c;
+        }
+    }
+    Counterparts &c = known[older];
+    older ^= 1u;
+    c.fill = fill;
+    c.lazy = trifill::lazyKeptFill(fill);
+    c.stamped = trifill::stampedKeptFill(fill);
+    c.stampedLazy = c.lazy ? trifill::stampedKeptFill(c.lazy) : nullptr;
+    return c;
+}
+
+} // namespace
+
 // The replay of one run: what it reads of the state, taken at its glBegin.
 struct Replay {
     __glRenderContext *gc;
@@ -611,21 +643,18 @@ struct Replay {
             const __glFillTriangleProc from = fills[face].from;
             fused[face] = from && kept->fill == from && kept->asked;
         }
-        directFills[cwFront] = directLazy[cwFront] = nullptr;
-        directFills[!cwFront] = fused[1] && !(culledFaces & 2u) ? fills[1].kept : nullptr;
-        directLazy[!cwFront] = directFills[!cwFront] ? state.lazy(directFills[!cwFront]) : nullptr;
-        directBack[!cwFront] = nullptr;
-        directBack[cwFront] = fused[0] && !(culledFaces & 1u) ? state.lazy(fills[0].kept) : nullptr;
-        if (trifill::stamps.stamp) [[unlikely]] {
-            // A run drawn out of the list's order: its fills' stamped
-            // counterparts.
-            for (int w = 0; w < 2; w++) {
-                for (__glFillTriangleProc *f : {&directFills[w], &directLazy[w], &directBack[w]}) {
-                    if (*f) {
-                        *f = trifill::stampedKeptFill(*f);
-                    }
-                }
-            }
+        // (A run drawn out of the list's order takes its fills' stamped
+        // counterparts.)
+        const bool stamped = trifill::stamps.stamp != 0;
+        directFills[0] = directFills[1] = directLazy[0] = directLazy[1] = directBack[0] = directBack[1] = nullptr;
+        if (fused[1] && !(culledFaces & 2u)) {
+            const Counterparts &c = counterpartsOf(fills[1].kept);
+            directFills[!cwFront] = stamped ? c.stamped : c.fill;
+            directLazy[!cwFront] = stamped ? c.stampedLazy : c.lazy;
+        }
+        if (fused[0] && !(culledFaces & 1u)) {
+            const Counterparts &c = counterpartsOf(fills[0].kept);
+            directBack[cwFront] = stamped ? c.stampedLazy : c.lazy;
         }
     }
 
@@ -1003,11 +1032,14 @@ GLuint replayRun(__glRenderContext *gc, const __glListRuns &lr, const __glListRu
     if (run.anyVertex) {
         __GL_MARK_DIRTY(gc, __GL_DIRTY_CURRENT, __GL_DIRTY_VERTEX);
     }
+    // (The caller's look is read where it is, not copied.)
     RunLook runLook;
-    if (drawn) {
-        runLook = *drawn;
-    } else if (const RunFate fate = fateOf(gc, *gc->transform.modelviewTop, run, runLook); fate != kDrawn) {
-        return skipRun(gc, lr, run, fate);
+    const RunLook *look = drawn;
+    if (!look) {
+        if (const RunFate fate = fateOf(gc, *gc->transform.modelviewTop, run, runLook); fate != kDrawn) {
+            return skipRun(gc, lr, run, fate);
+        }
+        look = &runLook;
     }
     // Lighting validates the run's records with what it reads taken once
     // for the run, where they are lit.
@@ -1042,9 +1074,9 @@ GLuint replayRun(__glRenderContext *gc, const __glListRuns &lr, const __glListRu
                                                                : kGeneral;
     const auto &primitives = __glWideStores ? kPrimitives<Wide> : kPrimitives<Baseline>;
     const bool kept = trifill::stamps.stamp != 0;
-    const bool look = rp.depthLook.lookFirst(gc, run.lookWait, kept);
-    drawRun(gc, lr, run, rp, primitives[run.shape - kTriangles][smooth][make][look], runLook);
-    rp.depthLook.lookAfter(look, kept, run.lookWait, run.lookStops);
+    const bool looked = rp.depthLook.lookFirst(gc, run.lookWait, kept);
+    drawRun(gc, lr, run, rp, primitives[run.shape - kTriangles][smooth][make][looked], *look);
+    rp.depthLook.lookAfter(looked, kept, run.lookWait, run.lookStops);
     return endRun(gc, lr, run);
 }
 

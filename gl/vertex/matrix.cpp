@@ -289,6 +289,127 @@ void rotate(__glRenderContext *gc, GLfloat angle, GLfloat x, GLfloat y, GLfloat 
     __glDoRotate(gc, angle, x, y, z);
 }
 
+// A row of a's product with b, a's row `a` (four floats), to `result`
+// (which may be b's row): the row __glMultMatrix makes, whose two code
+// forms each form a row from a's row and b alone, with the same products
+// and sums in the same order (each element x times row 0 plus y times row
+// 1, plus z times row 2, plus w times row 3, in double, rounded once).
+// With SSE2 the elements two by two in the lanes of registers, and in the
+// code for AVX2 (__glWideStores) four by four: the same operations on the
+// same values.
+#if defined(__x86_64__)
+[[__GL_WIDE_CODE]] void multRowWide(const GLfloat *a, const GLfloat *b, GLfloat *result)
+{
+    const __m256d b0 = _mm256_cvtps_pd(_mm_loadu_ps(b)), b1 = _mm256_cvtps_pd(_mm_loadu_ps(b + 4)),
+                  b2 = _mm256_cvtps_pd(_mm_loadu_ps(b + 8)), b3 = _mm256_cvtps_pd(_mm_loadu_ps(b + 12));
+    __m256d sum =
+        _mm256_add_pd(_mm256_mul_pd(_mm256_set1_pd(double(a[0])), b0), _mm256_mul_pd(_mm256_set1_pd(double(a[1])), b1));
+    sum = _mm256_add_pd(sum, _mm256_mul_pd(_mm256_set1_pd(double(a[2])), b2));
+    sum = _mm256_add_pd(sum, _mm256_mul_pd(_mm256_set1_pd(double(a[3])), b3));
+    _mm_storeu_ps(result, _mm256_cvtpd_ps(sum));
+}
+#endif
+
+void multRow(const GLfloat *a, const GLfloat *b, GLfloat *result)
+{
+#if defined(__x86_64__)
+    if (__glWideStores) {
+        multRowWide(a, b, result);
+        return;
+    }
+#endif
+#if defined(__SSE2__)
+    __m128d lo[4], hi[4];
+    for (int k = 0; k < 4; k++) {
+        const __m128 row = _mm_loadu_ps(b + 4 * k);
+        lo[k] = _mm_cvtps_pd(row);
+        hi[k] = _mm_cvtps_pd(_mm_movehl_ps(row, row));
+    }
+    const __m128d a0 = _mm_set1_pd(double(a[0])), a1 = _mm_set1_pd(double(a[1])), a2 = _mm_set1_pd(double(a[2])),
+                  a3 = _mm_set1_pd(double(a[3]));
+    __m128d sumLo = _mm_add_pd(_mm_mul_pd(a0, lo[0]), _mm_mul_pd(a1, lo[1]));
+    __m128d sumHi = _mm_add_pd(_mm_mul_pd(a0, hi[0]), _mm_mul_pd(a1, hi[1]));
+    sumLo = _mm_add_pd(sumLo, _mm_mul_pd(a2, lo[2]));
+    sumHi = _mm_add_pd(sumHi, _mm_mul_pd(a2, hi[2]));
+    sumLo = _mm_add_pd(sumLo, _mm_mul_pd(a3, lo[3]));
+    sumHi = _mm_add_pd(sumHi, _mm_mul_pd(a3, hi[3]));
+    _mm_storeu_ps(result, _mm_movelh_ps(_mm_cvtpd_ps(sumLo), _mm_cvtpd_ps(sumHi)));
+#else
+    const double a0 = a[0], a1 = a[1], a2 = a[2], a3 = a[3];
+    GLfloat r[4];
+    for (int c = 0; c < 4; c++) {
+        r[c] = GLfloat(a0 * b[c] + a1 * b[4 + c] + a2 * b[8 + c] + a3 * b[12 + c]);
+    }
+    std::memcpy(result, r, sizeof r);
+#endif
+}
+
+// Whether a translation's product with m (the translation first) leaves
+// m's first three rows as they are, bit for bit: each element there is
+// the element itself (times 1) plus three zeros (0 times the elements of
+// the other rows), which is the element where all of m is finite (else a
+// NaN may come in), but for a -0 plus a +0, which is +0.  So: true where
+// every element is finite and none of the first three rows is -0.
+bool translationKeepsFirstRows(const GLfloat *m)
+{
+#if defined(__SSE2__)
+    const __m128i exponent = _mm_set1_epi32(0x7F800000), negativeZero = _mm_set1_epi32(int(0x80000000u));
+    __m128i bad = _mm_setzero_si128();
+    for (int r = 0; r < 4; r++) {
+        const __m128i row = _mm_loadu_si128(reinterpret_cast<const __m128i *>(m + 4 * r));
+        bad = _mm_or_si128(bad, _mm_cmpeq_epi32(_mm_and_si128(row, exponent), exponent));
+        if (r < 3) {
+            bad = _mm_or_si128(bad, _mm_cmpeq_epi32(row, negativeZero));
+        }
+    }
+    return _mm_movemask_epi8(bad) == 0;
+#else
+    for (int k = 0; k < 16; k++) {
+        if (!std::isfinite(m[k]) || (k < 12 && m[k] == 0.0f && std::signbit(m[k]))) {
+            return false;
+        }
+    }
+    return true;
+#endif
+}
+
+// __glDoMultMatrix by the translation (x, y, z) for the modelview, which
+// drawing many shapes one after another does between a push and a pop:
+// the same product, and the same derived values.  Where the translation
+// leaves the first three rows as they are (translationKeepsFirstRows),
+// only the last row is made; and as each row of the modelview-projection
+// product is made from the modelview's row and the projection alone, where
+// that product was made with the current projection only its last row is
+// made again.
+void translateModelview(__glRenderContext *gc, GLfloat x, GLfloat y, GLfloat z)
+{
+    __glTransformState &ts = gc->transform;
+    __glTransform *mv = ts.modelviewTop;
+    GLfloat *m = mv->matrix.matrix;
+    if (!translationKeepsFirstRows(m)) {
+        __glMatrix t;
+        __glMakeIdentity(&t);
+        t.matrix[12] = x;
+        t.matrix[13] = y;
+        t.matrix[14] = z;
+        __glMultMatrix(&t, &mv->matrix, &mv->matrix);
+        matrixChanged(gc, 0);
+        return;
+    }
+    const GLfloat row[4] = {x, y, z, 1.0f};
+    multRow(row, m, m + 12);
+    // matrixChanged's steps, with updateMvp's product made for the last
+    // row only where the rest of it stands.
+    mv->inverseStale = GL_TRUE;
+    pick(gc, &mv->matrix);
+    if (mv->sequence != ts.projectionTop->sequence) {
+        updateMvp(gc);
+        return;
+    }
+    multRow(m + 12, ts.projectionTop->matrix.matrix, mv->mvp.matrix + 12);
+    pick(gc, &mv->mvp);
+}
+
 void translate(__glRenderContext *gc, GLfloat x, GLfloat y, GLfloat z)
 {
     static const char *const text[3] = {"glTranslated(%lf, %lf, %lf);  /* ModelView */\n",
@@ -297,6 +418,10 @@ void translate(__glRenderContext *gc, GLfloat x, GLfloat y, GLfloat z)
     int mode = modeIndex(gc);
     __glTrace(text[mode], double(x), double(y), double(z));
     __GL_MARK_DIRTY(gc, dirtyWord[mode], __GL_DIRTY_TRANSLATE);
+    if (mode == 0) {
+        translateModelview(gc, x, y, z);
+        return;
+    }
     __glMatrix t;
     __glMakeIdentity(&t);
     t.matrix[12] = x;
@@ -584,18 +709,41 @@ bool inverseTransposeAffine(__glRenderContext *gc, const GLfloat *m, GLfloat *it
             return false;
         }
         std::memcpy(li.key, m, sizeof li.key);
+        // Column c of the inverse as row c (the translation's element
+        // made below), and the inverse's rows in double.
+        for (int c = 0; c < 3; c++) {
+            for (int r = 0; r < 3; r++) {
+                li.rows[4 * c + r] = li.inverse[r][c];
+                li.wide[c][r] = li.inverse[c][r];
+            }
+            li.rows[4 * c + 3] = 0.0f;
+            li.wide[c][3] = 0.0;
+        }
         li.held = GL_TRUE;
     }
+    // Column c of the inverse as row c: the linear part's, then (0 less the
+    // sum: a zero translation gives +0, as the elimination of the whole
+    // matrix does) the translation's.  With SSE2 the three sums side by
+    // side in the lanes of registers: the same operations on the same
+    // values.
+    std::memcpy(it, li.rows, sizeof li.rows);
+#if defined(__SSE2__)
+    const __m128d tx = _mm_set1_pd(double(m[12])), ty = _mm_set1_pd(double(m[13])), tz = _mm_set1_pd(double(m[14]));
+    __m128d lo = _mm_add_pd(_mm_mul_pd(tx, _mm_loadu_pd(li.wide[0])), _mm_mul_pd(ty, _mm_loadu_pd(li.wide[1])));
+    __m128d hi = _mm_add_pd(_mm_mul_pd(tx, _mm_loadu_pd(li.wide[0] + 2)), _mm_mul_pd(ty, _mm_loadu_pd(li.wide[1] + 2)));
+    lo = _mm_sub_pd(_mm_setzero_pd(), _mm_add_pd(lo, _mm_mul_pd(tz, _mm_loadu_pd(li.wide[2]))));
+    hi = _mm_sub_pd(_mm_setzero_pd(), _mm_add_pd(hi, _mm_mul_pd(tz, _mm_loadu_pd(li.wide[2] + 2))));
+    alignas(16) GLfloat t[4];
+    _mm_store_ps(t, _mm_movelh_ps(_mm_cvtpd_ps(lo), _mm_cvtpd_ps(hi)));
+    it[3] = t[0];
+    it[7] = t[1];
+    it[11] = t[2];
+#else
     const double tx = m[12], ty = m[13], tz = m[14];
     for (int c = 0; c < 3; c++) {
-        // Column c of the inverse as row c: the linear part's, then (0
-        // less the sum: a zero translation gives +0, as the elimination of
-        // the whole matrix does) the translation's.
-        it[4 * c] = li.inverse[0][c];
-        it[4 * c + 1] = li.inverse[1][c];
-        it[4 * c + 2] = li.inverse[2][c];
-        it[4 * c + 3] = GLfloat(0.0 - (tx * li.inverse[0][c] + ty * li.inverse[1][c] + tz * li.inverse[2][c]));
+        it[4 * c + 3] = GLfloat(0.0 - (tx * li.wide[0][c] + ty * li.wide[1][c] + tz * li.wide[2][c]));
     }
+#endif
     it[12] = it[13] = it[14] = 0.0f;
     it[15] = 1.0f;
     return true;

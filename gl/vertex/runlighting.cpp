@@ -254,6 +254,32 @@ void frontPositionalRGB(const vertexlit::RunColour &rc, __glRenderContext *, __g
     positionalRGB<Count, Power>(rc, vx);
 }
 
+// lightpower::quickBases(e) for a run's colour.  It depends on e alone, as
+// the floating-point environment rounds (its quotient and the library's
+// exp2 take the control bits of MXCSR; its flags only say what happened),
+// and the runs one after another mostly have the same exponent: the last
+// one's is kept on this thread with the control bits it was made under.
+lightpower::QuickBases runQuickBases(float e)
+{
+#if defined(__SSE2__)
+    struct Kept {
+        uint32_t bits, control;
+        bool held;
+        lightpower::QuickBases quick;
+    };
+    static thread_local Kept kept{};
+    uint32_t bits;
+    std::memcpy(&bits, &e, sizeof bits);
+    const uint32_t control = _mm_getcsr() & ~uint32_t(0x3F);
+    if (!kept.held || kept.bits != bits || kept.control != control) {
+        kept = Kept{bits, control, true, lightpower::quickBases(e)};
+    }
+    return kept.quick;
+#else
+    return lightpower::quickBases(e);
+#endif
+}
+
 // The material's values that the positional and the mixed colours read,
 // in rc; whether its specular terms always take the power routine.
 bool takeFrontMaterial(const __glRenderContext *gc, vertexlit::RunColour &rc)
@@ -280,7 +306,7 @@ bool takeFrontMaterial(const __glRenderContext *gc, vertexlit::RunColour &rc)
     rc.alphaLane[3] = mc.alpha;
     const bool power = (m.specular.r != 0.0f || m.specular.g != 0.0f || m.specular.b != 0.0f) &&
                        m.specularExponent > 0.0f && m.specularExponent <= 128.0f;
-    rc.quick = power ? lightpower::quickBases(m.specularExponent) : lightpower::QuickBases{};
+    rc.quick = power ? runQuickBases(m.specularExponent) : lightpower::QuickBases{};
     return power;
 }
 
@@ -971,7 +997,7 @@ void vertexlit::pickFrontColour(const __glRenderContext *gc, RunColour &rc)
     }
     if (gc->light.infiniteRGB) {
         const bool power = gc->light.infinite[0].alwaysPower;
-        rc.quick = power ? lightpower::quickBases(gc->light.infinite[0].specularExponent) : lightpower::QuickBases{};
+        rc.quick = power ? runQuickBases(gc->light.infinite[0].specularExponent) : lightpower::QuickBases{};
         const __glColorBuffer &f = gc->front;
         rc.scale[0] = f.redScale;
         rc.scale[1] = f.greenScale;

@@ -913,6 +913,42 @@ TEST(GLDisplayListsInAWindow, VertexRunsReplayWhatTheCallsDraw)
     }
 }
 
+// A lit run's specular powers take what was made for the exponent of the
+// run before where the exponent is the same: runs replayed under
+// exponents that change from one to the next and back, under directional
+// lights only (the short way) and with a positional light, leave the
+// pixels the calls leave, in both code forms.
+TEST(GLDisplayListsInAWindow, LitRunsUnderChangingShininessDrawWhatTheCallsDraw)
+{
+    Window64 w;
+    ASSERT_TRUE(w.made);
+    const CodeFormKept processor;
+    const auto draw = [] { sheet(GL_TRIANGLES, 6, true, false); };
+    const auto clear = [] { glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT); };
+    for (bool positional : {false, true}) {
+        SCOPED_TRACE(positional ? "a positional light" : "directional lights");
+        glPushAttrib(GL_ALL_ATTRIB_BITS);
+        litPerspective();
+        glEnable(GL_LIGHTING);
+        if (!positional) {
+            glDisable(GL_LIGHT1);
+        }
+        std::vector<unsigned char> before;
+        for (GLfloat shininess : {12.0f, 40.0f, 12.0f, 128.0f, 1.5f, 40.0f}) {
+            SCOPED_TRACE(shininess);
+            glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, shininess);
+            clear();
+            draw();
+            const std::vector<unsigned char> immediate = buffers();
+            EXPECT_FALSE(immediate == before); // (the exponent shows)
+            before = immediate;
+            expectReplaysDraw(immediate, processor.wide, draw, clear, [] {});
+        }
+        glPopAttrib();
+    }
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
 // The strips of a sheet, each row in a glBegin/glEnd of its own, and a
 // disc of fans: their replay transforms (and lights) each distinct point
 // once, however many strips and triangles take it.
@@ -1667,6 +1703,71 @@ TEST(GLDisplayListsInAWindow, RunsDrawnNearestFirstLeaveTheListsPixels)
         glDeleteLists(11, 1);
         glPopAttrib();
     }
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+// Runs one after another whose primitives take other kept fills (each
+// list sets the depth test GL_LESS or GL_LEQUAL, with depth writes on or
+// off), in turn so that no run's fill is the one of the run before it or
+// of the one before that: every replay leaves the pixels the calls leave,
+// in both code forms.  (Each place's two tiles lie at equal depths, so
+// the depth test each one takes shows.)
+TEST(GLDisplayListsInAWindow, RunsTakingOtherFillsInTurnDrawWhatTheCallsDraw)
+{
+    Window64 w;
+    ASSERT_TRUE(w.made);
+    const CodeFormKept processor;
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    litPerspective();
+    glEnable(GL_LIGHTING);
+    glEnable(GL_CULL_FACE);
+    constexpr int kItems = 12;
+    const auto item = [](int i, bool plain = false) {
+        const int k = i / 2;
+        glDepthFunc(i % 3 == 1 && !plain ? GL_LESS : GL_LEQUAL);
+        glDepthMask(i % 3 == 2 && !plain ? GL_FALSE : GL_TRUE);
+        glPushMatrix();
+        glTranslatef(-0.9f + 0.6f * float(k % 3), -0.6f + 0.7f * float(k / 3), 0.1f * float(k % 3));
+        glRotatef(10.0f * float(k), 0.0f, 0.0f, 1.0f);
+        const GLfloat diffuse[4] = {0.2f + 0.6f * float(i % 2), 0.9f - 0.1f * float(k % 5), 0.3f, 1.0f};
+        glMaterialfv(GL_FRONT, GL_DIFFUSE, diffuse);
+        glBegin(GL_TRIANGLES);
+        const GLfloat corners[4][2] = {{0.0f, 0.0f}, {0.6f, 0.0f}, {0.6f, 0.6f}, {0.0f, 0.6f}};
+        for (int t : {0, 1, 2, 0, 2, 3}) {
+            glNormal3f(0.2f * corners[t][0], 0.1f, 1.0f);
+            glVertex3f(corners[t][0], corners[t][1], 0.0f);
+        }
+        glEnd();
+        glPopMatrix();
+    };
+    const auto pixelsBy = [](auto draw) {
+        glDepthMask(GL_TRUE);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        for (int i = 0; i < kItems; i++) {
+            draw(i);
+        }
+        return buffers();
+    };
+    const std::vector<unsigned char> calls = pixelsBy([&](int i) { item(i); });
+    // (The test sees the depth tests: GL_LEQUAL with depth writes for all
+    // leaves other pixels.)
+    EXPECT_FALSE(pixelsBy([&](int i) { item(i, true); }) == calls);
+    const GLuint lists = glGenLists(kItems);
+    for (int i = 0; i < kItems; i++) {
+        glNewList(lists + GLuint(i), GL_COMPILE);
+        item(i);
+        glEndList();
+    }
+    for (bool wide : {true, false}) {
+        __glWideStores = wide && processor.wide;
+        SCOPED_TRACE(__glWideStores ? "AVX2 code" : "baseline code");
+        for (int replay = 0; replay < 4; replay++) {
+            SCOPED_TRACE(replay);
+            EXPECT_TRUE(pixelsBy([&](int i) { glCallList(lists + GLuint(i)); }) == calls);
+        }
+    }
+    glDeleteLists(lists, kItems);
+    glPopAttrib();
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 

@@ -59,6 +59,78 @@ TEST_F(GLMatrix, RotateAboutZInSinglePrecision)
     EXPECT_EQ(out.y, 1.0f);
 }
 
+// A translation of the modelview makes again only the last row of its
+// product with the projection where the first three rows keep their bits:
+// each case's translations, some of which change those rows' bits (zeros'
+// signs, values that are not finite), or come after the projection
+// changed, leave the modelview the whole product of the translation with
+// the one before, and the modelview-projection product the whole product
+// too, bit for bit, in both code forms.
+TEST_F(GLMatrix, TranslationLeavesTheWholeProducts)
+{
+    const GLfloat inf = std::numeric_limits<GLfloat>::infinity();
+    const GLfloat nan = std::numeric_limits<GLfloat>::quiet_NaN();
+    const struct Case {
+        const char *name;
+        GLfloat modelview[16];
+        GLfloat translation[3];
+    } cases[] = {
+        {"usual",
+         {0.5f, 0.25f, -0.75f, 0, -0.25f, 0.875f, 0.125f, 0, 0.75f, 0.0625f, 0.5f, 0, 1, 2, -30, 1},
+         {3, -4, 5}},
+        // A first row of negative zeros: a translation makes them +0.
+        {"negative zeros", {-0.0f, -0.0f, -0.0f, -0.0f, 0, 1, 0, 0, 0, 0, 1, 0, 1, 2, 3, 1}, {1, 1, 1}},
+        {"zero translation", {-0.0f, 2, 0, 0, 0, -0.0f, 3, 0, 4, 0, -0.0f, 0, 0, 0, -9, 1}, {0, -0.0f, 0}},
+        // Not finite: zero times them fills the first rows with NaN.
+        {"infinite translation", {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, inf, 0, -5, 1}, {1, 2, 3}},
+        {"NaN", {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, -5, 1}, {nan, 2, 3}},
+        // Not affine: the last column is kept by the product.
+        {"projective", {1, 0, 0, 0.5f, 0, 1, 0, 0, 0, 0, 1, 0.25f, 0, 0, -5, 2}, {1, -2, 0.5f}},
+    };
+    const auto expectWhole = [this](const __glMatrix &before, const __glMatrix &t, const char *name, int step) {
+        const __glTransform *mv = gc->transform.modelviewTop;
+        __glMatrix expect;
+        __glMultMatrix(&t, &before, &expect);
+        ASSERT_EQ(0, std::memcmp(expect.matrix, mv->matrix.matrix, sizeof expect.matrix)) << name << step;
+        __glMultMatrix(&mv->matrix, &gc->transform.projectionTop->matrix, &expect);
+        ASSERT_EQ(0, std::memcmp(expect.matrix, mv->mvp.matrix, sizeof expect.matrix)) << name << step;
+        __glGenericPickMatrixProcs(gc, &expect);
+        EXPECT_EQ(mv->mvp.xf3, expect.xf3) << name << step;
+        expect = mv->matrix;
+        __glGenericPickMatrixProcs(gc, &expect);
+        EXPECT_EQ(mv->matrix.xf3, expect.xf3) << name << step;
+        EXPECT_TRUE(mv->inverseStale) << name << step;
+        EXPECT_EQ(mv->sequence, gc->transform.projectionTop->sequence) << name << step;
+    };
+    const CodeFormKept processor;
+    for (bool wide : {true, false}) {
+        __glWideStores = wide && processor.wide;
+        for (const Case &c : cases) {
+            glMatrixMode(GL_PROJECTION);
+            glLoadIdentity();
+            glFrustum(-1.0, 1.0, -0.75, 0.75, 1.0, 100.0);
+            glMatrixMode(GL_MODELVIEW);
+            glLoadMatrixf(c.modelview);
+            __glMatrix t;
+            __glMakeIdentity(&t);
+            std::memcpy(t.matrix + 12, c.translation, sizeof c.translation);
+            for (int step = 0; step < 4; step++) {
+                const __glMatrix before = gc->transform.modelviewTop->matrix;
+                glPushMatrix();
+                glTranslatef(c.translation[0], c.translation[1], c.translation[2]);
+                expectWhole(before, t, c.name, step);
+                glPopMatrix();
+                glTranslatef(c.translation[0], c.translation[1], c.translation[2]);
+                expectWhole(before, t, c.name, step);
+                // The projection changed before the next translation.
+                glMatrixMode(GL_PROJECTION);
+                glTranslatef(0.0f, 0.0f, -0.5f);
+                glMatrixMode(GL_MODELVIEW);
+            }
+        }
+    }
+}
+
 TEST_F(GLMatrix, RotateWithZeroAxisScalesByCosine)
 {
     glRotated(60.0, 0.0, 0.0, 0.0);
@@ -601,11 +673,24 @@ TEST_F(GLMatrix, AffineInverseTransposeTurnsNormalsTheSameWhereverTheShapeIs)
             glLoadMatrixf(e);
             __glInvertMatrix(gc, &gc->transform.modelviewTop->matrix, &whole);
             __glTransposeMatrix(&whole, &wholeTransposed);
-            e[12] = random() * 100.0f;
-            e[13] = random();
-            e[14] = -random() * 1000.0f;
-            glLoadMatrixf(e);
-            ASSERT_EQ(linearPart(inverseTranspose()), linearPart(wholeTransposed)) << n << (wide ? " AVX2" : "");
+            // Two translations in turn: the second finds the linear part's
+            // inverse kept.
+            for (int k = 0; k < 2; k++) {
+                e[12] = random() * 100.0f;
+                e[13] = random();
+                e[14] = -random() * 1000.0f;
+                glLoadMatrixf(e);
+                const __glMatrix it = inverseTranspose();
+                ASSERT_EQ(linearPart(it), linearPart(wholeTransposed)) << n << (wide ? " AVX2" : "");
+                // The translation's elements: 0 less the translation times
+                // each column of the inverse (row c of it), summed in double.
+                for (int c = 0; c < 3; c++) {
+                    const GLfloat t =
+                        GLfloat(0.0 - (double(e[12]) * it.matrix[4 * c] + double(e[13]) * it.matrix[4 * c + 1] +
+                                       double(e[14]) * it.matrix[4 * c + 2]));
+                    ASSERT_EQ(0, std::memcmp(&t, &it.matrix[4 * c + 3], sizeof t)) << n << " " << k << " " << c;
+                }
+            }
         }
     }
     // A singular linear part: the whole matrix's elimination, as before.
