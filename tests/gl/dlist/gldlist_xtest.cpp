@@ -1706,6 +1706,30 @@ TEST(GLDisplayListsInAWindow, RunsDrawnNearestFirstLeaveTheListsPixels)
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
+namespace {
+
+// Tile i of the twelve the tests of items and fills draw: two at each of
+// six places (i / 2), the same two triangles, lit, in two materials.
+void placeTile(int i)
+{
+    const int k = i / 2;
+    glPushMatrix();
+    glTranslatef(-0.9f + 0.6f * float(k % 3), -0.6f + 0.7f * float(k / 3), 0.1f * float(k % 3));
+    glRotatef(10.0f * float(k), 0.0f, 0.0f, 1.0f);
+    const GLfloat diffuse[4] = {0.2f + 0.6f * float(i % 2), 0.9f - 0.1f * float(k % 5), 0.3f, 1.0f};
+    glMaterialfv(GL_FRONT, GL_DIFFUSE, diffuse);
+    glBegin(GL_TRIANGLES);
+    const GLfloat corners[4][2] = {{0.0f, 0.0f}, {0.6f, 0.0f}, {0.6f, 0.6f}, {0.0f, 0.6f}};
+    for (int t : {0, 1, 2, 0, 2, 3}) {
+        glNormal3f(0.2f * corners[t][0], 0.1f, 1.0f);
+        glVertex3f(corners[t][0], corners[t][1], 0.0f);
+    }
+    glEnd();
+    glPopMatrix();
+}
+
+} // namespace
+
 // Runs one after another whose primitives take other kept fills (each
 // list sets the depth test GL_LESS or GL_LEQUAL, with depth writes on or
 // off), in turn so that no run's fill is the one of the run before it or
@@ -1723,22 +1747,9 @@ TEST(GLDisplayListsInAWindow, RunsTakingOtherFillsInTurnDrawWhatTheCallsDraw)
     glEnable(GL_CULL_FACE);
     constexpr int kItems = 12;
     const auto item = [](int i, bool plain = false) {
-        const int k = i / 2;
         glDepthFunc(i % 3 == 1 && !plain ? GL_LESS : GL_LEQUAL);
         glDepthMask(i % 3 == 2 && !plain ? GL_FALSE : GL_TRUE);
-        glPushMatrix();
-        glTranslatef(-0.9f + 0.6f * float(k % 3), -0.6f + 0.7f * float(k / 3), 0.1f * float(k % 3));
-        glRotatef(10.0f * float(k), 0.0f, 0.0f, 1.0f);
-        const GLfloat diffuse[4] = {0.2f + 0.6f * float(i % 2), 0.9f - 0.1f * float(k % 5), 0.3f, 1.0f};
-        glMaterialfv(GL_FRONT, GL_DIFFUSE, diffuse);
-        glBegin(GL_TRIANGLES);
-        const GLfloat corners[4][2] = {{0.0f, 0.0f}, {0.6f, 0.0f}, {0.6f, 0.6f}, {0.0f, 0.6f}};
-        for (int t : {0, 1, 2, 0, 2, 3}) {
-            glNormal3f(0.2f * corners[t][0], 0.1f, 1.0f);
-            glVertex3f(corners[t][0], corners[t][1], 0.0f);
-        }
-        glEnd();
-        glPopMatrix();
+        placeTile(i);
     };
     const auto pixelsBy = [](auto draw) {
         glDepthMask(GL_TRUE);
@@ -1791,22 +1802,7 @@ TEST(GLDisplayListsInAWindow, ItemsDrawnOutOfOrderLeaveTheOrdersPixels)
     glEnable(GL_CULL_FACE);
     glDepthFunc(GL_LEQUAL);
     constexpr int kItems = 12;
-    const auto item = [](int i) {
-        const int k = i / 2;
-        glPushMatrix();
-        glTranslatef(-0.9f + 0.6f * float(k % 3), -0.6f + 0.7f * float(k / 3), 0.1f * float(k % 3));
-        glRotatef(10.0f * float(k), 0.0f, 0.0f, 1.0f);
-        const GLfloat diffuse[4] = {0.2f + 0.6f * float(i % 2), 0.9f - 0.1f * float(k % 5), 0.3f, 1.0f};
-        glMaterialfv(GL_FRONT, GL_DIFFUSE, diffuse);
-        glBegin(GL_TRIANGLES);
-        const GLfloat corners[4][2] = {{0.0f, 0.0f}, {0.6f, 0.0f}, {0.6f, 0.6f}, {0.0f, 0.6f}};
-        for (int t : {0, 1, 2, 0, 2, 3}) {
-            glNormal3f(0.2f * corners[t][0], 0.1f, 1.0f);
-            glVertex3f(corners[t][0], corners[t][1], 0.0f);
-        }
-        glEnd();
-        glPopMatrix();
-    };
+    const auto item = [](int i) { placeTile(i); };
     // (The pixels alone: what the items leave current differs by the one
     // drawn last.)
     const auto pixelsBy = [](auto scene) {
@@ -2436,6 +2432,28 @@ TEST(GLDisplayListsInAWindow, BallsUnderAPerspectiveAreToldByTheirOutline)
     glMatrixMode(GL_MODELVIEW);
 }
 
+namespace {
+
+// One to four walls (quads) at about eye depth zw, each up to three units
+// behind it and tilted in z by up to a unit (at zw itself where `flat`),
+// reaching over x / -z and y / -z by up to `spread`.
+void wallsAbout(std::mt19937 &rng, std::uniform_real_distribution<float> &u, float zw, bool flat, float spread)
+{
+    for (int k = 1 + int(u(rng) * 4); k > 0; k--) {
+        const float z0 = flat ? zw : zw - 3.0f * u(rng), z1 = flat ? zw : z0 + (u(rng) - 0.5f) * 2.0f;
+        const float x0 = (u(rng) - 0.7f) * -zw * spread, x1 = x0 + u(rng) * -zw * spread;
+        const float y0 = (u(rng) - 0.7f) * -zw * spread, y1 = y0 + u(rng) * -zw * spread;
+        glBegin(GL_QUADS);
+        glVertex3f(x0, y0, z0);
+        glVertex3f(x1, y0, z1);
+        glVertex3f(x1, y1, z1);
+        glVertex3f(x0, y1, z0);
+        glEnd();
+    }
+}
+
+} // namespace
+
 // A ball the GL finds hidden draws nothing: a sphere of its radius drawn
 // there leaves every pixel as it was.  Under glFrustum's of many shapes and
 // modelviews that turn, scale alike and move, behind walls at random depths
@@ -2467,17 +2485,7 @@ TEST(GLDisplayListsInAWindow, BallsFoundHiddenDrawNothing)
         glDepthFunc(GL_LESS);
         const float zw = -(n + 1.0f + 20.0f * u(rng));
         glColor3f(0.3f, 0.3f, 0.3f);
-        for (int k = 1 + int(u(rng) * 4); k > 0; k--) {
-            const float z0 = tight ? zw : zw - 3.0f * u(rng), z1 = tight ? zw : z0 + (u(rng) - 0.5f) * 2.0f;
-            const float x0 = (u(rng) - 0.7f) * -zw, x1 = x0 + u(rng) * -zw;
-            const float y0 = (u(rng) - 0.7f) * -zw, y1 = y0 + u(rng) * -zw;
-            glBegin(GL_QUADS);
-            glVertex3f(x0, y0, z0);
-            glVertex3f(x1, y0, z1);
-            glVertex3f(x1, y1, z1);
-            glVertex3f(x0, y1, z0);
-            glEnd();
-        }
+        wallsAbout(rng, u, zw, tight, 1.0f);
         glDepthFunc(u(rng) < 0.5f ? GL_LESS : GL_LEQUAL);
         const float scale = 0.3f + 2.0f * u(rng), r = (0.01f + 2.0f * u(rng) * u(rng)) * scale;
         const float z = tight ? zw - r * (1.0f + 0.01f * u(rng)) : zw - 0.5f - 10.0f * u(rng);
@@ -2545,17 +2553,7 @@ TEST(GLDisplayListsInAWindow, BallTestsOfBothCodeFormsAgree)
         const float zw = -(n + 1.0f + 20.0f * u(rng));
         // (How far x / -z reaches at the view's edges, about.)
         const float spread = ortho ? 20.0f / -zw : 1.0f;
-        for (int k = 1 + int(u(rng) * 4); k > 0; k--) {
-            const float z0 = zw - 3.0f * u(rng), z1 = z0 + (u(rng) - 0.5f) * 2.0f;
-            const float x0 = (u(rng) - 0.7f) * -zw * spread, x1 = x0 + u(rng) * -zw * spread;
-            const float y0 = (u(rng) - 0.7f) * -zw * spread, y1 = y0 + u(rng) * -zw * spread;
-            glBegin(GL_QUADS);
-            glVertex3f(x0, y0, z0);
-            glVertex3f(x1, y0, z1);
-            glVertex3f(x1, y1, z1);
-            glVertex3f(x0, y1, z0);
-            glEnd();
-        }
+        wallsAbout(rng, u, zw, false, spread);
         // Balls drawn about the walls' depth in half of the views (as
         // atoms hide atoms: the corners of a ball's rectangle behind one
         // mostly show what is behind, its rows read then).
