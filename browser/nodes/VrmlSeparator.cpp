@@ -830,13 +830,13 @@ SbBool VrmlSeparator::renderOrdered(SoGLRenderAction *action) {
         // separator of culling left to the separator, in a state no
         // enclosing cache records and no override colours) is passed over
         // here, without its traversal; one found seen is not tested again.
-        if (passOver && node->renderCulling.getValue() == AUTO) {
-          if (node->hiddenTest(action)) continue;
-          group.drew = o.drawing;
+        const bool ownTest = passOver && node->renderCulling.getValue() == AUTO;
+        if (ownTest && node->hiddenTest(action)) continue;
+        group.drew = o.drawing;
+        if (ownTest) {
           if (node->renderTestedRound(action)) continue;
           testedSeen = node;
         }
-        group.drew = o.drawing;
         children->traverse(action, child, child);
         testedSeen = nullptr;
       }
