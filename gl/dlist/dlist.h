@@ -93,6 +93,11 @@ void __glFreeListRuns(__glListRuns *runs);
 // thread so far: what a frame's vertex stage transforms (and lights), for
 // benchmarks that weigh it against the positions drawn.
 uint64_t __glListRunRecordsMade(void);
+// The vertex runs that replays in the calling thread have drawn with each
+// smooth triangle tested for a y range that holds no scanline's centre (a
+// few scanlines high where they were drawn: the triangles so are drawn
+// as nothing at once).
+uint64_t __glListRunsOfSlivers(void);
 // The vertex runs that replays in the calling thread have drawn as nothing,
 // every vertex of each being beyond one clip plane.
 uint64_t __glListRunsUnseen(void);

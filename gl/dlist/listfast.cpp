@@ -55,6 +55,7 @@
 namespace listrun {
 
 thread_local uint64_t recordsMade = 0;
+thread_local uint64_t runsOfSlivers = 0; // __glListRunsOfSlivers
 
 namespace {
 
@@ -415,6 +416,28 @@ const Counterparts &counterpartsOf(__glFillTriangleProc fill)
     return c;
 }
 
+// Whether no scanline's centre lies in a triangle's y range from lo to hi
+// (lo <= hi): trifill::firstScanline the same for both.  That is
+// (floor(65536 y + 1/2) + 32767) >> 16, which is floor(y + 32767.5 / 65536)
+// (the inner floor changes nothing that the outer one, of the quotient by
+// 65536, finds).  The sum in double is exact wherever it lies near a whole
+// number (y is then a float of magnitude near 1/2 or more, its bits
+// ending above 2^-25), and rounded only far from one: its floor is exact.
+template <bool WideCode>
+[[gnu::always_inline]] inline bool sliver(GLfloat lo, GLfloat hi)
+{
+    constexpr double kBias = 32767.5 / 65536.0;
+    if (WideCode) {
+        return std::floor(double(lo) + kBias) == std::floor(double(hi) + kBias);
+    }
+    return trifill::floorInt64(double(lo) + kBias) == trifill::floorInt64(double(hi) + kBias);
+}
+
+// What a run's smooth triangles are looked at for before their fills
+// (Replay::smoothInside): their depth words (TriangleLook), and whether
+// their y ranges hold a scanline's centre (slivers).
+constexpr int kLookDepths = 1, kLookSlivers = 2;
+
 } // namespace
 
 // The replay of one run: what it reads of the state, taken at its glBegin.
@@ -507,7 +530,7 @@ struct Replay {
     // window coordinates the set-up draws.  The clipper (procs.clipTriangle
     // is __glClipTriangle) would hand it to the render proc as it is: done
     // here without the calls.
-    template <bool Smooth, bool Look, bool WideCode>
+    template <bool Smooth, int Look, bool WideCode>
     [[gnu::always_inline]] void inside(__glVertexRecord *a, __glVertexRecord *b, __glVertexRecord *c) const
     {
         if (Smooth) {
@@ -522,9 +545,21 @@ struct Replay {
     // of the back face: the same decisions and the same values handed to
     // the fill, with the state read once for the run.  Other triangles are
     // left to renderTriangle.
-    template <bool Look, bool WideCode>
+    template <int Look, bool WideCode>
     [[gnu::always_inline]] void smoothInside(__glVertexRecord *a, __glVertexRecord *b, __glVertexRecord *c) const
     {
+        // A triangle whose y range holds no scanline's centre stores
+        // nothing, whichever face it shows and whichever fill would take it
+        // (each fills the scanlines from its lowest vertex's first to its
+        // highest's): most of the triangles of a run a few pixels high,
+        // such as the spheres at the joints of a far molecule's thin
+        // sticks, are such slivers.
+        if (Look & kLookSlivers) {
+            const GLfloat ya = a->windowCoord.y, yb = b->windowCoord.y, yc = c->windowCoord.y;
+            if (sliver<WideCode>(std::min(std::min(ya, yb), yc), std::max(std::max(ya, yb), yc))) {
+                return;
+            }
+        }
         __glVertexRecord *P, *Q, *R;
         const bool odd = rendertri::sortByY(a, b, c, &P, &Q, &R);
         __glShade sh;
@@ -542,16 +577,18 @@ struct Replay {
         const bool screenCCW = ccw != odd;
         // The usual triangle: a front face, drawn, with the primitive's fill;
         // one of less than a pixel's area by the fill that brings its
-        // vertices up to date itself, where there is one.
+        // vertices up to date itself, where there is one.  (Only a larger
+        // one is looked at first: the lazy fill finds a small one's pixels
+        // hidden, or none, for about what the look costs.)
         if (const __glFillTriangleProc fill = directFills[screenCCW]) {
-            if (Look && depthLook.looked<WideCode>(P, Q, R, sh)) {
-                return;
-            }
             if ((bits & 0x7FFFFFFFu) < kLazyArea) {
                 if (const __glFillTriangleProc lazy = directLazy[screenCCW]) {
                     lazy(gc, P, Q, R, &sh);
                     return;
                 }
+            }
+            if ((Look & kLookDepths) && depthLook.looked<WideCode>(P, Q, R, sh)) {
+                return;
             }
             validateAll(P, Q, R);
             fill(gc, P, Q, R, &sh);
@@ -559,7 +596,7 @@ struct Replay {
         }
         // A back face with its fill known by its winding.
         if (const __glFillTriangleProc lazy = directBack[screenCCW]) {
-            if (Look && depthLook.looked<WideCode>(P, Q, R, sh)) {
+            if ((Look & kLookDepths) && depthLook.looked<WideCode>(P, Q, R, sh)) {
                 return;
             }
             lazy(gc, P, Q, R, &sh);
@@ -574,7 +611,7 @@ struct Replay {
             unfused(a, b, c, front);
             return;
         }
-        if (Look && depthLook.looked<WideCode>(P, Q, R, sh)) {
+        if ((Look & kLookDepths) && depthLook.looked<WideCode>(P, Q, R, sh)) {
             return;
         }
         const Fills &f = fills[front];
@@ -756,7 +793,7 @@ namespace {
 // Its provoking vertex, which no stage of a smooth triangle drawn here
 // reads, is set where it is flat (a smooth run's last primitive gets it
 // from replayPrimitives).
-template <GLuint Shape, bool Smooth, bool Look, bool WideCode>
+template <GLuint Shape, bool Smooth, int Look, bool WideCode>
 [[gnu::always_inline]] inline void replayPrimitive(const Replay &rp, char *base, __glVertexRecord **provoking,
                                                    const GLuint *slot)
 {
@@ -878,7 +915,7 @@ struct LazyValidation {
 // drawn smooth or flat, from the run's schedule s .. end: for each
 // segment, the vertices it makes (as Make says, Code's makeSegment), then
 // its primitives.
-template <class Code, GLuint Shape, bool Smooth, int Make, bool Look>
+template <class Code, GLuint Shape, bool Smooth, int Make, int Look>
 [[gnu::always_inline]] inline void replayPrimitives(const Replay &rp, const GLuint *s, const GLuint *const end)
 {
     const LazyValidation lazyValidation(rp.state.lit);
@@ -919,7 +956,7 @@ struct Baseline {
     {
         return listrun::makeSegment<Make>(rp, base, s);
     }
-    template <GLuint Shape, bool Smooth, int Make, bool Look>
+    template <GLuint Shape, bool Smooth, int Make, int Look>
     static void replayPrimitives(const Replay &rp, const GLuint *s, const GLuint *end)
     {
         listrun::replayPrimitives<Baseline, Shape, Smooth, Make, Look>(rp, s, end);
@@ -938,7 +975,7 @@ struct Wide {
             return makeSegmentWide<Make>(rp, base, s);
         }
     }
-    template <GLuint Shape, bool Smooth, int Make, bool Look>
+    template <GLuint Shape, bool Smooth, int Make, int Look>
     [[__GL_WIDE_CODE]] static void replayPrimitives(const Replay &rp, const GLuint *s, const GLuint *end)
     {
         listrun::replayPrimitives<Wide, Shape, Smooth, Make, Look>(rp, s, end);
@@ -948,25 +985,22 @@ struct Wide {
 using Wide = Baseline; // the one code for both settings
 #endif
 
-// Code's replay of each kind of run: [shape][smooth][how its records are
-// made][whether its triangles' depth words are looked at]
-// (TriangleLook::looked; flat triangles are not).
+// Code's replay of each kind of run: [shape][how its records are
+// made][smooth][what its smooth triangles are looked at for: kLookDepths,
+// kLookSlivers, both or neither] (flat triangles are not).
+template <class Code, GLuint Shape, int Make>
+constexpr Primitives kLookPrimitives[2][4] = {
+    {Code::template replayPrimitives<Shape, false, Make, 0>, Code::template replayPrimitives<Shape, false, Make, 0>,
+     Code::template replayPrimitives<Shape, false, Make, 0>, Code::template replayPrimitives<Shape, false, Make, 0>},
+    {Code::template replayPrimitives<Shape, true, Make, 0>, Code::template replayPrimitives<Shape, true, Make, 1>,
+     Code::template replayPrimitives<Shape, true, Make, 2>, Code::template replayPrimitives<Shape, true, Make, 3>}};
+using LookPrimitives = Primitives[4];
 template <class Code, GLuint Shape>
-constexpr Primitives kShapePrimitives[2][3][2] = {
-    {{Code::template replayPrimitives<Shape, false, kGeneral, false>,
-      Code::template replayPrimitives<Shape, false, kGeneral, false>},
-     {Code::template replayPrimitives<Shape, false, kVertexTextures, false>,
-      Code::template replayPrimitives<Shape, false, kVertexTextures, false>},
-     {Code::template replayPrimitives<Shape, false, kEntryTextures, false>,
-      Code::template replayPrimitives<Shape, false, kEntryTextures, false>}},
-    {{Code::template replayPrimitives<Shape, true, kGeneral, false>,
-      Code::template replayPrimitives<Shape, true, kGeneral, true>},
-     {Code::template replayPrimitives<Shape, true, kVertexTextures, false>,
-      Code::template replayPrimitives<Shape, true, kVertexTextures, true>},
-     {Code::template replayPrimitives<Shape, true, kEntryTextures, false>,
-      Code::template replayPrimitives<Shape, true, kEntryTextures, true>}}};
+constexpr const LookPrimitives *kShapePrimitives[3] = {kLookPrimitives<Code, Shape, kGeneral>,
+                                                       kLookPrimitives<Code, Shape, kVertexTextures>,
+                                                       kLookPrimitives<Code, Shape, kEntryTextures>};
 template <class Code>
-constexpr const Primitives (*kPrimitives[3])[3][2] = {
+constexpr const LookPrimitives *const *kPrimitives[3] = {
     kShapePrimitives<Code, kTriangles>, kShapePrimitives<Code, kQuads>, kShapePrimitives<Code, kQuadStrips>};
 
 inline GLuint wordAt(const GLubyte *p)
@@ -1001,6 +1035,28 @@ GLuint endRun(__glRenderContext *gc, const __glListRuns &lr, const __glListRuns:
     leaveCurrent(gc, lr, run);
     __glim_End();
     return run.end;
+}
+
+// Whether most of a run's triangles are likely to be slivers between two
+// scanlines' centres, worth the test for them (kLookSlivers): where its
+// ball is in front of the eye and, at its centre's depth, less than
+// kSliverRows scanlines high.  (Spheres drawn so small have nearly all
+// their triangles so; larger meshes, most of whose triangles cross a
+// scanline, would pay for the test more than it saves.)  Never where the
+// fill may store beyond pixel centres (the antialiased fill).
+[[gnu::always_inline]] inline bool slivers(const __glRenderContext *gc, const __glListRuns::Run &run)
+{
+    constexpr double kSliverRows = 4.0;
+    if (!run.bounded || gc->state.enables.polygonSmooth) {
+        return false;
+    }
+    const GLfloat *m = gc->transform.modelviewTop->mvp.matrix;
+    const double w =
+        double(m[3]) * run.centre[0] + double(m[7]) * run.centre[1] + double(m[11]) * run.centre[2] + double(m[15]);
+    // (Squared: 2 r |yScale| |the y row| < kSliverRows w.)
+    const double scale = double(gc->state.viewport.yScale), high = 2.0 * run.radius * scale;
+    const double row = double(m[1]) * double(m[1]) + double(m[5]) * double(m[5]) + double(m[9]) * double(m[9]);
+    return w > 0.0 && high * high * row < kSliverRows * kSliverRows * w * w;
 }
 
 // Replays the run whose Begin record is at `run.begin`; returns the offset
@@ -1075,7 +1131,12 @@ GLuint replayRun(__glRenderContext *gc, const __glListRuns &lr, const __glListRu
     const auto &primitives = __glWideStores ? kPrimitives<Wide> : kPrimitives<Baseline>;
     const bool kept = trifill::stamps.stamp != 0;
     const bool looked = rp.depthLook.lookFirst(gc, run.lookWait, kept);
-    drawRun(gc, lr, run, rp, primitives[run.shape - kTriangles][smooth][make][looked], *look);
+    int looks = looked ? kLookDepths : 0;
+    if (smooth && slivers(gc, run)) {
+        looks |= kLookSlivers;
+        runsOfSlivers++;
+    }
+    drawRun(gc, lr, run, rp, primitives[run.shape - kTriangles][make][smooth][looks], *look);
     rp.depthLook.lookAfter(looked, kept, run.lookWait, run.lookStops);
     return endRun(gc, lr, run);
 }
@@ -1100,6 +1161,11 @@ extern "C" {
 uint64_t __glListRunRecordsMade(void)
 {
     return recordsMade;
+}
+
+uint64_t __glListRunsOfSlivers(void)
+{
+    return listrun::runsOfSlivers;
 }
 
 void __glExecuteList(__glRenderContext *gc, __glDisplayList *list)

@@ -1153,6 +1153,36 @@ Program shapesBehindAWall()
     return b.p;
 }
 
+// Balls a pixel to a few scanlines high, most of whose triangles lie
+// between two scanlines' centres, as a far molecule's joints: of both
+// strip kinds, culled and not, lit on one side and on both, at random
+// places (so that their triangles' ends fall anywhere about the centres),
+// drawn under GL_LEQUAL and then GL_LESS.
+Program ballsAFewScanlinesHigh()
+{
+    Builder b;
+    b.add(keepingState(true));
+    b.add(view());
+    Dice d{23};
+    for (GLuint k = 0; k < 4; k++) {
+        b.define(10 + k, {randomMaterial(d), cmd(Cmd::kTwoSide, k % 2),
+                          cmd(k == 2 ? Cmd::kDisable : Cmd::kEnable, GL_CULL_FACE),
+                          cmd(Cmd::kShape, 0, 0, k % 2 ? kBallQuadStrips : kBallStrips, {0.04f + 0.03f * float(k)})});
+    }
+    std::vector<Cmd> balls;
+    for (int i = 0; i < 96; i++) {
+        balls.push_back(cmd(Cmd::kPush));
+        balls.push_back(cmd(Cmd::kTranslate, 0, 0, 0, {d.in(-2.2f, 2.2f), d.in(-2.2f, 2.2f), d.in(-1.0f, 1.0f)}));
+        balls.push_back(cmd(Cmd::kCall, 0, 0, GLuint(10 + i % 4)));
+        balls.push_back(cmd(Cmd::kPop));
+    }
+    b.define(1, balls);
+    for (GLenum func : {GL_LEQUAL, GL_LESS}) {
+        b.add({kClearAll, cmd(Cmd::kDepthFunc, func), cmd(Cmd::kCall, 0, 0, 1), kCheck});
+    }
+    return b.p;
+}
+
 unsigned fromEnvironment(const char *name, unsigned otherwise)
 {
     const char *v = std::getenv(name);
@@ -1220,6 +1250,21 @@ TEST(GLListsAgainstTheirCalls, ListsSkippedWhole)
         const uint64_t hidden = __glListRunsHidden();
         sameBothWays(p, "shapes behind a wall");
         EXPECT_GT(__glListRunsHidden() - hidden, 20u);
+    });
+}
+
+// Balls a few scanlines high, whose runs' triangles are tested for the
+// slivers between scanlines' centres that draw nothing: what is drawn
+// and the state left as the calls leave them.
+TEST(GLListsAgainstTheirCalls, BallsAFewScanlinesHigh)
+{
+    Window64 w;
+    ASSERT_TRUE(w.made);
+    const Program p = ballsAFewScanlinesHigh();
+    inBothCodeForms([&](bool) {
+        const uint64_t slivers = __glListRunsOfSlivers();
+        sameBothWays(p, "balls a few scanlines high");
+        EXPECT_GT(__glListRunsOfSlivers() - slivers, 100u);
     });
 }
 
