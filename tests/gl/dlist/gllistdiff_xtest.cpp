@@ -1239,32 +1239,31 @@ TEST(GLListsAgainstTheirCalls, ProgramsOfPastFaults)
     });
 }
 
-// Lists of one shape each, hidden behind a wall, skipped whole: what is
-// drawn and the state left as the calls leave them.
-TEST(GLListsAgainstTheirCalls, ListsSkippedWhole)
+// Programs whose lists' replays take one of their shortcuts, each drawn
+// by the calls and through lists: what is drawn and the state left as
+// the calls leave them, and that the shortcut was taken (its count grew
+// by more than `least`).
+TEST(GLListsAgainstTheirCalls, ShortcutsOfTheReplay)
 {
     Window64 w;
     ASSERT_TRUE(w.made);
-    const Program p = shapesBehindAWall();
+    struct Case {
+        const char *name;
+        Program program;
+        uint64_t (*count)(void);
+        uint64_t least;
+    };
+    const Case cases[] = {
+        {"lists of one shape each behind a wall, skipped whole", shapesBehindAWall(), __glListRunsHidden, 20},
+        {"balls a few scanlines high, their runs tested for slivers", ballsAFewScanlinesHigh(), __glListRunsOfSlivers,
+         100},
+    };
     inBothCodeForms([&](bool) {
-        const uint64_t hidden = __glListRunsHidden();
-        sameBothWays(p, "shapes behind a wall");
-        EXPECT_GT(__glListRunsHidden() - hidden, 20u);
-    });
-}
-
-// Balls a few scanlines high, whose runs' triangles are tested for the
-// slivers between scanlines' centres that draw nothing: what is drawn
-// and the state left as the calls leave them.
-TEST(GLListsAgainstTheirCalls, BallsAFewScanlinesHigh)
-{
-    Window64 w;
-    ASSERT_TRUE(w.made);
-    const Program p = ballsAFewScanlinesHigh();
-    inBothCodeForms([&](bool) {
-        const uint64_t slivers = __glListRunsOfSlivers();
-        sameBothWays(p, "balls a few scanlines high");
-        EXPECT_GT(__glListRunsOfSlivers() - slivers, 100u);
+        for (const Case &c : cases) {
+            const uint64_t before = c.count();
+            sameBothWays(c.program, c.name);
+            EXPECT_GT(c.count() - before, c.least) << c.name;
+        }
     });
 }
 
