@@ -47,18 +47,26 @@ void SoGLModelMatrixElement::multElt(const SbMatrix &matrix) {
 
 void SoGLModelMatrixElement::translateEltBy(const SbVec3f &t) {
   SoModelMatrixElement::translateEltBy(t);
-  glTranslatef(t[0], t[1], t[2]);
+  sendTranslation(t);
 }
 
 void SoGLModelMatrixElement::rotateEltBy(const SbRotation &rotation) {
   SoModelMatrixElement::rotateEltBy(rotation);
+  sendRotation(rotation);
+}
+
+void SoGLModelMatrixElement::scaleEltBy(const SbVec3f &s) {
+  SoModelMatrixElement::scaleEltBy(s);
+  sendScale(s);
+}
+
+void SoGLModelMatrixElement::sendTranslation(const SbVec3f &t) { glTranslatef(t[0], t[1], t[2]); }
+
+void SoGLModelMatrixElement::sendRotation(const SbRotation &rotation) {
   SbVec3f axis;
   float radians;
   rotation.getValue(axis, radians);
   glRotatef(static_cast<float>(radians * 57.29577951308232), axis[0], axis[1], axis[2]);
 }
 
-void SoGLModelMatrixElement::scaleEltBy(const SbVec3f &s) {
-  SoModelMatrixElement::scaleEltBy(s);
-  glScalef(s[0], s[1], s[2]);
-}
+void SoGLModelMatrixElement::sendScale(const SbVec3f &s) { glScalef(s[0], s[1], s[2]); }

@@ -12,6 +12,12 @@ class SoGLModelMatrixElement : public SoModelMatrixElement {
   void push(SoState *state) override;
   void pop(SoState *state, const SoElement *prevTopElement) override;
 
+  // The GL commands a translation, a rotation and a scale by these send
+  // (for what sends them without the element, as it would).
+  static void sendTranslation(const SbVec3f &translation);
+  static void sendRotation(const SbRotation &rotation);
+  static void sendScale(const SbVec3f &scaleFactor);
+
  protected:
   void makeEltIdentity() override;
   void setElt(const SbMatrix &matrix) override;

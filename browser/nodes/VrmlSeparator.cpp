@@ -41,6 +41,7 @@
 #include "SoGLDiffuseColorElement.h"
 #include "SoGLEmissiveColorElement.h"
 #include "SoGLLightModelElement.h"
+#include "SoGLModelMatrixElement.h"
 #include "SoGLPolygonStippleElement.h"
 #include "SoGLShapeHintsElement.h"
 #include "SoGLShininessElement.h"
@@ -74,16 +75,18 @@ namespace {
 // what it records as it comes).
 int outOfOrder = 0;
 // The child of the ones drawn out of order being drawn, where the state
-// they are drawn in lets drawRound draw it (none elsewhere); and whether
-// its sphere's solid hints are sent for it (those in force are not).
-// (The render drawing it: another, drawn while that one pauses, draws
-// plainly.)
-const VrmlSeparator *directRound = nullptr;
+// they are drawn in lets drawDirectly draw it (none elsewhere); and
+// whether its shapes' solid hints are sent for it (those in force are
+// not). (The render drawing it: another, drawn while that one pauses,
+// draws plainly.)
+const VrmlSeparator *directChild = nullptr;
 const SoGLRenderAction *directAction = nullptr;
 bool roundHints = false;
-// What the spheres drawn directly find in the state they are drawn in.
+// What the spheres, and the cones and cylinders, drawn directly find in
+// the state they are drawn in.
 SoSphere::FacesState roundFaces{};
-uint64_t roundsDrawnDirectly = 0;
+SoShape::RingsState ringFaces{};
+uint64_t drawnDirectly = 0;
 // The child of the ones drawn out of order whose render found it not
 // hidden as it was about to be traversed (renderOrdered), so that its
 // render does not test it again.
@@ -93,7 +96,7 @@ const VrmlSeparator *testedSeen = nullptr;
 // another, they are sent back (leaveRounds) before anything else is
 // drawn, and as the drawing out of order ends.
 bool solidHintsSent = false;
-// The material the last round drawn directly sent (GL holds it until
+// The material the last child drawn directly sent (GL holds it until
 // anything else is drawn: known), so that the next sends only what
 // differs from it.
 struct RoundMaterial {
@@ -207,16 +210,16 @@ void VrmlSeparator::GLRender(SoGLRenderAction *action) {
     return;
   }
 
-  // A round of those drawn out of order is drawn directly (a cache of its
-  // own, which draws the same, is not called); anything else is drawn
-  // with the hints and material in force.  (While rounds are drawn
-  // directly, nothing records a cache: canCache is false.)
-  const bool direct = this == directRound && action == directAction;
+  // A child of those drawn out of order is drawn directly where it can be
+  // (a cache of its own, which draws the same, is not called); anything
+  // else is drawn with the hints and material in force.  (While children
+  // are drawn directly, nothing records a cache: canCache is false.)
+  const bool direct = this == directChild && action == directAction;
   state->push();
   if (!canCache) {
-    const bool drawnDirectly = direct && drawRound(action);
+    const bool drewDirectly = direct && drawDirectly(action);
     bool called = false;
-    if (!drawnDirectly) {
+    if (!drewDirectly) {
       leaveRounds(state);
       called = canCall && getCacheList()->call(action);
       if (!called) {
@@ -346,10 +349,76 @@ bool roundOnly(const SoNode *node) {
   }
   return spheres == 1;
 }
+
+// What drawDirectly draws of a child, each node of its children in turn.
+enum class DirectKind { MATERIAL, MOVE, SPHERE, RINGS, NONE };
+DirectKind directKindOf(const SoNode *node) {
+  const SoType type = node->getTypeId();
+  if (type == SoMaterial::getClassTypeId()) return DirectKind::MATERIAL;
+  if (type == SoTranslation::getClassTypeId() || type == SoRotation::getClassTypeId() ||
+      type == SoScale::getClassTypeId() || type == SoTransform::getClassTypeId())
+    return DirectKind::MOVE;
+  if (type == SoSphere::getClassTypeId()) return DirectKind::SPHERE;
+  if (type == SoCylinder::getClassTypeId() || type == SoCone::getClassTypeId()) return DirectKind::RINGS;
+  return DirectKind::NONE;
+}
+
+// Whether a cone or cylinder is drawn whole (its render then draws it
+// solid, as a sphere).
+bool drawnWhole(const SoNode *node) {
+  if (node->getTypeId() == SoCylinder::getClassTypeId()) {
+    const SoSFBitMask &parts = static_cast<const SoCylinder *>(node)->parts;
+    return parts.isIgnored() || parts.getValue() == SoCylinder::ALL;
+  }
+  const SoSFBitMask &parts = static_cast<const SoCone *>(node)->parts;
+  return parts.isIgnored() || parts.getValue() == SoCone::ALL;
+}
+
+// Whether a separator's children are what drawDirectly draws: one
+// material, of one value each (the level it sets holds them, none of the
+// one in force) and none transparent, before any shape; moves, turns and
+// scales; at least one shape, each a sphere or a cone or cylinder drawn
+// whole; none of them an override. (Of one value, the material is the
+// same for every part, whatever the binding.)
+bool directForm(const SoNode *node) {
+  const SoChildList *children = node->getChildren();
+  const SoMaterial *material = nullptr;
+  int shapes = 0;
+  for (int i = 0; children != nullptr && i < children->getLength(); i++) {
+    const SoNode *child = (*children)[i];
+    if (child->isOverride()) return false;
+    switch (directKindOf(child)) {
+      case DirectKind::MATERIAL:
+        if (material != nullptr || shapes > 0) return false;
+        material = static_cast<const SoMaterial *>(child);
+        break;
+      case DirectKind::MOVE:
+        break;
+      case DirectKind::SPHERE:
+        shapes++;
+        break;
+      case DirectKind::RINGS:
+        if (!drawnWhole(child)) return false;
+        shapes++;
+        break;
+      case DirectKind::NONE:
+        return false;
+    }
+  }
+  if (material == nullptr || shapes == 0) return false;
+  const SoMField *fields[] = {&material->ambientColor,  &material->diffuseColor, &material->specularColor,
+                              &material->emissiveColor, &material->shininess,    &material->transparency};
+  for (const SoMField *field : fields)
+    if (field->isIgnored() || field->getNum() != 1) return false;
+  return material->transparency[0] == 0.0f;
+}
 }  // namespace
 
 VrmlSeparator::Contents VrmlSeparator::contentsNow() {
-  if (contents == UNKNOWN) contents = !drawsOnly(this) ? OTHER : roundOnly(this) ? ROUND : DRAWS_ONLY;
+  if (contents == UNKNOWN) {
+    contents = !drawsOnly(this) ? OTHER : roundOnly(this) ? ROUND : DRAWS_ONLY;
+    direct = contents != OTHER && directForm(this);
+  }
   return contents;
 }
 
@@ -408,7 +477,7 @@ void VrmlSeparator::notify(SoNotList *list) {
 // box). The first group of kWider neighbours found hidden in a render
 // asks for the box about them all: found hidden too, the rest of them are
 // passed over without their own. A child whose own test finds it hidden
-// is passed over without its traversal; one found seen that drawRound
+// is passed over without its traversal; one found seen that drawDirectly
 // may draw is drawn so, without it too.
 //
 // The GL keeps the picture the children's order gives (glBeginOrderKRV: a
@@ -495,12 +564,12 @@ Seen seenIn(const SbBox3f &box, const SbMatrix &m) {
 }  // namespace
 
 namespace {
-// Whether the children drawn out of order may be drawn by drawRound in
+// Whether the children drawn out of order may be drawn by drawDirectly in
 // the state they are drawn in: screen-door transparency (a shape's own
 // is then not looked at); filled faces, lit, of RGB colours, of
-// object-space complexity; and no element the material, the translation
-// and the sphere set held by an override.
-bool roundsMayBeDirect(SoGLRenderAction *action) {
+// object-space complexity; and no element their materials, moves and
+// shapes set held by an override.
+bool childrenMayBeDirect(SoGLRenderAction *action) {
   SoState *state = action->getState();
   if (action->getTransparencyType() != SoGLRenderAction::SCREEN_STIPPLE ||
       SoDrawStyleElement::get(state) != SoDrawStyleElement::FILLED ||
@@ -525,40 +594,14 @@ E *writable(const SoElement *elt) {
 }
 }  // namespace
 
-SbBool VrmlSeparator::drawRound(SoGLRenderAction *action) {
-  const int n = children->getLength();
-  if (n < 2 || n > 3) return FALSE;
-  const SoMaterial *material = nullptr;
-  const SoTranslation *move = nullptr;
-  for (int i = 0; i + 1 < n; i++) {
-    const SoNode *node = (*children)[i];
-    if (node->getTypeId() == SoMaterial::getClassTypeId() && material == nullptr)
-      material = static_cast<const SoMaterial *>(node);
-    else if (node->getTypeId() == SoTranslation::getClassTypeId() && move == nullptr)
-      move = static_cast<const SoTranslation *>(node);
-    else
-      return FALSE;
-  }
-  SoNode *last = (*children)[n - 1];
-  if (material == nullptr || last->getTypeId() != SoSphere::getClassTypeId() || material->isOverride() ||
-      last->isOverride() || (move != nullptr && move->isOverride()))
-    return FALSE;
-  // Each of the material's values one (the level it sets holds them, none
-  // of the one in force), none transparent.
-  const SoMField *fields[] = {&material->ambientColor,  &material->diffuseColor, &material->specularColor,
-                              &material->emissiveColor, &material->shininess,    &material->transparency};
-  for (const SoMField *field : fields)
-    if (field->isIgnored() || field->getNum() != 1) return FALSE;
-  if (!(material->transparency[0] == 0.0f)) return FALSE;
-
-  // What the material's render sends (each colour a level of its own
-  // forgot it had sent), then the translation's, and what the sphere's
-  // render sends inside its solid hints; the levels' pops after it.
-  SoState *state = action->getState();
+namespace {
+// What the material's render sends for the shapes after it (each colour a
+// level of its own forgot it had sent), but what the last child drawn
+// directly sent, which GL holds; whether that was known.
+bool sendDirectMaterial(SoState *state, const SoMaterial *material) {
   // (The screen door's pattern of no transparency, on a level of the
   // separator's as the material's send makes it where GL holds another.)
   if (SoGLPolygonStippleElement::get(state)) SoGLPolygonStippleElement::setTransparency(state, 0.0f);
-  // (What the last round sent, GL holds: not sent again.)
   const SbColor &diffuse = material->diffuseColor[0], &ambient = material->ambientColor[0],
                 &specular = material->specularColor[0], &emissive = material->emissiveColor[0];
   const float shininess = material->shininess[0];
@@ -576,40 +619,108 @@ SbBool VrmlSeparator::drawRound(SoGLRenderAction *action) {
   std::memcpy(lastRound.emissive, emissive.getValue(), sizeof lastRound.emissive);
   lastRound.shininess = shininess;
   lastRoundKnown = true;
-  // (A translation ignored, or of its default, moves nothing.)
-  const bool moved = move != nullptr && !move->translation.isIgnored() && !move->translation.isDefault();
-  if (moved) {
-    const SbVec3f &t = move->translation.getValue();
-    glPushMatrix();
-    glTranslatef(t[0], t[1], t[2]);
+  return known;
+}
+
+// The material elements made to forget what GL holds, after the first
+// child drawn directly since anything else was drawn: until then, the
+// children's sends leave them be (nothing else is drawn in between).
+void forgetDirectMaterial(SoState *state) {
+  writable<SoGLAmbientColorElement>(SoAmbientColorElement::getInstance(state))->reset();
+  writable<SoGLDiffuseColorElement>(SoDiffuseColorElement::getInstance(state))->reset();
+  writable<SoGLSpecularColorElement>(SoSpecularColorElement::getInstance(state))->reset();
+  writable<SoGLEmissiveColorElement>(SoEmissiveColorElement::getInstance(state))->reset();
+  SoCurrentGLMaterialElement::forget(state);
+}
+
+// What a move, turn or scale's render sends to GL, in the order its
+// render sends it (only what it sets: a field ignored, or of its default,
+// sends nothing); GL's matrix pushed before the first of a child's (as the
+// model matrix's level is).
+void sendMove(const SoNode *node, bool &pushed) {
+  const auto push = [&pushed] {
+    if (!pushed) glPushMatrix();
+    pushed = true;
+  };
+  // (A field is set as a transformation's render finds it: not ignored, not
+  // of its default.)
+  const auto set = [](const SoField &field) { return !field.isIgnored() && !field.isDefault(); };
+  const SoType type = node->getTypeId();
+  if (type == SoTranslation::getClassTypeId()) {
+    const SoSFVec3f &t = static_cast<const SoTranslation *>(node)->translation;
+    if (set(t)) push(), SoGLModelMatrixElement::sendTranslation(t.getValue());
+  } else if (type == SoRotation::getClassTypeId()) {
+    const SoSFRotation &r = static_cast<const SoRotation *>(node)->rotation;
+    if (set(r)) push(), SoGLModelMatrixElement::sendRotation(r.getValue());
+  } else if (type == SoScale::getClassTypeId()) {
+    const SoSFVec3f &f = static_cast<const SoScale *>(node)->scaleFactor;
+    if (set(f)) push(), SoGLModelMatrixElement::sendScale(f.getValue());
+  } else {
+    const SoTransform *t = static_cast<const SoTransform *>(node);
+    if (set(t->translation)) push(), SoGLModelMatrixElement::sendTranslation(t->translation.getValue());
+    if (set(t->center)) push(), SoGLModelMatrixElement::sendTranslation(t->center.getValue());
+    if (set(t->rotation)) push(), SoGLModelMatrixElement::sendRotation(t->rotation.getValue());
+    if (set(t->scaleFactor)) {
+      const bool oriented = set(t->scaleOrientation);
+      push();
+      if (oriented) SoGLModelMatrixElement::sendRotation(t->scaleOrientation.getValue());
+      SoGLModelMatrixElement::sendScale(t->scaleFactor.getValue());
+      if (oriented) SoGLModelMatrixElement::sendRotation(t->scaleOrientation.getValue().inverse());
+    }
+    if (set(t->center)) push(), SoGLModelMatrixElement::sendTranslation(-t->center.getValue());
   }
+}
+}  // namespace
+
+SbBool VrmlSeparator::drawDirectly(SoGLRenderAction *action) {
+  contentsNow();
+  if (!direct) return FALSE;
+  SoState *state = action->getState();
+  const SoMaterial *material = nullptr;
+  const int n = children->getLength();
+  for (int i = 0; material == nullptr; i++)
+    if (directKindOf((*children)[i]) == DirectKind::MATERIAL)
+      material = static_cast<const SoMaterial *>((*children)[i]);
+  const bool known = sendDirectMaterial(state, material);
   if (roundHints && !solidHintsSent) {
     SoGLShapeHintsElement::sendSolid(state);
     solidHintsSent = true;
   }
-  static_cast<SoSphere *>(last)->GLRenderFaces(action, TRUE, roundFaces);
-  if (moved) glPopMatrix();
-  // (Where the last round's were, the elements have forgotten already:
-  // nothing has been drawn since, and the rounds' sends leave them be.)
-  if (!known) {
-    writable<SoGLAmbientColorElement>(SoAmbientColorElement::getInstance(state))->reset();
-    writable<SoGLDiffuseColorElement>(SoDiffuseColorElement::getInstance(state))->reset();
-    writable<SoGLSpecularColorElement>(SoSpecularColorElement::getInstance(state))->reset();
-    writable<SoGLEmissiveColorElement>(SoEmissiveColorElement::getInstance(state))->reset();
-    SoCurrentGLMaterialElement::forget(state);
+  bool pushed = false;
+  for (int i = 0; i < n; i++) {
+    SoNode *node = (*children)[i];
+    switch (directKindOf(node)) {
+      case DirectKind::MOVE:
+        sendMove(node, pushed);
+        break;
+      case DirectKind::SPHERE:
+        static_cast<SoSphere *>(node)->GLRenderFaces(action, TRUE, roundFaces);
+        break;
+      case DirectKind::RINGS:
+        if (node->getTypeId() == SoCylinder::getClassTypeId())
+          static_cast<SoCylinder *>(node)->GLRenderFaces(action, ringFaces);
+        else
+          static_cast<SoCone *>(node)->GLRenderFaces(action, ringFaces);
+        break;
+      default:
+        break;
+    }
   }
-  roundsDrawnDirectly++;
+  if (pushed) glPopMatrix();
+  // (Where the last child's were, the elements have forgotten already.)
+  if (!known) forgetDirectMaterial(state);
+  drawnDirectly++;
   return TRUE;
 }
 
-uint64_t VrmlSeparator::getRoundsDrawnDirectly() { return roundsDrawnDirectly; }
+uint64_t VrmlSeparator::getDrawnDirectly() { return drawnDirectly; }
 
-SbBool VrmlSeparator::renderTestedRound(SoGLRenderAction *action) {
+SbBool VrmlSeparator::renderTestedDirectly(SoGLRenderAction *action) {
   // (Its render would be passed over once the render is ended: so is it.)
   if (action->abortNow()) return TRUE;
   SoState *state = action->getState();
   state->push();
-  if (!drawRound(action)) {
+  if (!drawDirectly(action)) {
     state->pop();
     return FALSE;
   }
@@ -766,7 +877,7 @@ SbBool VrmlSeparator::renderOrdered(SoGLRenderAction *action) {
   if (!recording) outOfOrder++;
   scopeOpen = true;
   // (Drawn directly only where no child records a cache.)
-  const bool direct = !recording && roundsMayBeDirect(action);
+  const bool direct = !recording && childrenMayBeDirect(action);
   if (direct) {
     directAction = action;
     lastRoundKnown = false;
@@ -776,6 +887,7 @@ SbBool VrmlSeparator::renderOrdered(SoGLRenderAction *action) {
     SoShapeHintsElement::get(state, ordering, shapeType, faceType);
     roundHints = !(ordering == SoShapeHintsElement::COUNTERCLOCKWISE && shapeType == SoShapeHintsElement::SOLID);
     roundFaces = SoSphere::facesStateOf(action);
+    ringFaces = SoShape::ringsStateOf(action);
   }
   if (outOfItsOrder) {
     // (This render's number: where the numbers come round, the tests of
@@ -825,7 +937,7 @@ SbBool VrmlSeparator::renderOrdered(SoGLRenderAction *action) {
         const int child = o.items[size_t(near[k].second)];
         glOrderItemKRV(GLuint(child - o.first));
         VrmlSeparator *node = static_cast<VrmlSeparator *>((*children)[child]);
-        directRound = direct ? node : nullptr;
+        directChild = direct ? node : nullptr;
         // A child its render would find hidden before anything else (a
         // separator of culling left to the separator, in a state no
         // enclosing cache records and no override colours) is passed over
@@ -834,7 +946,7 @@ SbBool VrmlSeparator::renderOrdered(SoGLRenderAction *action) {
         if (ownTest && node->hiddenTest(action)) continue;
         group.drew = o.drawing;
         if (ownTest) {
-          if (node->renderTestedRound(action)) continue;
+          if (node->renderTestedDirectly(action)) continue;
           testedSeen = node;
         }
         children->traverse(action, child, child);
@@ -846,11 +958,11 @@ SbBool VrmlSeparator::renderOrdered(SoGLRenderAction *action) {
     // In their order (which tells whether the next render may leave it).
     for (int k = 0; k < o.count && !action->hasTerminated(); k++) {
       glOrderItemKRV(GLuint(k));
-      directRound = direct ? static_cast<const VrmlSeparator *>((*children)[o.first + k]) : nullptr;
+      directChild = direct ? static_cast<const VrmlSeparator *>((*children)[o.first + k]) : nullptr;
       children->traverse(action, o.first + k, o.first + k);
     }
   }
-  directRound = nullptr;
+  directChild = nullptr;
   directAction = nullptr;
   leaveRounds(state);
   if (!recording) outOfOrder--;

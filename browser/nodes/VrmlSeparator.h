@@ -77,9 +77,9 @@ class VrmlSeparator : public SoSeparator {
   static int cullBits;
   // When not 0, every separator lets ray picks through.
   static int forcePickTraversal;
-  // How many separators of one sphere, among children drawn out of order,
-  // have been drawn without a traversal of their children (drawRound).
-  static uint64_t getRoundsDrawnDirectly();
+  // How many separators, among children drawn out of order, have been
+  // drawn without a traversal of their children (drawDirectly).
+  static uint64_t getDrawnDirectly();
 
  protected:
   ~VrmlSeparator() override;
@@ -94,16 +94,18 @@ class VrmlSeparator : public SoSeparator {
   void renderChildren(SoGLRenderAction *action);
   SbBool renderOrdered(SoGLRenderAction *action);
   // Draws a child of the ones drawn out of order whose children are a
-  // material (of one value each, none transparent) and perhaps a
-  // translation, then a sphere, with the GL commands their traversal
-  // sends, without it, where the state lets it (renderOrdered finds
-  // whether it does); false where it cannot.
-  SbBool drawRound(SoGLRenderAction *action);
+  // material (of one value each, none transparent) before its shapes,
+  // moves, turns and scales, and spheres, cones and cylinders drawn whole
+  // (a molecule's atom, or its atoms and the bond between them), with the
+  // GL commands their traversal sends, without it, where the state lets
+  // it (renderOrdered finds whether it does); false, having sent nothing,
+  // where it cannot.
+  SbBool drawDirectly(SoGLRenderAction *action);
   // What its render does for a child drawn out of order that was just
   // found not hidden and may be drawn directly (the drawing, and what the
   // render keeps of it), without its traversal; false, having done
-  // nothing, where drawRound cannot draw it.
-  SbBool renderTestedRound(SoGLRenderAction *action);
+  // nothing, where drawDirectly cannot draw it.
+  SbBool renderTestedDirectly(SoGLRenderAction *action);
   // The children drawn out of order, their groups and what the last
   // drawing found (made at the first render that may use them; dropped at
   // any change below).
@@ -118,6 +120,9 @@ class VrmlSeparator : public SoSeparator {
   // its box is about).
   enum Contents : unsigned char { UNKNOWN, DRAWS_ONLY, ROUND, OTHER };
   Contents contents = UNKNOWN;
+  // Whether its children are of the form drawDirectly draws (found with
+  // its contents).
+  bool direct = false;
   // Its contents, looked at again where they are not known.
   Contents contentsNow();
   // The ball hiddenTest tests a ROUND separator by (its centre, and its

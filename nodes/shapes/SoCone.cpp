@@ -143,6 +143,17 @@ void SoCone::emit(SoAction *action, StripEmitter &out, SoMaterialBundle *bundle)
   if (pv != nullptr) pv->setDetail(nullptr);
 }
 
+namespace {
+// The kind of its kept lists' keys, and about the vertices it sends for
+// each side and section.
+constexpr unsigned int kKeptKind = 0x434f4e45u;
+constexpr size_t kCorners = 4;
+}  // namespace
+
+void SoCone::emitPlain(SoShape *shape, SoAction *action, StripEmitter &out) {
+  static_cast<SoCone *>(shape)->emit(action, out, nullptr);
+}
+
 void SoCone::GLRender(SoGLRenderAction *action) {
   if (!shouldGLRender(action)) return;
   SoState *state = action->getState();
@@ -160,11 +171,17 @@ void SoCone::GLRender(SoGLRenderAction *action) {
     bundle.send(0, FALSE);
     float r, h;
     getSize(r, h);
-    drawRingsKept(
-        action, out, 0x434f4e45u, r, h, static_cast<unsigned int>(getParts()), lit, textures, 4,
-        [](SoShape *shape, SoAction *a, StripEmitter &o) { static_cast<SoCone *>(shape)->emit(a, o, nullptr); });
+    drawRingsKept(action, out, kKeptKind, r, h, static_cast<unsigned int>(getParts()), lit, textures, kCorners,
+                  emitPlain);
   }
   if (solid) endSolidShape(action);
+}
+
+void SoCone::GLRenderFaces(SoGLRenderAction *action, const RingsState &in) {
+  StripEmitter out(this, action, in.lit, in.textures);
+  float r, h;
+  getSize(r, h);
+  drawRingsKept(action, out, kKeptKind, r, h, static_cast<unsigned int>(getParts()), in, kCorners, emitPlain);
 }
 
 void SoCone::generatePrimitives(SoAction *action) {

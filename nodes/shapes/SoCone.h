@@ -26,6 +26,10 @@ class SoCone : public SoShape {
   SbBool hasPart(Part part) const;
 
   void GLRender(SoGLRenderAction *action) override;
+  // Its faces, as GLRender draws a cone of every part whose material is
+  // not bound per part, in a state ringsStateOf found so (the material
+  // sent, the solid hints in force).
+  void GLRenderFaces(SoGLRenderAction *action, const RingsState &in);
   void rayPick(SoRayPickAction *action) override;
 
  protected:
@@ -39,6 +43,8 @@ class SoCone : public SoShape {
   int getParts() const;
   // The rings and strips of the cone, to GL or as primitives.
   void emit(SoAction *action, StripEmitter &out, SoMaterialBundle *bundle);
+  // emit of one material, for drawRingsKept.
+  static void emitPlain(SoShape *shape, SoAction *action, StripEmitter &out);
   // Both nappes of the unit double cone x^2 + z^2 = y^2; FALSE for no
   // intersection or a line parallel to the surface.
   static SbBool intersectInfiniteCone(const SbLine &line, SbVec3f &enter, SbVec3f &exit);

@@ -165,6 +165,17 @@ void SoCylinder::emit(SoAction *action, StripEmitter &out, SoMaterialBundle *bun
   if (pv != nullptr) pv->setDetail(nullptr);
 }
 
+namespace {
+// The kind of its kept lists' keys, and about the vertices it sends for
+// each side and section.
+constexpr unsigned int kKeptKind = 0x43594c49u;
+constexpr size_t kCorners = 6;
+}  // namespace
+
+void SoCylinder::emitPlain(SoShape *shape, SoAction *action, StripEmitter &out) {
+  static_cast<SoCylinder *>(shape)->emit(action, out, nullptr);
+}
+
 void SoCylinder::GLRender(SoGLRenderAction *action) {
   if (!shouldGLRender(action)) return;
   SoState *state = action->getState();
@@ -183,11 +194,17 @@ void SoCylinder::GLRender(SoGLRenderAction *action) {
     bundle.send(0, FALSE);
     float r, h;
     getSize(r, h);
-    drawRingsKept(
-        action, out, 0x43594c49u, r, h, static_cast<unsigned int>(getParts()), lit, textures, 6,
-        [](SoShape *shape, SoAction *a, StripEmitter &o) { static_cast<SoCylinder *>(shape)->emit(a, o, nullptr); });
+    drawRingsKept(action, out, kKeptKind, r, h, static_cast<unsigned int>(getParts()), lit, textures, kCorners,
+                  emitPlain);
   }
   if (solid) endSolidShape(action);
+}
+
+void SoCylinder::GLRenderFaces(SoGLRenderAction *action, const RingsState &in) {
+  StripEmitter out(this, action, in.lit, in.textures);
+  float r, h;
+  getSize(r, h);
+  drawRingsKept(action, out, kKeptKind, r, h, static_cast<unsigned int>(getParts()), in, kCorners, emitPlain);
 }
 
 void SoCylinder::generatePrimitives(SoAction *action) {

@@ -24,6 +24,10 @@ class SoCylinder : public SoShape {
   SbBool hasPart(Part part) const;
 
   void GLRender(SoGLRenderAction *action) override;
+  // Its faces, as GLRender draws a cylinder of every part whose material is
+  // not bound per part, in a state ringsStateOf found so (the material
+  // sent, the solid hints in force).
+  void GLRenderFaces(SoGLRenderAction *action, const RingsState &in);
   void rayPick(SoRayPickAction *action) override;
 
  protected:
@@ -36,6 +40,8 @@ class SoCylinder : public SoShape {
   void getSize(float &r, float &h) const;
   int getParts() const;
   void emit(SoAction *action, StripEmitter &out, SoMaterialBundle *bundle);
+  // emit of one material, for drawRingsKept.
+  static void emitPlain(SoShape *shape, SoAction *action, StripEmitter &out);
 };
 
 #endif

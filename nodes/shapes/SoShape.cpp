@@ -331,10 +331,24 @@ void SoShape::drawRingsKept(SoAction *action, StripEmitter &out, unsigned int ki
                             void (*emitPlain)(SoShape *shape, SoAction *action, StripEmitter &out)) {
   int sides, sections;
   computeRingDivisions(action, r, h, sides, sections);
-  if (sides < 3) sides = 3;
-  if (sections < 1) sections = 1;
+  drawRingsKept(action, out, kind, r, h, parts, RingsState{sides, sections, lit, textures}, corners, emitPlain);
+}
+
+SoShape::RingsState SoShape::ringsStateOf(SoGLRenderAction *action) {
+  RingsState in;
+  objectSpaceRingDivisions(getComplexityValue(action), in.sides, in.sections);
+  SoState *state = action->getState();
+  in.lit = SoLightModelElement::get(state) != SoLightModelElement::BASE_COLOR;
+  in.textures = shouldSendTexCoords(state);
+  return in;
+}
+
+void SoShape::drawRingsKept(SoAction *action, StripEmitter &out, unsigned int kind, float r, float h,
+                            unsigned int parts, const RingsState &in, size_t corners,
+                            void (*emitPlain)(SoShape *shape, SoAction *action, StripEmitter &out)) {
+  const int sides = in.sides < 3 ? 3 : in.sides, sections = in.sections < 1 ? 1 : in.sections;
   const KeptKey key{{kind, static_cast<unsigned int>(sides), static_cast<unsigned int>(sections), keyBits(r),
-                     keyBits(h), parts, static_cast<unsigned int>((lit ? 1 : 0) | (textures ? 2 : 0)), 0}};
+                     keyBits(h), parts, static_cast<unsigned int>((in.lit ? 1 : 0) | (in.textures ? 2 : 0)), 0}};
   struct Make {
     SoShape *shape;
     SoAction *action;

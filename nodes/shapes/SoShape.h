@@ -48,6 +48,16 @@ class SoShape : public SoNode {
   // complexity c (0 to 1); a cylinder draws about 6 triangles for each
   // side and section (body and caps).
   static void objectSpaceRingDivisions(float c, int &sides, int &sections);
+  // What cones and cylinders of one material with every part find in the
+  // state of a render whose complexity is of object space: the sides and
+  // sections of their rings, and whether they are lit and send texture
+  // coordinates (the same for every one drawn in that state); their
+  // GLRenderFaces takes it.
+  struct RingsState {
+    int sides, sections;
+    SbBool lit, textures;
+  };
+  static RingsState ringsStateOf(SoGLRenderAction *action);
 
   // What a shape's GL commands depend on, for drawKept.
   struct KeptKey {
@@ -167,6 +177,11 @@ class SoShape : public SoNode {
   // emitPlain, which also sends it as it is where no list can be kept.
   void drawRingsKept(SoAction *action, StripEmitter &out, unsigned int kind, float r, float h, unsigned int parts,
                      SbBool lit, SbBool textures, size_t corners,
+                     void (*emitPlain)(SoShape *shape, SoAction *action, StripEmitter &out));
+  // The same, with the rings' divisions and what it sends as ringsStateOf
+  // found them (out sends what `in` says).
+  void drawRingsKept(SoAction *action, StripEmitter &out, unsigned int kind, float r, float h, unsigned int parts,
+                     const RingsState &in, size_t corners,
                      void (*emitPlain)(SoShape *shape, SoAction *action, StripEmitter &out));
 
  private:

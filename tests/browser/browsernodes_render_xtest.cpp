@@ -500,15 +500,94 @@ TEST_F(BrowserRender, AtomsDrawnWithoutTheirTraversalLeaveItsPicture) {
       std::vector<unsigned char> through;
       for (int i = 0; i < 4; i++) through = deferral.draw(w, plain, true);
       EXPECT_GT(litPixels(through), 2000u);
-      const uint64_t before = VrmlSeparator::getRoundsDrawnDirectly();
+      const uint64_t before = VrmlSeparator::getDrawnDirectly();
       for (int i = 0; i < 12; i++) {
         SCOPED_TRACE(i);
         EXPECT_TRUE(deferral.draw(w, direct, true) == through);
       }
-      EXPECT_GT(VrmlSeparator::getRoundsDrawnDirectly() - before, 100u);
+      EXPECT_GT(VrmlSeparator::getDrawnDirectly() - before, 100u);
       plain->unref();
       direct->unref();
     }
+}
+
+// Atoms and bonds among many, drawn out of order, of the forms molecule
+// exporters write (a bond: a material, an atom at each end, and a
+// cylinder moved and turned between them) and others drawn without a
+// traversal of their children (cones, transforms of every field, scales,
+// moves that set nothing, a material after a move): the picture is the
+// one each drawn through it gives (the same children led by an Info),
+// render after render, also where the parent binds materials per part (a
+// material of one value colours every part alike). A cylinder of some
+// parts only, and a sphere before a material (drawn in the parent's), are
+// drawn through their children among the others.
+TEST_F(BrowserRender, BondsAndAtomsDrawnWithoutTheirTraversalLeaveItsPicture) {
+  unsetenv("TSR_LIGHT_HACK");
+  GLTestWindow w(96, 96);
+  ASSERT_TRUE(w.ok());
+  const char *const forms[] = {
+      "Material { diffuseColor %.2f %.2f 0.5 } Translation { translation %s } Sphere { radius 0.12 } "
+      "Translation { translation 0.3 0.2 0.1 } Sphere { radius 0.12 } Translation { translation -0.15 -0.1 -0.05 } "
+      "Rotation { rotation -0.5 0 0.86 -0.6 } Cylinder { radius 0.06 height %.3f }",
+      "Transform { translation %s rotation 1 0 0 0.7 } Material { diffuseColor %.2f %.2f 0.5 "
+      "specularColor 0.6 0.6 0.6 shininess 0.3 } Cylinder { radius 0.1 height %.3f }",
+      "Material { diffuseColor %.2f %.2f 0.5 emissiveColor 0.1 0 0.1 } Transform { translation %s "
+      "center 0.1 0 0 rotation 0 1 1 0.4 scaleFactor 1 1.4 0.8 scaleOrientation 1 0 0 0.3 } Cone { "
+      "bottomRadius 0.15 height %.3f }",
+      "Material { diffuseColor %.2f %.2f 0.5 } Translation { translation %s } Scale { scaleFactor 0.8 1.2 1 } "
+      "Sphere { radius 0.14 } Translation { translation 0 0.2 0 } Cone { bottomRadius 0.1 height %.3f }",
+      "Material { diffuseColor %.2f %.2f 0.5 } Translation { } Rotation { } Translation { translation %s } "
+      "Cylinder { radius 0.08 height %.3f }",
+      "Material { diffuseColor %.2f %.2f 0.5 } Translation { translation %s } Cylinder { parts SIDES radius 0.1 "
+      "height %.3f }",
+      "Translation { translation %3$s } Sphere { radius 0.1 } Material { diffuseColor %1$.2f %2$.2f 0.5 } "
+      "Translation { translation 0.2 0 0 } Cylinder { radius 0.05 height %4$.3f }",
+  };
+  const auto world = [&forms](bool led, bool perPart) {
+    std::string text =
+        std::string(
+            "#VRML V1.0 ascii\nSeparator { renderCaching OFF "
+            "PerspectiveCamera { position 0.4 0.3 9 heightAngle 0.6 nearDistance 5 farDistance 14 } "
+            "DirectionalLight { direction -0.4 -0.5 -1 } ShapeHints { vertexOrdering COUNTERCLOCKWISE } ") +
+        (perPart ? "MaterialBinding { value PER_PART } " : "") + "Material { diffuseColor 0.9 0.1 0.1 }\n";
+    for (int i = 0; i < 300; i++) {
+      const double t = 0.37 * i, r = 1.6 * std::cbrt((i % 89 + 1) / 89.0);
+      const double z = std::cos(1.7 * t), s = std::sqrt(1.0 - z * z);
+      char at[80], child[640];
+      snprintf(at, sizeof at, "%.3f %.3f %.3f", r * s * std::cos(t), r * s * std::sin(t), r * z);
+      const int form = i % 7;
+      const double red = 0.2 + 0.8 * ((i * 7) % 10) / 10.0, green = 0.2 + 0.8 * ((i * 3) % 10) / 10.0,
+                   height = 0.2 + 0.05 * (i % 5);
+      if (form == 1)
+        snprintf(child, sizeof child, forms[form], at, red, green, height);
+      else
+        snprintf(child, sizeof child, forms[form], red, green, at, height);
+      text += std::string("Separator { ") + (led ? "Info { } " : "") + child + " }\n";
+    }
+    return text + "}";
+  };
+  for (bool perPart : {false, true}) {
+    SCOPED_TRACE(perPart ? "materials bound per part" : "overall");
+    SoSeparator *plain = readBoxedScene(w, world(true, perPart)), *direct = readBoxedScene(w, world(false, perPart));
+    ASSERT_NE(plain, nullptr);
+    ASSERT_NE(direct, nullptr);
+    const GLSwitch deferral{__glSetListRunDeferral};
+    std::vector<unsigned char> through;
+    for (int i = 0; i < 4; i++) through = deferral.draw(w, plain, true);
+    EXPECT_GT(litPixels(through), 2000u);
+    const uint64_t before = VrmlSeparator::getDrawnDirectly();
+    for (int i = 0; i < 12; i++) {
+      SCOPED_TRACE(i);
+      EXPECT_TRUE(deferral.draw(w, direct, true) == through);
+    }
+    // (Where materials are bound per part, cones and cylinders draw what
+    // the GL cannot keep out of order: all are drawn in their order.)
+    if (!perPart) {
+      EXPECT_GT(VrmlSeparator::getDrawnDirectly() - before, 100u);
+    }
+    plain->unref();
+    direct->unref();
+  }
 }
 
 // A sphere stretched by a transform's scale is no ball about its box's
