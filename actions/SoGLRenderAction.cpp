@@ -142,7 +142,10 @@ void SoGLRenderAction::restoreBaseGLState() {
   }
 }
 
+std::atomic<uint64_t> SoGLRenderAction::rendersBegun{0};
+
 void SoGLRenderAction::renderAllPasses(SoNode *node) {
+  rendersBegun.fetch_add(1, std::memory_order_relaxed);
   // A caller that keeps GL set up itself has the base elements send nothing.
   if (getState() == renderedState && getState()->getDepth() == 1 && !suppressInitialSends) {
     restoreBaseGLState();

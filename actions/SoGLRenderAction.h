@@ -1,6 +1,9 @@
 #ifndef GLIMMORA_SOGLRENDERACTION_H
 #define GLIMMORA_SOGLRENDERACTION_H
 
+#include <atomic>
+#include <cstdint>
+
 #include "SbBox3f.h"
 #include "SbVec2f.h"
 #include "SbViewportRegion.h"
@@ -76,6 +79,9 @@ class SoGLRenderAction : public SoAction {
   SbBool abortNow() { return hasTerminated() || (abortCB != nullptr && checkAbort()); }
   // Switches GL blending, only when it changes.
   void enableBlending(SbBool enable);
+  // The renders begun by any render action so far (a render's passes are
+  // one render): what was last used some renders ago is not in use now.
+  static uint64_t getRendersBegun() { return rendersBegun.load(std::memory_order_relaxed); }
 
  protected:
   void beginTraversal(SoNode *node) override;
@@ -90,6 +96,7 @@ class SoGLRenderAction : public SoAction {
   // Sends the base material and stipple again at the start of a render.
   void restoreBaseGLState();
 
+  static std::atomic<uint64_t> rendersBegun;
   SbViewportRegion vpRegion;
   SbVec2f updateOrigin, updateSize;
   SbBool suppressInitialSends;

@@ -256,10 +256,15 @@ struct KeptKeyHash {
 
 // The lists kept by this thread's renders (a kept list is replayed by one
 // thread at a time), and about how many vertices they hold. Past the bound
-// they are all let go and kept afresh as shapes are drawn: the lists that
-// render caches compiled hold copies of what they called, not the kept
-// lists themselves. What they hold counts with the world's render caches:
-// a list is kept only where those have room for it (caches of less value
+// the lists no render used in the last few (kRecentRenders: a world's
+// frame, and what else is drawn beside it, such as a viewer's dashboard)
+// are let go, and where that leaves no room, the shape is drawn directly:
+// the lists a frame uses stay kept however many it would need (none is
+// let go only to be made again later in the frame), and those of a
+// detail no longer drawn make room for the new. (The lists that render
+// caches compiled hold copies of what they called, not the kept lists
+// themselves.) What they hold counts with the world's render caches: a
+// list is kept only where those have room for it (caches of less value
 // than those made now make room), and its shape is drawn directly where
 // there is none.
 class KeptLists {
@@ -269,10 +274,14 @@ class KeptLists {
   // where none could be kept.
   const GLkeptListKRV *find(SoState *state, const SoShape::KeptKey &key, size_t vertices, void (*make)(void *),
                             void *closure) {
+    const uint64_t now = SoGLRenderAction::getRendersBegun();
     auto found = lists.find(key);
-    if (found != lists.end()) return found->second;
+    if (found != lists.end()) {
+      found->second.render = now;
+      return found->second.list;
+    }
     if (vertices > kMaxVertices) return nullptr;
-    if (held + vertices > kMaxVertices) clear();
+    if (held + vertices > kMaxVertices && !letGoOfUnused(now, vertices)) return nullptr;
     if (!SoGLRenderCache::makeRoom(SoGLRenderCache::listBytesOnceRun(vertices * kRecordBytesPerVertex), state))
       return nullptr;
     if (!glNewKeptListKRV()) return nullptr;
@@ -282,30 +291,54 @@ class KeptLists {
     GLkeptListKRV *list = glEndKeptListKRV();
     // (A shape that could not be kept is not tried again.)
     const size_t bytes = SoGLRenderCache::listBytesOnceRun(records > 0 ? size_t(records) : 0) + kEntryBytes;
-    lists.emplace(key, list);
+    lists.emplace(key, Entry{list, vertices, bytes, now});
     SoGLRenderCache::holdBesides(bytes);
     held += vertices;
     heldBytes += bytes;
+    made++;
     return list;
   }
 
  private:
-  static constexpr size_t kMaxVertices = size_t(1) << 19;
+  static constexpr size_t kMaxVertices = size_t(1) << 21;
+  static constexpr uint64_t kRecentRenders = 4;
   // About the records of a vertex with its normal, and what an entry of
   // the table takes besides its list.
   static constexpr size_t kRecordBytesPerVertex = 32;
   static constexpr size_t kEntryBytes = 96;
+  struct Entry {
+    GLkeptListKRV *list;
+    size_t vertices, bytes;
+    uint64_t render;  // the last render that used it
+  };
+  // Lets go of the lists no render used in the last kRecentRenders (now
+  // among them); whether vertices more fit then.
+  bool letGoOfUnused(uint64_t now, size_t vertices) {
+    for (auto entry = lists.begin(); entry != lists.end();) {
+      if (entry->second.render + kRecentRenders > now) {
+        ++entry;
+        continue;
+      }
+      glDeleteKeptListKRV(entry->second.list);
+      SoGLRenderCache::releaseBesides(entry->second.bytes);
+      held -= entry->second.vertices;
+      heldBytes -= entry->second.bytes;
+      entry = lists.erase(entry);
+    }
+    return held + vertices <= kMaxVertices;
+  }
 
  public:
   void clear() {
-    for (auto &entry : lists) glDeleteKeptListKRV(entry.second);
+    for (auto &entry : lists) glDeleteKeptListKRV(entry.second.list);
     lists.clear();
     SoGLRenderCache::releaseBesides(heldBytes);
     held = 0;
     heldBytes = 0;
   }
-  std::unordered_map<SoShape::KeptKey, GLkeptListKRV *, KeptKeyHash> lists;
+  std::unordered_map<SoShape::KeptKey, Entry, KeptKeyHash> lists;
   size_t held = 0, heldBytes = 0;
+  uint64_t made = 0;
 };
 
 KeptLists &keptLists() {
@@ -318,6 +351,8 @@ KeptLists &keptLists() {
 void SoShape::letGoOfKeptLists() { keptLists().clear(); }
 
 size_t SoShape::getNumKeptLists() { return keptLists().lists.size(); }
+
+uint64_t SoShape::getKeptListsMade() { return keptLists().made; }
 
 SbBool SoShape::drawKept(SoState *state, const KeptKey &key, size_t vertices, void (*make)(void *), void *closure) {
   const GLkeptListKRV *list = keptLists().find(state, key, vertices, make, closure);

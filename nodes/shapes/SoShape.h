@@ -1,6 +1,8 @@
 #ifndef GLIMMORA_SOSHAPE_H
 #define GLIMMORA_SOSHAPE_H
 
+#include <cstdint>
+
 #include "SbBox3f.h"
 #include "SbVec2s.h"
 #include "SoSubNode.h"
@@ -68,8 +70,9 @@ class SoShape : public SoNode {
   // Lets go of the lists this thread keeps (kept again as shapes are drawn):
   // a program that leaves a scene gives back what its shapes' lists held.
   static void letGoOfKeptLists();
-  // The lists this thread keeps (for tests).
+  // The lists this thread keeps, and has made (for tests).
   static size_t getNumKeptLists();
+  static uint64_t getKeptListsMade();
 
  protected:
   SoShape();

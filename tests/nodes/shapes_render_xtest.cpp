@@ -264,6 +264,58 @@ TEST_F(ShapeRenderTest, KeptListsCountWithTheRenderCaches) {
   SoShape::letGoOfKeptLists();
 }
 
+// Cylinders each of a height of its own keep a list each. Drawn in turn at
+// two details whose lists together pass the bound of one of them (a
+// molecule's bonds dragged and at rest), both details' lists stay kept:
+// none is made again. Where one picture alone needs more than the bound,
+// what does not fit is drawn directly, the same, render after render,
+// and the lists kept are not made again either.
+TEST_F(ShapeRenderTest, KeptListsOfShapesOfTheirOwnSizesAreNotMadeAgain) {
+  GLTestWindow w(100, 100);
+  ASSERT_TRUE(w.ok());
+  SoShape::letGoOfKeptLists();
+  const auto cylinders = [this](int n, const char *complexity) {
+    // (No render caches, which would hold copies of the lists.)
+    std::string text = std::string("Separator { renderCaching OFF Complexity { value ") + complexity +
+                       " } OrthographicCamera { position 0 0 5 height 4 }";
+    for (int i = 0; i < n; i++)
+      text += " Separator { renderCaching OFF Translation { translation " +
+              std::to_string(-1.9 + 3.8 * (i % 60) / 60.0) + " " + std::to_string(-1.9 + 3.8 * (i / 60 % 60) / 60.0) +
+              " 0 } Cylinder { radius 0.02 height " + std::to_string(0.01 + 0.0001 * i) + " } }";
+    return read(text + " }");
+  };
+  // (4 000 lists at each detail, about 720 000 vertices in all.)
+  SoNode *fine = cylinders(4000, "0.5"), *coarse = cylinders(4000, "0.3");
+  ASSERT_NE(fine, nullptr);
+  ASSERT_NE(coarse, nullptr);
+  render(w, fine);
+  const std::vector<unsigned long> finePixels = windowPixels(w);
+  render(w, coarse);
+  const uint64_t made = SoShape::getKeptListsMade();
+  for (int i = 0; i < 2; i++) {
+    render(w, fine);
+    EXPECT_TRUE(windowPixels(w) == finePixels);
+    render(w, coarse);
+  }
+  EXPECT_EQ(SoShape::getKeptListsMade(), made) << "lists made again";
+  EXPECT_EQ(SoShape::getNumKeptLists(), size_t(8000));
+  SoShape::letGoOfKeptLists();
+
+  // (20 000 lists of about 108 vertices each, past the bound.)
+  SoNode *many = cylinders(20000, "0.5");
+  ASSERT_NE(many, nullptr);
+  for (int i = 0; i < 6; i++) render(w, many);
+  const std::vector<unsigned long> manyPixels = windowPixels(w);
+  const uint64_t kept = SoShape::getKeptListsMade();
+  EXPECT_LT(SoShape::getNumKeptLists(), size_t(20000));
+  for (int i = 0; i < 2; i++) {
+    render(w, many);
+    EXPECT_TRUE(windowPixels(w) == manyPixels);
+  }
+  EXPECT_EQ(SoShape::getKeptListsMade(), kept) << "lists made again";
+  SoShape::letGoOfKeptLists();
+}
+
 TEST_F(ShapeRenderTest, FaceSetsDrawPerFaceColoursOnEveryPath) {
   GLTestWindow w(100, 100);
   ASSERT_TRUE(w.ok());
