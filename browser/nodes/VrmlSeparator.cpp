@@ -588,6 +588,30 @@ bool childrenMayBeDirect(SoGLRenderAction *action) {
   return true;
 }
 
+// Sets the drawing of children directly up for the state they are drawn
+// in, where it lets them be (childrenMayBeDirect); whether it does.
+bool beginDirect(SoGLRenderAction *action) {
+  if (!childrenMayBeDirect(action)) return false;
+  SoState *state = action->getState();
+  directAction = action;
+  lastRoundKnown = false;
+  SoShapeHintsElement::VertexOrdering ordering;
+  SoShapeHintsElement::ShapeType shapeType;
+  SoShapeHintsElement::FaceType faceType;
+  SoShapeHintsElement::get(state, ordering, shapeType, faceType);
+  roundHints = !(ordering == SoShapeHintsElement::COUNTERCLOCKWISE && shapeType == SoShapeHintsElement::SOLID);
+  roundFaces = SoSphere::facesStateOf(action);
+  ringFaces = SoShape::ringsStateOf(action);
+  return true;
+}
+
+// Ends it: the hints in force sent back where the shapes' stand.
+void endDirect(SoState *state) {
+  directChild = nullptr;
+  directAction = nullptr;
+  leaveRounds(state);
+}
+
 template <class E>
 E *writable(const SoElement *elt) {
   return const_cast<E *>(static_cast<const E *>(elt));
@@ -730,6 +754,36 @@ SbBool VrmlSeparator::renderTestedDirectly(SoGLRenderAction *action) {
   return TRUE;
 }
 
+bool VrmlSeparator::drawRunChild(SoGLRenderAction *action, int child, bool direct, bool passOver) {
+  VrmlSeparator *node = static_cast<VrmlSeparator *>((*children)[child]);
+  directChild = direct ? node : nullptr;
+  // A child its render would find hidden before anything else (a
+  // separator of culling left to the separator, in a state no enclosing
+  // cache records and no override colours) is passed over here, without
+  // its traversal; one found seen is not tested again.
+  const bool ownTest = passOver && node->renderCulling.getValue() == AUTO;
+  if (ownTest && node->hiddenTest(action)) return false;
+  if (ownTest) {
+    if (node->renderTestedDirectly(action)) return true;
+    testedSeen = node;
+  }
+  // (Traversed, perhaps drawn from a cache of its own, it is drawn with
+  // the hints and material in force.)
+  leaveRounds(action->getState());
+  children->traverse(action, child, child);
+  testedSeen = nullptr;
+  return true;
+}
+
+void VrmlSeparator::drawRunPlainly(SoGLRenderAction *action) {
+  const Ordered &o = *ordered;
+  SoState *state = action->getState();
+  const bool direct = beginDirect(action);
+  const bool passOver = direct && !SoCacheElement::anyOpen(state);
+  for (int k = 0; k < o.count && !action->hasTerminated(); k++) drawRunChild(action, o.first + k, direct, passOver);
+  endDirect(state);
+}
+
 void VrmlSeparator::renderChildren(SoGLRenderAction *action) {
   if (!renderOrdered(action)) SoGroup::GLRender(action);
 }
@@ -864,7 +918,9 @@ SbBool VrmlSeparator::renderOrdered(SoGLRenderAction *action) {
   // (Where some reach across the view's edge, a drawing in their order
   // tells nothing of the renders to come: they are drawn plainly.)
   if (!inView || !glBeginOrderKRV(GLuint(o.count))) {
-    children->traverse(action, o.first, children->getLength() - 1);
+    drawRunPlainly(action);
+    if (!action->hasTerminated() && o.first + o.count < children->getLength())
+      children->traverse(action, o.first + o.count, children->getLength() - 1);
     return TRUE;
   }
   // No child records a cache drawn out of order (a recording draws what
@@ -877,18 +933,7 @@ SbBool VrmlSeparator::renderOrdered(SoGLRenderAction *action) {
   if (!recording) outOfOrder++;
   scopeOpen = true;
   // (Drawn directly only where no child records a cache.)
-  const bool direct = !recording && childrenMayBeDirect(action);
-  if (direct) {
-    directAction = action;
-    lastRoundKnown = false;
-    SoShapeHintsElement::VertexOrdering ordering;
-    SoShapeHintsElement::ShapeType shapeType;
-    SoShapeHintsElement::FaceType faceType;
-    SoShapeHintsElement::get(state, ordering, shapeType, faceType);
-    roundHints = !(ordering == SoShapeHintsElement::COUNTERCLOCKWISE && shapeType == SoShapeHintsElement::SOLID);
-    roundFaces = SoSphere::facesStateOf(action);
-    ringFaces = SoShape::ringsStateOf(action);
-  }
+  const bool direct = !recording && beginDirect(action);
   if (outOfItsOrder) {
     // (This render's number: where the numbers come round, the tests of
     // the last round are forgotten.)
@@ -936,21 +981,7 @@ SbBool VrmlSeparator::renderOrdered(SoGLRenderAction *action) {
       for (int k = 0; k < group.count && !action->hasTerminated(); k++) {
         const int child = o.items[size_t(near[k].second)];
         glOrderItemKRV(GLuint(child - o.first));
-        VrmlSeparator *node = static_cast<VrmlSeparator *>((*children)[child]);
-        directChild = direct ? node : nullptr;
-        // A child its render would find hidden before anything else (a
-        // separator of culling left to the separator, in a state no
-        // enclosing cache records and no override colours) is passed over
-        // here, without its traversal; one found seen is not tested again.
-        const bool ownTest = passOver && node->renderCulling.getValue() == AUTO;
-        if (ownTest && node->hiddenTest(action)) continue;
-        group.drew = o.drawing;
-        if (ownTest) {
-          if (node->renderTestedDirectly(action)) continue;
-          testedSeen = node;
-        }
-        children->traverse(action, child, child);
-        testedSeen = nullptr;
+        if (drawRunChild(action, child, direct, passOver)) group.drew = o.drawing;
       }
       if (action->hasTerminated()) break;
     }
@@ -962,9 +993,7 @@ SbBool VrmlSeparator::renderOrdered(SoGLRenderAction *action) {
       children->traverse(action, o.first + k, o.first + k);
     }
   }
-  directChild = nullptr;
-  directAction = nullptr;
-  leaveRounds(state);
+  endDirect(state);
   if (!recording) outOfOrder--;
   scopeOpen = false;
   o.clean = glEndOrderKRV() != GL_FALSE;

@@ -93,6 +93,16 @@ class VrmlSeparator : public SoSeparator {
   // first where it can (renderOrdered), else in order.
   void renderChildren(SoGLRenderAction *action);
   SbBool renderOrdered(SoGLRenderAction *action);
+  // Draws the child at index child of those that may be drawn out of
+  // order: passed over where its own test, which its render would make
+  // before anything else, finds it hidden (passOver: where that test may
+  // be made here), drawn directly where it can be (direct: where the state
+  // lets it), else traversed; whether it was not passed over.
+  bool drawRunChild(SoGLRenderAction *action, int child, bool direct, bool passOver);
+  // Draws the children that may be drawn out of order in their order,
+  // where the GL keeps no order for them (some reach across the view's
+  // edge): each as drawRunChild draws it.
+  void drawRunPlainly(SoGLRenderAction *action);
   // Draws a child of the ones drawn out of order whose children are a
   // material (of one value each, none transparent) before its shapes,
   // moves, turns and scales, and spheres, cones and cylinders drawn whole

@@ -518,7 +518,8 @@ TEST_F(BrowserRender, AtomsDrawnWithoutTheirTraversalLeaveItsPicture) {
 // moves that set nothing, a material after a move): the picture is the
 // one each drawn through it gives (the same children led by an Info),
 // render after render, also where the parent binds materials per part (a
-// material of one value colours every part alike). A cylinder of some
+// material of one value colours every part alike), and where some reach
+// across the view's edge (all drawn in their order). A cylinder of some
 // parts only, and a sphere before a material (drawn in the parent's), are
 // drawn through their children among the others.
 TEST_F(BrowserRender, BondsAndAtomsDrawnWithoutTheirTraversalLeaveItsPicture) {
@@ -543,12 +544,12 @@ TEST_F(BrowserRender, BondsAndAtomsDrawnWithoutTheirTraversalLeaveItsPicture) {
       "Translation { translation %3$s } Sphere { radius 0.1 } Material { diffuseColor %1$.2f %2$.2f 0.5 } "
       "Translation { translation 0.2 0 0 } Cylinder { radius 0.05 height %4$.3f }",
   };
-  const auto world = [&forms](bool led, bool perPart) {
+  const auto world = [&forms](bool led, bool perPart, bool near) {
     std::string text =
-        std::string(
-            "#VRML V1.0 ascii\nSeparator { renderCaching OFF "
-            "PerspectiveCamera { position 0.4 0.3 9 heightAngle 0.6 nearDistance 5 farDistance 14 } "
-            "DirectionalLight { direction -0.4 -0.5 -1 } ShapeHints { vertexOrdering COUNTERCLOCKWISE } ") +
+        std::string("#VRML V1.0 ascii\nSeparator { renderCaching OFF PerspectiveCamera { position 0.4 0.3 ") +
+        (near ? "5.5" : "9") +
+        " heightAngle 0.6 nearDistance 2 farDistance 14 } "
+        "DirectionalLight { direction -0.4 -0.5 -1 } ShapeHints { vertexOrdering COUNTERCLOCKWISE } " +
         (perPart ? "MaterialBinding { value PER_PART } " : "") + "Material { diffuseColor 0.9 0.1 0.1 }\n";
     for (int i = 0; i < 300; i++) {
       const double t = 0.37 * i, r = 1.6 * std::cbrt((i % 89 + 1) / 89.0);
@@ -566,9 +567,11 @@ TEST_F(BrowserRender, BondsAndAtomsDrawnWithoutTheirTraversalLeaveItsPicture) {
     }
     return text + "}";
   };
-  for (bool perPart : {false, true}) {
-    SCOPED_TRACE(perPart ? "materials bound per part" : "overall");
-    SoSeparator *plain = readBoxedScene(w, world(true, perPart)), *direct = readBoxedScene(w, world(false, perPart));
+  for (int variant = 0; variant < 3; variant++) {
+    const bool perPart = variant == 1, near = variant == 2;
+    SCOPED_TRACE(perPart ? "materials bound per part" : near ? "across the view's edge" : "overall");
+    SoSeparator *plain = readBoxedScene(w, world(true, perPart, near)),
+                *direct = readBoxedScene(w, world(false, perPart, near));
     ASSERT_NE(plain, nullptr);
     ASSERT_NE(direct, nullptr);
     const GLSwitch deferral{__glSetListRunDeferral};
