@@ -164,6 +164,11 @@ struct VrmlSeparator::Ordered {
   // one it kept): a world that draws what it cannot keep pays for trying
   // seldom.
   int rest = 0, failed = 0, failedOut = 0;
+  // Renders left that draw them in their order outside a scope
+  // (drawRunPlainly), after drawings out of it that passed few over
+  // (`unpaid` of them in a row): where nearly all are seen (a world of
+  // shapes side by side), drawing them nearest first only costs.
+  int plain = 0, unpaid = 0;
   std::vector<std::pair<float, int>> order;
   ~Ordered() {
     if (madeFrom != nullptr) madeFrom->unref();
@@ -497,6 +502,9 @@ void VrmlSeparator::notify(SoNotList *list) {
 // groups made at the render after it.
 namespace {
 constexpr int kFewestOrdered = 64;
+// A drawing out of their order pays where it passes over at least one in
+// kPaysShare of them.
+constexpr int kPaysShare = 16;
 // A scope is open (none is opened inside it).
 bool scopeOpen = false;
 constexpr int kGroupSize = 8;
@@ -775,13 +783,34 @@ bool VrmlSeparator::drawRunChild(SoGLRenderAction *action, int child, bool direc
   return true;
 }
 
-void VrmlSeparator::drawRunPlainly(SoGLRenderAction *action) {
+int VrmlSeparator::drawRunPlainly(SoGLRenderAction *action) {
   const Ordered &o = *ordered;
   SoState *state = action->getState();
   const bool direct = beginDirect(action);
   const bool passOver = direct && !SoCacheElement::anyOpen(state);
-  for (int k = 0; k < o.count && !action->hasTerminated(); k++) drawRunChild(action, o.first + k, direct, passOver);
+  int passed = 0;
+  for (int k = 0; k < o.count && !action->hasTerminated(); k++)
+    if (!drawRunChild(action, o.first + k, direct, passOver)) passed++;
   endDirect(state);
+  return passed;
+}
+
+void VrmlSeparator::weighOrder(int passed) {
+  Ordered &o = *ordered;
+  if (passed * kPaysShare >= o.count) {
+    o.unpaid = 0;
+    return;
+  }
+  o.plain = 4 << std::min(o.unpaid, 4);
+  o.unpaid++;
+}
+
+void VrmlSeparator::drawRunPlainlyForNow(SoGLRenderAction *action) {
+  Ordered &o = *ordered;
+  o.plain--;
+  // (Where many are passed over now, the next render draws them nearest
+  // first again.)
+  if (drawRunPlainly(action) * kPaysShare >= o.count) o.plain = o.unpaid = 0;
 }
 
 void VrmlSeparator::renderChildren(SoGLRenderAction *action) {
@@ -886,6 +915,12 @@ SbBool VrmlSeparator::renderOrdered(SoGLRenderAction *action) {
     children->traverse(action, 0, o.first - 1);
     if (action->hasTerminated()) return TRUE;
   }
+  if (o.plain > 0) {
+    drawRunPlainlyForNow(action);
+    if (!action->hasTerminated() && o.first + o.count < children->getLength())
+      children->traverse(action, o.first + o.count, children->getLength() - 1);
+    return TRUE;
+  }
   // Each group's depth, and whether each is inside the view or wholly
   // outside it: where the box about its neighbours lies inside the view, so
   // does its own, and its centre's depth orders it (the cheaper, and the
@@ -934,6 +969,7 @@ SbBool VrmlSeparator::renderOrdered(SoGLRenderAction *action) {
   scopeOpen = true;
   // (Drawn directly only where no child records a cache.)
   const bool direct = !recording && beginDirect(action);
+  int passed = 0;  // the children passed over
   if (outOfItsOrder) {
     // (This render's number: where the numbers come round, the tests of
     // the last round are forgotten.)
@@ -954,13 +990,17 @@ SbBool VrmlSeparator::renderOrdered(SoGLRenderAction *action) {
       // is drawn only brings depths nearer). The first of them found hidden
       // asks for that box, once a render.
       Ordered::Wider &wider = o.wider[size_t(entry.second) / kWider];
-      if (wider.tested == o.drawing && wider.hidden) continue;
+      if (wider.tested == o.drawing && wider.hidden) {
+        passed += group.count;
+        continue;
+      }
       const bool drewLast = group.drew != 0 && group.drew + 1 == o.drawing;
       if (!drewLast && boxHidden(group.box)) {
         if (wider.tested != o.drawing) {
           wider.tested = o.drawing;
           wider.hidden = boxHidden(wider.box);
         }
+        passed += group.count;
         continue;
       }
       // The group's children nearest first too, by the depths of their
@@ -981,7 +1021,10 @@ SbBool VrmlSeparator::renderOrdered(SoGLRenderAction *action) {
       for (int k = 0; k < group.count && !action->hasTerminated(); k++) {
         const int child = o.items[size_t(near[k].second)];
         glOrderItemKRV(GLuint(child - o.first));
-        if (drawRunChild(action, child, direct, passOver)) group.drew = o.drawing;
+        if (drawRunChild(action, child, direct, passOver))
+          group.drew = o.drawing;
+        else
+          passed++;
       }
       if (action->hasTerminated()) break;
     }
@@ -998,6 +1041,7 @@ SbBool VrmlSeparator::renderOrdered(SoGLRenderAction *action) {
   scopeOpen = false;
   o.clean = glEndOrderKRV() != GL_FALSE;
   o.tried = true;
+  if (o.clean && outOfItsOrder && !action->hasTerminated()) weighOrder(passed);
   if (o.clean) {
     o.failed = 0;
     if (outOfItsOrder) o.failedOut = 0;

@@ -99,10 +99,18 @@ class VrmlSeparator : public SoSeparator {
   // be made here), drawn directly where it can be (direct: where the state
   // lets it), else traversed; whether it was not passed over.
   bool drawRunChild(SoGLRenderAction *action, int child, bool direct, bool passOver);
-  // Draws the children that may be drawn out of order in their order,
-  // where the GL keeps no order for them (some reach across the view's
-  // edge): each as drawRunChild draws it.
-  void drawRunPlainly(SoGLRenderAction *action);
+  // Draws the children that may be drawn out of order in their order
+  // outside a scope, where the GL keeps no order for them (some reach
+  // across the view's edge) or where drawing them out of it does not pay:
+  // each as drawRunChild draws it; how many were passed over.
+  int drawRunPlainly(SoGLRenderAction *action);
+  // After a drawing out of their order that the GL kept, which passed
+  // `passed` of them over: where that is few, the next renders draw them
+  // in their order (more renders each time it is found so again).
+  void weighOrder(int passed);
+  // One of those renders: drawRunPlainly, and where it passes many over,
+  // the next render draws them nearest first again.
+  void drawRunPlainlyForNow(SoGLRenderAction *action);
   // Draws a child of the ones drawn out of order whose children are a
   // material (of one value each, none transparent) before its shapes,
   // moves, turns and scales, and spheres, cones and cylinders drawn whole
