@@ -70,6 +70,8 @@
 SoType VrmlSeparator::classTypeId;
 
 namespace {
+// The fewest children in a row that are drawn out of order (renderOrdered).
+constexpr int kFewestOrdered = 64;
 // Above 0 while children are drawn out of order, or in their order at the
 // first drawing (renderOrdered): no cache is recorded (a recording draws
 // what it records as it comes).
@@ -91,6 +93,9 @@ uint64_t drawnDirectly = 0;
 // hidden as it was about to be traversed (renderOrdered), so that its
 // render does not test it again.
 const VrmlSeparator *testedSeen = nullptr;
+// The last separator whose render found it hidden (drawRunChild asks
+// whether the child it traversed was).
+const VrmlSeparator *lastHidden = nullptr;
 // Whether the spheres' solid hints were sent and stand in GL in place of
 // the hints in force: sent once for the rounds drawn directly one after
 // another, they are sent back (leaveRounds) before anything else is
@@ -195,7 +200,7 @@ void VrmlSeparator::GLRender(SoGLRenderAction *action) {
   if (code == NONE) return;
   bool cacheOpen = SoCacheElement::anyOpen(state);
   bool wanted = code == ALL_CHILDREN && renderCaching.getValue() != OFF && !cacheOpen && !forced;
-  bool canCache = wanted && !cachingDeferred && outOfOrder == 0;
+  bool canCache = wanted && !cachingDeferred && outOfOrder == 0 && !holdsRun();
   bool canCall = code == ALL_CHILDREN;
   // No enclosing separator may keep a recording made in the highlight colour.
   if (forced && cacheOpen) SoCacheElement::invalidate(state);
@@ -207,10 +212,10 @@ void VrmlSeparator::GLRender(SoGLRenderAction *action) {
     return;
   }
   // (Not while a cache is recorded: the recording would lack what it
-  // passed over.)
+  // passed over. Whatever its culling: one hidden draws nothing.)
   const bool tested = this == testedSeen && action == directAction;
-  if (code == ALL_CHILDREN && !cacheOpen && !forced && renderCulling.getValue() != OFF && !tested &&
-      hiddenTest(action)) {
+  if (code == ALL_CHILDREN && !cacheOpen && !forced && !tested && hiddenTest(action)) {
+    lastHidden = this;
     if (culling) cullBits = savedBits;
     return;
   }
@@ -427,6 +432,28 @@ VrmlSeparator::Contents VrmlSeparator::contentsNow() {
   return contents;
 }
 
+SbBool VrmlSeparator::holdsRun() {
+  if (runs == RUNS_UNKNOWN) runs = runIn(children) ? HOLDS_RUN : NO_RUN;
+  return runs == HOLDS_RUN;
+}
+
+SbBool VrmlSeparator::runIn(const SoChildList *list) {
+  int inRow = 0;
+  for (int i = 0; list != nullptr && i < list->getLength(); i++) {
+    SoNode *node = (*list)[i];
+    const SoType type = node->getTypeId();
+    if (type == classTypeId) {
+      VrmlSeparator *child = static_cast<VrmlSeparator *>(node);
+      inRow = child->contentsNow() == OTHER ? 0 : inRow + 1;
+      if (inRow >= kFewestOrdered || child->holdsRun()) return TRUE;
+      continue;
+    }
+    inRow = 0;
+    if (type == SoGroup::getClassTypeId() && runIn(node->getChildren())) return TRUE;
+  }
+  return FALSE;
+}
+
 SbBool VrmlSeparator::hiddenTest(SoGLRenderAction *action) {
   const Contents kind = contentsNow();
   if (kind == OTHER || bboxCache == nullptr) return FALSE;
@@ -457,6 +484,7 @@ SbBool VrmlSeparator::hiddenTest(SoGLRenderAction *action) {
 
 void VrmlSeparator::notify(SoNotList *list) {
   contents = UNKNOWN;
+  runs = RUNS_UNKNOWN;
   SoSeparator::notify(list);
   // (What is drawn out of order stands while the box stands: a camera
   // moved among the children changes neither.)
@@ -501,7 +529,6 @@ void VrmlSeparator::notify(SoNotList *list) {
 // order) draw them plainly. A world's first picture is drawn plainly, the
 // groups made at the render after it.
 namespace {
-constexpr int kFewestOrdered = 64;
 // A drawing out of their order pays where it passes over at least one in
 // kPaysShare of them.
 constexpr int kPaysShare = 16;
@@ -762,25 +789,29 @@ SbBool VrmlSeparator::renderTestedDirectly(SoGLRenderAction *action) {
   return TRUE;
 }
 
-bool VrmlSeparator::drawRunChild(SoGLRenderAction *action, int child, bool direct, bool passOver) {
+// (Inline: its callers draw every child of the run through it.)
+[[gnu::always_inline]] inline bool VrmlSeparator::drawRunChild(SoGLRenderAction *action, int child, bool direct,
+                                                               bool passOver) {
   VrmlSeparator *node = static_cast<VrmlSeparator *>((*children)[child]);
   directChild = direct ? node : nullptr;
   // A child its render would find hidden before anything else (a
-  // separator of culling left to the separator, in a state no enclosing
+  // separator that culls nothing outside the view, in a state no enclosing
   // cache records and no override colours) is passed over here, without
   // its traversal; one found seen is not tested again.
-  const bool ownTest = passOver && node->renderCulling.getValue() == AUTO;
+  const bool ownTest = passOver && node->renderCulling.getValue() != ON;
   if (ownTest && node->hiddenTest(action)) return false;
   if (ownTest) {
     if (node->renderTestedDirectly(action)) return true;
     testedSeen = node;
   }
-  // (Traversed, perhaps drawn from a cache of its own, it is drawn with
-  // the hints and material in force.)
-  leaveRounds(action->getState());
+  // (Traversed where it may record or call a cache of its own, it is drawn
+  // with the hints and material in force. Elsewhere its render sends them
+  // back itself where it is not drawn directly.)
+  if (outOfOrder == 0) leaveRounds(action->getState());
+  lastHidden = nullptr;
   children->traverse(action, child, child);
   testedSeen = nullptr;
-  return true;
+  return lastHidden != node;
 }
 
 int VrmlSeparator::drawRunPlainly(SoGLRenderAction *action) {

@@ -97,7 +97,8 @@ class VrmlSeparator : public SoSeparator {
   // order: passed over where its own test, which its render would make
   // before anything else, finds it hidden (passOver: where that test may
   // be made here), drawn directly where it can be (direct: where the state
-  // lets it), else traversed; whether it was not passed over.
+  // lets it), else traversed; whether it was not passed over (by that test
+  // or its render's).
   bool drawRunChild(SoGLRenderAction *action, int child, bool direct, bool passOver);
   // Draws the children that may be drawn out of order in their order
   // outside a scope, where the GL keeps no order for them (some reach
@@ -143,6 +144,15 @@ class VrmlSeparator : public SoSeparator {
   bool direct = false;
   // Its contents, looked at again where they are not known.
   Contents contentsNow();
+  // Whether it, or a separator or group below it, holds a run of children
+  // that may be drawn out of order (renderOrdered), as far as it is known
+  // (RUNS_UNKNOWN: looked at again at the next render; any change below
+  // makes it so). Such a separator records no cache of its own, which
+  // would draw them in their order, and all of them.
+  enum Runs : unsigned char { RUNS_UNKNOWN, NO_RUN, HOLDS_RUN };
+  Runs runs = RUNS_UNKNOWN;
+  SbBool holdsRun();
+  static SbBool runIn(const SoChildList *children);
   // The ball hiddenTest tests a ROUND separator by (its centre, and its
   // radius, below 0 for an empty box), found from the box cache it holds
   // (ballFrom, held: another cache is another ball).

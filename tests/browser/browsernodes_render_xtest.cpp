@@ -18,6 +18,7 @@
 #include "SoDrawStyle.h"
 #include "SoChildList.h"
 #include "SoGLRenderAction.h"
+#include "SoGLRenderCache.h"
 #include "SoGetBoundingBoxAction.h"
 #include "SoMaterial.h"
 #include "SoCamera.h"
@@ -133,58 +134,65 @@ int litRightOfTheWall(GLTestWindow &w) {
 // it), one drawing large points, and one drawn as thick lines by a draw
 // style set outside it, both reaching past the wall's edge from behind it,
 // so drawn. (The world's separator records no cache: one called whole
-// is the GL's to test.)
+// is the GL's to test.) So is the sphere's separator where it asks for
+// no culling: one hidden draws nothing whatever its culling.
 TEST_F(BrowserRender, SeparatorsHiddenBehindWhatIsDrawnArePassedOverWhereThatDrawsNothing) {
-  GLTestWindow w(64, 64);
-  ASSERT_TRUE(w.ok());
-  SoSeparator *root = readBrowserScene(
-      "#VRML V1.0 ascii\nSeparator { renderCaching OFF OrthographicCamera { position 0 0 5 height 4 }\n"
-      "Separator { Material { diffuseColor 1 0 0 } Translation { translation -1 0 1 } "
-      "Cube { width 2 height 4 depth 0.1 } }\n"
-      "DEF PLAIN Separator { Material { diffuseColor 0 1 0 } Translation { translation -1 1 0 } "
-      "Sphere { radius 0.5 } }\n"
-      "DEF POINTS Separator { DrawStyle { style POINTS pointSize 20 } Material { diffuseColor 0 0 1 } "
-      "Translation { translation -0.3 -1.2 0 } Cube { width 0.4 height 0.4 depth 0.4 } }\n"
-      "Separator { DrawStyle { style LINES lineWidth 9 } DEF LINES Separator { Material { diffuseColor 1 1 0 } "
-      "Translation { translation -0.3 -0.2 0 } Cube { width 0.4 height 0.4 depth 0.4 } } } }");
-  ASSERT_NE(root, nullptr);
-  SoGetBoundingBoxAction bba(SbViewportRegion(64, 64));
-  bba.apply(root);
-  const auto draw = [&] {
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LESS);
-    render(w, root);
-  };
-  // (The GL finds a list's runs, and tests them, from its third replay.)
-  for (int i = 0; i < 4; i++) draw();
-  const uint64_t hidden = __glListRunsHidden();
-  draw();
-  EXPECT_EQ(__glListRunsHidden(), hidden) << "the sphere behind the wall reached the GL";
-  const int lit = litRightOfTheWall(w);
-  // The points' and the lines' pixels past the wall's edge.
-  EXPECT_GT(lit, 4);
-  EXPECT_EQ(pixel(w, 16, 32).r, 255);
-  // Without them, nothing shows there.
-  SoSeparator *points = static_cast<SoSeparator *>(SoNode::getByName("POINTS"));
-  SoSeparator *lines = static_cast<SoSeparator *>(SoNode::getByName("LINES"));
-  ASSERT_NE(points, nullptr);
-  ASSERT_NE(lines, nullptr);
-  points->removeChild(0);
-  static_cast<SoDrawStyle *>(static_cast<SoSeparator *>(root->getChild(4))->getChild(0))->style = SoDrawStyle::FILLED;
-  bba.apply(root);
-  draw();
-  EXPECT_EQ(litRightOfTheWall(w), 0);
-  // A child added below the sphere's separator is seen: its points show.
-  SoSeparator *plain = static_cast<SoSeparator *>(SoNode::getByName("PLAIN"));
-  ASSERT_NE(plain, nullptr);
-  SoDrawStyle *style = new SoDrawStyle;
-  style->style = SoDrawStyle::POINTS;
-  style->pointSize = 30;
-  plain->insertChild(style, 0);
-  bba.apply(root);
-  draw();
-  EXPECT_GT(litRightOfTheWall(w), 4);
-  root->unref();
+  for (const char *culling : {"", "renderCulling OFF "}) {
+    SCOPED_TRACE(*culling ? culling : "culling left to the separator");
+    GLTestWindow w(64, 64);
+    ASSERT_TRUE(w.ok());
+    SoSeparator *root = readBrowserScene(
+        (std::string("#VRML V1.0 ascii\nSeparator { renderCaching OFF OrthographicCamera { position 0 0 5 height 4 }\n"
+                     "Separator { Material { diffuseColor 1 0 0 } Translation { translation -1 0 1 } "
+                     "Cube { width 2 height 4 depth 0.1 } }\n"
+                     "DEF PLAIN Separator { ") +
+         culling +
+         "Material { diffuseColor 0 1 0 } Translation { translation -1 1 0 } "
+         "Sphere { radius 0.5 } }\n"
+         "DEF POINTS Separator { DrawStyle { style POINTS pointSize 20 } Material { diffuseColor 0 0 1 } "
+         "Translation { translation -0.3 -1.2 0 } Cube { width 0.4 height 0.4 depth 0.4 } }\n"
+         "Separator { DrawStyle { style LINES lineWidth 9 } DEF LINES Separator { Material { diffuseColor 1 1 0 } "
+         "Translation { translation -0.3 -0.2 0 } Cube { width 0.4 height 0.4 depth 0.4 } } } }")
+            .c_str());
+    ASSERT_NE(root, nullptr);
+    SoGetBoundingBoxAction bba(SbViewportRegion(64, 64));
+    bba.apply(root);
+    const auto draw = [&] {
+      glEnable(GL_DEPTH_TEST);
+      glDepthFunc(GL_LESS);
+      render(w, root);
+    };
+    // (The GL finds a list's runs, and tests them, from its third replay.)
+    for (int i = 0; i < 4; i++) draw();
+    const uint64_t hidden = __glListRunsHidden();
+    draw();
+    EXPECT_EQ(__glListRunsHidden(), hidden) << "the sphere behind the wall reached the GL";
+    const int lit = litRightOfTheWall(w);
+    // The points' and the lines' pixels past the wall's edge.
+    EXPECT_GT(lit, 4);
+    EXPECT_EQ(pixel(w, 16, 32).r, 255);
+    // Without them, nothing shows there.
+    SoSeparator *points = static_cast<SoSeparator *>(SoNode::getByName("POINTS"));
+    SoSeparator *lines = static_cast<SoSeparator *>(SoNode::getByName("LINES"));
+    ASSERT_NE(points, nullptr);
+    ASSERT_NE(lines, nullptr);
+    points->removeChild(0);
+    static_cast<SoDrawStyle *>(static_cast<SoSeparator *>(root->getChild(4))->getChild(0))->style = SoDrawStyle::FILLED;
+    bba.apply(root);
+    draw();
+    EXPECT_EQ(litRightOfTheWall(w), 0);
+    // A child added below the sphere's separator is seen: its points show.
+    SoSeparator *plain = static_cast<SoSeparator *>(SoNode::getByName("PLAIN"));
+    ASSERT_NE(plain, nullptr);
+    SoDrawStyle *style = new SoDrawStyle;
+    style->style = SoDrawStyle::POINTS;
+    style->pointSize = 30;
+    plain->insertChild(style, 0);
+    bba.apply(root);
+    draw();
+    EXPECT_GT(litRightOfTheWall(w), 4);
+    root->unref();
+  }
 }
 
 extern "C" uint64_t __glListRunsDeferred(void);
@@ -345,6 +353,100 @@ TEST_F(BrowserRender, AtomsHiddenInOneRenderAreDrawnWhereTheNextSeesThem) {
     const std::vector<unsigned char> inOrder = draw(false);
     EXPECT_GT(litPixels(inOrder), 1500u);
     for (int i = 0; i < 4; i++) EXPECT_TRUE(draw(true) == inOrder) << "render " << i;
+  }
+  root->unref();
+}
+
+// Atoms in a ball, each a separator of its own, under separators of a few
+// hundred each (a molecule's chains) under the world's: none of those
+// records a cache of its own, which would draw the atoms in their order
+// and all of them, so each chain draws its atoms nearest first, passing
+// the hidden ones over; the picture is the one drawn in their order.
+TEST_F(BrowserRender, SeparatorsAboveManyAtomsRecordNoCacheOfTheirOwn) {
+  unsetenv("TSR_LIGHT_HACK");
+  GLTestWindow w(96, 96);
+  ASSERT_TRUE(w.ok());
+  std::string chains;
+  for (int c = 0; c < 3; c++) {
+    chains += "Separator {\n";
+    for (int k = 0; k < 200; k++) {
+      const int i = c * 200 + k;
+      const double t = 0.61803398875 * i, r = 1.6 * std::cbrt((i + 0.5) / 600.0), z = 1.0 - 2.0 * (i + 0.5) / 600.0;
+      const double s = std::sqrt(1.0 - z * z);
+      char line[200];
+      snprintf(line, sizeof line,
+               "Separator { Material { diffuseColor %.2f 0.5 %.2f } Translation { translation %.3f %.3f %.3f } "
+               "Sphere { radius 0.2 } }\n",
+               0.2 + 0.8 * (i % 5) / 4.0, 1.0 - 0.8 * (i % 7) / 6.0, r * s * std::cos(6.2831853 * t),
+               r * s * std::sin(6.2831853 * t), r * z);
+      chains += line;
+    }
+    chains += "}\n";
+  }
+  SoSeparator *root =
+      readBoxedScene(w,
+                     "#VRML V1.0 ascii\nSeparator { OrthographicCamera { position 0 0 6 height 4 farDistance 20 } "
+                     "DirectionalLight { direction -0.4 -0.5 -1 }\n" +
+                         chains + "}");
+  ASSERT_NE(root, nullptr);
+  const GLSwitch deferral{__glSetListRunDeferral};
+  const std::vector<unsigned char> inOrder = deferral.draw(w, root, false);
+  EXPECT_GT(litPixels(inOrder), 3000u);
+  const unsigned long opened = SoGLRenderCache::getCachesOpened();
+  const uint64_t drawn = VrmlSeparator::getDrawnDirectly(), stamped = __glListRunsDeferred();
+  for (int i = 0; i < 8; i++) EXPECT_TRUE(deferral.draw(w, root, true) == inOrder) << "render " << i;
+  EXPECT_EQ(SoGLRenderCache::getCachesOpened(), opened) << "a cache recorded";
+  EXPECT_GT(VrmlSeparator::getDrawnDirectly() - drawn, 8u * 200u);
+  EXPECT_GT(__glListRunsDeferred() - stamped, 6u * 200u) << "not drawn nearest first";
+  root->unref();
+}
+
+// Atoms side by side, none behind another: where drawing them nearest
+// first passes none over, the renders after it draw them in their order
+// (no scope), the picture the same; once a wall before them hides most,
+// a render that finds so has the next draw them nearest first again.
+TEST_F(BrowserRender, AtomsSideBySideAreDrawnInTheirOrderTillSomeHideOthers) {
+  GLTestWindow w(96, 96);
+  ASSERT_TRUE(w.ok());
+  std::string atoms;
+  for (int i = 0; i < 400; i++) {
+    char line[200];
+    snprintf(line, sizeof line,
+             "Separator { Material { diffuseColor %.2f 0.5 %.2f } Translation { translation %.3f %.3f 0 } "
+             "Sphere { radius 0.09 } }\n",
+             0.2 + 0.8 * (i % 5) / 4.0, 1.0 - 0.8 * (i % 7) / 6.0, -1.9 + 0.2 * (i % 20), -1.9 + 0.2 * (i / 20));
+    atoms += line;
+  }
+  SoSeparator *root =
+      readBoxedScene(w,
+                     "#VRML V1.0 ascii\nSeparator { renderCaching OFF "
+                     "OrthographicCamera { position 0 0 6 height 4.5 farDistance 20 }\n"
+                     "DEF WALL Switch { whichChild -1 Separator { Material { diffuseColor 0.3 0.3 0.3 } "
+                     "Translation { translation -0.4 0 2 } Cube { width 3.5 height 4.5 depth 0.1 } } }\n"
+                     "Separator { renderCaching OFF\n" +
+                         atoms + "} }");
+  ASSERT_NE(root, nullptr);
+  const GLSwitch deferral{__glSetListRunDeferral};
+  for (bool wall : {false, true}) {
+    SCOPED_TRACE(wall ? "behind a wall" : "side by side");
+    static_cast<SoSwitch *>(SoNode::getByName("WALL"))->whichChild = wall ? 0 : -1;
+    SoGetBoundingBoxAction bba(SbViewportRegion(96, 96));
+    bba.apply(root);
+    const std::vector<unsigned char> inOrder = deferral.draw(w, root, false);
+    EXPECT_GT(litPixels(inOrder), 1500u);
+    // Side by side: the renders drawn in their order come 4, 8, 16, 32 at
+    // a time between those drawn nearest first (the last of them still
+    // going as the wall comes). Behind the wall, of the 400 atoms about 80
+    // are seen past its edge: their runs are stamped in each render drawn
+    // nearest first, from the one after the first that finds so.
+    const int renders = wall ? 8 : 40;
+    const uint64_t stamped = __glListRunsDeferred();
+    for (int i = 0; i < renders; i++) EXPECT_TRUE(deferral.draw(w, root, true) == inOrder) << "render " << i;
+    if (wall) {
+      EXPECT_GT(__glListRunsDeferred() - stamped, 6u * 40u) << "not drawn nearest first again";
+    } else {
+      EXPECT_LE(__glListRunsDeferred() - stamped, 7u * 400u) << "drawn nearest first in most renders";
+    }
   }
   root->unref();
 }
