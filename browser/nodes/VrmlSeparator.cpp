@@ -295,19 +295,20 @@ SbBool VrmlSeparator::cullTest(SoGLRenderAction *action) {
 }
 
 namespace {
-// Whether node only draws solid shapes, inside the bounding box its
-// bounding-box action finds, and sets no state beyond the separator above
-// it: shapes of faces, their coordinates, normals, materials and hints,
-// transforms, and separators and groups of them.
-bool drawsOnly(const SoNode *node) {
-  const SoType type = node->getTypeId();
-  if (type == VrmlSeparator::getClassTypeId() || type == SoGroup::getClassTypeId()) {
-    const SoChildList *children = node->getChildren();
-    for (int i = 0; children != nullptr && i < children->getLength(); i++)
-      if (!drawsOnly((*children)[i])) return false;
-    return true;
-  }
+// Whether a node of a type other than a separator or group only draws
+// solid shapes, inside the bounding box its bounding-box action finds, and
+// sets no state beyond the separator above it: shapes of faces, their
+// coordinates, normals, materials and hints, and transforms. (Those a
+// molecule's atoms hold first.)
+bool drawsOnlyLeaf(const SoType type) {
   static const SoType kinds[] = {SoMaterial::getClassTypeId(),
+                                 SoTranslation::getClassTypeId(),
+                                 SoSphere::getClassTypeId(),
+                                 SoCylinder::getClassTypeId(),
+                                 SoRotation::getClassTypeId(),
+                                 SoTransform::getClassTypeId(),
+                                 SoCone::getClassTypeId(),
+                                 SoCube::getClassTypeId(),
                                  SoMaterialBinding::getClassTypeId(),
                                  SoNormal::getClassTypeId(),
                                  SoNormalBinding::getClassTypeId(),
@@ -315,15 +316,8 @@ bool drawsOnly(const SoNode *node) {
                                  SoComplexity::getClassTypeId(),
                                  SoCoordinate3::getClassTypeId(),
                                  SoInfo::getClassTypeId(),
-                                 SoTranslation::getClassTypeId(),
-                                 SoRotation::getClassTypeId(),
                                  SoScale::getClassTypeId(),
-                                 SoTransform::getClassTypeId(),
                                  SoMatrixTransform::getClassTypeId(),
-                                 SoSphere::getClassTypeId(),
-                                 SoCube::getClassTypeId(),
-                                 SoCone::getClassTypeId(),
-                                 SoCylinder::getClassTypeId(),
                                  SoFaceSet::getClassTypeId(),
                                  SoIndexedFaceSet::getClassTypeId()};
   for (const SoType &kind : kinds)
@@ -424,9 +418,22 @@ bool directForm(const SoNode *node) {
 }
 }  // namespace
 
+bool VrmlSeparator::drawsOnly(SoNode *node) {
+  const SoType type = node->getTypeId();
+  if (type == classTypeId) return static_cast<VrmlSeparator *>(node)->contentsNow() != OTHER;
+  if (type == SoGroup::getClassTypeId()) return childrenDrawOnly(node->getChildren());
+  return drawsOnlyLeaf(type);
+}
+
+bool VrmlSeparator::childrenDrawOnly(const SoChildList *list) {
+  for (int i = 0; list != nullptr && i < list->getLength(); i++)
+    if (!drawsOnly((*list)[i])) return false;
+  return true;
+}
+
 VrmlSeparator::Contents VrmlSeparator::contentsNow() {
   if (contents == UNKNOWN) {
-    contents = !drawsOnly(this) ? OTHER : roundOnly(this) ? ROUND : DRAWS_ONLY;
+    contents = !childrenDrawOnly(children) ? OTHER : roundOnly(this) ? ROUND : DRAWS_ONLY;
     direct = contents != OTHER && directForm(this);
   }
   return contents;
@@ -791,7 +798,7 @@ SbBool VrmlSeparator::renderTestedDirectly(SoGLRenderAction *action) {
 
 // (Inline: its callers draw every child of the run through it.)
 [[gnu::always_inline]] inline bool VrmlSeparator::drawRunChild(SoGLRenderAction *action, int child, bool direct,
-                                                               bool passOver) {
+                                                               bool passOver, bool test) {
   VrmlSeparator *node = static_cast<VrmlSeparator *>((*children)[child]);
   directChild = direct ? node : nullptr;
   // A child its render would find hidden before anything else (a
@@ -799,10 +806,10 @@ SbBool VrmlSeparator::renderTestedDirectly(SoGLRenderAction *action) {
   // cache records and no override colours) is passed over here, without
   // its traversal; one found seen is not tested again.
   const bool ownTest = passOver && node->renderCulling.getValue() != ON;
-  if (ownTest && node->hiddenTest(action)) return false;
+  if (ownTest && test && node->hiddenTest(action)) return false;
   if (ownTest) {
     if (node->renderTestedDirectly(action)) return true;
-    testedSeen = node;
+    if (test) testedSeen = node;
   }
   // (Traversed where it may record or call a cache of its own, it is drawn
   // with the hints and material in force. Elsewhere its render sends them
@@ -814,14 +821,14 @@ SbBool VrmlSeparator::renderTestedDirectly(SoGLRenderAction *action) {
   return lastHidden != node;
 }
 
-int VrmlSeparator::drawRunPlainly(SoGLRenderAction *action) {
+int VrmlSeparator::drawRunPlainly(SoGLRenderAction *action, bool test) {
   const Ordered &o = *ordered;
   SoState *state = action->getState();
   const bool direct = beginDirect(action);
   const bool passOver = direct && !SoCacheElement::anyOpen(state);
   int passed = 0;
   for (int k = 0; k < o.count && !action->hasTerminated(); k++)
-    if (!drawRunChild(action, o.first + k, direct, passOver)) passed++;
+    if (!drawRunChild(action, o.first + k, direct, passOver, test)) passed++;
   endDirect(state);
   return passed;
 }
@@ -848,6 +855,84 @@ void VrmlSeparator::renderChildren(SoGLRenderAction *action) {
   if (!renderOrdered(action)) SoGroup::GLRender(action);
 }
 
+void VrmlSeparator::findRun(SoGLRenderAction *action) {
+  SoState *state = action->getState();
+  // The longest run of children that may be drawn out of order.
+  const int n = children->getLength();
+  for (int i = 0; i < n;) {
+    int j = i;
+    for (; j < n; j++) {
+      SoNode *node = (*children)[j];
+      if (node->getTypeId() != classTypeId) break;
+      VrmlSeparator *child = static_cast<VrmlSeparator *>(node);
+      if (child->contentsNow() == OTHER || child->bboxCache == nullptr || !child->bboxCache->isValid(state) ||
+          child->bboxCache->getBox().project().isEmpty())
+        break;
+    }
+    if (j - i > ordered->count) {
+      ordered->first = i;
+      ordered->count = j - i;
+    }
+    i = j + 1;
+  }
+}
+
+void VrmlSeparator::makeGroups() {
+  if (ordered->count >= kFewestOrdered) {
+    // Grouped by where they lie: in the order of their centres' cells
+    // along a curve that keeps neighbours together.
+    std::vector<SbBox3f> boxes(size_t(ordered->count));
+    SbBox3f all;
+    for (int k = 0; k < ordered->count; k++) {
+      const VrmlSeparator *child = static_cast<const VrmlSeparator *>((*children)[ordered->first + k]);
+      boxes[size_t(k)] = child->bboxCache->getBox().project();
+      all.extendBy(boxes[size_t(k)]);
+    }
+    const SbVec3f low = all.getMin();
+    SbVec3f size = all.getMax() - low;
+    std::vector<std::pair<uint32_t, int>> cells(size_t(ordered->count));
+    for (int k = 0; k < ordered->count; k++) {
+      const SbVec3f c = boxes[size_t(k)].getCenter();
+      uint32_t code = 0;
+      for (int a = 0; a < 3; a++) {
+        const float t = size[a] > 0.0f ? (c[a] - low[a]) / size[a] : 0.0f;
+        const uint32_t cell = static_cast<uint32_t>(std::min(1023.0f, std::max(0.0f, t * 1023.0f)));
+        code |= spread(cell) << a;
+      }
+      cells[size_t(k)] = {code, k};
+    }
+    std::sort(cells.begin(), cells.end());
+    ordered->items.reserve(cells.size());
+    for (size_t k = 0; k < cells.size(); k += kGroupSize) {
+      Ordered::Group group{SbBox3f(), int(k), int(std::min(cells.size() - k, size_t(kGroupSize))), 0};
+      for (int m = 0; m < group.count; m++) {
+        const int item = cells[k + size_t(m)].second;
+        group.box.extendBy(boxes[size_t(item)]);
+        ordered->items.push_back(ordered->first + item);
+        ordered->centres.push_back(boxes[size_t(item)].getCenter());
+      }
+      ordered->groups.push_back(group);
+    }
+    for (size_t g = 0; g < ordered->groups.size(); g += kWider) {
+      Ordered::Wider wider{SbBox3f(), 0, false};
+      for (size_t k = g; k < std::min(ordered->groups.size(), g + kWider); k++)
+        wider.box.extendBy(ordered->groups[k].box);
+      ordered->wider.push_back(wider);
+    }
+  }
+}
+
+SbBool VrmlSeparator::drawFirstPicture(SoGLRenderAction *action) {
+  const Ordered &o = *ordered;
+  if (o.count < kFewestOrdered) return FALSE;
+  if (o.first > 0) children->traverse(action, 0, o.first - 1);
+  // (Drawn in their order, few are found hidden: none is tested first.)
+  if (!action->hasTerminated()) drawRunPlainly(action, false);
+  if (!action->hasTerminated() && o.first + o.count < children->getLength())
+    children->traverse(action, o.first + o.count, children->getLength() - 1);
+  return TRUE;
+}
+
 SbBool VrmlSeparator::renderOrdered(SoGLRenderAction *action) {
   SoState *state = action->getState();
   const SoGLRenderAction::TransparencyType transparency = action->getTransparencyType();
@@ -864,75 +949,17 @@ SbBool VrmlSeparator::renderOrdered(SoGLRenderAction *action) {
     ordered = nullptr;
   }
   if (ordered == nullptr) {
-    // (A world's first picture is drawn plainly, the sooner: the groups
-    // are made at the render after it.)
+    // (A world's first picture is drawn in their order, the sooner: the
+    // groups are made at the render after it.)
     ordered = new Ordered;
     ordered->madeFrom = bboxCache;
     bboxCache->ref();
-    return FALSE;
+    findRun(action);
+    return drawFirstPicture(action);
   }
   if (!ordered->made) {
     ordered->made = true;
-    // The longest run of children that may be drawn out of order.
-    const int n = children->getLength();
-    for (int i = 0; i < n;) {
-      int j = i;
-      for (; j < n; j++) {
-        SoNode *node = (*children)[j];
-        if (node->getTypeId() != classTypeId) break;
-        VrmlSeparator *child = static_cast<VrmlSeparator *>(node);
-        if (child->contentsNow() == OTHER || child->bboxCache == nullptr || !child->bboxCache->isValid(state) ||
-            child->bboxCache->getBox().project().isEmpty())
-          break;
-      }
-      if (j - i > ordered->count) {
-        ordered->first = i;
-        ordered->count = j - i;
-      }
-      i = j + 1;
-    }
-    if (ordered->count >= kFewestOrdered) {
-      // Grouped by where they lie: in the order of their centres' cells
-      // along a curve that keeps neighbours together.
-      std::vector<SbBox3f> boxes(size_t(ordered->count));
-      SbBox3f all;
-      for (int k = 0; k < ordered->count; k++) {
-        const VrmlSeparator *child = static_cast<const VrmlSeparator *>((*children)[ordered->first + k]);
-        boxes[size_t(k)] = child->bboxCache->getBox().project();
-        all.extendBy(boxes[size_t(k)]);
-      }
-      const SbVec3f low = all.getMin();
-      SbVec3f size = all.getMax() - low;
-      std::vector<std::pair<uint32_t, int>> cells(size_t(ordered->count));
-      for (int k = 0; k < ordered->count; k++) {
-        const SbVec3f c = boxes[size_t(k)].getCenter();
-        uint32_t code = 0;
-        for (int a = 0; a < 3; a++) {
-          const float t = size[a] > 0.0f ? (c[a] - low[a]) / size[a] : 0.0f;
-          const uint32_t cell = static_cast<uint32_t>(std::min(1023.0f, std::max(0.0f, t * 1023.0f)));
-          code |= spread(cell) << a;
-        }
-        cells[size_t(k)] = {code, k};
-      }
-      std::sort(cells.begin(), cells.end());
-      ordered->items.reserve(cells.size());
-      for (size_t k = 0; k < cells.size(); k += kGroupSize) {
-        Ordered::Group group{SbBox3f(), int(k), int(std::min(cells.size() - k, size_t(kGroupSize))), 0};
-        for (int m = 0; m < group.count; m++) {
-          const int item = cells[k + size_t(m)].second;
-          group.box.extendBy(boxes[size_t(item)]);
-          ordered->items.push_back(ordered->first + item);
-          ordered->centres.push_back(boxes[size_t(item)].getCenter());
-        }
-        ordered->groups.push_back(group);
-      }
-      for (size_t g = 0; g < ordered->groups.size(); g += kWider) {
-        Ordered::Wider wider{SbBox3f(), 0, false};
-        for (size_t k = g; k < std::min(ordered->groups.size(), g + kWider); k++)
-          wider.box.extendBy(ordered->groups[k].box);
-        ordered->wider.push_back(wider);
-      }
-    }
+    makeGroups();
   }
   Ordered &o = *ordered;
   if (o.count < kFewestOrdered) return FALSE;

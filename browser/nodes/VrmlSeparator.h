@@ -93,18 +93,25 @@ class VrmlSeparator : public SoSeparator {
   // first where it can (renderOrdered), else in order.
   void renderChildren(SoGLRenderAction *action);
   SbBool renderOrdered(SoGLRenderAction *action);
+  // The longest run of children that may be drawn out of order (found the
+  // first time they are drawn), and their groups (made the time after).
+  void findRun(SoGLRenderAction *action);
+  void makeGroups();
+  // The first drawing of children that may be drawn out of order: in their
+  // order, directly where they can be; false where there are too few.
+  SbBool drawFirstPicture(SoGLRenderAction *action);
   // Draws the child at index child of those that may be drawn out of
   // order: passed over where its own test, which its render would make
   // before anything else, finds it hidden (passOver: where that test may
-  // be made here), drawn directly where it can be (direct: where the state
-  // lets it), else traversed; whether it was not passed over (by that test
-  // or its render's).
-  bool drawRunChild(SoGLRenderAction *action, int child, bool direct, bool passOver);
+  // be made here; test: where it is asked for), drawn directly where it
+  // can be (direct: where the state lets it), else traversed; whether it
+  // was not passed over (by that test or its render's).
+  bool drawRunChild(SoGLRenderAction *action, int child, bool direct, bool passOver, bool test = true);
   // Draws the children that may be drawn out of order in their order
   // outside a scope, where the GL keeps no order for them (some reach
   // across the view's edge) or where drawing them out of it does not pay:
   // each as drawRunChild draws it; how many were passed over.
-  int drawRunPlainly(SoGLRenderAction *action);
+  int drawRunPlainly(SoGLRenderAction *action, bool test = true);
   // After a drawing out of their order that the GL kept, which passed
   // `passed` of them over: where that is few, the next renders draw them
   // in their order (more renders each time it is found so again).
@@ -144,6 +151,11 @@ class VrmlSeparator : public SoSeparator {
   bool direct = false;
   // Its contents, looked at again where they are not known.
   Contents contentsNow();
+  // Whether a node only draws solid shapes inside its bounding box and sets
+  // no state beyond the separator above it (a separator's contents as it
+  // knows them); whether every node of a list does.
+  static bool drawsOnly(SoNode *node);
+  static bool childrenDrawOnly(const SoChildList *list);
   // Whether it, or a separator or group below it, holds a run of children
   // that may be drawn out of order (renderOrdered), as far as it is known
   // (RUNS_UNKNOWN: looked at again at the next render; any change below
