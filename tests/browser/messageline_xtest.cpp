@@ -95,4 +95,5 @@ TEST(MessageLine, ATextTooWideLosesItsMiddleAndKeepsAsMuchAsFitsToTheCharacter) 
   }
   XtDestroyWidget(shell);
   XmFontListFree(fonts);
+  XFreeFont(dpy, font);
 }
