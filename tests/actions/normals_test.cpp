@@ -687,3 +687,53 @@ TEST(NormalGeneratorTest, CellsAimedAtOneBucketTakeTheWorkOfRandomCells) {
     EXPECT_EQ(differ, 0);
   }
 }
+
+// The run's seed decides which slots and buckets points take, never what
+// is found: under two seeds the same points make the same normals, to the
+// bit, by other steps, whether their positions are found in the table of
+// positions (all apart) or through the spatial hash (one within the
+// tolerance of another). Normals kept under one seed are not taken under
+// the other (the fingerprint is the run's own), and are under their own.
+TEST(NormalGeneratorTest, AnotherSeedMakesTheSameNormalsThroughOtherSlotsAndBuckets) {
+  const Mesh within = quadsInCells(false);
+  Mesh apart = within;
+  apart.coords[2] = SbVec3f(0, 1000.0f, 0);  // no longer within the tolerance of the first corner
+  const struct {
+    const char *what;
+    const Mesh *mesh;
+  } cases[] = {{"positions apart", &apart}, {"positions within the tolerance", &within}};
+  const uint64_t seeds[2][3] = {{1, 2, 3}, {0x9E3779B97F4A7C15ULL, 0xC2B2AE3D27D4EB4FULL, 0x165667B19E3779F9ULL}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    const uint64_t points = c.mesh->coords.size();
+    SoNormalGenerator::Kept kept;
+    std::vector<SbVec3f> normals[2];
+    uint64_t steps[2] = {0, 0};
+    for (int s = 0; s < 2; s++) {
+      SoNormalGenerator::setHashSeed(seeds[s][0], seeds[s][1], seeds[s][2]);
+      for (int again = 0; again < 2; again++) {
+        SoNormalGenerator gen(4);
+        for (const std::vector<int32_t> &f : c.mesh->faces) {
+          gen.beginPolygon();
+          for (int32_t i : f) gen.polygonVertex(c.mesh->coords[size_t(i)], i);
+          gen.endPolygon();
+        }
+        gen.generate(0.5f, &kept);
+        ASSERT_EQ(uint64_t(gen.getNumNormals()), points);
+        if (again == 0) {
+          normals[s].assign(gen.getNormals(), gen.getNormals() + points);
+          steps[s] = gen.getSteps();
+          EXPECT_GT(steps[s], points) << "seed " << s << ": made, not taken from what another seed kept";
+        } else {
+          EXPECT_EQ(gen.getSteps(), points) << "seed " << s << ": taken from what it kept";
+          EXPECT_EQ(memcmp(gen.getNormals(), normals[s].data(), points * sizeof(SbVec3f)), 0);
+        }
+      }
+    }
+    EXPECT_EQ(memcmp(normals[0].data(), normals[1].data(), points * sizeof(SbVec3f)), 0);
+    EXPECT_NE(steps[0], steps[1]);
+  }
+  std::random_device drawn;  // the run's seed unforeseen again
+  SoNormalGenerator::setHashSeed(uint64_t(drawn()) << 32 | drawn(), uint64_t(drawn()) << 32 | drawn(),
+                                 uint64_t(drawn()) << 32 | drawn());
+}
