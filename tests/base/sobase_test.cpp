@@ -347,6 +347,15 @@ TEST_F(SoBaseTest, AuditorListHoldsAnyPairInOneWord) {
       EXPECT_EQ(l.getLength(), 1);
       EXPECT_EQ(l.getObject(0), first);
       EXPECT_EQ(l.getType(0), type);
+      // A pair set past the end of the one pair: the list grows, the pair
+      // before it empty.
+      l.set(2, second, SoNotRec::SENSOR);
+      ASSERT_EQ(l.getLength(), 3);
+      EXPECT_EQ(l.getObject(0), first);
+      EXPECT_EQ(l.getType(0), type);
+      EXPECT_EQ(l.getObject(1), nullptr);
+      EXPECT_EQ(l.getObject(2), second);
+      EXPECT_EQ(l.getType(2), SoNotRec::SENSOR);
     }
   }
 }
