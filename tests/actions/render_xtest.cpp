@@ -10,6 +10,7 @@
 #include "AbortAt.h"
 #include "ActionTestNodes.h"
 #include "GLTestWindow.h"
+#include "SoBoundingBoxCache.h"
 #include "SoCacheElement.h"
 #include "SoDebugError.h"
 #include "SoClipPlaneElement.h"
@@ -377,6 +378,36 @@ TEST_F(RenderTest, RenderCachesStayWithinWhatTheyMayHold) {
   outer->unref();
   a->unref();
   EXPECT_EQ(SoGLRenderCache::getBytesHeld(), heldBefore);
+}
+
+// What a world's separators hold besides their render caches counts with
+// those while it lives and comes back as it goes: a list of caches (with
+// room for its entries) and a box's cache.
+TEST_F(RenderTest, ListsOfCachesAndBoxCachesCountWhileTheyLive) {
+  CacheRenders renders;
+  ASSERT_TRUE(renders.w.ok());
+  const size_t before = SoGLRenderCache::getBytesBesides();
+  SoGLCacheList *two = new SoGLCacheList(2);
+  const size_t ofTwo = SoGLRenderCache::getBytesBesides() - before;
+  EXPECT_GT(ofTwo, sizeof(SoGLCacheList));
+  SoGLCacheList *eight = new SoGLCacheList(8);
+  EXPECT_GT(SoGLRenderCache::getBytesBesides() - before - ofTwo, ofTwo) << "room for more entries";
+  delete eight;
+  EXPECT_EQ(SoGLRenderCache::getBytesBesides() - before, ofTwo);
+  SoBoundingBoxCache *box = nullptr;
+  FnNode *node = new FnNode;
+  node->ref();
+  node->onRender = [&box](SoAction *a) {
+    box = new SoBoundingBoxCache(a->getState());
+    box->ref();
+  };
+  renders.render.apply(node);
+  ASSERT_NE(box, nullptr);
+  EXPECT_GE(SoGLRenderCache::getBytesBesides() - before - ofTwo, sizeof(SoBoundingBoxCache));
+  box->unref();
+  delete two;
+  EXPECT_EQ(SoGLRenderCache::getBytesBesides(), before);
+  node->unref();
 }
 
 // Past the allowance, a cache given up for want of room is not recorded
