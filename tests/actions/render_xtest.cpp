@@ -443,7 +443,8 @@ TEST_F(RenderTest, ACacheGivenUpForRoomIsNotRecordedAgainUntilThereIsRoom) {
 // A cache is charged its list's records when the list is compiled, and
 // what the list's replay adds only when it first runs: a list compiled and
 // never run holds no room for a replay, and one whose first run finds no
-// room is dropped before it runs (its group drawn node by node).
+// room is dropped before it runs (its group drawn node by node); one whose
+// records find no room as it is compiled is not kept.
 TEST_F(RenderTest, AListIsChargedItsReplayWhenItFirstRuns) {
   CacheRenders renders;
   ASSERT_TRUE(renders.w.ok());
@@ -471,6 +472,18 @@ TEST_F(RenderTest, AListIsChargedItsReplayWhenItFirstRuns) {
   EXPECT_EQ(cachesHeld(), cachesBefore);
   EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
   b->unref();
+
+  // Room for half the records of a list like a's: its last records (no
+  // node follows them to find it past the allowance) take it past as it
+  // closes, and it is not kept.
+  CachingGroup *c = cachingColumn(0.5f, leafRenders);
+  SoGLRenderCache::setBytesAllowed(SoGLRenderCache::getBytesHeld() + compiled / 2);
+  EXPECT_EQ(renders(c, 2), (std::vector<int>{1, 1}));
+  EXPECT_LE(SoGLRenderCache::getBytesHeld(), SoGLRenderCache::getBytesAllowed());
+  EXPECT_EQ(cachesHeld(), cachesBefore);
+  EXPECT_EQ(renders(c, 1), (std::vector<int>{1}));
+  EXPECT_TRUE(drawnAt(48));
+  c->unref();
   SoGLRenderCache::setBytesAllowed(SIZE_MAX);
 }
 
