@@ -440,9 +440,10 @@ TEST_F(BrowserRender, SmallAtomsUnderAPerspectivePassedOverLeaveThePicture) {
 // transparent (drawn through its children, stippled), all are drawn in
 // their order. The parent's hints are either those the spheres set or
 // none; a face among them is drawn with the parent's. Where a cube at the
-// parent's level comes before them (and no face among them), the
-// parent's shapes after them are drawn in its material though GL held it
-// before them.
+// parent's level comes before them (and no face among them), under a
+// finer complexity and a texture, the atoms drawn directly are as finely
+// made and textured, and the parent's shapes after them are drawn in its
+// material though GL held it before them.
 TEST_F(BrowserRender, AtomsDrawnWithoutTheirTraversalLeaveItsPicture) {
   unsetenv("TSR_LIGHT_HACK");
   GLTestWindow w(96, 96);
@@ -456,7 +457,10 @@ TEST_F(BrowserRender, AtomsDrawnWithoutTheirTraversalLeaveItsPicture) {
                        "Material { diffuseColor 0.9 0.1 0.1 specularColor 1 1 1 shininess 0.1 }\n"
                        "Switch { DEF SHARED Material { diffuseColor 0.2 0.9 0.3 specularColor 0.5 0.5 0.5 "
                        "emissiveColor 0.1 0 0.2 shininess 0.1 } }\n";
-    if (cubeFirst) text += "Cube { width 0.3 height 0.3 depth 0.3 }\n";
+    if (cubeFirst)
+      text +=
+          "Complexity { value 0.8 } Texture2 { image 2 2 3 0xff8080 0x80ff80 0x8080ff 0xffffff } "
+          "Cube { width 0.3 height 0.3 depth 0.3 }\n";
     for (int i = 0; i < 300; i++) {
       const double t = 0.37 * i, r = 1.6 * std::cbrt((i % 89 + 1) / 89.0);
       const double z = std::cos(1.7 * t), s = std::sqrt(1.0 - z * z);
@@ -497,7 +501,7 @@ TEST_F(BrowserRender, AtomsDrawnWithoutTheirTraversalLeaveItsPicture) {
         // (With an atom stippled, which the GL does not keep out of order, all
         // are drawn in their order.)
         SCOPED_TRACE(clear ? "none transparent" : "one transparent");
-        SCOPED_TRACE(cubeFirst ? "a cube at the parent's level first" : "a face among them");
+        SCOPED_TRACE(cubeFirst ? "a textured cube at the parent's level first" : "a face among them");
         SoSeparator *plain = readBoxedScene(w, world(true, hints, clear, cubeFirst)),
                     *direct = readBoxedScene(w, world(false, hints, clear, cubeFirst));
         ASSERT_NE(plain, nullptr);
