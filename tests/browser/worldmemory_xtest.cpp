@@ -73,6 +73,7 @@ TEST(WorldMemory, ABigWorldStaysWithinItsBudgetAndGivesItsMemoryBack) {
 
   loadAndRest(small);
   const size_t before = heapInUse();
+  const size_t keptBefore = SoShape::getNumKeptLists();
 
   loadAndRest(big);
   ASSERT_NE(w->getScene(), nullptr) << "the protein is shown";
@@ -93,6 +94,7 @@ TEST(WorldMemory, ABigWorldStaysWithinItsBudgetAndGivesItsMemoryBack) {
   }
 
   loadAndRest(small);
+  EXPECT_EQ(SoShape::getNumKeptLists(), keptBefore) << "the lists kept for the protein's shapes let go";
   const size_t after = heapInUse();
   EXPECT_LE(after, before + 16 * kMB) << (after - before) / kMB << " MB more than the small world before; caches "
                                       << SoGLRenderCache::getBytesHeld() << ", lists waiting "
