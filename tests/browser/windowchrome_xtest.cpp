@@ -1550,6 +1550,13 @@ TEST_F(Chrome, InlinesThatComeEarlyAreShownWithoutWaitingForTheOnesBefore) {
   EXPECT_TRUE(pumpUntil([&] { return viewShows(kPixels[1]) && viewShows(kPixels[2]) && viewShows(kPixels[3]); }, 30));
   EXPECT_EQ(w->getSession().getQueue()->getRequests().getLength(), 1);
   EXPECT_FALSE(viewShows(kPixels[0]));
+  // With the fetching shown at rest (as the message line's alarm leaves
+  // it), Stop still has work: the first waits in the queue.
+  w->getSession().setFetchingState(SessionView::FETCH_IDLE);
+  {
+    PostedMenu go("Go");
+    EXPECT_TRUE(sensitive(w->getChrome().item(STOP_LOADING)));
+  }
   gate.release();
   ASSERT_TRUE(pumpUntil(queueEmpty));
   EXPECT_TRUE(pumpUntil([&] { return viewShows(kPixels[0]); }, 30));
