@@ -23,6 +23,7 @@
 #include "SoGLUpdateAreaElement.h"
 #include "SoModelMatrixElement.h"
 #include "SoPath.h"
+#include "SoReadBudget.h"
 #include "SoState.h"
 #include "SoViewingMatrixElement.h"
 
@@ -322,6 +323,33 @@ TEST_F(RenderTest, ACacheStopsRecordingPastItsByteBudget) {
   SoGLRenderCache::maxListBytes = savedBudget;
   EXPECT_EQ(renders(3), (std::vector<int>{3, 3, 0}));
   for (int x : {3, 19, 35}) EXPECT_TRUE(drawnAt(x)) << x;
+  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+// A cache dropped as it is recorded (past its byte budget) is let go by
+// its group's list at its next render, which records another (and drops
+// it): many groups drawn again and again hold no more than one dropped
+// cache each.
+TEST_F(RenderTest, ACacheDroppedAsItIsRecordedIsLetGoAtTheNextRender) {
+  CacheRenders renders;
+  ASSERT_TRUE(renders.w.ok());
+  const int savedBudget = SoGLRenderCache::maxListBytes;
+  SoGLRenderCache::maxListBytes = 1000;
+  SoGroup *all = new SoGroup;
+  all->ref();
+  for (int i = 0; i < 1000; i++) {
+    CachingGroup *group = cachingColumn(-0.9f, renders.leafRenders);
+    group->addChild(pointColumn(0.1f, renders.leafRenders));  // met past the budget
+    all->addChild(group);
+    group->unref();
+  }
+  EXPECT_EQ(renders(all, 2).back(), 2000) << "each recorded and dropped";
+  const size_t held = SoReadBudget::heapInUse();
+  EXPECT_EQ(renders(all, 2), (std::vector<int>{2000, 2000}));
+  const size_t after = SoReadBudget::heapInUse();
+  EXPECT_LE(after, held + 1000 * sizeof(SoGLRenderCache) / 2) << after - held << " bytes more";
+  all->unref();
+  SoGLRenderCache::maxListBytes = savedBudget;
   EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
