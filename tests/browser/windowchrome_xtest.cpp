@@ -201,17 +201,21 @@ TEST_F(Chrome, ToolbarButtonsFollowTheHistoryAndTheFetching) {
   EXPECT_FALSE(sensitive(forward));
   EXPECT_FALSE(sensitive(stop));
 
-  // Back through the toolbar: the first world again, Forward now possible.
+  // Back through the toolbar: the first world again, Forward now possible,
+  // from the toolbar and by the Go menu's keys (Ctrl+Page Down: its item,
+  // not posted).
   clickOn(back);
   ASSERT_TRUE(pumpUntil(queueEmpty));
   EXPECT_EQ(w->getSession().getHistory().getCurrentIndex(), first);
   EXPECT_EQ(VRML::currentURL.url.getString(), "file:" + tmp.file("one.wrl"));
   EXPECT_TRUE(sensitive(forward));
+  EXPECT_TRUE(sensitive(w->getChrome().item(FORWARD)));
   EXPECT_EQ(sensitive(back), first > 0);
   clickOn(forward);
   ASSERT_TRUE(pumpUntil(queueEmpty));
   EXPECT_EQ(w->getSession().getHistory().getCurrentIndex(), first + 1);
   EXPECT_FALSE(sensitive(forward));
+  EXPECT_FALSE(sensitive(w->getChrome().item(FORWARD)));
 
   // Stop is sensitive only while fetching; pointing at it names it, and
   // the name goes when the fetch ends.
