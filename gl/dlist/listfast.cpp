@@ -417,16 +417,12 @@ const Counterparts &counterpartsOf(__glFillTriangleProc fill)
 }
 
 // Whether no scanline's centre lies in a triangle's y range from lo to hi
-// (lo <= hi): trifill::firstScanline the same for both.  That is
-// (floor(65536 y + 1/2) + 32767) >> 16, which is floor(y + 32767.5 / 65536)
-// (the inner floor changes nothing that the outer one, of the quotient by
-// 65536, finds).  The sum in double is exact wherever it lies near a whole
-// number (y is then a float of magnitude near 1/2 or more, its bits
-// ending above 2^-25), and rounded only far from one: its floor is exact.
+// (lo <= hi): trifill::firstScanline the same for both, the floor of y +
+// trifill::kScanlineBias in double.
 template <bool WideCode>
 [[gnu::always_inline]] inline bool sliver(GLfloat lo, GLfloat hi)
 {
-    constexpr double kBias = 32767.5 / 65536.0;
+    constexpr double kBias = trifill::kScanlineBias;
     if (WideCode) {
         return std::floor(double(lo) + kBias) == std::floor(double(hi) + kBias);
     }

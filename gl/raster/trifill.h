@@ -3,11 +3,15 @@
 // point and the scanline loop that hands each span to the span chain.
 //
 // Fill rule: scanline iy belongs to a half from y0 to y1 when its centre
-// iy + 0.5 lies in [y0, y1); pixel x belongs to a scanline's span when its
-// centre x + 0.5 lies in [left edge x, right edge x), both to 1/65536.  Every
-// edge is walked from its upper end (smaller y) with the same start value
-// and integer step in every triangle that shares it, so a pixel on a shared
-// edge is drawn exactly once.
+// iy + 0.5 lies in [y0, y1), exactly (firstScanline); pixel x belongs to a
+// scanline's span when its centre x + 0.5 lies in [left edge x, right edge
+// x), the edges' x at the scanline's centre in 16.16 fixed point.  So an
+// edge is walked only over the scanlines whose centres lie within its own y
+// range, never extrapolated past either of its ends, and a fragment's
+// centre lies inside its triangle to the precision of the edges' fixed x.
+// Every edge is walked from its upper end (smaller y) with the same start
+// value and integer step in every triangle that shares it, so a pixel on a
+// shared edge is drawn exactly once.
 //
 // The kept fill (keptfill.h) does the work of `fill` again, for speed, with
 // the same operations in the same order: a change to the arithmetic here
@@ -183,13 +187,13 @@ inline bool spanWithin(GLuint z, GLint dzdx, int64_t w, const DepthBounds &b)
 // - pixel centres beyond the triangle: sideways by the fixed x's error, by
 //   the edges' dx/dy rounded to single (3.1 * 2^-24 W) and by the left
 //   edge's dy rounded (2^-25 of its x step: its depth change and gy,
-//   < 64): < 7.93e-5 |gx| + 64, 10704; up or down by at most 2^-17 (the
-//   scanlines' fixed y) along an edge (< 2^-17 kTameRate, 8192);
+//   < 64): < 7.93e-5 |gx| + 64, 10704 (the scanlines' centres lie within
+//   the edges' y ranges exactly: none strays up or down);
 // - Z against the depths of the two other vertices (twice): the gradients
 //   truncated (< W + H), computed from the single edge vectors, depth
 //   differences and area (2^-24 (W |gx| + H |gy|) + 2^-23 2^32):
 //   < 2 * 1176;
-// together below 31 600, under half the slack; and with no depth near the
+// together below 23 400, under half the slack; and with no depth near the
 // words' limits (kTameZMargin) neither limit of depthValue is met and no
 // step wraps.  The triangle tests draw random triangles of every kind both
 // ways and check every fragment's depth against the bounds.  (The kept fill
@@ -222,13 +226,21 @@ inline int64_t floorInt64(double v)
     return i - int64_t(double(i) > v);
 }
 
-// First scanline whose centre is at or above y (to 1/65536).  The fixed
-// value is rounded down also below the window's origin (a viewport may start
-// there), so that the first scanline's centre lies less than one scanline
-// above y.
+// The first scanline whose centre is at or above y, exactly: the least iy
+// with iy + 1/2 >= y, for every float y of magnitude up to 2^22 (above and
+// below the window's origin: a viewport may start there), so that the
+// first scanline's centre lies at or above y and less than one scanline
+// above it.  It is the integer below y + kScanlineBias (1/2 less 2^-26):
+// a float y at a scanline's centre gives that scanline, one above it by
+// any amount the next (a float other than a centre lies at least 2^-25 from
+// every centre), and the sum in double is exact where it lies near a whole
+// number (y is then a float of magnitude near 1/2 or more, its bits ending
+// at 2^-29 or above; a smaller y leaves the sum far from one).  The kept
+// fill and the list replay's tests take the same sum, side by side.
+constexpr double kScanlineBias = 0.5 - 1.0 / 67108864.0;
 inline int64_t firstScanline(GLfloat y)
 {
-    return (floorInt64(double(y) * 65536.0 + 0.5) + 0x7FFF) >> 16;
+    return floorInt64(double(y) + kScanlineBias);
 }
 
 inline int64_t fixedX(double x)
@@ -560,7 +572,9 @@ inline void fill(__glRenderContext *gc, __glVertexRecord *P, __glVertexRecord *Q
     const int64_t iyP = firstScanline(yP), iyQ = firstScanline(yQ), iyR = firstScanline(yR);
     const GLfloat dyP = GLfloat(double(iyP) + 0.5 - double(yP));
     const GLfloat dyQ = GLfloat(double(iyQ) + 0.5 - double(yQ));
-    assert(dyP < 1.0f && "sh->dy < __glOne");
+    // (Each the single rounding of a distance in [0, 1): no edge is set up
+    // before its upper end.)
+    assert(dyP >= 0.0f && dyP <= 1.0f && dyQ >= 0.0f && dyQ <= 1.0f);
     const bool ccw = sh->longEdgeLeft;
     const GLfloat dxdyPR = dxPR / dyPR;
     const GLfloat zP = P->windowCoord.z, zQ = Q->windowCoord.z;
