@@ -9,13 +9,16 @@
 // edge is walked only over the scanlines whose centres lie within its own y
 // range, never extrapolated past either of its ends, and a fragment's
 // centre lies inside its triangle to the precision of the edges' fixed x.
-// Every edge is walked from its upper end (smaller y) with the same start
-// value and integer step in every triangle that shares it, so a pixel on a
-// shared edge is drawn exactly once.
+// Which pixels that lets a fill store into is footprint.h's to say: what
+// leaves a triangle out before its fill asks it.  Every edge is walked
+// from its upper end (smaller y) with the same start value and integer
+// step in every triangle that shares it, so a pixel on a shared edge is
+// drawn exactly once.
 //
 // The kept fill (keptfill.h) does the work of `fill` again, for speed, with
 // the same operations in the same order: a change to the arithmetic here
-// must be made there too.
+// must be made there too, and in footprint.h where it moves the pixels a
+// triangle can reach.
 #ifndef KRVGL_TRIFILL_H
 #define KRVGL_TRIFILL_H
 

@@ -2006,10 +2006,15 @@ TEST(GLDisplayListsInAWindow, TinySpheresReplayWhatTheCallsDraw)
 // words a small triangle may reach and leaves it out where none would let
 // a fragment of it pass, draws what the calls draw.  Their corners lie
 // anywhere, on pixel centres and a fraction of a fixed-point step beside
-// them, and half of them have an edge nearly flat across a scanline
-// centre (which the fill steps from beyond the edge's end); under GL_LESS
-// and GL_LEQUAL, the replay compiled for processors with AVX2 and for the
-// baseline alike.
+// them; half of them have an edge nearly flat across a scanline centre,
+// a sixth their lowest corner on a scanline's centre, the others less
+// than a scanline above it (so that the centre's scanline is their only
+// one), and a sixth an upright edge a hair beside a column's centre (the
+// fill's fixed x rounded onto it).  All of them in one primitive, and each in a primitive of its own
+// (a run of its own, which the replay tests whole for being hidden and,
+// being a few scanlines high, for holding no scanline's centre, each test
+// asking the fill's footprint); under GL_LESS and GL_LEQUAL, the replay
+// compiled for processors with AVX2 and for the baseline alike.
 TEST(GLDisplayListsInAWindow, SmallTrianglesOverDepthsReplayWhatTheCallsDraw)
 {
     Window64 w;
@@ -2042,23 +2047,43 @@ TEST(GLDisplayListsInAWindow, SmallTrianglesOverDepthsReplayWhatTheCallsDraw)
         std::array<float, 2> b = corner(cx + next(1.6f) - 0.8f, cy + next(1.6f) - 0.8f);
         std::array<float, 2> c = corner(cx + next(1.6f) - 0.8f, cy + next(1.6f) - 0.8f);
         if (k % 2 == 0) {
-            // An edge nearly flat, across a scanline centre as the fill
-            // rounds it (its ends' fixed y on either side of the centre's;
-            // with both ends above the centre, the fill steps the edge at
-            // the centre, beyond its end).  (Low in the window, where a
-            // float holds y to 2^-21.)
+            // An edge nearly flat, a fraction of a fixed-point step from a
+            // scanline centre (both ends above it, or one below it).  (Low
+            // in the window, where a float holds y to 2^-21.)
             const float line = std::floor(next(6.0f)) + 1.5f;
             const bool above = k % 4 == 0;
             a[1] = line + (above ? 0.3f + next(0.19f) : -next(1.0f)) / 65536.0f;
             b[1] = line + (0.51f + next(0.19f)) / 65536.0f;
             b[0] = a[0] + (next(1.0f) < 0.5f ? -1.0f : 1.0f) * (0.2f + next(1.2f));
             c[1] = line + 0.2f + next(0.6f);
+        } else if (k % 6 == 1) {
+            // The lowest corner on a scanline's centre, the others less
+            // than a scanline above it.
+            const float line = std::floor(cy) + 0.5f;
+            a[1] = line;
+            b[1] = line + next(0.95f);
+            c[1] = line + next(0.95f);
+        } else if (k % 6 == 3) {
+            // An upright edge 2^-18 right of a column's centre across a
+            // scanline's: its fixed x, rounded to 2^-16, is the centre's,
+            // and the fill takes the centre's pixel.
+            const float column = std::floor(cx) + 0.5f + 1.0f / 262144.0f, line = std::floor(cy) + 0.5f;
+            a = {column, line - 0.9f};
+            b = {column, line + 0.9f};
+            c = {column + 1.0f + next(0.5f), line + next(0.4f) - 0.2f};
         }
         triangles.push_back({a[0], a[1], z + next(0.02f), b[0], b[1], z + next(0.02f), c[0], c[1], z + next(0.02f)});
     }
-    const auto draw = [&triangles]() {
+    bool apart = false; // each triangle a primitive of its own
+    const auto draw = [&triangles, &apart]() {
         glBegin(GL_TRIANGLES);
         for (const auto &t : triangles) {
+            if (apart && &t != &triangles.front()) {
+                // (A command between two primitives parts their runs.)
+                glEnd();
+                glColor3f(1.0f, 1.0f, 1.0f);
+                glBegin(GL_TRIANGLES);
+            }
             for (int v = 0; v < 3; v++) {
                 glNormal3f(0.3f * float(v), 0.2f, 0.9f);
                 glVertex3f(t[3 * v], t[3 * v + 1], t[3 * v + 2]);
@@ -2084,8 +2109,15 @@ TEST(GLDisplayListsInAWindow, SmallTrianglesOverDepthsReplayWhatTheCallsDraw)
         glEnd();
         glEnable(GL_LIGHTING);
     };
-    for (GLenum func : {GLenum(GL_LESS), GLenum(GL_LEQUAL)}) {
+    struct Way {
+        GLenum func;
+        bool apart;
+    };
+    for (const Way way : {Way{GL_LESS, false}, Way{GL_LEQUAL, false}, Way{GL_LESS, true}, Way{GL_LEQUAL, true}}) {
+        const GLenum func = way.func;
         SCOPED_TRACE(func == GL_LESS ? "GL_LESS" : "GL_LEQUAL");
+        SCOPED_TRACE(way.apart ? "a primitive each" : "one primitive");
+        apart = way.apart;
         glPushAttrib(GL_ALL_ATTRIB_BITS);
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
@@ -2104,6 +2136,7 @@ TEST(GLDisplayListsInAWindow, SmallTrianglesOverDepthsReplayWhatTheCallsDraw)
         depths();
         const std::vector<unsigned char> before = buffers();
         EXPECT_NE(before, immediate);
+        const uint64_t slivers = __glListRunsOfSlivers(), hidden = __glListRunsHidden();
         expectReplaysDraw(
             immediate, processor.wide, draw,
             [&] {
@@ -2111,6 +2144,11 @@ TEST(GLDisplayListsInAWindow, SmallTrianglesOverDepthsReplayWhatTheCallsDraw)
                 glDepthFunc(func);
             },
             [] {});
+        // (A primitive each is a run each, tested whole.)
+        if (way.apart) {
+            EXPECT_GT(__glListRunsOfSlivers() - slivers, 0u);
+            EXPECT_GT(__glListRunsHidden() - hidden, 0u);
+        }
         glPopAttrib();
         EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     }
