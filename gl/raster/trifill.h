@@ -78,6 +78,22 @@ inline GLint saturateInt(double v)
     return GLint(v);
 }
 
+// v rounded to single, the single value held as the one later sums read:
+// GCC's C++ front end (which has no -fexcess-precision=standard) may carry
+// the double a value was rounded from into a later sum that reads the
+// value again in double, and did so, in some fills' code and not in
+// others', with a left edge's step (the span chain's textured spans then
+// started a texel's fraction away from the fused fill's).  The empty asm
+// takes the single value as it is.
+inline GLfloat single(double v)
+{
+    GLfloat f = GLfloat(v);
+#if defined(__SSE2__) || defined(__x86_64__)
+    asm("" : "+x"(f));
+#endif
+    return f;
+}
+
 inline int64_t saturate64(double v)
 {
     constexpr double lim = 4503599627370496.0; // 2^52
@@ -322,9 +338,9 @@ template <class M>
                                            GLint dzdy)
 {
     forActive(m, [&](int k) {
-        GLfloat step = GLfloat(double(dvdy[k]) + double(dxdy) * dvdx[k]);
+        const GLfloat step = single(double(dvdy[k]) + double(dxdy) * dvdx[k]);
         e.dv[k] = step;
-        e.v[k] = GLfloat(double(vs[k]) + double(dy) * step);
+        e.v[k] = single(double(vs[k]) + double(dy) * step);
     });
     if (m.depth) {
         e.dz = saturateInt(double(dzdy) + double(dxdy) * double(dzdx));
@@ -336,7 +352,7 @@ template <class M>
 inline void advanceLeft(const M &m, LeftEdge &e, int64_t rows)
 {
     e.fx += rows * e.step;
-    forActive(m, [&](int k) { e.v[k] = GLfloat(double(e.v[k]) + double(rows) * e.dv[k]); });
+    forActive(m, [&](int k) { e.v[k] = single(double(e.v[k]) + double(rows) * e.dv[k]); });
     if (m.depth) {
         e.z += rows * e.dz;
     }
@@ -525,8 +541,8 @@ inline void fill(__glRenderContext *gc, __glVertexRecord *P, __glVertexRecord *Q
     vertexValues(gc, m, R, vR);
     forActive(m, [&](int k) {
         GLfloat ac = vP[k] - vR[k], bc = vQ[k] - vR[k];
-        dvdx[k] = GLfloat((double(ac) * dyQR - double(bc) * dyPR) * inverse);
-        dvdy[k] = GLfloat((double(bc) * dxPR - double(ac) * dxQR) * inverse);
+        dvdx[k] = single((double(ac) * dyQR - double(bc) * dyPR) * inverse);
+        dvdy[k] = single((double(bc) * dxPR - double(ac) * dxQR) * inverse);
     });
     GLint dzdx = 0, dzdy = 0;
     if (m.depth) {
