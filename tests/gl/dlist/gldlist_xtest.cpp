@@ -1486,12 +1486,18 @@ TEST(GLDisplayListsInAWindow, RunsBehindWhatIsDrawnAreReplayedUnderAStencilTest)
 // between its shapes (matrices, materials, colours, culling, the front
 // face, two-sided lighting); in the middle, a tile drawn over the others
 // with no depth test, which comes after the runs before it and before
-// those after it.  With `behind`, each place's runs start with a smaller
-// tile behind the pair, hidden by them where they are drawn first.
+// those after it.  With kBehind, each place's runs start with a smaller
+// tile behind the pair, hidden by them where they are drawn first; with
+// kUnbounded, each place's second tile ends with a triangle one of whose
+// vertices lies at infinity (its run has no box: the clipper takes that
+// triangle).
 namespace {
-void tiledScene(bool overlay, bool behind)
+enum class Extra { kNone, kOverlay, kBehind, kUnbounded };
+
+void tiledScene(Extra extra)
 {
-    const auto tile = [](float x, float y, bool nearer) {
+    const bool overlay = extra == Extra::kOverlay, behind = extra == Extra::kBehind;
+    const auto tile = [extra](float x, float y, bool nearer, bool second = false) {
         glBegin(GL_TRIANGLES);
         const GLfloat corners[4][2] = {{0.0f, 0.0f}, {0.6f, 0.0f}, {0.6f, 0.6f}, {0.0f, 0.6f}};
         for (int t : {0, 1, 2, 0, 2, 3}) {
@@ -1503,6 +1509,11 @@ void tiledScene(bool overlay, bool behind)
             glVertex3f(x + 0.05f, y + 0.65f, 0.4f);
             glVertex3f(x + 0.15f, y + 0.65f, 0.4f);
             glVertex3f(x + 0.1f, y + 0.7f, 0.4f);
+        }
+        if (second && extra == Extra::kUnbounded) {
+            glVertex3f(x, y, 0.0f);
+            glVertex3f(x + 0.3f, y, 0.0f);
+            glVertex3f(x, std::numeric_limits<float>::infinity(), 0.0f);
         }
         glEnd();
     };
@@ -1531,7 +1542,7 @@ void tiledScene(bool overlay, bool behind)
             tile(0.0f, 0.0f, k % 2 == 0);
             material(2 * k + 1);
             glColor4f(0.1f * float(k), 0.5f, 0.2f, 1.0f);
-            tile(0.0f, 0.0f, k % 2 == 1);
+            tile(0.0f, 0.0f, k % 2 == 1, true);
             glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_TRUE);
             glDisable(GL_CULL_FACE);
             glPopMatrix();
@@ -1558,7 +1569,13 @@ void tiledScene(bool overlay, bool behind)
 // equal depth, with and without a tile drawn between them with no depth
 // test, with and without runs that are hidden once the nearer runs are
 // drawn, under a depth test that passes equal depths (where runs are drawn
-// so) and one that does not (where they are not).
+// so) and one that does not (where they are not).  A table of the rule of
+// keeping's cases: where the stamped fills would not draw every triangle
+// of a run (a user clip plane through some of the tiles, whose pieces the
+// clipper takes; a run with a vertex at infinity, which has no box), runs
+// are not kept, nor where the state makes the fills refuse them
+// (blending, the alpha test, depth writes off) or hidden runs are not
+// skipped; a logic op, which RGBA drawing does not take, keeps none out.
 TEST(GLDisplayListsInAWindow, RunsDrawnNearestFirstLeaveTheListsPixels)
 {
     const RunsFoundAt foundAtFirst(1); // the runs' replay from each list's first
@@ -1566,17 +1583,63 @@ TEST(GLDisplayListsInAWindow, RunsDrawnNearestFirstLeaveTheListsPixels)
     ASSERT_TRUE(w.made);
     const CodeFormKept processor;
     const struct Restore {
-        ~Restore() { __glSetListRunDeferral(GL_TRUE); }
+        ~Restore()
+        {
+            __glSetListRunDeferral(GL_TRUE);
+            __glSetListRunOcclusion(GL_TRUE);
+        }
     } restore;
+    struct Case {
+        const char *name;
+        Extra extra;
+        void (*state)(); // set after the scene's own state (may be null)
+        uint64_t kept;   // the runs each nearest-first replay under GL_LEQUAL keeps,
+        bool atMost;     // or at most (between runs it may not keep, it soon stops keeping)
+    };
+    static const Case cases[] = {
+        {"runs only", Extra::kNone, nullptr, 12},
+        {"with a tile drawn over", Extra::kOverlay, nullptr, 12},
+        {"with tiles behind", Extra::kBehind, nullptr, 18},
+        {"under a clip plane", Extra::kNone,
+         [] {
+             const GLdouble plane[4] = {1.0, 0.3, 0.0, 0.1};
+             glClipPlane(GL_CLIP_PLANE0, plane);
+             glEnable(GL_CLIP_PLANE0);
+         },
+         0},
+        {"with a vertex at infinity", Extra::kUnbounded, nullptr, 6, true},
+        {"blending GL_ONE, GL_ZERO", Extra::kNone,
+         [] {
+             glBlendFunc(GL_ONE, GL_ZERO);
+             glEnable(GL_BLEND);
+         },
+         0},
+        {"the alpha test GL_GEQUAL 0", Extra::kNone,
+         [] {
+             glAlphaFunc(GL_GEQUAL, 0.0f);
+             glEnable(GL_ALPHA_TEST);
+         },
+         0},
+        {"depth writes off", Extra::kNone,
+         [] {
+             glClear(GL_DEPTH_BUFFER_BIT);
+             glDepthMask(GL_FALSE);
+         },
+         0},
+        {"a logic op (which RGBA does not take)", Extra::kNone, [] { glEnable(GL_LOGIC_OP); }, 12},
+        {"hidden runs not skipped", Extra::kNone, [] { __glSetListRunOcclusion(GL_FALSE); }, 0},
+    };
     for (GLenum func : {GL_LEQUAL, GL_LESS}) {
-        for (int scene = 0; scene < 3; scene++) {
-            const bool overlay = scene == 1, behind = scene == 2;
+        for (const Case &c : cases) {
             SCOPED_TRACE(func == GL_LEQUAL ? "less or equal" : "less");
-            SCOPED_TRACE(overlay ? "with a tile drawn over" : behind ? "with tiles behind" : "runs only");
+            SCOPED_TRACE(c.name);
             glPushAttrib(GL_ALL_ATTRIB_BITS);
             litPerspective();
             glEnable(GL_LIGHTING);
             glDepthFunc(func);
+            if (c.state) {
+                c.state();
+            }
             const auto state = [] {
                 std::vector<GLfloat> v(16 + 4 + 4 + 3);
                 glGetFloatv(GL_MODELVIEW_MATRIX, v.data());
@@ -1589,7 +1652,7 @@ TEST(GLDisplayListsInAWindow, RunsDrawnNearestFirstLeaveTheListsPixels)
                 v.push_back(GLfloat(twoSided));
                 return v;
             };
-            const Drawn immediate = drawnBy([&] { tiledScene(overlay, behind); });
+            const Drawn immediate = drawnBy([&] { tiledScene(c.extra); });
             const std::vector<GLfloat> immediateState = state();
             size_t drawn = 0;
             for (size_t i = 0; i < size_t(64) * 64 * 4; i++) {
@@ -1597,7 +1660,7 @@ TEST(GLDisplayListsInAWindow, RunsDrawnNearestFirstLeaveTheListsPixels)
             }
             EXPECT_GT(drawn, 1000u);
             glNewList(9, GL_COMPILE);
-            tiledScene(overlay, behind);
+            tiledScene(c.extra);
             glEndList();
             // (The first replay finds the list's runs, drawing each as it
             // finds it.)
@@ -1617,11 +1680,15 @@ TEST(GLDisplayListsInAWindow, RunsDrawnNearestFirstLeaveTheListsPixels)
                         EXPECT_EQ(state(), immediateState);
                         const bool kept = nearestFirst && func == GL_LEQUAL;
                         const uint64_t runs = __glListRunsDeferred() - deferred;
-                        EXPECT_EQ(runs, kept ? (behind ? 18u : 12u) : 0u);
+                        if (kept && c.atMost) {
+                            EXPECT_LE(runs, c.kept);
+                        } else {
+                            EXPECT_EQ(runs, kept ? c.kept : 0u);
+                        }
                         EXPECT_EQ(__glListRunUnstampedPrimitives(), unstamped);
                         // Tiles behind are found hidden where they are
                         // drawn after the tiles in front of them.
-                        if (kept && behind) {
+                        if (kept && c.extra == Extra::kBehind) {
                             EXPECT_GT(__glListRunsHidden() - hidden, 0u);
                         } else {
                             EXPECT_EQ(__glListRunsHidden() - hidden, 0u);
@@ -1630,6 +1697,7 @@ TEST(GLDisplayListsInAWindow, RunsDrawnNearestFirstLeaveTheListsPixels)
                 }
             }
             glDeleteLists(9, 1);
+            __glSetListRunOcclusion(GL_TRUE);
             glPopAttrib();
         }
     }
