@@ -1597,37 +1597,37 @@ TEST(GLDisplayListsInAWindow, RunsDrawnNearestFirstLeaveTheListsPixels)
         bool atMost;     // or at most (between runs it may not keep, it soon stops keeping)
     };
     static const Case cases[] = {
-        {"runs only", Extra::kNone, nullptr, 12},
-        {"with a tile drawn over", Extra::kOverlay, nullptr, 12},
-        {"with tiles behind", Extra::kBehind, nullptr, 18},
+        {"runs only", Extra::kNone, nullptr, 12, false},
+        {"with a tile drawn over", Extra::kOverlay, nullptr, 12, false},
+        {"with tiles behind", Extra::kBehind, nullptr, 18, false},
         {"under a clip plane", Extra::kNone,
          [] {
              const GLdouble plane[4] = {1.0, 0.3, 0.0, 0.1};
              glClipPlane(GL_CLIP_PLANE0, plane);
              glEnable(GL_CLIP_PLANE0);
          },
-         0},
+         0, false},
         {"with a vertex at infinity", Extra::kUnbounded, nullptr, 6, true},
         {"blending GL_ONE, GL_ZERO", Extra::kNone,
          [] {
              glBlendFunc(GL_ONE, GL_ZERO);
              glEnable(GL_BLEND);
          },
-         0},
+         0, false},
         {"the alpha test GL_GEQUAL 0", Extra::kNone,
          [] {
              glAlphaFunc(GL_GEQUAL, 0.0f);
              glEnable(GL_ALPHA_TEST);
          },
-         0},
+         0, false},
         {"depth writes off", Extra::kNone,
          [] {
              glClear(GL_DEPTH_BUFFER_BIT);
              glDepthMask(GL_FALSE);
          },
-         0},
-        {"a logic op (which RGBA does not take)", Extra::kNone, [] { glEnable(GL_LOGIC_OP); }, 12},
-        {"hidden runs not skipped", Extra::kNone, [] { __glSetListRunOcclusion(GL_FALSE); }, 0},
+         0, false},
+        {"a logic op (which RGBA does not take)", Extra::kNone, [] { glEnable(GL_LOGIC_OP); }, 12, false},
+        {"hidden runs not skipped", Extra::kNone, [] { __glSetListRunOcclusion(GL_FALSE); }, 0, false},
     };
     for (GLenum func : {GL_LEQUAL, GL_LESS}) {
         for (const Case &c : cases) {
