@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "FirstFrames.h"
 #include "RealTime.h"
 #include "RenderBudget.h"
 #include "SideStack.h"
@@ -131,7 +132,6 @@ void BrowserViewer<Base>::constructCommon(SbBool walk, int pulse, float speed, c
   seekAnimating = 0;
   speedMultiplier = speed;
   noRedraw = 0;
-  renderCountdown = 0;
   presentRender = 1;
   detail = RenderBudget::FULL_DETAIL;
   undrawable = renderEnded = motionEnded = testing = 0;
@@ -1005,54 +1005,8 @@ void BrowserViewer<Base>::redraw() {
   if (finishing != nullptr && SideStack::current() != finishing) stopFinishing();
   if (redrawingNow) return;
   redrawingNow = 1;
-  if (renderCountdown > 0) {
-    if (!this->isVisible() || !makeNormalCurrent(this)) {
-      redrawingNow = 0;
-      return;
-    }
-    worldShown = 0;
-    movedSinceWhole = 0;
-    detail = RenderBudget::FULL_DETAIL;
-    undrawable = 0;
-    renderEnded = 0;
-    wholeShown = fullDetailOwed = 0;
-    startFullDetailTries();
-    // The first frames of a world, one after the other; X events that
-    // wait (a request, the user) go first between them, the frames left
-    // following from the loop.
-    SoSceneManager *manager = this->getSceneManager();
-    const int frames = renderCountdown;
-    int drawn = 0;
-    for (; drawn < frames - 1 && !renderEnded && (drawn == 0 || manager == nullptr || !eventsWait()); drawn++) {
-      actualRedraw();
-      const int showFirst = showsFirstRender;
-      showsFirstRender = 0;
-      if (showFirst && !renderEnded && this->isDoubleBuffer()) {
-        // Nothing of a world is on the screen: the whole first render is
-        // the first picture; the frames owed after it are the one shown at
-        // rest (which records the render caches).
-        glXSwapBuffers(SoXt::getDisplay(), this->getNormalWindow());
-        firstRenderShown = 1;
-        pictureShown();
-        drawn = frames - 1;
-        break;
-      }
-    }
-    redrawingNow = 0;
-    if (!renderEnded && drawn < frames - 1) {
-      renderCountdown = frames - drawn;
-      manager->scheduleRedraw();
-      return;
-    }
-    renderCountdown = 0;
-    if (renderEnded) {
-      // The world left is not shown under the new one meanwhile.
-      clearToBackground();
-      lowerDetail();
-    } else if (manager != nullptr && eventsWait())
-      manager->scheduleRedraw();
-    else
-      redraw();
+  if (owesFirstFrames()) {
+    drawFirstFrames();
     return;
   }
   if (presentRender) {
@@ -1069,6 +1023,58 @@ void BrowserViewer<Base>::redraw() {
   // The pointer's motions that came meanwhile, before the toolkit merges
   // them.
   noteWaitingMotions();
+}
+
+template <class Base>
+SbBool BrowserViewer<Base>::owesFirstFrames() const {
+  return firstFrames != nullptr && (firstFrames->beforeLast() || firstFramesWorld != firstFrames->getWorldsPlaced());
+}
+
+template <class Base>
+void BrowserViewer<Base>::drawFirstFrames() {
+  if (!this->isVisible() || !makeNormalCurrent(this)) {
+    redrawingNow = 0;
+    return;
+  }
+  firstFramesWorld = firstFrames->getWorldsPlaced();
+  worldShown = 0;
+  movedSinceWhole = 0;
+  detail = RenderBudget::FULL_DETAIL;
+  undrawable = 0;
+  renderEnded = 0;
+  wholeShown = fullDetailOwed = 0;
+  startFullDetailTries();
+  // The first frames of a world, one after the other; X events that
+  // wait (a request, the user) go first between them, the frames left
+  // following from the loop.
+  SoSceneManager *manager = this->getSceneManager();
+  for (int drawn = 0; firstFrames->beforeLast() && !renderEnded && (drawn == 0 || manager == nullptr || !eventsWait());
+       drawn++) {
+    const SbBool first = firstFrames->next() == FirstFrames::Frame::NEW_WORLD;
+    actualRedraw();
+    if (first && firstFrames->showsFirstAtOnce() && !renderEnded && this->isDoubleBuffer()) {
+      // Nothing of a world is on the screen: the whole first render is
+      // the first picture; the frames owed after it are the one shown at
+      // rest (which records the render caches).
+      glXSwapBuffers(SoXt::getDisplay(), this->getNormalWindow());
+      firstFrames->firstShown();
+      pictureShown();
+      break;
+    }
+  }
+  redrawingNow = 0;
+  if (!renderEnded && firstFrames->beforeLast()) {
+    manager->scheduleRedraw();
+    return;
+  }
+  if (renderEnded) {
+    // The world left is not shown under the new one meanwhile.
+    clearToBackground();
+    lowerDetail();
+  } else if (manager != nullptr && eventsWait())
+    manager->scheduleRedraw();
+  else
+    redraw();
 }
 
 template <class Base>
@@ -1268,7 +1274,7 @@ void BrowserViewer<Base>::tryFullDetail() {
     finishSlice();
     return;
   }
-  if (redrawingNow || fullDetailGivenUp || isInteracting() || renderCountdown > 0) return;
+  if (redrawingNow || fullDetailGivenUp || isInteracting() || owesFirstFrames()) return;
   if (wholeShown && !fullDetailOwed) return;
   if (!this->isVisible() || !makeNormalCurrent(this)) return;
   if (this->isDoubleBuffer()) {

@@ -26,6 +26,7 @@ class SoSensor;
 class SoSwitch;
 class SoXtViewer;
 class SoXtInputFocus;
+class FirstFrames;
 class SideStack;
 
 // What the walk and the examiner viewer have in common, put between each
@@ -34,9 +35,10 @@ class SideStack;
 // global field "realTime" changes, a pointer position that keeps moving
 // while the pointer rests against a screen edge, arrow keys held as rate
 // controls, timed camera flights and seeking, the motion speed, a redraw
-// with a render countdown and fitted clipping planes, and the dashboard
-// drawn in front of the world. The viewers supply their modes' set-ups and
-// motion laws, their key tables and their dashboard feedback.
+// that draws a new world's first frames and fits the clipping planes, and
+// the dashboard drawn in front of the world. The viewers supply their
+// modes' set-ups and motion laws, their key tables and their dashboard
+// feedback.
 template <class Base>
 class BrowserViewer : public Base {
  public:
@@ -83,16 +85,13 @@ class BrowserViewer : public Base {
   int getMode() const { return mode; }
   int getNumHeldKeys() const { return numHeldKeys; }
 
-  // Renders still owed to a newly loaded world: the next redraw renders
-  // this many times and shows only the last.
-  int renderCountdown;
-  // Set with renderCountdown when no world was on show: the first of those
-  // renders, drawn whole, is shown at once (no picture of a world is left
-  // to keep on the screen while it is drawn out of sight), and
-  // firstRenderShown says so until the window's governor reads it (it then
-  // draws no frame into the front buffer).
-  int showsFirstRender = 0;
-  int firstRenderShown = 0;
+  // A new world's first frames, which the window's governor places and
+  // steps as its renders end (NULL, the default: none are drawn). A redraw
+  // while frames before the last are owed renders them one after the
+  // other and shows none, but the first when no world was on show (no
+  // picture of a world is left to keep on the screen while it is drawn out
+  // of sight); the last is drawn and shown as any picture.
+  void setFirstFrames(FirstFrames *frames) { firstFrames = frames; }
 
   // The detail the world is drawn at (RenderBudget's levels), and whether
   // it could not be drawn even at the lowest since it last changed.
@@ -323,6 +322,18 @@ class BrowserViewer : public Base {
   int fullDetailGivenUp;  // they stopped, until started anew
   int wholeShown;         // the picture on show is the world at full detail
   int fullDetailOwed;     // ... but a newer one is owed
+  // The first frames handed by the window's governor (or NULL), and how
+  // many worlds had been placed when this viewer began the first frames of
+  // the last (FirstFrames::getWorldsPlaced).
+  FirstFrames *firstFrames = nullptr;
+  unsigned firstFramesWorld = 0;
+  // Whether the next redraw draws the first frames: frames before the last
+  // are owed, or a world came while this viewer was hidden.
+  SbBool owesFirstFrames() const;
+  // The first frames before the last, one after the other (X events that
+  // wait going first between them: the frames left follow from the loop),
+  // then the last as any picture; called by redraw while it draws.
+  void drawFirstFrames();
   // Draws a picture of the world (or the background when it cannot be
   // drawn), then the highlight, and moves the real-time clock on.
   void presentFrame();

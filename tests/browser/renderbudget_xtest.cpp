@@ -274,7 +274,7 @@ TEST_F(RenderBudgets, AWorldTooSlowAtFullDetailIsDrawnLowerFirstThenFinishedAtRe
   EXPECT_EQ(messageLine(w), " ");
   // The new world's first frames were accounted for: none is left, and GL
   // draws into the back buffer again.
-  EXPECT_EQ(w->getGovernor().getWorld().firstFrames, 0);
+  EXPECT_TRUE(w->getGovernor().getFirstFrames().isOver());
   GLint buffer = 0;
   glGetIntegerv(GL_DRAW_BUFFER, &buffer);
   EXPECT_EQ(buffer, GL_BACK);
