@@ -35,10 +35,11 @@ class SideStack;
 // global field "realTime" changes, a pointer position that keeps moving
 // while the pointer rests against a screen edge, arrow keys held as rate
 // controls, timed camera flights and seeking, the motion speed, a redraw
-// that draws a new world's first frames and fits the clipping planes, and
-// the dashboard drawn in front of the world. The viewers supply their
-// modes' set-ups and motion laws, their key tables and their dashboard
-// feedback.
+// that draws a new world's first frames and fits the clipping planes, the
+// picture at rest, and the dashboard drawn in front of the world. The
+// viewers supply their modes' set-ups and motion laws, their key tables
+// and their dashboard feedback. Each concern is a part of its own
+// (BrowserViewer*.cpp; README.md in this folder says which holds which).
 template <class Base>
 class BrowserViewer : public Base {
  public:
@@ -160,6 +161,13 @@ class BrowserViewer : public Base {
   virtual void motionSeen(Time) {}
 
   void processEvent(XAnyEvent *event) override;
+  // The steps of processEvent, one for each kind of event it handles
+  // itself.
+  void keyPressed(XAnyEvent *event);
+  void keyReleased(XAnyEvent *event);
+  void buttonPressed(XAnyEvent *event);
+  void buttonReleased(XAnyEvent *event);
+  void pointerMoved(XAnyEvent *event);
   void actualRedraw() override;
   void interpolateSeekAnimation(float t) override;
 
@@ -243,6 +251,12 @@ class BrowserViewer : public Base {
   // 1 its up axis, 2 its backward axis.
   static SbVec3f axisOf(const SbRotation &r, int row);
   SbVec2s windowSize() const { return this->getGlxSize(); }
+
+  // Whether X events wait to be handed out by the loop.
+  static SbBool eventsWait();
+  // Makes the widget's normal context current on its window; FALSE when
+  // it has none yet.
+  SbBool makeNormalCurrent();
 
   static void drawAlwaysDepthFunctionCB(void *data, SoAction *action);
   static void restoreDepthFunctionCB(void *data, SoAction *action);
@@ -347,6 +361,10 @@ class BrowserViewer : public Base {
   // The window cleared to its background (and the dashboard drawn).
   void clearToBackground();
   SbBool isInteracting();
+  // A sensor called from the idle queue when X events came while the loop
+  // was drawing: it is scheduled again for after them (TRUE), since this
+  // pass of the queue may have begun before they did.
+  static SbBool afterEvents(SoSensor *sensor);
   // Draws again at the lower detail, from the event loop when no event
   // waits.
   SoIdleSensor *lowerDetailSensor;
@@ -386,9 +404,9 @@ class BrowserViewer : public Base {
   int movedSinceWhole = 0;
 
   // Per viewer class.
-  static int redrawingNow;
-  static int jy_temp;
-  static SoGLRenderAction *overdrawAction;
+  static inline int redrawingNow = 0;
+  static inline int jy_temp = 0;
+  static inline SoGLRenderAction *overdrawAction = nullptr;
 };
 
 #endif
