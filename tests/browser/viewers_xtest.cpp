@@ -1374,6 +1374,27 @@ TEST(Redraw, FirstFramesRenderThatOftenAndShowOnceTestRenderNeitherShowsNorHighl
   EXPECT_EQ(swapCount, 1);
   EXPECT_TRUE(frames.isOver());
 
+  // An X event that waits goes first after the first frame; the frames
+  // left follow from the loop.
+  traversals = swapCount = 0;
+  frames.worldPlaced(false);
+  Display *dpy = SoXt::getDisplay();
+  XEvent waiting = {};
+  waiting.xclient.type = ClientMessage;
+  waiting.xclient.window = s.viewer.getNormalWindow();
+  waiting.xclient.message_type = XInternAtom(dpy, "GLIMMORA_TEST_WAITING", False);
+  waiting.xclient.format = 32;
+  XSendEvent(dpy, s.viewer.getNormalWindow(), False, NoEventMask, &waiting);
+  XSync(dpy, False);
+  s.viewer.redraw();
+  EXPECT_EQ(traversals, 1);
+  EXPECT_EQ(swapCount, 0);
+  EXPECT_EQ(frames.next(), FirstFrames::Frame::FRONT_BUFFER);
+  runUntilIdle();
+  EXPECT_EQ(traversals, 3);
+  EXPECT_EQ(swapCount, 1);
+  EXPECT_TRUE(frames.isOver());
+
   traversals = swapCount = highlightDisabledSeen = 0;
   s.viewer.doTestRender();
   EXPECT_EQ(traversals, 1);
