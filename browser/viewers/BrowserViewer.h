@@ -3,6 +3,9 @@
 
 #include <X11/Xlib.h>
 
+#include <vector>
+
+#include "DragClock.h"
 #include "SbBox3f.h"
 #include "SbRotation.h"
 #include "SoNode.h"
@@ -23,6 +26,7 @@ class SoSensor;
 class SoSwitch;
 class SoXtViewer;
 class SoXtInputFocus;
+class FirstFrames;
 class SideStack;
 
 // What the walk and the examiner viewer have in common, put between each
@@ -31,9 +35,11 @@ class SideStack;
 // global field "realTime" changes, a pointer position that keeps moving
 // while the pointer rests against a screen edge, arrow keys held as rate
 // controls, timed camera flights and seeking, the motion speed, a redraw
-// with a render countdown and fitted clipping planes, and the dashboard
-// drawn in front of the world. The viewers supply their modes' set-ups and
-// motion laws, their key tables and their dashboard feedback.
+// that draws a new world's first frames and fits the clipping planes, the
+// picture at rest, and the dashboard drawn in front of the world. The
+// viewers supply their modes' set-ups and motion laws, their key tables
+// and their dashboard feedback. Each concern is a part of its own
+// (BrowserViewer*.cpp; README.md in this folder says which holds which).
 template <class Base>
 class BrowserViewer : public Base {
  public:
@@ -80,16 +86,13 @@ class BrowserViewer : public Base {
   int getMode() const { return mode; }
   int getNumHeldKeys() const { return numHeldKeys; }
 
-  // Renders still owed to a newly loaded world: the next redraw renders
-  // this many times and shows only the last.
-  int renderCountdown;
-  // Set with renderCountdown when no world was on show: the first of those
-  // renders, drawn whole, is shown at once (no picture of a world is left
-  // to keep on the screen while it is drawn out of sight), and
-  // firstRenderShown says so until the window's governor reads it (it then
-  // draws no frame into the front buffer).
-  int showsFirstRender = 0;
-  int firstRenderShown = 0;
+  // A new world's first frames, which the window's governor places and
+  // steps as its renders end (NULL, the default: none are drawn). A redraw
+  // while frames before the last are owed renders them one after the
+  // other and shows none, but the first when no world was on show (no
+  // picture of a world is left to keep on the screen while it is drawn out
+  // of sight); the last is drawn and shown as any picture.
+  void setFirstFrames(FirstFrames *frames) { firstFrames = frames; }
 
   // The detail the world is drawn at (RenderBudget's levels), and whether
   // it could not be drawn even at the lowest since it last changed.
@@ -158,10 +161,28 @@ class BrowserViewer : public Base {
   virtual void motionSeen(Time) {}
 
   void processEvent(XAnyEvent *event) override;
+  // The steps of processEvent, one for each kind of event it handles
+  // itself.
+  void keyPressed(XAnyEvent *event);
+  void keyReleased(XAnyEvent *event);
+  void buttonPressed(XAnyEvent *event);
+  void buttonReleased(XAnyEvent *event);
+  void pointerMoved(XAnyEvent *event);
   void actualRedraw() override;
   void interpolateSeekAnimation(float t) override;
 
   void switchMode(int newMode);
+  // A pointer motion of the idle mode: to the scene (which lights the
+  // anchor under the pointer) unless Control or Alt is held or the
+  // pointer is on the dashboard.
+  void locate(XMotionEvent *event);
+  // The same for the pointer at the window point (x, y), as if it moved
+  // there: after the world moved under it.
+  void locateAt(int x, int y, unsigned int state, Time t);
+  // Where the pointer was last seen in the window, and whether it is in.
+  void notePointer(const XAnyEvent *event);
+  int pointerX = 0, pointerY = 0;
+  int pointerInside = 0;
   // Shift, Control and Alt (Mod1) as an event's state has them.
   void readModifiers(unsigned int state);
   // Attaches the motion loop to "realTime" and asks for its first step:
@@ -172,11 +193,33 @@ class BrowserViewer : public Base {
   // and the release may come late and in one batch (the loop held by a
   // redraw that cannot pause), and the movement between the press and the
   // release takes effect all the same, over the time the events' stamps
-  // say the drag was held.
+  // say the drag was held since the last step (DragClock), however short.
   void takeOwedStep(Time eventTime);
+  // Before a pointer motion moves the locator: the drag steps up to the
+  // motion's time, at each place the pointer had until then: the places
+  // of the motions the toolkit merged into this one (all but the last of
+  // a batch that waited), noted while they waited, each up to its time.
+  void stepToMotion(const XMotionEvent *event);
+  // Steps the drag up to the event stamped eventTime at the locator.
+  void stepOwed(Time eventTime, const SbTime &now);
+  // Notes the pointer motions of this window that wait in the queue
+  // (with a time stamp): the toolkit hands out only the last of a run of
+  // them.
+  void noteWaitingMotions();
+  // A pointer motion that waited: its time stamp and window point.
+  struct WaitingMotion {
+    Time stamp;
+    int x, y;
+  };
+  // Counts the step owed before an event stamped eventTime as taken (the
+  // loop's last step moves on by it, never past now); its seconds.
+  float bookOwedStep(Time eventTime, const SbTime &now);
   void initLocator(int x, int y, int rootX, int rootY);
   SbVec2s getLocator();
+  // The loop's step: the time since the last one.
   void doCameraAnimation();
+  // One step of dt seconds of the mode's law (or of the flight) at now.
+  void stepCamera(const SbTime &now, float dt);
   static void animationSensorCB(void *viewer, SoSensor *sensor);
   void arrowKeyPress(KeySym key);
   void arrowKeyRelease(KeySym key);
@@ -209,6 +252,12 @@ class BrowserViewer : public Base {
   static SbVec3f axisOf(const SbRotation &r, int row);
   SbVec2s windowSize() const { return this->getGlxSize(); }
 
+  // Whether X events wait to be handed out by the loop.
+  static SbBool eventsWait();
+  // Makes the widget's normal context current on its window; FALSE when
+  // it has none yet.
+  SbBool makeNormalCurrent();
+
   static void drawAlwaysDepthFunctionCB(void *data, SoAction *action);
   static void restoreDepthFunctionCB(void *data, SoAction *action);
   static void redrawDashboardCB(void *viewer, SoLocateHighlightSeparator *highlight);
@@ -225,13 +274,18 @@ class BrowserViewer : public Base {
   SbTime leftEdgeTime, rightEdgeTime, topEdgeTime, bottomEdgeTime;
   SoFieldSensor *animationSensor;
   int sensorAttached;
+  // When the loop last stepped (a step owed to a late event moves it on
+  // by that step only, which the loop's next step follows).
   SbTime lastTime;
-  // The time stamp of the X event being handled (0 outside one); of the
-  // event whose handling started the clock (0: none); and the seconds the
-  // loop has stepped since the clock started.
+  // The time stamp of the X event being handled (0 outside one), and the
+  // time of the drag since the clock started.
   Time handledEventTime = 0;
-  Time clockEventTime = 0;
-  double clockSteppedSeconds = 0.0;
+  DragClock dragClock;
+  // The time stamp of the event that put the locator where it is.
+  Time placeStamp = 0;
+  // The motions noted while they waited, oldest first (at most
+  // kWaitingMotions).
+  std::vector<WaitingMotion> waitingMotions;
   KeySym heldKeys[4];
   int numHeldKeys;
   SbTime pulseStart;
@@ -282,6 +336,18 @@ class BrowserViewer : public Base {
   int fullDetailGivenUp;  // they stopped, until started anew
   int wholeShown;         // the picture on show is the world at full detail
   int fullDetailOwed;     // ... but a newer one is owed
+  // The first frames handed by the window's governor (or NULL), and how
+  // many worlds had been placed when this viewer began the first frames of
+  // the last (FirstFrames::getWorldsPlaced).
+  FirstFrames *firstFrames = nullptr;
+  unsigned firstFramesWorld = 0;
+  // Whether the next redraw draws the first frames: frames before the last
+  // are owed, or a world came while this viewer was hidden.
+  SbBool owesFirstFrames() const;
+  // The first frames before the last, one after the other (X events that
+  // wait going first between them: the frames left follow from the loop),
+  // then the last as any picture; called by redraw while it draws.
+  void drawFirstFrames();
   // Draws a picture of the world (or the background when it cannot be
   // drawn), then the highlight, and moves the real-time clock on.
   void presentFrame();
@@ -295,6 +361,10 @@ class BrowserViewer : public Base {
   // The window cleared to its background (and the dashboard drawn).
   void clearToBackground();
   SbBool isInteracting();
+  // A sensor called from the idle queue when X events came while the loop
+  // was drawing: it is scheduled again for after them (TRUE), since this
+  // pass of the queue may have begun before they did.
+  static SbBool afterEvents(SoSensor *sensor);
   // Draws again at the lower detail, from the event loop when no event
   // waits.
   SoIdleSensor *lowerDetailSensor;
@@ -334,9 +404,9 @@ class BrowserViewer : public Base {
   int movedSinceWhole = 0;
 
   // Per viewer class.
-  static int redrawingNow;
-  static int jy_temp;
-  static SoGLRenderAction *overdrawAction;
+  static inline int redrawingNow = 0;
+  static inline int jy_temp = 0;
+  static inline SoGLRenderAction *overdrawAction = nullptr;
 };
 
 #endif

@@ -5,11 +5,13 @@
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "AbortAt.h"
 #include "ActionTestNodes.h"
 #include "GLTestWindow.h"
+#include "SoBoundingBoxCache.h"
 #include "SoCacheElement.h"
 #include "SoDebugError.h"
 #include "SoClipPlaneElement.h"
@@ -22,6 +24,7 @@
 #include "SoGLUpdateAreaElement.h"
 #include "SoModelMatrixElement.h"
 #include "SoPath.h"
+#include "SoReadBudget.h"
 #include "SoState.h"
 #include "SoViewingMatrixElement.h"
 
@@ -324,6 +327,33 @@ TEST_F(RenderTest, ACacheStopsRecordingPastItsByteBudget) {
   EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
+// A cache dropped as it is recorded (past its byte budget) is let go by
+// its group's list at its next render, which records another (and drops
+// it): many groups drawn again and again hold no more than one dropped
+// cache each.
+TEST_F(RenderTest, ACacheDroppedAsItIsRecordedIsLetGoAtTheNextRender) {
+  CacheRenders renders;
+  ASSERT_TRUE(renders.w.ok());
+  const int savedBudget = SoGLRenderCache::maxListBytes;
+  SoGLRenderCache::maxListBytes = 1000;
+  SoGroup *all = new SoGroup;
+  all->ref();
+  for (int i = 0; i < 1000; i++) {
+    CachingGroup *group = cachingColumn(-0.9f, renders.leafRenders);
+    group->addChild(pointColumn(0.1f, renders.leafRenders));  // met past the budget
+    all->addChild(group);
+    group->unref();
+  }
+  EXPECT_EQ(renders(all, 2).back(), 2000) << "each recorded and dropped";
+  const size_t held = SoReadBudget::heapInUse();
+  EXPECT_EQ(renders(all, 2), (std::vector<int>{2000, 2000}));
+  const size_t after = SoReadBudget::heapInUse();
+  EXPECT_LE(after, held + 1000 * sizeof(SoGLRenderCache) / 2) << after - held << " bytes more";
+  all->unref();
+  SoGLRenderCache::maxListBytes = savedBudget;
+  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
 // The render caches together hold no more than they are allowed: none is
 // made past it; caches made at a lower value give way to one of a higher
 // value (their lists deleted, they are drawn node by node again); a cache
@@ -379,6 +409,36 @@ TEST_F(RenderTest, RenderCachesStayWithinWhatTheyMayHold) {
   EXPECT_EQ(SoGLRenderCache::getBytesHeld(), heldBefore);
 }
 
+// What a world's separators hold besides their render caches counts with
+// those while it lives and comes back as it goes: a list of caches (with
+// room for its entries) and a box's cache.
+TEST_F(RenderTest, ListsOfCachesAndBoxCachesCountWhileTheyLive) {
+  CacheRenders renders;
+  ASSERT_TRUE(renders.w.ok());
+  const size_t before = SoGLRenderCache::getBytesBesides();
+  SoGLCacheList *two = new SoGLCacheList(2);
+  const size_t ofTwo = SoGLRenderCache::getBytesBesides() - before;
+  EXPECT_GT(ofTwo, sizeof(SoGLCacheList));
+  SoGLCacheList *eight = new SoGLCacheList(8);
+  EXPECT_GT(SoGLRenderCache::getBytesBesides() - before - ofTwo, ofTwo) << "room for more entries";
+  delete eight;
+  EXPECT_EQ(SoGLRenderCache::getBytesBesides() - before, ofTwo);
+  SoBoundingBoxCache *box = nullptr;
+  FnNode *node = new FnNode;
+  node->ref();
+  node->onRender = [&box](SoAction *a) {
+    box = new SoBoundingBoxCache(a->getState());
+    box->ref();
+  };
+  renders.render.apply(node);
+  ASSERT_NE(box, nullptr);
+  EXPECT_GE(SoGLRenderCache::getBytesBesides() - before - ofTwo, sizeof(SoBoundingBoxCache));
+  box->unref();
+  delete two;
+  EXPECT_EQ(SoGLRenderCache::getBytesBesides(), before);
+  node->unref();
+}
+
 // Past the allowance, a cache given up for want of room is not recorded
 // again at every render: no cache as large is opened until there is room
 // for it (the allowance raised, or the value of new caches changed).
@@ -409,10 +469,12 @@ TEST_F(RenderTest, ACacheGivenUpForRoomIsNotRecordedAgainUntilThereIsRoom) {
   EXPECT_EQ(SoGLRenderCache::getBytesHeld(), heldBefore);
 }
 
-// A cache is charged its list's records when the list is compiled, and
+// A cache is charged its list's records and its own bytes when the list is
+// compiled (kept at its allowance to the byte, not a byte short of it), and
 // what the list's replay adds only when it first runs: a list compiled and
 // never run holds no room for a replay, and one whose first run finds no
-// room is dropped before it runs (its group drawn node by node).
+// room is dropped before it runs (its group drawn node by node); one whose
+// records find no room as it is compiled is not kept.
 TEST_F(RenderTest, AListIsChargedItsReplayWhenItFirstRuns) {
   CacheRenders renders;
   ASSERT_TRUE(renders.w.ok());
@@ -425,12 +487,38 @@ TEST_F(RenderTest, AListIsChargedItsReplayWhenItFirstRuns) {
   EXPECT_EQ(renders(a, 2), (std::vector<int>{1, 1})) << "compiled by the second render";
   const size_t compiled = SoGLRenderCache::getBytesHeld() - heldBefore;
   ASSERT_GT(compiled, 0u);
+  // The cache holds its list's records and its own bytes: a list of the
+  // same commands compiled alone holds that much less.
+  const size_t cacheBytes = cachesHeld() - cachesBefore;
+  {
+    FnNode *same = pointColumn(-0.9f, leafRenders);
+    same->ref();
+    const GLuint list = glGenLists(1);
+    glNewList(list, GL_COMPILE);
+    same->GLRender(&renders.render);
+    GLint records = 0;
+    glGetIntegerv(GL_LIST_SIZE_KRV, &records);
+    glEndList();
+    glDeleteLists(list, 1);
+    same->unref();
+    EXPECT_GE(cacheBytes, size_t(records) + sizeof(SoGLRenderCache));
+  }
   EXPECT_EQ(renders(a, 1), (std::vector<int>{0}));
   EXPECT_GT(SoGLRenderCache::getBytesHeld() - heldBefore, compiled) << "its replay charged as it first ran";
   a->unref();
   EXPECT_EQ(SoGLRenderCache::getBytesHeld(), heldBefore);
 
+  // A byte short of what it holds once compiled, it is not kept (at its
+  // allowance to the byte, b below, it is).
+  CachingGroup *tight = cachingColumn(0.1f, leafRenders);
+  SoGLRenderCache::setBytesAllowed(SoGLRenderCache::getBytesHeld() + cacheBytes - 1);
+  EXPECT_EQ(renders(tight, 2), (std::vector<int>{1, 1}));
+  EXPECT_EQ(cachesHeld(), cachesBefore) << "kept a byte past its allowance";
+  EXPECT_TRUE(drawnAt(35));
+  tight->unref();
+
   // Room for the records of a list like a's, none for its replay.
+  SoGLRenderCache::setBytesAllowed(SIZE_MAX);
   CachingGroup *b = cachingColumn(0.1f, leafRenders);
   SoGLRenderCache::setBytesAllowed(heldBefore + compiled);
   EXPECT_EQ(renders(b, 2), (std::vector<int>{1, 1}));
@@ -440,7 +528,154 @@ TEST_F(RenderTest, AListIsChargedItsReplayWhenItFirstRuns) {
   EXPECT_EQ(cachesHeld(), cachesBefore);
   EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
   b->unref();
+
+  // Room for half the records of a list like a's: its last records (no
+  // node follows them to find it past the allowance) take it past as it
+  // closes, and it is not kept.
+  CachingGroup *c = cachingColumn(0.5f, leafRenders);
+  SoGLRenderCache::setBytesAllowed(SoGLRenderCache::getBytesHeld() + compiled / 2);
+  EXPECT_EQ(renders(c, 2), (std::vector<int>{1, 1}));
+  EXPECT_LE(SoGLRenderCache::getBytesHeld(), SoGLRenderCache::getBytesAllowed());
+  EXPECT_EQ(cachesHeld(), cachesBefore);
+  EXPECT_EQ(renders(c, 1), (std::vector<int>{1}));
+  EXPECT_TRUE(drawnAt(48));
+  c->unref();
   SoGLRenderCache::setBytesAllowed(SIZE_MAX);
+}
+
+// A leaf that draws 64 x 64 points over the whole window in one primitive
+// (a list of some 50 KB), calling between two of its points (at vertex
+// `at`, where given) what a render's abort callback may do in a shape
+// (midway). After glEnd it notes the bytes of the list being compiled.
+struct OneShapeLeaf {
+  int renders = 0;
+  int at = -1;
+  std::function<void(SoAction *)> midway;
+  GLint listAfter = -1;
+  FnNode *make() {
+    FnNode *leaf = new FnNode;
+    leaf->isShape = true;
+    leaf->onRender = [this](SoAction *a) {
+      renders++;
+      glBegin(GL_POINTS);
+      for (int i = 0; i < 64 * 64; i++) {
+        if (i == at && midway) midway(a);
+        glVertex2f(-1.0f + (i % 64 + 0.5f) / 32.0f, -1.0f + (i / 64 + 0.5f) / 32.0f);
+      }
+      glEnd();
+      glGetIntegerv(GL_LIST_SIZE_KRV, &listAfter);
+    };
+    return leaf;
+  }
+};
+
+// Whether every pixel of the 64 x 64 window is drawn.
+bool allDrawn() {
+  std::vector<GLubyte> p(64 * 64 * 4);
+  glReadPixels(0, 0, 64, 64, GL_RGBA, GL_UNSIGNED_BYTE, p.data());
+  for (size_t i = 0; i < p.size(); i += 4)
+    if (p[i] == 0 && p[i + 1] == 0 && p[i + 2] == 0) return false;
+  return true;
+}
+
+// The name of the list being compiled (0: none).
+GLint listBeingCompiled() {
+  GLint index = -1;
+  glGetIntegerv(GL_LIST_INDEX, &index);
+  return index;
+}
+
+// A cache's list is held, as it grows, to the most one list may hold and to
+// what the caches have room for, inside one shape too: it is dropped where
+// it passes them (the shape drawn on directly, whole), no list is left
+// being compiled, and its group is drawn node by node. Given up for room,
+// it is not recorded again until there is room.
+TEST_F(RenderTest, ACacheIsHeldToItsRoomAsItGrowsInsideOneShape) {
+  CacheRenders renders;
+  ASSERT_TRUE(renders.w.ok());
+  const size_t heldBefore = SoGLRenderCache::getBytesHeld();
+  const int savedMost = SoGLRenderCache::maxListBytes;
+  struct Case {
+    const char *what;
+    int most;     // maxListBytes
+    size_t room;  // what the caches may hold besides what they hold
+  };
+  const Case cases[] = {
+      {"past the most one list may hold", 16000, SIZE_MAX},
+      {"past the room the caches have", 64 << 20, 16000},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    OneShapeLeaf shape;
+    CachingGroup *sep = new CachingGroup;
+    sep->ref();
+    sep->addChild(shape.make());
+    SoGLRenderCache::maxListBytes = c.most;
+    SoGLRenderCache::setBytesAllowed(c.room == SIZE_MAX ? SIZE_MAX : SoGLRenderCache::getBytesHeld() + c.room);
+    const unsigned long opened = SoGLRenderCache::getCachesOpened();
+    for (int i = 0; i < 4; i++) {
+      glClear(GL_COLOR_BUFFER_BIT);
+      renders.render.apply(sep);
+      EXPECT_TRUE(allDrawn()) << "render " << i;
+      EXPECT_EQ(listBeingCompiled(), 0) << "render " << i;
+      EXPECT_GE(shape.listAfter, 0);
+      EXPECT_LE(shape.listAfter, 16000) << "render " << i;
+    }
+    EXPECT_EQ(shape.renders, 4) << "drawn node by node";
+    EXPECT_GE(SoGLRenderCache::getCachesOpened() - opened, 1u);
+    if (c.room != SIZE_MAX) {
+      EXPECT_EQ(SoGLRenderCache::getCachesOpened() - opened, 1u) << "recorded again and again";
+    }
+    EXPECT_LE(SoGLRenderCache::getBytesHeld(), SoGLRenderCache::getBytesAllowed());
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    sep->unref();
+  }
+  SoGLRenderCache::maxListBytes = savedMost;
+  SoGLRenderCache::setBytesAllowed(SIZE_MAX);
+  EXPECT_EQ(SoGLRenderCache::getBytesHeld(), heldBefore);
+}
+
+// A cache dropped while a shape is drawn (between glBegin and glEnd, as a
+// render paused in a shape drops a cache recorded for too long) leaves no
+// list being compiled and none stored: the shape is drawn whole, the
+// dropped list's name is freed with the next render, and the group is
+// cached again afterwards.
+TEST_F(RenderTest, ACacheDroppedInsideAShapeLeavesNoListBehind) {
+  CacheRenders renders;
+  ASSERT_TRUE(renders.w.ok());
+  OneShapeLeaf shape;
+  CachingGroup *sep = new CachingGroup;
+  sep->ref();
+  sep->addChild(shape.make());
+  GLuint dropped = 0;
+  shape.at = 2000;
+  shape.midway = [&](SoAction *a) {
+    if (!a->getState()->isCacheOpen() || dropped != 0) return;
+    const SoCacheElement *elt =
+        static_cast<const SoCacheElement *>(a->getState()->getConstElement(SoCacheElement::getClassStackIndex()));
+    dropped = GLuint(static_cast<SoGLRenderCache *>(elt->getCache())->getList());
+    SoGLRenderCache::dropOpenCache(a->getState());
+  };
+  // (Lists others left waiting for the context are freed by the first.)
+  int waiting = 0, droppedAt = -1;
+  for (int i = 0; i < 6; i++) {
+    glClear(GL_COLOR_BUFFER_BIT);
+    renders.render.apply(sep);
+    if (i == 0) waiting = SoGLCacheContextElement::getNumWaiting();
+    EXPECT_TRUE(allDrawn()) << "render " << i;
+    EXPECT_EQ(listBeingCompiled(), 0) << "render " << i;
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << "render " << i;
+    // Its name waits for the next render in the context, which frees it.
+    if (dropped != 0 && droppedAt < 0) {
+      droppedAt = i;
+      EXPECT_EQ(SoGLCacheContextElement::getNumWaiting(), waiting + 1);
+    }
+  }
+  ASSERT_NE(dropped, 0u) << "a cache was recorded";
+  EXPECT_LT(droppedAt, 5);
+  EXPECT_EQ(SoGLCacheContextElement::getNumWaiting(), waiting) << "its name freed";
+  EXPECT_LT(shape.renders, 6) << "cached again";
+  sep->unref();
 }
 
 // A cache's list runs whole. One whose run took the render past its end
