@@ -933,17 +933,23 @@ SbBool VrmlSeparator::drawFirstPicture(SoGLRenderAction *action) {
   return TRUE;
 }
 
-SbBool VrmlSeparator::renderOrdered(SoGLRenderAction *action) {
+// Whether this render may draw the children nearest first at all: not
+// inside another such drawing, nor on a path, nor where transparent shapes
+// are queued to be drawn later (they would be queued out of order: only
+// where they are drawn in place, which the GL sees), nor in a style other
+// than filled; with a valid box and enough children.
+bool VrmlSeparator::mayDrawOutOfOrder(SoGLRenderAction *action) const {
   SoState *state = action->getState();
   const SoGLRenderAction::TransparencyType transparency = action->getTransparencyType();
-  // (Transparent shapes queued to be drawn later would be queued out of
-  // order: only where they are drawn in place, which the GL sees.)
-  if (scopeOpen || action->getCurPathCode() != SoAction::PATH_NONE ||
-      (transparency != SoGLRenderAction::SCREEN_STIPPLE && transparency != SoGLRenderAction::ADDITIVE &&
-       transparency != SoGLRenderAction::BLENDED) ||
-      SoDrawStyleElement::get(state) != SoDrawStyleElement::FILLED || bboxCache == nullptr ||
-      !bboxCache->isValid(state) || children->getLength() < kFewestOrdered)
-    return FALSE;
+  return !scopeOpen && action->getCurPathCode() == SoAction::PATH_NONE &&
+         (transparency == SoGLRenderAction::SCREEN_STIPPLE || transparency == SoGLRenderAction::ADDITIVE ||
+          transparency == SoGLRenderAction::BLENDED) &&
+         SoDrawStyleElement::get(state) == SoDrawStyleElement::FILLED && bboxCache != nullptr &&
+         bboxCache->isValid(state) && children->getLength() >= kFewestOrdered;
+}
+
+SbBool VrmlSeparator::renderOrdered(SoGLRenderAction *action) {
+  if (!mayDrawOutOfOrder(action)) return FALSE;
   if (ordered != nullptr && ordered->madeFrom != bboxCache) {
     delete ordered;
     ordered = nullptr;
@@ -967,25 +973,28 @@ SbBool VrmlSeparator::renderOrdered(SoGLRenderAction *action) {
     o.rest--;
     return FALSE;
   }
-
   // The children before them, in order.
   if (o.first > 0) {
     children->traverse(action, 0, o.first - 1);
     if (action->hasTerminated()) return TRUE;
   }
-  if (o.plain > 0) {
+  if (o.plain > 0)
     drawRunPlainlyForNow(action);
-    if (!action->hasTerminated() && o.first + o.count < children->getLength())
-      children->traverse(action, o.first + o.count, children->getLength() - 1);
-    return TRUE;
-  }
-  // Each group's depth, and whether each is inside the view or wholly
-  // outside it: where the box about its neighbours lies inside the view, so
-  // does its own, and its centre's depth orders it (the cheaper, and the
-  // fewer drawn that nearer ones hide after all); else its nearest
-  // corner's.
-  const SbMatrix m =
-      SoModelMatrixElement::get(state) * SoViewingMatrixElement::get(state) * SoProjectionMatrixElement::get(state);
+  else
+    drawRunInScope(action);
+  // The children after them, in order.
+  if (!action->hasTerminated() && o.first + o.count < children->getLength())
+    children->traverse(action, o.first + o.count, children->getLength() - 1);
+  return TRUE;
+}
+
+// Which groups are in view and how they are ordered: each group's depth
+// into o.order, and whether all are inside the view or wholly outside it.
+// Where the box about its neighbours lies inside the view, so does its
+// own, and its centre's depth orders it (the cheaper, and the fewer drawn
+// that nearer ones hide after all); else its nearest corner's.
+bool VrmlSeparator::orderGroups(const SbMatrix &m) {
+  Ordered &o = *ordered;
   bool inView = true;
   o.order.clear();
   for (size_t w = 0; w < o.wider.size(); w++) {
@@ -1005,16 +1014,26 @@ SbBool VrmlSeparator::renderOrdered(SoGLRenderAction *action) {
       o.order.emplace_back(seen.inside ? seen.nearest : 2.0f, int(g));
     }
   }
+  return inView;
+}
+
+// How the run is drawn inside a scope of the GL's order: nearest first
+// where the last drawing kept their order and all are in view, else in
+// their order (which tells whether the next render may leave it); plainly,
+// outside a scope, where some reach across the view's edge (a drawing in
+// their order would tell nothing of the renders to come) or no scope can
+// be had. Then what the drawing found decides the next renders.
+void VrmlSeparator::drawRunInScope(SoGLRenderAction *action) {
+  Ordered &o = *ordered;
+  SoState *state = action->getState();
+  const SbMatrix m =
+      SoModelMatrixElement::get(state) * SoViewingMatrixElement::get(state) * SoProjectionMatrixElement::get(state);
+  const bool inView = orderGroups(m);
   const bool outOfItsOrder = o.clean && inView;
   if (outOfItsOrder) std::sort(o.order.begin(), o.order.end());
-
-  // (Where some reach across the view's edge, a drawing in their order
-  // tells nothing of the renders to come: they are drawn plainly.)
   if (!inView || !glBeginOrderKRV(GLuint(o.count))) {
     drawRunPlainly(action);
-    if (!action->hasTerminated() && o.first + o.count < children->getLength())
-      children->traverse(action, o.first + o.count, children->getLength() - 1);
-    return TRUE;
+    return;
   }
   // No child records a cache drawn out of order (a recording draws what
   // it records as it comes), nor at the first drawing in order: a world of
@@ -1028,83 +1047,118 @@ SbBool VrmlSeparator::renderOrdered(SoGLRenderAction *action) {
   // (Drawn directly only where no child records a cache.)
   const bool direct = !recording && beginDirect(action);
   int passed = 0;  // the children passed over
-  if (outOfItsOrder) {
-    // (This render's number: where the numbers come round, the tests of
-    // the last round are forgotten.)
-    if (++o.drawing == 0) {
-      for (Ordered::Wider &wider : o.wider) wider.tested = 0;
-      for (Ordered::Group &group : o.groups) group.drew = 0;
-      o.drawing = 1;
-    }
-    const bool passOver = direct && !SoCacheElement::anyOpen(state);
-    const auto boxHidden = [](const SbBox3f &box) {
-      const SbVec3f &lo = box.getMin(), &hi = box.getMax();
-      const GLfloat low[3] = {lo[0], lo[1], lo[2]}, high[3] = {hi[0], hi[1], hi[2]};
-      return glBoxHiddenKRV(low, high) != GL_FALSE;
-    };
-    for (const auto &entry : o.order) {
-      Ordered::Group &group = o.groups[size_t(entry.second)];
-      // The neighbours' box found hidden hides each of their groups (what
-      // is drawn only brings depths nearer). The first of them found hidden
-      // asks for that box, once a render.
-      Ordered::Wider &wider = o.wider[size_t(entry.second) / kWider];
-      if (wider.tested == o.drawing && wider.hidden) {
-        passed += group.count;
-        continue;
-      }
-      const bool drewLast = group.drew != 0 && group.drew + 1 == o.drawing;
-      if (!drewLast && boxHidden(group.box)) {
-        if (wider.tested != o.drawing) {
-          wider.tested = o.drawing;
-          wider.hidden = boxHidden(wider.box);
-        }
-        passed += group.count;
-        continue;
-      }
-      // The group's children nearest first too, by the depths of their
-      // boxes' centres (a NaN's last; a few, sorted by insertion).
-      std::pair<float, int> near[kGroupSize];
-      for (int k = 0; k < group.count; k++) {
-        float q[4];
-        clipOf(o.centres[size_t(group.first + k)].getValue(), m, q);
-        const float depth = q[2] / q[3];
-        near[k] = {q[3] > 0.0f && depth == depth ? depth : 2.0f, group.first + k};
-      }
-      for (int k = 1; k < group.count; k++) {
-        const std::pair<float, int> item = near[k];
-        int j = k;
-        for (; j > 0 && item < near[j - 1]; j--) near[j] = near[j - 1];
-        near[j] = item;
-      }
-      for (int k = 0; k < group.count && !action->hasTerminated(); k++) {
-        const int child = o.items[size_t(near[k].second)];
-        glOrderItemKRV(GLuint(child - o.first));
-        if (drawRunChild(action, child, direct, passOver))
-          group.drew = o.drawing;
-        else
-          passed++;
-      }
-      if (action->hasTerminated()) break;
-    }
-  } else {
-    // In their order (which tells whether the next render may leave it).
-    for (int k = 0; k < o.count && !action->hasTerminated(); k++) {
-      glOrderItemKRV(GLuint(k));
-      directChild = direct ? static_cast<const VrmlSeparator *>((*children)[o.first + k]) : nullptr;
-      children->traverse(action, o.first + k, o.first + k);
-    }
-  }
+  if (outOfItsOrder)
+    passed = drawGroupsNearestFirst(action, m, direct);
+  else
+    drawRunInOrder(action, direct);
   endDirect(state);
   if (!recording) outOfOrder--;
   scopeOpen = false;
   o.clean = glEndOrderKRV() != GL_FALSE;
   o.tried = true;
+  weighScope(action, outOfItsOrder, recording, passed);
+}
+
+// Which groups are tested and passed over, nearest first: a group the last
+// render drew is drawn untested; another is tested by its box, and where
+// that is found hidden, the box about its neighbours is tested once a
+// render, and found hidden, hides each of their groups (what is drawn only
+// brings depths nearer). How many children were passed over.
+int VrmlSeparator::drawGroupsNearestFirst(SoGLRenderAction *action, const SbMatrix &m, bool direct) {
+  Ordered &o = *ordered;
+  // (This render's number: where the numbers come round, the tests of the
+  // last round are forgotten.)
+  if (++o.drawing == 0) {
+    for (Ordered::Wider &wider : o.wider) wider.tested = 0;
+    for (Ordered::Group &group : o.groups) group.drew = 0;
+    o.drawing = 1;
+  }
+  const bool passOver = direct && !SoCacheElement::anyOpen(action->getState());
+  const auto boxHidden = [](const SbBox3f &box) {
+    const SbVec3f &lo = box.getMin(), &hi = box.getMax();
+    const GLfloat low[3] = {lo[0], lo[1], lo[2]}, high[3] = {hi[0], hi[1], hi[2]};
+    return glBoxHiddenKRV(low, high) != GL_FALSE;
+  };
+  int passed = 0;
+  for (const auto &entry : o.order) {
+    Ordered::Group &group = o.groups[size_t(entry.second)];
+    Ordered::Wider &wider = o.wider[size_t(entry.second) / kWider];
+    if (wider.tested == o.drawing && wider.hidden) {
+      passed += group.count;
+      continue;
+    }
+    const bool drewLast = group.drew != 0 && group.drew + 1 == o.drawing;
+    if (!drewLast && boxHidden(group.box)) {
+      if (wider.tested != o.drawing) {
+        wider.tested = o.drawing;
+        wider.hidden = boxHidden(wider.box);
+      }
+      passed += group.count;
+      continue;
+    }
+    passed += drawGroupNearestFirst(action, entry.second, m, direct, passOver);
+    if (action->hasTerminated()) break;
+  }
+  return passed;
+}
+
+// How a group's children are ordered and drawn: nearest first too, by the
+// depths of their boxes' centres (a NaN's last; a few, sorted by
+// insertion), each as drawRunChild draws it. How many were passed over.
+int VrmlSeparator::drawGroupNearestFirst(SoGLRenderAction *action, int g, const SbMatrix &m, bool direct,
+                                         bool passOver) {
+  const Ordered &o = *ordered;
+  Ordered::Group &group = ordered->groups[size_t(g)];
+  std::pair<float, int> near[kGroupSize];
+  for (int k = 0; k < group.count; k++) {
+    float q[4];
+    clipOf(o.centres[size_t(group.first + k)].getValue(), m, q);
+    const float depth = q[2] / q[3];
+    near[k] = {q[3] > 0.0f && depth == depth ? depth : 2.0f, group.first + k};
+  }
+  for (int k = 1; k < group.count; k++) {
+    const std::pair<float, int> item = near[k];
+    int j = k;
+    for (; j > 0 && item < near[j - 1]; j--) near[j] = near[j - 1];
+    near[j] = item;
+  }
+  int passed = 0;
+  for (int k = 0; k < group.count && !action->hasTerminated(); k++) {
+    const int child = o.items[size_t(near[k].second)];
+    glOrderItemKRV(GLuint(child - o.first));
+    if (drawRunChild(action, child, direct, passOver))
+      group.drew = o.drawing;
+    else
+      passed++;
+  }
+  return passed;
+}
+
+// How the run is drawn inside the scope in their order: each child
+// traversed (recording its cache where it may), directly where the state
+// lets it, each numbered for the GL's order.
+void VrmlSeparator::drawRunInOrder(SoGLRenderAction *action, bool direct) {
+  const Ordered &o = *ordered;
+  for (int k = 0; k < o.count && !action->hasTerminated(); k++) {
+    glOrderItemKRV(GLuint(k));
+    directChild = direct ? static_cast<const VrmlSeparator *>((*children)[o.first + k]) : nullptr;
+    children->traverse(action, o.first + k, o.first + k);
+  }
+}
+
+// What a drawing inside a scope decides for the next renders: kept in
+// their order, they may be drawn nearest first (and where few were passed
+// over, plainly for a while); not kept, after recording, they are drawn
+// plainly for a while (at once the first time: it may be the caches it
+// recorded); not kept out of their order, the picture is mended and they
+// are drawn plainly for a while, longer each time.
+void VrmlSeparator::weighScope(SoGLRenderAction *action, bool outOfItsOrder, bool recording, int passed) {
+  Ordered &o = *ordered;
   if (o.clean && outOfItsOrder && !action->hasTerminated()) weighOrder(passed);
   if (o.clean) {
     o.failed = 0;
     if (outOfItsOrder) o.failedOut = 0;
   } else if (recording) {
-    // (Once, it may be the caches it recorded: tried again at once.)
     o.rest = o.failed > 0 ? 4 << std::min(o.failed - 1, 6) : 0;
     o.failed++;
   } else if (outOfItsOrder) {
@@ -1115,16 +1169,11 @@ SbBool VrmlSeparator::renderOrdered(SoGLRenderAction *action) {
     // fragment of the least depth at a pixel passes again and the latest
     // of them shows: their order's picture. (Only where transparent shapes
     // are stippled: one blended would be blended twice.)
-    if (transparency == SoGLRenderAction::SCREEN_STIPPLE && !action->hasTerminated())
+    if (action->getTransparencyType() == SoGLRenderAction::SCREEN_STIPPLE && !action->hasTerminated())
       children->traverse(action, o.first, o.first + o.count - 1);
-    // (The drawings in their order after it keep, and would find it so
-    // again: they are drawn plainly for a while, longer each time.)
     o.rest = 4 << std::min(o.failedOut, 6);
     o.failedOut++;
   }
-  if (!action->hasTerminated() && o.first + o.count < children->getLength())
-    children->traverse(action, o.first + o.count, children->getLength() - 1);
-  return TRUE;
 }
 
 namespace {

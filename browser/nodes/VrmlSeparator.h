@@ -23,6 +23,8 @@
 // among its children draws them nearest first, in groups of neighbours
 // each passed over where its box is hidden, with the GL keeping the
 // picture the children's order gives (renderChildren).
+class SbMatrix;
+
 class VrmlSeparator : public SoSeparator {
  public:
   VrmlSeparator();
@@ -93,6 +95,20 @@ class VrmlSeparator : public SoSeparator {
   // first where it can (renderOrdered), else in order.
   void renderChildren(SoGLRenderAction *action);
   SbBool renderOrdered(SoGLRenderAction *action);
+  // The steps of renderOrdered (each says what it decides where it is
+  // defined): whether the children may be drawn out of order at all; the
+  // groups' depths (whether all are in view or wholly outside it, m the
+  // model, view and projection); the drawing inside the GL's scope of
+  // order; the groups nearest first, and the children of one of them (how
+  // many were passed over); the drawing in their order inside the scope;
+  // and what the drawing decides for the next renders.
+  bool mayDrawOutOfOrder(SoGLRenderAction *action) const;
+  bool orderGroups(const SbMatrix &m);
+  void drawRunInScope(SoGLRenderAction *action);
+  int drawGroupsNearestFirst(SoGLRenderAction *action, const SbMatrix &m, bool direct);
+  int drawGroupNearestFirst(SoGLRenderAction *action, int group, const SbMatrix &m, bool direct, bool passOver);
+  void drawRunInOrder(SoGLRenderAction *action, bool direct);
+  void weighScope(SoGLRenderAction *action, bool outOfItsOrder, bool recording, int passed);
   // The longest run of children that may be drawn out of order (found the
   // first time they are drawn), and their groups (made the time after).
   void findRun(SoGLRenderAction *action);
