@@ -319,8 +319,12 @@ class KeptLists {
     uint64_t render;  // the last render that used it
   };
   // Lets go of the lists no render used in the last kRecentRenders (now
-  // among them); whether vertices more fit then.
+  // among them); whether vertices more fit then. (Looked for once a
+  // render: later in it none more is found unused, so a world past the
+  // bound pays no look through every list for each shape it draws.)
   bool letGoOfUnused(uint64_t now, size_t vertices) {
+    if (lookedAt == now) return false;
+    lookedAt = now;
     for (auto entry = lists.begin(); entry != lists.end();) {
       if (entry->second.render + kRecentRenders > now) {
         ++entry;
@@ -346,6 +350,7 @@ class KeptLists {
   std::unordered_map<SoShape::KeptKey, Entry, KeptKeyHash> lists;
   size_t held = 0, heldBytes = 0;
   uint64_t made = 0;
+  uint64_t lookedAt = ~uint64_t(0);  // the render that last looked for lists unused
 };
 
 KeptLists &keptLists() {

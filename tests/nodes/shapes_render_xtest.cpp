@@ -323,6 +323,20 @@ TEST_F(ShapeRenderTest, KeptListsOfShapesOfTheirOwnSizesAreNotMadeAgain) {
     EXPECT_TRUE(windowPixels(w) == manyPixels);
   }
   EXPECT_EQ(SoShape::getKeptListsMade(), kept) << "lists made again";
+
+  // Past the bound, the lists of a picture no longer drawn make room for
+  // the next: drawn directly while the renders that used them are recent,
+  // the coarse cylinders keep lists of their own once they are not, the
+  // same picture; and those are not made again.
+  for (int i = 0; i < 6; i++) render(w, coarse);
+  const uint64_t coarseKept = SoShape::getKeptListsMade();
+  EXPECT_GE(coarseKept - kept, 4000u) << "the lists no render uses were not let go";
+  EXPECT_EQ(SoShape::getNumKeptLists(), size_t(4000));
+  render(w, fine);
+  EXPECT_TRUE(windowPixels(w) == finePixels);
+  render(w, coarse);
+  render(w, coarse);
+  EXPECT_EQ(SoShape::getKeptListsMade(), coarseKept + 4000) << "only the fine lists are made";
   SoShape::letGoOfKeptLists();
 }
 
