@@ -463,6 +463,14 @@ void BM_DraggedExaminerLargeFoldedProtein(benchmark::State &state) {
 }
 BENCHMARK(BM_DraggedExaminerLargeFoldedProtein)->Args({640, 480})->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// 900 spheres side by side, each a separator of its own, all in view:
+// drawing them nearest first passes few over, and should cost no more
+// than drawing them in their order.
+void BM_DraggedExaminerSeparateSpheres(benchmark::State &state) {
+  draggedProtein(state, glimmora_test::separateSpheresText(900));
+}
+BENCHMARK(BM_DraggedExaminerSeparateSpheres)->Args({640, 480})->UseManualTime()->Unit(benchmark::kMillisecond);
+
 // The world in the file GLIMMORA_BENCH_WORLD names dragged by the pointer,
 // reported as the space-filling protein is; skipped where it names none or
 // the file cannot be read.

@@ -175,6 +175,24 @@ inline std::string cylindersWorldText(int cylinders = 1000, bool distinctHeights
   return s;
 }
 
+// Spheres side by side on a grid of 30 columns, over a few depths, each in
+// a separator of its own with its material and a translation: none hides
+// another much, all in view (what scripts/bench-worlds.sh writes as
+// spheres-900.wrl for 900).
+inline std::string separateSpheresText(int spheres = 900) {
+  std::string s = "#VRML V1.0 ascii\nSeparator {\n";
+  char block[200];
+  for (int i = 0; i < spheres; i++) {
+    snprintf(block, sizeof block,
+             "Separator { Material { diffuseColor 0.%d 0.%d 0.5 } Translation { translation %d %d %d } "
+             "Sphere { radius 0.45 } }\n",
+             i % 9 + 1, i / 9 % 9 + 1, i % 30 - 15, i / 30 - 15, (i * 7) % 5 - 2);
+    s += block;
+  }
+  s += "}\n";
+  return s;
+}
+
 inline std::string connectedNamesText(int names) {
   std::string s = "#VRML V1.0 ascii\nSeparator {\n  DEF n0 Translation { translation 1 2 3 }\n";
   char line[160];
