@@ -175,10 +175,15 @@ template <bool WideCode>
     const double d = double(xQ) - (x0 + (double(yQ) - y0) * s);
     const double width = double(std::max(std::max(xP, xQ), xR)) - double(std::min(std::min(xP, xQ), xR));
     const double margin = columnMargin(n, width) + kComputedColumnSlack;
-    const double lo = std::min(0.0, d), hi = std::max(0.0, d);
+    const double lo = std::min(0.0, d) - margin, hi = std::max(0.0, d) + margin - 0.5;
     for (double c = rows.first + 0.5; c < rows.end; c += 1.0) {
+        // The columns whose centres lie in [x + lo, x + hi + 1/2] (lo and
+        // hi with the margin, their few roundings within the slack): none
+        // where the greatest centre at or below its upper end, k + 1/2,
+        // lies below its lower end (k + 1/2 exact, as every whole number
+        // below 2^52 and its half are; one floor a scanline).
         const double x = x0 + (c - y0) * s;
-        if (!columnsWithin<WideCode>(x + lo, x + hi, margin).empty()) {
+        if (floorOf<WideCode>(x + hi) + 0.5 >= x + lo) {
             return false;
         }
     }
