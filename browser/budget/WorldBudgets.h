@@ -51,6 +51,15 @@ constexpr uint64_t instances = 10000000;
 // minutes to draw.
 constexpr uint64_t primitives = 2000000;
 
+// The entries of its shapes' lists that draw nothing (faces and strips of
+// fewer than three vertices, polylines of one, index runs too short to
+// draw, with their ends), as a redraw goes through them: the triangle cap
+// counts none of them, yet each costs a redraw, a bounding box and a pick
+// a step, at any detail. A world over it is refused. Real worlds hold a
+// handful; 30 million take a redraw about half a second (its renders run
+// in slices as any other), far more would hold the window for seconds.
+constexpr uint64_t idleEntries = 30000000;
+
 // The levels a way down a world may take, as a traversal goes (each node
 // used again where it is used, the worlds of its inlines inside their
 // inlines): the actions go down a world by recursion on the program's

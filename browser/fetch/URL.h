@@ -57,7 +57,10 @@ enum UrlFetchErrorCode {
   // The data (or what it decodes to) is larger than the files this process
   // may write (its file size limit, RLIMIT_FSIZE): it cannot be kept in
   // the temporary file it is read from.
-  URL_PAST_FILE_SIZE_LIMIT = 19
+  URL_PAST_FILE_SIZE_LIMIT = 19,
+  // A world that reads, but goes through more entries that draw nothing
+  // (faces of no vertices, ...) than a redraw may (SceneSize).
+  URL_TOO_MANY_IDLE_ENTRIES = 20
 };
 
 class URL;

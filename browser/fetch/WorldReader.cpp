@@ -100,6 +100,8 @@ UrlFetchErrorCode WorldReader::refusal(SceneSize::Verdict v) {
       return URL_TOO_MANY_TRIANGLES;
     case SceneSize::TOO_DEEP:
       return URL_TOO_DEEP;
+    case SceneSize::TOO_MANY_IDLE_ENTRIES:
+      return URL_TOO_MANY_IDLE_ENTRIES;
     case SceneSize::TOO_MANY_INSTANCES:
     case SceneSize::TOO_COSTLY:
       return URL_TOO_MANY_INSTANCES;

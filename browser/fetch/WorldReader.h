@@ -28,7 +28,8 @@ class WorldReader {
     // URL_TOO_MANY_INSTANCES (it uses its parts too many times over, or its
     // count ran out of steps), URL_TOO_MANY_TRIANGLES (it draws too much
     // even at the lowest detail), URL_TOO_DEEP (a way down it takes more
-    // levels than a traversal may).
+    // levels than a traversal may), URL_TOO_MANY_IDLE_ENTRIES (a redraw
+    // would go through too many entries that draw nothing).
     UrlFetchErrorCode error = URL_OK;
     // URL_TOO_MANY_TRIANGLES: the triangles (segments, points) it draws
     // at its lowest detail.

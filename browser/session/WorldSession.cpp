@@ -757,6 +757,7 @@ void WorldSession::setCap(float c) {
 // The caps the refusals below name.
 static_assert(WorldBudgets::primitives == 2000000, "the refusal names the triangle cap");
 static_assert(WorldBudgets::readBytes == size_t(320) << 20, "the refusal names the memory cap");
+static_assert(WorldBudgets::idleEntries == 30000000, "the refusal names the cap of entries that draw nothing");
 
 namespace {
 // A count in digits grouped by threes, a space between groups (as the
@@ -827,6 +828,9 @@ const char *WorldSession::fetchErrorText(int code) {
       return "File is too large, cannot load data.\n"
              "A file is kept on disk while it is read, and this one is larger than the file size limit (ulimit -f) "
              "lets the program write.";
+    case URL_TOO_MANY_IDLE_ENTRIES:
+      return "The world has too many faces or lines that draw nothing, cannot load data.\n"
+             "One picture of a world may go through at most 30 million of them.";
     default:
       return nullptr;
   }

@@ -5,7 +5,9 @@
 //   while it is read, the temporary file gone, the program alive;
 // - many inlines naming one large inlined world share the one graph
 //   fetched once, instead of a deep copy each;
-// - faces of no vertices used thousands of times are weighed quickly;
+// - faces of no vertices, used thousands of times or written thousands of
+//   times, are weighed quickly and shown; past the cap of entries that draw
+//   nothing they are refused;
 // and through it all an empty "glimmora -remote" is answered within 3 s
 // (bounded more loosely under the sanitizer),
 // and the next good world shows. Outside AddressSanitizer the program runs
@@ -160,6 +162,16 @@ TEST_F(HostileBudgets, BombsAndSharedInlinesLeaveTheProgramAnswering) {
   const std::string zeros = kHeader +
                             "Separator { DEF Title Info { string \"Zeros\" }\n DEF F FaceSet { numVertices [" +
                             repeated("0,", 5000) + "] }\n" + repeated("USE F\n", 4000) + "}\n";
+  // 2 000 faces sets of 5 000 faces of no vertices each, in a reply of
+  // some 25 KB.
+  const std::string empty =
+      gzipped(tmp, kHeader + "Separator { DEF Title Info { string \"Empty\" }\n" +
+                       repeated("FaceSet { numVertices [" + repeated("0,", 5000) + "] }\n", 2000) + "}\n");
+  // The same faces used 8 000 times: 40 million entries that draw nothing
+  // in each redraw, past their cap.
+  const std::string tooMany = kHeader +
+                              "Separator { DEF Title Info { string \"Too many\" }\n DEF F FaceSet { numVertices [" +
+                              repeated("0,", 5000) + "] }\n" + repeated("USE F\n", 8000) + "}\n";
 
   HostileHttpServer server(tmp.file("log"), [&](int fd, const std::string &path) {
     const std::string gz = "HTTP/1.0 200 OK\r\nContent-Type: x-world/x-vrml\r\nContent-Encoding: x-gzip\r\n\r\n";
@@ -167,6 +179,8 @@ TEST_F(HostileBudgets, BombsAndSharedInlinesLeaveTheProgramAnswering) {
     if (path == "/points.wrl.gz") HostileHttpServer::send(fd, gz + points);
     if (path == "/inlines.wrl") HostileHttpServer::send(fd, HostileHttpServer::world(inlines));
     if (path == "/zeros.wrl") HostileHttpServer::send(fd, HostileHttpServer::world(zeros));
+    if (path == "/toomany.wrl") HostileHttpServer::send(fd, HostileHttpServer::world(tooMany));
+    if (path == "/empty.wrl.gz") HostileHttpServer::send(fd, gz + empty);
     if (path.compare(0, 5, "/good") == 0)
       HostileHttpServer::send(fd, HostileHttpServer::world(cubeWorld(path.substr(1, path.find('.') - 1))));
   });
@@ -192,26 +206,39 @@ TEST_F(HostileBudgets, BombsAndSharedInlinesLeaveTheProgramAnswering) {
   EXPECT_TRUE(within(30000, [&] { return titleOf(dpy).find("good1") != std::string::npos; })) << titleOf(dpy);
 
   // The inlines: one fetch of the inlined world, shared, and the world
-  // shows. The faces: 20 million entries to go through in each redraw,
-  // none of them a triangle, so nothing against the triangle cap: the
-  // world shows, and the window answers while it is read and drawn.
+  // shows. The faces: 10 and 20 million entries to go through in each
+  // redraw, none of them a triangle, so nothing against the triangle cap
+  // and within the cap of entries that draw nothing: the world shows, and
+  // the window answers while it is read and drawn. 40 million are past
+  // that cap: refused (the world before stays), answering all the while.
   struct Case {
     std::string path, title;
-  } cases[] = {{"/inlines.wrl", "Inlines"}, {"/zeros.wrl", "Zeros"}};
+    bool refused;
+  } cases[] = {{"/inlines.wrl", "Inlines", false},
+               {"/empty.wrl.gz", "Empty", false},
+               {"/zeros.wrl", "Zeros", false},
+               {"/toomany.wrl", "Zeros", true}};
   for (const Case &c : cases) {
     SCOPED_TRACE(c.path);
     const int boxes = errorBoxes(dpy);
     ASSERT_GE(p.remote({server.url(c.path)}, 20000), 0);
     EXPECT_TRUE(within(30000, [&] { return server.requests().find(c.path) != std::string::npos; })) << "not fetched";
-    EXPECT_TRUE(within(60000, [&] { return titleOf(dpy).find(c.title) != std::string::npos; })) << titleOf(dpy);
+    if (!c.refused) {
+      EXPECT_TRUE(within(60000, [&] { return titleOf(dpy).find(c.title) != std::string::npos; })) << titleOf(dpy);
+    }
     // Answering while it loads and draws, until it is idle.
     EXPECT_TRUE(p.answeringUntil(
         120, [&] { return glimmora_program::waitUntilIdle(p.pid, 3); }, &slowest))
         << "slowest answer " << slowest << " ms";
     printf("  %s: slowest answer to -remote %ld ms\n", c.path.c_str(), slowest);
-    // A world shown adds no Error box.
+    // A world shown adds no Error box; one refused stands in the one
+    // Error box (the bomb's, here), and the world before stays.
     EXPECT_NE(titleOf(dpy).find(c.title), std::string::npos) << titleOf(dpy);
-    EXPECT_EQ(errorBoxes(dpy), boxes);
+    if (c.refused) {
+      EXPECT_GE(errorBoxes(dpy), 1);
+    } else {
+      EXPECT_EQ(errorBoxes(dpy), boxes);
+    }
     ASSERT_TRUE(stillRunning(p.pid)) << readFile(p.errPath).substr(0, 4000);
   }
   const std::string log = server.requests();
