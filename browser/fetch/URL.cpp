@@ -42,6 +42,7 @@ long URL::maxBodyBytes = 256L * 1024 * 1024;
 int URL::maxHeaderBytes = 64 * 1024;
 int URL::transferTimeMs = 120000;
 int URL::socksSetupTimeMs = 30000;
+int URL::connectTimeMs = 60000;
 int URL::minRateAfterMs = 5000;
 int URL::minBytesPerSecond = 512;
 

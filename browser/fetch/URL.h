@@ -127,6 +127,12 @@ class URL {
   // of its own (30 s). Transfers that come after it failed to finish in
   // time fail at once, until it does.
   static int socksSetupTimeMs;
+  // A connection to a host of many addresses is given up once its
+  // addresses have been tried for this long in all (60 s), each of them
+  // still within the connect time limit (socks_timeout_ms): a host whose
+  // addresses never answer says it could not be connected to within a
+  // minute, not twenty times the limit.
+  static int connectTimeMs;
 
   // Limits; tests may lower them (connecting: socks_timeout_ms). Each
   // ends the transfer with its error when reached; the event loop goes on

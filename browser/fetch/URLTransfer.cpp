@@ -134,8 +134,11 @@ long long URL::Transfer::deadline() const {
       return lookupDeadline;
     case DECODING:
       return decodeDeadline;
-    case CONNECTING:
-      return socks.deadline();
+    case CONNECTING: {
+      // Each address in its time, all of them within the whole connect's.
+      const long long each = socks.deadline();
+      return each < connectDeadline ? each : connectDeadline;
+    }
     case SENDING:
       return sendDeadline;
     case READING_REPLY: {
@@ -258,7 +261,14 @@ void URL::Transfer::expired() {
       decoderReady();
       break;
     case CONNECTING:
-      afterConnectStep(socks.expire());
+      if (nowMs() >= connectDeadline) {
+        // The addresses have had all the time a connect may take.
+        closeDescriptor();
+        url->errorCode = URL_CANNOT_CONNECT;
+        end(FALSE);
+      } else {
+        afterConnectStep(socks.expire());
+      }
       break;
     case SENDING:
       // The request could not be written completely.
@@ -406,13 +416,14 @@ void URL::Transfer::connectTo(const std::vector<struct in_addr> &list, uint16_t 
   }
   nextAddress = 0;
   request = text;
+  connectDeadline = nowMs() + URL::connectTimeMs;
   connectNext();
 }
 
 // Every address (at most 20) is tried on a fresh socket of its own until
-// one connects.
+// one connects, or the time for all of them is over.
 void URL::Transfer::connectNext() {
-  while (nextAddress < addresses.size()) {
+  while (nextAddress < addresses.size() && nowMs() < connectDeadline) {
     fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) break;
     socks = SocksConnect();

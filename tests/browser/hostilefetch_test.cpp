@@ -1057,6 +1057,60 @@ TEST_F(HostileFetch, AHostNotFoundSaysSoAtOnceAndARefusedPortCannotConnect) {
   setHostLookupProgram(nullptr);
 }
 
+namespace {
+
+// A listener on 127.0.0.1 whose queue of connections is full: a connect
+// to it is never answered (its requests are dropped), as a host that is
+// down or behind a silent firewall.
+struct SilentPort {
+  int listener = -1, filler = -1, port = 0;
+  SilentPort() {
+    listener = bindLoopback(port, 0);
+    listen(listener, 0);
+    filler = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    struct sockaddr_in a;
+    memset(&a, 0, sizeof a);
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    connect(filler, reinterpret_cast<sockaddr *>(&a), sizeof a);
+  }
+  ~SilentPort() {
+    close(filler);
+    close(listener);
+  }
+};
+
+// A name of twenty addresses, each of them 127.0.0.1.
+bool twentyAddresses(const char *, std::vector<struct in_addr> &addresses) {
+  struct in_addr a;
+  a.s_addr = htonl(INADDR_LOOPBACK);
+  addresses.assign(20, a);
+  return true;
+}
+
+}  // namespace
+
+// A host whose name gives twenty addresses, none of which answers a
+// connect: each address is tried within the connect time (lowered to
+// 1 s), and all of them within the bound of the whole connect (lowered to
+// 2.5 s, 60 s as installed), which ends the fetch with "Could not connect
+// to server" long before twenty connect times have passed.
+TEST_F(HostileFetch, AHostOfManySilentAddressesIsGivenUpWithinOneBound) {
+  SilentPort silent;
+  LookupsAsSet set(dir, twentyAddresses, 1000);
+  const int savedWhole = URL::connectTimeMs;
+  EXPECT_EQ(URL::connectTimeMs, 60000);
+  URL::connectTimeMs = 2500;
+  double seconds = 0;
+  const Result r = timedFetch("http://silent.names.test:" + std::to_string(silent.port) + "/w.wrl", seconds);
+  URL::connectTimeMs = savedWhole;
+  EXPECT_EQ(r.code, URL_CANNOT_CONNECT);
+  EXPECT_GE(seconds, 2.4) << "given up before its time";
+  EXPECT_LT(seconds, 12.0) << "the addresses were given twenty connect times";
+  EXPECT_STREQ(WorldSession::fetchErrorText(URL_CANNOT_CONNECT), "Could not connect to server, cannot transfer data.");
+}
+
 // Five worlds left in turn, each with 8 inlines on hosts whose name
 // lookups hang (a name service that answers none of them for 10 s), then a
 // world by name: its name is looked up and it is requested at once. The
