@@ -40,6 +40,7 @@ struct LookupTask::Shared {
   int pipe[2] = {-1, -1};
   std::atomic<bool> finished{false};
   std::atomic<bool> failed{false};
+  std::atomic<int> failure{0};  // why it failed (an errno)
   std::atomic<bool> taken{false};
   // Under the pool's lock: the task was given up while its thread ran it
   // (its pipe is closed then, and the thread no longer holds a place of
@@ -175,6 +176,7 @@ LookupTask::LookupTask(std::function<void()> work) : shared(std::make_shared<Sha
   shared->work = std::move(work);
   if (pipe2(shared->pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
     // The loop could not hear of its end: the work is not done at all.
+    shared->failure.store(errno);
     shared->pipe[0] = shared->pipe[1] = -1;
     shared->work = nullptr;
     shared->failed.store(true);
@@ -194,6 +196,7 @@ LookupTask::LookupTask(std::function<void()> work) : shared(std::make_shared<Sha
       // No thread to be had, and none that would come to it.
       hold.unlock();
       shared->work = nullptr;
+      shared->failure.store(EAGAIN);
       shared->failed.store(true);
       shared->tell();
       return;
@@ -249,6 +252,8 @@ bool LookupTask::done() const {
 }
 
 bool LookupTask::failed() const { return shared->failed.load(std::memory_order_acquire); }
+
+int LookupTask::failedWith() const { return shared->failure.load(); }
 
 bool LookupTask::started() const { return shared->taken.load(std::memory_order_acquire); }
 

@@ -71,6 +71,9 @@ class LookupTask {
   // TRUE when the work could not be started at all (no pipe, or no thread
   // while none runs): it never will be.
   bool failed() const;
+  // Why it failed: the errno of the pipe that could not be made (EMFILE:
+  // no descriptor), or EAGAIN (no thread); 0 while it has not.
+  int failedWith() const;
   // TRUE once a thread has taken the work up (FALSE while it waits for one).
   bool started() const;
 

@@ -1,6 +1,7 @@
 #ifndef GLIMMORA_URL_H
 #define GLIMMORA_URL_H
 
+#include <cerrno>
 #include <vector>
 
 #include "SbBasic.h"
@@ -60,7 +61,12 @@ enum UrlFetchErrorCode {
   URL_PAST_FILE_SIZE_LIMIT = 19,
   // A world that reads, but goes through more entries that draw nothing
   // (faces of no vertices, ...) than a redraw may (SceneSize).
-  URL_TOO_MANY_IDLE_ENTRIES = 20
+  URL_TOO_MANY_IDLE_ENTRIES = 20,
+  // No file descriptor could be had for the transfer (the process's limit
+  // of open files, ulimit -n, or the system's): its request waits for
+  // others to give theirs back, and fails so only once none has for a
+  // while (RequestQueue).
+  URL_NO_DESCRIPTORS = 21
 };
 
 class URL;
@@ -95,12 +101,16 @@ class URL {
 
   // Needs an event loop (appContext, or SoXt's). A fetch that cannot
   // make its completion pipe ends, from the loop, with
-  // URL_TOO_MANY_PROCESSES. Fetched again, the object begins afresh: what
+  // URL_NO_DESCRIPTORS (or URL_TOO_MANY_PROCESSES where it failed
+  // otherwise). Fetched again, the object begins afresh: what
   // the fetch before had started ends without a callback.
   SbBool fetch();
   virtual void destroy();
   virtual URL *copy() const = 0;
   void doStatusCB();
+
+  // Whether a call failed (with errno error) for want of a file descriptor.
+  static bool noDescriptor(int error) { return error == EMFILE || error == ENFILE; }
 
   // Splits the text after "http://" into host, port (80 when none) and path ("/" when none).
   static void parseHttpInfo(const char *text, SbString &host, int &port, SbString &path);
@@ -197,7 +207,8 @@ class URL {
   // when it could not: fd is then closed (-1), and fileError says whether
   // for want of a temporary file or of room in it (URL_NO_TEMP_FILE), or
   // because the decoded data passed the file size limit
-  // (URL_PAST_FILE_SIZE_LIMIT); URL_OK: the decoder failed. The decoding
+  // (URL_PAST_FILE_SIZE_LIMIT), or for want of a descriptor
+  // (URL_NO_DESCRIPTORS); URL_OK: the decoder failed. The decoding
   // itself has run from the event loop once the data had come
   // (DecoderRun), into a file made with the prefix of the URL's kind
   // (prefix: "GMWRL" or "GMTEX"); this takes its outcome.
@@ -218,7 +229,14 @@ class URL {
   Transfer *transfer;
   // The data's temporary file (as writeChunk last wrote it), and what the
   // transfer's decoding of it made.
-  enum Decoding { NOT_DECODED, DECODED, DECODE_FAILED, DECODE_NO_TEMP_FILE, DECODE_PAST_FILE_SIZE_LIMIT };
+  enum Decoding {
+    NOT_DECODED,
+    DECODED,
+    DECODE_FAILED,
+    DECODE_NO_TEMP_FILE,
+    DECODE_PAST_FILE_SIZE_LIMIT,
+    DECODE_NO_DESCRIPTORS
+  };
   int dataFd = -1;
   int decodedFd = -1;
   Decoding decoding = NOT_DECODED;

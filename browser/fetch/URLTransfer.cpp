@@ -319,7 +319,18 @@ void URL::Transfer::readFile() {
 
 // ---- an HTTP reply --------------------------------------------------------
 
-void URL::Transfer::Lookup::run() { found = URL::hostLookup(host.c_str(), addresses) && !addresses.empty(); }
+void URL::Transfer::Lookup::run() {
+  errno = 0;
+  found = URL::hostLookup(host.c_str(), addresses) && !addresses.empty();
+  noDescriptor = !found && URL::noDescriptor(errno);
+}
+
+namespace {
+// What a task that could not be started fails its transfer with.
+UrlFetchErrorCode taskFailure(const LookupTask &task) {
+  return URL::noDescriptor(task.failedWith()) ? URL_NO_DESCRIPTORS : URL_TOO_MANY_PROCESSES;
+}
+}  // namespace
 
 void URL::Transfer::connectWhenReady(const std::string &name, uint16_t port, const std::string &text,
                                      const std::string &proxyHost, int proxyPort) {
@@ -338,7 +349,7 @@ void URL::Transfer::connectWhenReady(const std::string &name, uint16_t port, con
     if (!socksPreparation->install()) {
       step = PREPARING_SOCKS;
       if (socksPreparation->task->failed()) {
-        url->errorCode = URL_TOO_MANY_PROCESSES;
+        url->errorCode = taskFailure(*socksPreparation->task);
         end(FALSE);
       } else if (nowMs() >= socksPreparation->deadline) {
         // It did not finish in its time: until it does, no connection
@@ -356,7 +367,7 @@ void URL::Transfer::connectWhenReady(const std::string &name, uint16_t port, con
 void URL::Transfer::socksPrepared() {
   std::shared_ptr<SocksPreparation> prepared = socksPreparation;
   if (prepared->task->failed()) {
-    url->errorCode = URL_TOO_MANY_PROCESSES;
+    url->errorCode = taskFailure(*prepared->task);
     end(FALSE);
     return;
   }
@@ -389,14 +400,16 @@ void URL::Transfer::resolveThenConnect() {
 void URL::Transfer::lookedUp() {
   if (lookupTask == nullptr || !lookupTask->done()) return;
   const bool failed = lookupTask->failed();
+  const UrlFetchErrorCode failure = failed ? taskFailure(*lookupTask) : URL_OK;
   std::shared_ptr<Lookup> result = std::move(lookup);
   lookupTask.reset();
   if (failed || !result->found) {
-    // No thread or pipe could be had for the lookup, or the name has no
-    // address: the name service says there is no such name, or cannot
-    // answer (it fails). Either way the host is not found, at once; only
-    // a host that refuses is one that could not be connected to.
-    url->errorCode = failed ? URL_TOO_MANY_PROCESSES : URL_HOST_NOT_FOUND;
+    // No thread or pipe could be had for the lookup (nor a descriptor to
+    // look it up with), or the name has no address: the name service says
+    // there is no such name, or cannot answer (it fails). Either way the
+    // host is not found, at once; only a host that refuses is one that
+    // could not be connected to.
+    url->errorCode = failed ? failure : result->noDescriptor ? URL_NO_DESCRIPTORS : URL_HOST_NOT_FOUND;
     end(FALSE);
     return;
   }
@@ -425,6 +438,11 @@ void URL::Transfer::connectTo(const std::vector<struct in_addr> &list, uint16_t 
 void URL::Transfer::connectNext() {
   while (nextAddress < addresses.size() && nowMs() < connectDeadline) {
     fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0 && URL::noDescriptor(errno)) {
+      url->errorCode = URL_NO_DESCRIPTORS;
+      end(FALSE);
+      return;
+    }
     if (fd < 0) break;
     socks = SocksConnect();
     const SocksConnect::Outcome outcome =
@@ -504,12 +522,17 @@ void URL::Transfer::decodeThenFinish() {
       (world || url->urlKind == TEXTURE_URL)) {
     const MailcapEntry *entry = URL::mailcap->find(url->encoding.getString());
     const int out = URL::makeTempFile(url->urlKind == TEXTURE_URL ? "GMTEX" : "GMWRL");
+    const bool outOfDescriptors = out < 0 && URL::noDescriptor(errno);
     decoder = std::make_unique<DecoderRun>();
+    errno = 0;
+    const bool decoding =
+        out >= 0 && entry != nullptr && entry->suffix.getLength() > 0 && decoder->start(*entry, url->dataFd, out);
     if (out < 0) {
-      url->decoding = DECODE_NO_TEMP_FILE;
-    } else if (entry == nullptr || entry->suffix.getLength() == 0 || !decoder->start(*entry, url->dataFd, out)) {
+      url->decoding = outOfDescriptors ? DECODE_NO_DESCRIPTORS : DECODE_NO_TEMP_FILE;
+    } else if (!decoding) {
+      // (No descriptor for the decoder's pipe, or no decoder.)
+      url->decoding = URL::noDescriptor(errno) ? DECODE_NO_DESCRIPTORS : DECODE_FAILED;
       close(out);
-      url->decoding = DECODE_FAILED;
     } else {
       url->decodedFd = out;
       step = DECODING;

@@ -140,6 +140,7 @@ struct URL::Transfer::Lookup {
   std::string host;
   // Results.
   bool found = false;
+  bool noDescriptor = false;  // not looked up: no descriptor could be had
   std::vector<struct in_addr> addresses;
   // Runs on the lookup's thread.
   void run();

@@ -828,6 +828,10 @@ const char *WorldSession::fetchErrorText(int code) {
       return "File is too large, cannot load data.\n"
              "A file is kept on disk while it is read, and this one is larger than the file size limit (ulimit -f) "
              "lets the program write.";
+    case URL_NO_DESCRIPTORS:
+      return "Too many files open, cannot transfer data.\n"
+             "The program may not open another file or connection: close other programs, or raise its limit of "
+             "open files (ulimit -n), and try again.";
     case URL_TOO_MANY_IDLE_ENTRIES:
       return "The world has too many faces or lines that draw nothing, cannot load data.\n"
              "One picture of a world may go through at most 30 million of them.";

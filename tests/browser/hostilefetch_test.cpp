@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -31,6 +32,9 @@
 #include "ChildWatch.h"
 #include "LookupTask.h"
 #include "Mailcap.h"
+#include "RequestQueue.h"
+#include "SoDB.h"
+#include "SoSensorManager.h"
 #include "Socks.h"
 #include "SoTimerSensor.h"
 #include "VrmlViewer.h"
@@ -442,7 +446,8 @@ struct DescriptorsUsedUp {
 
 // A fetch that cannot make its completion pipe (descriptors used up) never
 // runs its transfer inside fetch(): it fails from the event loop, saying
-// there were too many processes, and reads nothing.
+// that no descriptor could be had (its queue then waits for one), and
+// reads nothing.
 TEST_F(HostileFetch, WithoutADescriptorLeftAFetchFailsFromTheLoop) {
   fetch_test::writeFile(dir + "/w.wrl", kHostileWorld);
   // With descriptors to spare it loads (and the sanitizers have checked
@@ -462,7 +467,7 @@ TEST_F(HostileFetch, WithoutADescriptorLeftAFetchFailsFromTheLoop) {
   }
   EXPECT_TRUE(fetch_test::runLoopUntil([&] { return r.called; }));
   EXPECT_FALSE(r.calledInsideFetch);
-  EXPECT_EQ(r.code, URL_TOO_MANY_PROCESSES);
+  EXPECT_EQ(r.code, URL_NO_DESCRIPTORS);
   EXPECT_FALSE(r.hasScene);
   u->destroy();
   EXPECT_FALSE(watch.opened()) << "the file was read all the same";
@@ -743,8 +748,8 @@ TEST_F(HostileFetch, DecodedDataWithoutRoomIsNoTemporaryFile) {
 // once: the lookups beyond wait for one, in turn, and those that get none
 // within the connect time (lowered to 1.5 s) fail as the lookups under way
 // do, the host not found (never too many processes). A lookup that can
-// have no pipe fails as too many processes at once, and is never done on
-// the loop's own thread.
+// have no pipe fails at once for want of a descriptor, and is never done
+// on the loop's own thread.
 TEST_F(HostileFetch, LookupThreadsStayWithinTheirCap) {
   const URL::HostLookup saved = URL::hostLookup;
   const int savedLimit = socks_timeout_ms;
@@ -792,7 +797,7 @@ TEST_F(HostileFetch, LookupThreadsStayWithinTheirCap) {
     u->fetch();
     EXPECT_TRUE(fetch_test::runLoopUntil([&] { return r.called; }));
   }
-  EXPECT_EQ(r.code, URL_TOO_MANY_PROCESSES);
+  EXPECT_EQ(r.code, URL_NO_DESCRIPTORS);
   u->destroy();
 
   names.release();
@@ -1483,6 +1488,94 @@ TEST_F(HostileFetch, LookupsThatCannotBeEndedStayWithinTheThreadCap) {
                                 dir + "/log");
   EXPECT_EQ(fetchWorld("http://next.names.test:" + std::to_string(server.port) + "/w.wrl").code, URL_OK);
   LookupTask::maxAlive = savedAlive;
+}
+
+// Twenty-four inlines on a named host, fetched through the request queue
+// by a process whose limit of open files leaves a dozen to spare (set in
+// a child of the test): the fetches that find no descriptor (for a
+// completion pipe, a lookup's pipes, a socket, a temporary file) wait for
+// others to give theirs back, and every inline arrives; none is lost for
+// want of a descriptor. Then with no descriptor left at all and nothing
+// to give one back, a request fails once its wait (lowered to 300 ms) is
+// over, saying so.
+TEST_F(HostileFetch, RequestsShortOfDescriptorsWaitForOthersAndAllArrive) {
+  const int kInlines = 24;
+  std::map<std::string, std::string> routes;
+  for (int i = 0; i < kInlines; i++)
+    routes["/i" + std::to_string(i) + ".wrl"] =
+        fetch_test::reply("200 OK\r\nContent-Type: x-world/x-vrml", kHostileWorld);
+  fetch_test::TestServer server({}, dir + "/log", routes);
+  const std::string base = "http://localhost:" + std::to_string(server.port) + "/i";
+  fflush(stdout);
+  fflush(stderr);
+  const pid_t child = fork();
+  if (child == 0) {
+    glimmora_test::childAfterFork();
+    LookupsAsSet set(dir, systemHostLookup, 10000);
+    setHostLookupProgram(GLIMMORA_LOOKUP_PROGRAM);
+    int arrived = 0, failed = 0, noDescriptor = 0;
+    RequestQueue *queue = nullptr;
+    struct Done {
+      int *arrived, *failed, *noDescriptor;
+      RequestQueue **queue;
+    } done{&arrived, &failed, &noDescriptor, &queue};
+    queue = new RequestQueue([](URL *request) { request->fetch(); }, {[] {}, [](bool) {}, nullptr});
+    auto loopUntil = [&](const std::function<bool()> &over) {
+      SoSensorManager *sensors = SoDB::getSensorManager();
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+      while (!over() && std::chrono::steady_clock::now() < deadline) {
+        const XtInputMask pending = XtAppPending(fetch_test::env().ctx) & (XtIMTimer | XtIMAlternateInput);
+        if (pending != 0) XtAppProcessEvent(fetch_test::env().ctx, pending);
+        if (sensors->isDelaySensorPending()) sensors->processDelayQueue(TRUE);
+        sensors->processTimerQueue();
+        if (pending == 0) usleep(1000);  // the loop's wait, under a deadline
+      }
+    };
+    // A dozen descriptors to spare, all others taken.
+    DescriptorsUsedUp limited;
+    for (int i = 0; i < 11 && !limited.taken.empty(); i++) {
+      close(limited.taken.back());
+      limited.taken.pop_back();
+    }
+    for (int i = 0; i < kInlines; i++) {
+      VrmlURL *u = new VrmlURL(SbString((base + std::to_string(i) + ".wrl").c_str()));
+      u->urlKind = URL::INLINE_URL;
+      u->setFetchDoneCallback(
+          [](URL *url, void *data, UrlFetchErrorCode code) {
+            Done *d = static_cast<Done *>(data);
+            ++*(code == URL_OK && static_cast<VrmlURL *>(url)->scene != nullptr ? d->arrived : d->failed);
+            if (code == URL_NO_DESCRIPTORS) ++*d->noDescriptor;
+            (*d->queue)->finish(url, code == URL_OK);
+          },
+          &done);
+      queue->append(u);
+    }
+    loopUntil([&] { return arrived + failed == kInlines; });
+    const int all = arrived;
+    // No descriptor at all, and none to come back.
+    RequestQueue::descriptorWaitMs = 300;
+    {
+      DescriptorsUsedUp full;
+      VrmlURL *u = new VrmlURL(SbString((base + "0.wrl").c_str()));
+      u->urlKind = URL::INLINE_URL;
+      u->setFetchDoneCallback(
+          [](URL *url, void *data, UrlFetchErrorCode code) {
+            Done *d = static_cast<Done *>(data);
+            ++*d->failed;
+            if (code == URL_NO_DESCRIPTORS) ++*d->noDescriptor;
+            (*d->queue)->finish(url, false);
+          },
+          &done);
+      queue->append(u);
+      loopUntil([&] { return arrived + failed == kInlines + 1; });
+    }
+    _exit(all == kInlines && failed == 1 && noDescriptor == 1 ? 0 : 1 + all);
+  }
+  glimmora_test::watchChild(child);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0) << WEXITSTATUS(status) - 1 << " of " << kInlines << " arrived";
 }
 
 // A world larger than the files the process may write (its file size
