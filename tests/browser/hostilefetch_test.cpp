@@ -1281,19 +1281,28 @@ TEST_F(HostileFetch, ALookupProgramIsReadUntilItEndsAndItsGroupEndsWithIt) {
     EXPECT_TRUE(fetch_test::runLoopUntil([] { return LookupTask::running() == 0; }))
         << LookupTask::running() << " threads still run";
     const std::string text = fetch_test::readFile(pids);
-    int left = 0;
+    std::vector<pid_t> started;
     for (size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1) {
       const pid_t pid = static_cast<pid_t>(atol(text.substr(at, end - at).c_str()));
-      if (pid <= 0) continue;
-      // (Ended, it may still wait to be reaped by whoever took it over.)
-      const std::string stat = fetch_test::readFile("/proc/" + std::to_string(pid) + "/stat");
-      const size_t close = stat.rfind(')');
-      if (close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z') {
-        left++;
-        kill(pid, SIGKILL);
-      }
+      if (pid > 0) started.push_back(pid);
     }
-    EXPECT_EQ(left, 0) << "processes of the lookup left running";
+    // Each gone, or ended and waiting to be reaped by whoever took it over
+    // (a kill takes a moment to land).
+    auto running = [&] {
+      std::vector<pid_t> left;
+      for (pid_t pid : started) {
+        const std::string stat = fetch_test::readFile("/proc/" + std::to_string(pid) + "/stat");
+        const size_t close = stat.rfind(')');
+        if (close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z') left.push_back(pid);
+      }
+      return left;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!running().empty() && std::chrono::steady_clock::now() < deadline)
+      usleep(10 * 1000);  // polling /proc, under a deadline
+    const std::vector<pid_t> left = running();
+    EXPECT_TRUE(left.empty()) << left.size() << " processes of the lookup left running";
+    for (pid_t pid : left) kill(pid, SIGKILL);
   }
 }
 
