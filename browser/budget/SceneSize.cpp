@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <unordered_map>
 #include <vector>
 
@@ -1019,9 +1020,15 @@ void SceneSize::World::start(size_t worldBytes, float cap, const Counted *counte
   bytes = worldBytes;
   currentCap = cap;
   if (counted == nullptr || counted->cap != cap) return;
-  total = counted->tally;
-  remember(counted->waiting);
-  known = true;
+  try {
+    total = counted->tally;
+    remember(counted->waiting);
+    known = true;
+  } catch (const std::bad_alloc &) {
+    forget();
+    bytes = worldBytes;
+    currentCap = cap;
+  }
 }
 
 void SceneSize::World::remember(const std::vector<std::pair<SoNode *, Reach>> &found) {
@@ -1045,11 +1052,26 @@ void SceneSize::World::remember(const std::vector<std::pair<SoNode *, Reach>> &f
 }
 
 SceneSize::Verdict SceneSize::World::admit(SoNode *world, SoNode *inlineNode, SoNode *data, size_t dataBytes) {
-  return admit(world, inlineNode, data, dataBytes, true);
+  const size_t worldBytes = bytes;
+  const float cap = currentCap;
+  try {
+    return admit(world, inlineNode, data, dataBytes, true);
+  } catch (const std::bad_alloc &) {
+    // What was counted in part goes: the whole world is counted again at
+    // the next admission.
+    forget();
+    bytes = worldBytes;
+    currentCap = cap;
+    return OUT_OF_MEMORY;
+  }
 }
 
 SceneSize::Verdict SceneSize::World::wouldAdmit(SoNode *world, SoNode *inlineNode, SoNode *copied, size_t dataBytes) {
-  return admit(world, inlineNode, copied, dataBytes, false);
+  try {
+    return admit(world, inlineNode, copied, dataBytes, false);
+  } catch (const std::bad_alloc &) {
+    return OUT_OF_MEMORY;
+  }
 }
 
 SceneSize::Verdict SceneSize::World::admit(SoNode *world, SoNode *inlineNode, SoNode *data, size_t dataBytes,

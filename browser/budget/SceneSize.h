@@ -101,13 +101,14 @@ class SceneSize {
 
   // Whether a world fits, and if not, why.
   enum Verdict {
-    FITS,                  // within both limits at the cap it was given
-    LOWERED,               // within them under a lower cap
-    TOO_MANY_INSTANCES,    // it stands for more instances than the limit
-    TOO_MANY_PRIMITIVES,   // it draws more than the limit even at a cap of 0
-    TOO_COSTLY,            // its count ran out of steps, or the graph loops
-    TOO_DEEP,              // a way down it takes more levels than the limit
-    TOO_MANY_IDLE_ENTRIES  // it goes through more entries that draw nothing than the limit
+    FITS,                   // within both limits at the cap it was given
+    LOWERED,                // within them under a lower cap
+    TOO_MANY_INSTANCES,     // it stands for more instances than the limit
+    TOO_MANY_PRIMITIVES,    // it draws more than the limit even at a cap of 0
+    TOO_COSTLY,             // its count ran out of steps, or the graph loops
+    TOO_DEEP,               // a way down it takes more levels than the limit
+    TOO_MANY_IDLE_ENTRIES,  // it goes through more entries that draw nothing than the limit
+    OUT_OF_MEMORY           // memory ran out while it was counted (World only)
   };
   static bool accepted(Verdict v) { return v == FITS || v == LOWERED; }
 
@@ -187,12 +188,14 @@ class SceneSize {
     void forget();
     // A new world of bytes, drawn under cap (as its read found); with
     // counted (a count of the world as it is now, at that cap), its count
-    // starts from there.
+    // starts from there (where memory runs out, from nothing: the whole
+    // world is counted at its first admission).
     void start(size_t bytes, float cap, const Counted *counted = nullptr);
     // Whether data (of dataBytes), hung under inlineNode of world, keeps
     // the world within both limits, at the cap in place or a lower one
     // (LOWERED: cap() says which); if so it is counted in (the caller
-    // hangs it there). The whole world is counted at the first call after
+    // hangs it there). Memory that runs out while it is counted refuses
+    // it (OUT_OF_MEMORY), the world's count as it was. The whole world is counted at the first call after
     // forget(), or again when data could change the complexity of what
     // follows the inline or needs a lower cap.
     Verdict admit(SoNode *world, SoNode *inlineNode, SoNode *data, size_t dataBytes);

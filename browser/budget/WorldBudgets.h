@@ -135,18 +135,42 @@ constexpr double kRestingPictureSeconds = 10.0;
 constexpr double kRestingPictureJudgedAfter = 1.5;
 constexpr double kRestingPictureHopeless = 5 * kRestingPictureSeconds;
 
+// ---------------------------------------------------------------------------
+// Within the process's limits
+// ---------------------------------------------------------------------------
+
+// The bytes the process may still map, as its limits stand now (the
+// address space, RLIMIT_AS, less what it has mapped; its data, RLIMIT_DATA,
+// less what it holds: the lower of the two); SIZE_MAX where neither limit
+// is set.
+size_t roomLeft();
+
+// The read and texture budgets above as a process with room bytes left
+// may spend them: where its limits leave it less room than they need, a
+// world's read (its render caches with it) may take three tenths of that
+// room and its textures a tenth (two worlds are in memory at once while
+// one replaces the other, and the window, its lists and the stacks of the
+// program's work need the rest).
+size_t readBytesWithin(size_t room);
+size_t textureBytesWithin(size_t room);
+// Those of this program: within the room its limits left it at the first
+// call (its start).
+size_t readBytesHere();
+size_t textureBytesHere();
+
 }  // namespace WorldBudgets
 
 // The budgets a world session holds each world to, as one value: those
-// above unless lowered (tests lower them to reach them with small worlds).
+// above (within the process's limits) unless lowered (tests lower them to
+// reach them with small worlds).
 struct WorldLimits {
   // How many inlines one world may have filled (nested ones included).
   int inlineRequests = WorldBudgets::inlineRequests;
   // How many bytes of texture pictures one world may have decoded.
-  size_t textureBytes = WorldBudgets::textureBytes;
+  size_t textureBytes = WorldBudgets::textureBytesHere();
   // How many bytes reading one world may make (its inlined worlds
   // included).
-  size_t readBytes = WorldBudgets::readBytes;
+  size_t readBytes = WorldBudgets::readBytesHere();
 };
 
 #endif

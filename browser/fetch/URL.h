@@ -34,8 +34,7 @@ enum UrlFetchErrorCode {
   // redraw could visit, or more than its count may take steps for
   // (SceneSize).
   URL_TOO_MANY_INSTANCES = 10,
-  // The data passed the size limit (maxBodyBytes), or memory ran out
-  // while reading it (WorldReader).
+  // The data passed the size limit (maxBodyBytes).
   URL_TOO_LARGE = 11,
   URL_TOO_SLOW = 12,          // the reply came too slowly or outlasted the transfer time
   URL_NOTHING_RECEIVED = 13,  // the server closed the connection without sending a byte
@@ -66,7 +65,11 @@ enum UrlFetchErrorCode {
   // of open files, ulimit -n, or the system's): its request waits for
   // others to give theirs back, and fails so only once none has for a
   // while (RequestQueue).
-  URL_NO_DESCRIPTORS = 21
+  URL_NO_DESCRIPTORS = 21,
+  // Memory ran out (an allocation failed) while the world was read,
+  // weighed, prepared or drawn: the process may not have what it needs
+  // (its memory limit, ulimit -v, or a machine short of memory).
+  URL_OUT_OF_MEMORY = 22
 };
 
 class URL;

@@ -296,3 +296,53 @@ TEST_F(HostileBudgets, ThousandsOfFineSpheresAreDrawnAtLowerDetail) {
 }
 
 }  // namespace
+
+#if !defined(GLIMMORA_ASAN)
+// The program under an address-space limit a user or a batch system sets
+// (ulimit -v 300000: some 290 MB, against the 320 MB a world's read may
+// otherwise take), and a world of one cube used by 150 000 separators
+// scattered through space (a reply of some 900 KB): the world's budget is held to the room the limit
+// leaves, so the world is refused with an Error box (or shown) and the
+// program never ends; the next world shows. (AddressSanitizer reserves far
+// more than such a limit allows.)
+TEST_F(HostileBudgets, UnderAnAddressSpaceLimitAWorldNeverEndsTheProgram) {
+  std::string cubes = kHeader + "Separator { DEF C Cube { }\n";
+  for (long i = 0; i < 150000; i++)
+    cubes += "Separator { Translation { translation " + std::to_string(i * 7919 % 1001 - 500) + " " +
+             std::to_string(i * 104729 % 1001 - 500) + " " + std::to_string(i * 1299709 % 1001 - 500) + " } USE C }\n";
+  cubes += "}\n";
+  const std::string reply = gzipped(tmp, cubes);
+  ASSERT_FALSE(reply.empty());
+  HostileHttpServer server(tmp.file("log"), [&](int fd, const std::string &path) {
+    const std::string gz = "HTTP/1.0 200 OK\r\nContent-Type: x-world/x-vrml\r\nContent-Encoding: x-gzip\r\n\r\n";
+    if (path == "/cubes.wrl.gz") HostileHttpServer::send(fd, gz + reply);
+    if (path.compare(0, 5, "/good") == 0)
+      HostileHttpServer::send(fd, HostileHttpServer::world(cubeWorld(path.substr(1, path.find('.') - 1))));
+  });
+  const std::string tmpdir = tmp.file("tmp");
+  mkdir(tmpdir.c_str(), 0700);
+  glimmora_program::Launch l =
+      glimmora_program::boundedLaunch({server.url("/cubes.wrl.gz")}, tmp.path(), tmpdir, tmp.file("err"));
+  l.wrapper = {"/bin/sh", "-c", "ulimit -v 300000 && exec \"$0\" \"$@\""};
+  const pid_t pid = startProgram(l);
+  // Read, weighed and refused or drawn: the program rests.
+  ASSERT_TRUE(within(120000, [&] { return server.requests().find("/cubes.wrl.gz") != std::string::npos; }))
+      << readFile(tmp.file("err"));
+  EXPECT_TRUE(glimmora_program::waitUntilIdle(pid, 120 * glimmora_program::kSlower));
+  ASSERT_TRUE(stillRunning(pid)) << readFile(tmp.file("err")).substr(0, 4000);
+  const bool refused = errorBoxes(dpy) > 0;
+  const bool shown = titleOf(dpy).find("cubes") != std::string::npos;
+  EXPECT_TRUE(refused || shown) << titleOf(dpy);
+  // The next world.
+  Launch r;
+  r.args = {"-remote", server.url("/good1.wrl")};
+  r.home = tmp.path();
+  r.errPath = tmp.file("remote.err");
+  EXPECT_EQ(glimmora_program::waitForExit(startProgram(r), 60), 0) << readFile(r.errPath);
+  EXPECT_TRUE(within(60000, [&] { return titleOf(dpy).find("good1") != std::string::npos; })) << titleOf(dpy);
+  EXPECT_TRUE(stillRunning(pid)) << readFile(tmp.file("err")).substr(0, 4000);
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  EXPECT_EQ(readFile(tmp.file("err")).find("terminate called"), std::string::npos);
+}
+#endif
