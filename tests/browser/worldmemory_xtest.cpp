@@ -220,11 +220,12 @@ TEST(WorldMemory, MemoryThatRunsOutWhileAWorldIsDrawnEndsTheRenderNotTheProgram)
   w->setWalkViewer(TRUE);
   const Window win = w->getWalkViewer()->getNormalWindow();
   glimmora_test::takeErrorBoxes();
-  // (A separator whose cache was dropped as memory ran out says so when
-  // it is next drawn, as the program's handler does not.)
+  // No separator is left with a recording open: nothing says so later.
+  static int posted;
+  posted = 0;
   SoErrorHandlerCallback *const debugHandler = SoDebugError::getHandlerCallback();
   void *const debugData = SoDebugError::getHandlerData();
-  SoDebugError::setHandlerCallback([](const SoError *, void *) {}, nullptr);
+  SoDebugError::setHandlerCallback([](const SoError *, void *) { posted++; }, nullptr);
   int boxed = 0;
   for (long at = 1; at <= 16; at++) {
     SCOPED_TRACE(at);
@@ -260,6 +261,7 @@ TEST(WorldMemory, MemoryThatRunsOutWhileAWorldIsDrawnEndsTheRenderNotTheProgram)
     }
   }
   SoDebugError::setHandlerCallback(debugHandler, debugData);
+  EXPECT_EQ(posted, 0) << "debug errors posted";
   EXPECT_GE(boxed, 8) << "allocations of the render that failed throwing";
   w->getSession().show(nullptr, nullptr);
 }
