@@ -1540,13 +1540,7 @@ TEST_F(HostileFetch, RequestsShortOfDescriptorsWaitForOthersAndAllArrive) {
         if (pending == 0) usleep(1000);  // the loop's wait, under a deadline
       }
     };
-    // A dozen descriptors to spare, all others taken.
-    DescriptorsUsedUp limited;
-    for (int i = 0; i < 11 && !limited.taken.empty(); i++) {
-      close(limited.taken.back());
-      limited.taken.pop_back();
-    }
-    for (int i = 0; i < kInlines; i++) {
+    auto append = [&](int i) {
       VrmlURL *u = new VrmlURL(SbString((base + std::to_string(i) + ".wrl").c_str()));
       u->urlKind = URL::INLINE_URL;
       u->setFetchDoneCallback(
@@ -1558,7 +1552,20 @@ TEST_F(HostileFetch, RequestsShortOfDescriptorsWaitForOthersAndAllArrive) {
           },
           &done);
       queue->append(u);
+    };
+    // One fetched first with descriptors to spare (the sanitizers check
+    // the calls of a fetch before they are short of descriptors).
+    append(0);
+    loopUntil([&] { return arrived + failed == 1; });
+    if (arrived != 1) _exit(101);
+    arrived = 0;
+    // A dozen descriptors to spare, all others taken.
+    DescriptorsUsedUp limited;
+    for (int i = 0; i < 11 && !limited.taken.empty(); i++) {
+      close(limited.taken.back());
+      limited.taken.pop_back();
     }
+    for (int i = 0; i < kInlines; i++) append(i);
     loopUntil([&] { return arrived + failed == kInlines; });
     const int all = arrived;
     // No descriptor at all, and none to come back.
@@ -1578,13 +1585,13 @@ TEST_F(HostileFetch, RequestsShortOfDescriptorsWaitForOthersAndAllArrive) {
       queue->append(u);
       loopUntil([&] { return arrived + failed == kInlines + 1; });
     }
-    _exit(all == kInlines && failed == 1 && noDescriptor == 1 ? 0 : 1 + all);
+    _exit(all == kInlines && failed == 1 && noDescriptor == 1 ? 0 : 10 + all);
   }
   glimmora_test::watchChild(child);
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status)) << status;
-  EXPECT_EQ(WEXITSTATUS(status), 0) << WEXITSTATUS(status) - 1 << " of " << kInlines << " arrived";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << WEXITSTATUS(status) - 10 << " of " << kInlines << " arrived";
 }
 
 // A world larger than the files the process may write (its file size
