@@ -112,8 +112,8 @@ struct HashSeed {
   uint64_t k[3];
 };
 
-const HashSeed &hashSeed() {
-  static const HashSeed seed = [] {
+HashSeed &hashSeed() {
+  static HashSeed seed = [] {
     HashSeed s;
     if (getrandom(s.k, sizeof s.k, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof s.k)) {
       // No entropy to be had yet: the clock, the process and where this
@@ -165,6 +165,8 @@ int bucketOf(long long x, long long y, long long z, int n) {
 }
 }  // namespace
 
+void SoNormalGenerator::setHashSeed(uint64_t k0, uint64_t k1, uint64_t k2) { hashSeed() = HashSeed{{k0, k1, k2}}; }
+
 // Points whose positions are the same share a ring when no two distinct
 // positions lie within the tolerance of each other: the hash then finds,
 // for each point, exactly the earlier points of its position, the newest
@@ -204,7 +206,7 @@ bool SoNormalGenerator::ringsByPosition(float tol, const SbVec3f &min, int *ring
   const uint64_t keySeed = hashSeed().k[2];
   auto slotOf = [&](uint64_t key) -> size_t {
     size_t s = static_cast<size_t>(mix64(key ^ keySeed) >> (64 - slotBits));
-    while (keys[s] != key && keys[s] != EMPTY) s = (s + 1) & (slots - 1);
+    for (; keys[s] != key && keys[s] != EMPTY; steps++) s = (s + 1) & (slots - 1);
     return s;
   };
   auto keyOf = [](int64_t x, int64_t y, int64_t z) {
@@ -335,7 +337,7 @@ void SoNormalGenerator::ringsByHash(float tol, const SbVec3f &min, int *ring) {
     uint32_t b[3];
     std::memcpy(b, p.getValue(), sizeof b);
     size_t s = static_cast<size_t>(hash3(b[0], b[1], b[2])) & (slots - 1);
-    for (;; s = (s + 1) & (slots - 1)) {
+    for (;; s = (s + 1) & (slots - 1), steps++) {
       const int q = slotPosition[s];
       if (q < 0) break;
       const uint32_t *at = positions[static_cast<size_t>(q)].bits;

@@ -71,9 +71,15 @@ class SoNormalGenerator {
 
   static SbBool equal(const SbVec3f &a, const SbVec3f &b, float tolerance);
 
-  // The steps the last generate took: points visited, points and
-  // normals compared. At most a small multiple of the points.
+  // The steps the last generate took: points visited, points, normals
+  // and the keys of its tables' slots compared. At most a small multiple
+  // of the points.
   uint64_t getSteps() const { return steps; }
+  // Tests only: the seed of the run's hashes (the spatial hash's buckets,
+  // the slots of the tables of positions, the fingerprint of kept
+  // normals), drawn once a run. With another, the same points take other
+  // slots and buckets and other steps, and make the same normals.
+  static void setHashSeed(uint64_t k0, uint64_t k1, uint64_t k2);
 
  private:
   void grow();

@@ -6,21 +6,47 @@ namespace {
 
 const char kCut[] = "...";
 
-bool continuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+// The bytes of the character at text[at]: a UTF-8 character in its
+// shortest form is whole; any other byte (a continuation byte by itself,
+// a byte no character begins with, a character cut short or overlong, a
+// surrogate) is a character of its own.
+size_t characterBytes(const std::string &text, size_t at) {
+  const unsigned char c = static_cast<unsigned char>(text[at]);
+  size_t length = 1;
+  unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+  if (c >= 0xC2 && c <= 0xDF) {
+    length = 2;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    length = 3;
+    if (c == 0xE0) low = 0xA0;
+    if (c == 0xED) high = 0x9F;
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    length = 4;
+    if (c == 0xF0) low = 0x90;
+    if (c == 0xF4) high = 0x8F;
+  } else {
+    return 1;
+  }
+  if (text.size() - at < length) return 1;
+  for (size_t k = 1; k < length; k++) {
+    const unsigned char b = static_cast<unsigned char>(text[at + k]);
+    if (k == 1 ? (b < low || b > high) : (b < 0x80 || b > 0xBF)) return 1;
+  }
+  return length;
+}
 
-// The word's beginning and end with "..." between them, as much of it as
-// fits maxWidth (only "..." when nothing more does).
-std::string cutInTheMiddle(const std::string &word, int maxWidth,
+}  // namespace
+
+std::string cutInTheMiddle(const std::string &text, int maxWidth,
                            const std::function<int(const std::string &)> &width) {
   // Where each character starts, and the end.
   std::vector<size_t> starts;
-  for (size_t i = 0; i < word.size(); i++)
-    if (!continuationByte(word[i])) starts.push_back(i);
-  starts.push_back(word.size());
+  for (size_t i = 0; i < text.size(); i += characterBytes(text, i)) starts.push_back(i);
+  starts.push_back(text.size());
   const size_t characters = starts.size() - 1;
   auto kept = [&](size_t n) {
     const size_t front = (n + 1) / 2, back = n / 2;
-    return word.substr(0, starts[front]) + kCut + word.substr(starts[characters - back]);
+    return text.substr(0, starts[front]) + kCut + text.substr(starts[characters - back]);
   };
   // The most characters kept that still fit (the width grows with them).
   size_t low = 0, high = characters > 0 ? characters - 1 : 0;
@@ -33,6 +59,8 @@ std::string cutInTheMiddle(const std::string &word, int maxWidth,
   }
   return kept(low);
 }
+
+namespace {
 
 // One line of the text broken at its blanks into lines of at most
 // maxWidth, added to lines (an empty line stays one).

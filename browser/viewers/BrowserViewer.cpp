@@ -90,6 +90,9 @@ short clampLocator(int v) {
   return static_cast<short>(v < -kLocatorLimit ? -kLocatorLimit : (v > kLocatorLimit ? kLocatorLimit : v));
 }
 
+// Whether X events wait to be handed out by the loop.
+SbBool eventsWait() { return (XtAppPending(SoXt::getAppContext()) & XtIMXEvent) != 0; }
+
 }  // namespace
 
 template <class Base>
@@ -187,6 +190,7 @@ void BrowserViewer<Base>::switchMode(int newMode) {
   if (newMode != IDLE_MODE) WWWAnchor::turnOffCurrentHighlight();
   const int oldMode = mode;
   mode = newMode;
+  waitingMotions.clear();
   if (!cursorsDefined) defineCursors();
   if (sensorAttached) {
     animationSensor->detach();
@@ -210,24 +214,94 @@ void BrowserViewer<Base>::switchMode(int newMode) {
 template <class Base>
 void BrowserViewer<Base>::startClock() {
   lastTime = SbTime::getTimeOfDay();
-  clockEventTime = handledEventTime;
-  clockSteppedSeconds = 0.0;
+  dragClock.start(handledEventTime, lastTime.getValue());
   animationSensor->attach(SoDB::getGlobalField("realTime"));
   sensorAttached = 1;
   updateRealTime();
+  // A drag that began late: the rest of it may wait already.
+  noteWaitingMotions();
+}
+
+template <class Base>
+float BrowserViewer<Base>::bookOwedStep(Time eventTime, const SbTime &now) {
+  const double dt = dragClock.owedBefore(eventTime, now.getValue(), lastTime.getValue());
+  const SbTime reached = lastTime + SbTime(dt);
+  lastTime = reached < now ? reached : now;
+  dragClock.stepped(dt);
+  return static_cast<float>(dt);
 }
 
 template <class Base>
 void BrowserViewer<Base>::takeOwedStep(Time eventTime) {
-  if (mode < 1 || mode > 3 || !sensorAttached) return;
+  if (mode < 1 || mode > 3 || !sensorAttached || this->camera == nullptr) return;
   const SbTime now = SbTime::getTimeOfDay();
-  if (clockEventTime != 0 && eventTime != 0) {
-    // The server's time stamps are milliseconds that wrap around.
-    const int32_t held = static_cast<int32_t>(static_cast<uint32_t>(eventTime) - static_cast<uint32_t>(clockEventTime));
-    const double owed = held / 1000.0 - clockSteppedSeconds;
-    if (owed > (now - lastTime).getValue()) lastTime = now - SbTime(owed);
+  // Taken also when no time is owed: the drag's place laws (the trackball,
+  // the grabbed pan, the dolly, the tilt) follow the pointer to where it
+  // was let go.
+  stepCamera(now, bookOwedStep(eventTime, now));
+}
+
+template <class Base>
+void BrowserViewer<Base>::stepOwed(Time eventTime, const SbTime &now) {
+  const float dt = bookOwedStep(eventTime, now);
+  if (dt > 0.0f) stepCamera(now, dt);
+}
+
+template <class Base>
+void BrowserViewer<Base>::stepToMotion(const XMotionEvent *event) {
+  if (mode < 1 || mode > 3 || !sensorAttached || this->camera == nullptr) {
+    waitingMotions.clear();
+    return;
   }
-  doCameraAnimation();
+  const SbTime now = SbTime::getTimeOfDay();
+  const SbVec2s place = locator;
+  const short height = windowSize()[1];
+  for (const WaitingMotion &m : waitingMotions) {
+    // Only those between the locator's place and this motion.
+    if (DragClock::between(placeStamp, m.stamp) <= 0.0 || DragClock::between(m.stamp, event->time) <= 0.0) continue;
+    stepOwed(m.stamp, now);
+    locator = SbVec2s(static_cast<short>(m.x), static_cast<short>(height - m.y));
+    placeStamp = m.stamp;
+  }
+  waitingMotions.clear();
+  stepOwed(event->time, now);
+  locator = place;
+}
+
+namespace {
+
+// Notes a waiting pointer motion of the window and keeps it waiting.
+struct MotionScan {
+  Window window;
+  std::vector<XMotionEvent> *found;
+};
+
+Bool noteMotion(Display *, XEvent *event, XPointer scan) {
+  MotionScan *s = reinterpret_cast<MotionScan *>(scan);
+  if (event->type == MotionNotify && event->xmotion.window == s->window && event->xmotion.time != 0)
+    s->found->push_back(event->xmotion);
+  return False;
+}
+
+const size_t kWaitingMotions = 1024;
+
+}  // namespace
+
+template <class Base>
+void BrowserViewer<Base>::noteWaitingMotions() {
+  Widget w = this->getNormalWidget();
+  if (mode < 1 || mode > 3 || !sensorAttached || w == nullptr || XtWindow(w) == 0) return;
+  std::vector<XMotionEvent> found;
+  MotionScan scan{XtWindow(w), &found};
+  XEvent unused;
+  // Reads what came (without waiting), and takes nothing from the queue.
+  XCheckIfEvent(XtDisplay(w), &unused, noteMotion, reinterpret_cast<XPointer>(&scan));
+  for (const XMotionEvent &m : found) {
+    // A motion noted before is noted once.
+    const Time newest = waitingMotions.empty() ? placeStamp : waitingMotions.back().stamp;
+    if (DragClock::between(newest, m.time) <= 0.0 || waitingMotions.size() >= kWaitingMotions) continue;
+    waitingMotions.push_back(WaitingMotion{m.time, m.x, m.y});
+  }
 }
 
 template <class Base>
@@ -319,6 +393,7 @@ void BrowserViewer<Base>::processEvent(XAnyEvent *event) {
   // The user acts: the picture being finished gives way.
   stopFinishing();
   const HandledEventTime handling(handledEventTime, timeOf(event));
+  notePointer(event);
   switch (event->type) {
     case LeaveNotify:
       if (mode == pulseMode) {
@@ -403,23 +478,32 @@ void BrowserViewer<Base>::processEvent(XAnyEvent *event) {
       XButtonEvent *be = reinterpret_cast<XButtonEvent *>(event);
       initLocator(be->x, be->y, be->x_root, be->y_root);
       takeOwedStep(be->time);
+      placeStamp = be->time;
       const SbBool b1 = be->button == Button1 || (be->state & Button1Mask) != 0;
       const SbBool b2 = be->button == Button2 || (be->state & Button2Mask) != 0;
       if (!b1 && !b2) {
         this->processCommonEvents(event);
         return;
       }
+      const int wasAnimating = isAnimating();
       if (!walkKind && mode != SEEK_MODE) stopAnimating();
       readModifiers(be->state);
       const int part = b1 ? getDashboardPartUnderMouse(SbVec2s(static_cast<short>(be->x), static_cast<short>(be->y)))
                           : static_cast<int>(NO_PART);
       currentPart = part;
+      // A plain press ends the walk viewer's flight too: it is for the
+      // scene where the pointer is.
+      if (walkKind && mode == ANIMATE_MODE && part == NO_PART && !(altDown || ctrlDown || shiftDown))
+        switchMode(IDLE_MODE);
       if (part == PAN_PART && mode == 2) return;
       if (mode == SEEK_MODE && part != NO_PART) {
         switchMode(IDLE_MODE);
         if (part == SEEK_PART) return;
       }
       if (!(altDown || ctrlDown || shiftDown || part != NO_PART || mode == SEEK_MODE || mode == ANIMATE_MODE)) {
+        // The world moved under the pointer until the press stopped it:
+        // what is there now is lit first, and the release follows it.
+        if (wasAnimating && !isAnimating()) locateAt(be->x, be->y, be->state, be->time);
         this->processCommonEvents(event);
         return;
       }
@@ -482,19 +566,11 @@ void BrowserViewer<Base>::processEvent(XAnyEvent *event) {
       XMotionEvent *me = reinterpret_cast<XMotionEvent *>(event);
       readModifiers(me->state);
       motionSeen(me->time);
+      stepToMotion(me);
       initLocator(me->x, me->y, me->x_root, me->y_root);
+      placeStamp = me->time;
       if (mode == IDLE_MODE) {
-        if (ctrlDown || altDown) {
-          WWWAnchor::turnOffCurrentHighlight();
-          return;
-        }
-        const int part = getDashboardPartUnderMouse(SbVec2s(static_cast<short>(me->x), static_cast<short>(me->y)));
-        if (!walkKind) currentPart = part;
-        if (part != NO_PART) {
-          WWWAnchor::turnOffCurrentHighlight();
-          return;
-        }
-        this->processCommonEvents(event);
+        locate(me);
         return;
       }
       motionInMode(me);
@@ -502,6 +578,68 @@ void BrowserViewer<Base>::processEvent(XAnyEvent *event) {
     }
     default:
       this->processCommonEvents(event);
+      return;
+  }
+}
+
+template <class Base>
+void BrowserViewer<Base>::locate(XMotionEvent *event) {
+  if (ctrlDown || altDown) {
+    WWWAnchor::turnOffCurrentHighlight();
+    return;
+  }
+  const int part = getDashboardPartUnderMouse(SbVec2s(static_cast<short>(event->x), static_cast<short>(event->y)));
+  if (!walkKind) currentPart = part;
+  if (part != NO_PART) {
+    WWWAnchor::turnOffCurrentHighlight();
+    return;
+  }
+  this->processCommonEvents(reinterpret_cast<XAnyEvent *>(event));
+}
+
+template <class Base>
+void BrowserViewer<Base>::locateAt(int x, int y, unsigned int state, Time t) {
+  Widget w = this->getNormalWidget();
+  if (w == nullptr || XtWindow(w) == 0) return;
+  XMotionEvent me;
+  memset(&me, 0, sizeof me);
+  me.type = MotionNotify;
+  me.display = XtDisplay(w);
+  me.window = XtWindow(w);
+  me.root = RootWindowOfScreen(XtScreen(w));
+  me.x = x;
+  me.y = y;
+  me.state = state;
+  me.time = t;
+  me.same_screen = True;
+  locate(&me);
+}
+
+template <class Base>
+void BrowserViewer<Base>::notePointer(const XAnyEvent *event) {
+  const XEvent *e = reinterpret_cast<const XEvent *>(event);
+  switch (event->type) {
+    case MotionNotify:
+      pointerX = e->xmotion.x;
+      pointerY = e->xmotion.y;
+      pointerInside = 1;
+      return;
+    case ButtonPress:
+    case ButtonRelease:
+      pointerX = e->xbutton.x;
+      pointerY = e->xbutton.y;
+      return;
+    case EnterNotify:
+      pointerX = e->xcrossing.x;
+      pointerY = e->xcrossing.y;
+      pointerInside = 1;
+      return;
+    case LeaveNotify:
+      // A grab of the pointer (a menu's, a window manager's around a
+      // click) leaves it where it is.
+      if (e->xcrossing.mode != NotifyGrab) pointerInside = 0;
+      return;
+    default:
       return;
   }
 }
@@ -548,7 +686,16 @@ SbVec2s BrowserViewer<Base>::getLocator() {
 
 template <class Base>
 void BrowserViewer<Base>::animationSensorCB(void *viewer, SoSensor *) {
-  static_cast<BrowserViewer<Base> *>(viewer)->doCameraAnimation();
+  BrowserViewer<Base> *v = static_cast<BrowserViewer<Base> *>(viewer);
+  // In a drag, the events that wait go first: each steps the drag up to
+  // its own time, where a step now would hold the pointer's old place for
+  // all the time the loop was held. The loop steps the rest after them.
+  if (v->mode >= 1 && v->mode <= 3 && eventsWait()) {
+    v->noteWaitingMotions();
+    updateRealTime();
+    return;
+  }
+  v->doCameraAnimation();
 }
 
 template <class Base>
@@ -558,7 +705,12 @@ void BrowserViewer<Base>::doCameraAnimation() {
   const float dt = static_cast<float>((now - lastTime).getValue());
   lastTime = now;
   if (dt == 0.0f) return;
-  clockSteppedSeconds += dt;
+  dragClock.stepped(dt);
+  stepCamera(now, dt);
+}
+
+template <class Base>
+void BrowserViewer<Base>::stepCamera(const SbTime &now, float dt) {
   const SbVec2s loc = getLocator();
   const SbVec2s size = windowSize();
   const float w = size[0] > 0 ? size[0] : 1.0f, h = size[1] > 0 ? size[1] : 1.0f;
@@ -570,7 +722,12 @@ void BrowserViewer<Base>::doCameraAnimation() {
     if (t > 1.0f || 1.0f - t < 0.0001f) t = 1.0f;
     if (t < 0.0f) t = 0.0f;
     interpolateCameraAnimation(t);
-    if (t >= 1.0f) switchMode(IDLE_MODE);
+    if (t >= 1.0f) {
+      switchMode(IDLE_MODE);
+      // What the pointer rests on at the end is lit, as a motion there
+      // would light it.
+      if (pointerInside) locateAt(pointerX, pointerY, 0, handledEventTime);
+    }
   } else {
     stepMode(dt, dx, dy);
   }
@@ -840,8 +997,6 @@ SbBool makeNormalCurrent(V *v) {
   if (w == nullptr || XtWindow(w) == 0 || v->getNormalContext() == nullptr) return FALSE;
   return glXMakeCurrent(XtDisplay(w), XtWindow(w), v->getNormalContext());
 }
-// Whether X events wait to be handed out by the loop.
-SbBool eventsWait() { return (XtAppPending(SoXt::getAppContext()) & XtIMXEvent) != 0; }
 }  // namespace
 
 template <class Base>
@@ -913,6 +1068,9 @@ void BrowserViewer<Base>::redraw() {
     updateRealTime();
   }
   redrawingNow = 0;
+  // The pointer's motions that came meanwhile, before the toolkit merges
+  // them.
+  noteWaitingMotions();
 }
 
 template <class Base>
@@ -975,7 +1133,7 @@ namespace {
 // the idle queue may have begun before they did. TRUE when the sensor was
 // scheduled again for after them.
 SbBool afterEvents(SoSensor *sensor) {
-  if ((XtAppPending(SoXt::getAppContext()) & XtIMXEvent) == 0) return FALSE;
+  if (!eventsWait()) return FALSE;
   static_cast<SoIdleSensor *>(sensor)->schedule();
   return TRUE;
 }

@@ -3,6 +3,9 @@
 
 #include <X11/Xlib.h>
 
+#include <vector>
+
+#include "DragClock.h"
 #include "SbBox3f.h"
 #include "SbRotation.h"
 #include "SoNode.h"
@@ -162,6 +165,17 @@ class BrowserViewer : public Base {
   void interpolateSeekAnimation(float t) override;
 
   void switchMode(int newMode);
+  // A pointer motion of the idle mode: to the scene (which lights the
+  // anchor under the pointer) unless Control or Alt is held or the
+  // pointer is on the dashboard.
+  void locate(XMotionEvent *event);
+  // The same for the pointer at the window point (x, y), as if it moved
+  // there: after the world moved under it.
+  void locateAt(int x, int y, unsigned int state, Time t);
+  // Where the pointer was last seen in the window, and whether it is in.
+  void notePointer(const XAnyEvent *event);
+  int pointerX = 0, pointerY = 0;
+  int pointerInside = 0;
   // Shift, Control and Alt (Mod1) as an event's state has them.
   void readModifiers(unsigned int state);
   // Attaches the motion loop to "realTime" and asks for its first step:
@@ -172,11 +186,33 @@ class BrowserViewer : public Base {
   // and the release may come late and in one batch (the loop held by a
   // redraw that cannot pause), and the movement between the press and the
   // release takes effect all the same, over the time the events' stamps
-  // say the drag was held.
+  // say the drag was held since the last step (DragClock), however short.
   void takeOwedStep(Time eventTime);
+  // Before a pointer motion moves the locator: the drag steps up to the
+  // motion's time, at each place the pointer had until then: the places
+  // of the motions the toolkit merged into this one (all but the last of
+  // a batch that waited), noted while they waited, each up to its time.
+  void stepToMotion(const XMotionEvent *event);
+  // Steps the drag up to the event stamped eventTime at the locator.
+  void stepOwed(Time eventTime, const SbTime &now);
+  // Notes the pointer motions of this window that wait in the queue
+  // (with a time stamp): the toolkit hands out only the last of a run of
+  // them.
+  void noteWaitingMotions();
+  // A pointer motion that waited: its time stamp and window point.
+  struct WaitingMotion {
+    Time stamp;
+    int x, y;
+  };
+  // Counts the step owed before an event stamped eventTime as taken (the
+  // loop's last step moves on by it, never past now); its seconds.
+  float bookOwedStep(Time eventTime, const SbTime &now);
   void initLocator(int x, int y, int rootX, int rootY);
   SbVec2s getLocator();
+  // The loop's step: the time since the last one.
   void doCameraAnimation();
+  // One step of dt seconds of the mode's law (or of the flight) at now.
+  void stepCamera(const SbTime &now, float dt);
   static void animationSensorCB(void *viewer, SoSensor *sensor);
   void arrowKeyPress(KeySym key);
   void arrowKeyRelease(KeySym key);
@@ -225,13 +261,18 @@ class BrowserViewer : public Base {
   SbTime leftEdgeTime, rightEdgeTime, topEdgeTime, bottomEdgeTime;
   SoFieldSensor *animationSensor;
   int sensorAttached;
+  // When the loop last stepped (a step owed to a late event moves it on
+  // by that step only, which the loop's next step follows).
   SbTime lastTime;
-  // The time stamp of the X event being handled (0 outside one); of the
-  // event whose handling started the clock (0: none); and the seconds the
-  // loop has stepped since the clock started.
+  // The time stamp of the X event being handled (0 outside one), and the
+  // time of the drag since the clock started.
   Time handledEventTime = 0;
-  Time clockEventTime = 0;
-  double clockSteppedSeconds = 0.0;
+  DragClock dragClock;
+  // The time stamp of the event that put the locator where it is.
+  Time placeStamp = 0;
+  // The motions noted while they waited, oldest first (at most
+  // kWaitingMotions).
+  std::vector<WaitingMotion> waitingMotions;
   KeySym heldKeys[4];
   int numHeldKeys;
   SbTime pulseStart;

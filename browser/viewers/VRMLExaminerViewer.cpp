@@ -16,6 +16,10 @@
 
 namespace {
 
+// A release of a rotation this soon after the last motion, in the
+// program's clock, was let go while moving (where the stamps do not say).
+const double kLetGoWhileMovingSeconds = 0.1;
+
 float signedSquare(float v) { return v < 0.0f ? -v * v : v * v; }
 
 void setRotation(SoRotation *node, const SbRotation &r) {
@@ -45,6 +49,7 @@ void VRMLExaminerViewer::constructorCommon(SbBool buildNow) {
   spinRate = 0.0f;
   computeSpin = 0;
   lastMotionTime = 0;
+  lastMotionHandled = SbTime::zero();
   wasEdgePushed = 0;
   rotXRate = rotYRate = dollyRate = panXRate = panYRate = dollyDelta = 0.0f;
   forgetDashboardNodes();
@@ -167,9 +172,25 @@ void VRMLExaminerViewer::panMe(float x, float y, float dt) {
   if (v != SbVec3f(0.0f, 0.0f, 0.0f)) camera->position = camera->position.getValue() + v;
 }
 
+void VRMLExaminerViewer::motionSeen(Time t) {
+  lastMotionTime = t;
+  lastMotionHandled = SbTime::getTimeOfDay();
+}
+
+SbBool VRMLExaminerViewer::releasedWhileMoving(Time t) {
+  // The server stamps the last motion and the release alike when the
+  // button goes up in mid-motion. Stamps that say nothing (made up by a
+  // client, 0; out of order; a motion from before the drag) leave it to
+  // the program's clock: the release handled right after the motion.
+  if (DragClock::between(lastMotionTime, t) >= 0.0 &&
+      DragClock::between(dragClock.getStartStamp(), lastMotionTime) >= 0.0)
+    return t == lastMotionTime;
+  return (SbTime::getTimeOfDay() - lastMotionHandled).getValue() <= kLetGoWhileMovingSeconds;
+}
+
 void VRMLExaminerViewer::releaseRotation(Time t) {
   // Let go while moving: the rotation goes on by itself.
-  if (t == lastMotionTime) {
+  if (releasedWhileMoving(t)) {
     interactiveCountInc();
     computeSpin = 1;
     switchMode(SPIN_MODE);

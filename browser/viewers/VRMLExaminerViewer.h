@@ -80,8 +80,12 @@ class VRMLExaminerViewer : public BrowserViewer<SoXtFullViewer> {
   void setUpMode(int newMode) override;
   void stepMode(float dt, float dx, float dy) override;
   void motionInMode(XMotionEvent *event) override;
-  void motionSeen(Time t) override { lastMotionTime = t; }
+  void motionSeen(Time t) override;
   void releaseRotation(Time t) override;
+  // Whether a rotation's release stamped t came while the pointer moved:
+  // with the last motion's time stamp where the stamps say it, else when
+  // the last motion was handled at most kLetGoWhileMovingSeconds before.
+  SbBool releasedWhileMoving(Time t);
   int pulseTypeOf(KeySym key, SbBool opposite) override;
   void setSceneBox(const SbBox3f &box) override;
   void prepareFlight(SoCamera *to) override;
@@ -102,7 +106,9 @@ class VRMLExaminerViewer : public BrowserViewer<SoXtFullViewer> {
   SbVec3f spinAxis;
   float spinRate;
   int computeSpin;
+  // The last pointer motion's time stamp, and when it was handled.
   Time lastMotionTime;
+  SbTime lastMotionHandled;
   SbPlane panPlane;
   SbVec3f panStart, panCurrent;
   int wasEdgePushed;

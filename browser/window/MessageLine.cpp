@@ -4,10 +4,12 @@
 #include <Xm/Xm.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "MessageLines.h"
 #include "ShownText.h"
 
 namespace {
@@ -62,37 +64,17 @@ void MessageLine::show(const char *given) {
   Dimension labelWidth = 0;
   XtVaGetValues(label, XmNfontList, &fonts, XmNwidth, &labelWidth, nullptr);
   static long ellipsisWidth = -1;
-  static const char ellipsis[] = "...";
-  if (ellipsisWidth < 0) ellipsisWidth = textWidth(fonts, ellipsis);
+  if (ellipsisWidth < 0) ellipsisWidth = textWidth(fonts, "...");
 
-  const int length = static_cast<int>(strlen(text));
-  long width = textWidth(fonts, text);
   SbString shown(text);
-  if (width > labelWidth && ellipsisWidth < labelWidth) {
-    // Remove characters around the middle until the rest and "..." fit:
-    // middle, middle + 1, middle - 1, middle + 2, ...
-    const long limit = static_cast<long>(labelWidth) - 10;
-    char one[2] = {0, 0};
-    auto charWidth = [&](int at) {
-      one[0] = text[at];
-      return textWidth(fonts, one);
-    };
-    int first = length / 2, last = first;  // removed run [first, last]
-    if (first <= 0) return;
-    width += ellipsisWidth - charWidth(first);
-    bool right = true;
-    while (width > limit) {
-      if (right && last + 1 < length) {
-        width -= charWidth(++last);
-      } else {
-        if (first - 1 <= 0) return;  // would reach the first character: left as it was
-        width -= charWidth(--first);
-      }
-      right = !right;
-    }
-    shown = SbString(text).getSubString(0, first - 1);
-    shown += ellipsis;
-    shown += text + last + 1;
+  if (textWidth(fonts, text) > labelWidth && ellipsisWidth < labelWidth) {
+    // The middle gives way to "..." until the rest fits inside the label's
+    // margins, cut between characters.
+    const int limit = static_cast<int>(labelWidth) - 10;
+    shown = cutInTheMiddle(text, limit, [fonts](const std::string &s) {
+              const long w = textWidth(fonts, s.c_str());
+              return w > INT_MAX ? INT_MAX : static_cast<int>(w);
+            }).c_str();
   }
   XmString s = XmStringCreateLocalized(const_cast<char *>(shown.getString()));
   XtVaSetValues(label, XmNlabelString, s, nullptr);

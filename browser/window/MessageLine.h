@@ -8,7 +8,7 @@
 // The main window's message line: what the fetches say, or, while the
 // pointer is over an anchor, the anchor's URL, which hides the fetches'
 // text until the pointer leaves. A text wider than the line loses its
-// middle to "...".
+// middle to "...", cut between characters whatever its bytes.
 class MessageLine {
  public:
   MessageLine() = default;

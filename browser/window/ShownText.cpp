@@ -42,6 +42,20 @@ bool utf8Char(const char *p, size_t left, size_t &length, uint32_t &code) {
 // The explicit embeddings, overrides and isolates of bidirectional text.
 bool directionMark(uint32_t code) { return (code >= 0x202A && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069); }
 
+// The start of the character that holds byte p of the text: a UTF-8
+// character is whole, any other byte a character of its own.  A byte that
+// starts a UTF-8 character is no part of another, so p lies inside a
+// character only where one of the three bytes before it starts one that
+// reaches p.
+size_t characterStart(const char *text, size_t length, size_t p) {
+  for (size_t k = 1; k <= 3 && k <= p; k++) {
+    size_t n = 1;
+    uint32_t code = 0;
+    if (utf8Char(text + p - k, length - (p - k), n, code)) return n > k ? p - k : p;
+  }
+  return p;
+}
+
 // text with removeShownControls applied.
 std::string withoutControls(const char *text, size_t length, ShownLines lines) {
   std::string s(text, length);
@@ -107,8 +121,16 @@ SbString shownText(const char *text, size_t maxBytes, ShownLines lines) {
   const size_t keep = maxBytes > sizeof ellipsis ? maxBytes - (sizeof ellipsis - 1) : 0;
   size_t head = keep / 2;
   size_t tail = length - (keep - head);
-  while (head > 0 && continuationByte(text[head])) head--;
-  while (tail < length && continuationByte(text[tail])) tail++;
+  // Both cuts between characters: the beginning loses the character cut,
+  // the end keeps none of it.
+  head = characterStart(text, length, head);
+  const size_t tailStart = characterStart(text, length, tail);
+  if (tailStart != tail) {
+    size_t n = 1;
+    uint32_t code = 0;
+    utf8Char(text + tailStart, length - tailStart, n, code);
+    tail = tailStart + n;
+  }
   std::string shown = withoutControls(text, head, lines);
   shown += ellipsis;
   shown += withoutControls(text + tail, length - tail, lines);

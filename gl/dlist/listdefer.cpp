@@ -34,16 +34,32 @@
 // - its list's runs are found (a list being found adds to its runs, which
 //   the kept runs point into);
 // - it starts a primitive of its own (startsPrimitive);
-// - it is drawn by the stamped fills alone (drawnStamped), which needs a
-//   smooth run with a box and triangles (run.bounded, indexCount), every
-//   vertex inside every clip plane by a margin (boxKept: none is clipped
-//   and none has window coordinates the set-up does not draw, either of
-//   which would send its primitive to the clipper and the fills without
-//   stamps), no user clip plane, the primitive assembly and clipping the
-//   replay stands in for, the depth test GL_LEQUAL into the context's own
-//   32-bit buffer with depth writes and no stencil test, polygons filled
-//   (hidingTest, which also keeps runs from being kept where hidden runs
-//   are not skipped), and no blending, logic op or alpha test.
+// - it is drawn by the stamped fills alone, which needs a run with
+//   triangles (indexCount: a run of none draws nothing, kept or not) and a
+//   box (run.bounded: a run with a vertex that is not finite has none),
+//   every vertex inside every clip plane by a margin (boxKept: none is
+//   clipped and none has window coordinates the set-up does not draw,
+//   either of which would send its primitive to the clipper and the fills
+//   without stamps), no user clip plane (whose clipping boxKept does not
+//   see), hidden runs skipped (hidingTest: where they are not, runs are
+//   not kept either), and a smooth, culled, filled triangle's fill with a
+//   stamped counterpart (drawnStamped).  That last term holds what the
+//   state asks of the fill: only the kept fills of the depth test
+//   GL_LEQUAL into the context's own 32-bit buffer with depth writes and
+//   no stencil test, storing straight into the colour buffer's rows, have
+//   stamped counterparts, and blending and the alpha test take the span
+//   chain (as do polygon modes other than fill, antialiased polygons,
+//   feedback and selection): none of these is a term of its own (the
+//   state parts of hidingTest are implied by it alike).  A logic op is
+//   none either: RGBA drawing does not take it.  The primitive assembly
+//   and clipping the replay stands in for (assemblyReplayed), which the
+//   replay of any run asks, is implied by it where pictures are concerned
+//   (a back end with its own vertex completion grants no rows), and keeps
+//   the flush a hint word may ask after each primitive, which no replay
+//   makes between its primitives.
+// The runs' tests (tests/gl/dlist/gldlist_xtest.cpp, the nearest-first
+// test's table) draw a case for each term that carries weight and for the
+// states the stamped fills refuse.
 // Each condition goes on holding until the run is drawn: the held runs are
 // drawn before any command that could change what they read but for what
 // a snapshot holds, which is put back for the run's drawing and which the
@@ -269,17 +285,17 @@ inline bool startsPrimitive(const __glRenderContext *gc)
     return true;
 }
 
-// Whether a run may be kept, by the rule of keeping (this file's head).
-// Where it may: the least window depth of its box (from -1 to 1) and the
-// pixels of its box's window rectangle, where `measure`.  `first`: no run
-// is held.
+// Whether a run may be kept, by the rule of keeping (this file's head:
+// blending, the alpha test, depth writes off and a logic op are not terms
+// of it).  Where it may: the least window depth of its box (from -1 to 1)
+// and the pixels of its box's window rectangle, where `measure`.
+// `first`: no run is held.
 bool mayKeep(__glRenderContext *gc, const __glListRuns::Run &run, bool finding, bool first, double &nearest,
              double &pixels, bool measure)
 {
     const __glContextState &s = gc->state;
     if (finding || !startsPrimitive(gc) || !run.bounded || run.indexCount == 0 || hidingTest(gc) != GL_LEQUAL ||
-        !s.depth.writeEnable || s.enables.blend || s.enables.logicOp || s.enables.alphaTest || s.enables.clipPlanes ||
-        !assemblyReplayed(gc->procs) || !drawnStamped(gc, first)) {
+        s.enables.clipPlanes || !assemblyReplayed(gc->procs) || !drawnStamped(gc, first)) {
         return false;
     }
     const GLfloat *m = gc->transform.modelviewTop->mvp.matrix;

@@ -416,23 +416,6 @@ const Counterparts &counterpartsOf(__glFillTriangleProc fill)
     return c;
 }
 
-// Whether no scanline's centre lies in a triangle's y range from lo to hi
-// (lo <= hi): trifill::firstScanline the same for both.  That is
-// (floor(65536 y + 1/2) + 32767) >> 16, which is floor(y + 32767.5 / 65536)
-// (the inner floor changes nothing that the outer one, of the quotient by
-// 65536, finds).  The sum in double is exact wherever it lies near a whole
-// number (y is then a float of magnitude near 1/2 or more, its bits
-// ending above 2^-25), and rounded only far from one: its floor is exact.
-template <bool WideCode>
-[[gnu::always_inline]] inline bool sliver(GLfloat lo, GLfloat hi)
-{
-    constexpr double kBias = 32767.5 / 65536.0;
-    if (WideCode) {
-        return std::floor(double(lo) + kBias) == std::floor(double(hi) + kBias);
-    }
-    return trifill::floorInt64(double(lo) + kBias) == trifill::floorInt64(double(hi) + kBias);
-}
-
 // What a run's smooth triangles are looked at for before their fills
 // (Replay::smoothInside): their depth words (TriangleLook), and whether
 // their y ranges hold a scanline's centre (slivers).
@@ -556,7 +539,7 @@ struct Replay {
         // sticks, are such slivers.
         if (Look & kLookSlivers) {
             const GLfloat ya = a->windowCoord.y, yb = b->windowCoord.y, yc = c->windowCoord.y;
-            if (sliver<WideCode>(std::min(std::min(ya, yb), yc), std::max(std::max(ya, yb), yc))) {
+            if (trifill::walksNoScanline<WideCode>(std::min(std::min(ya, yb), yc), std::max(std::max(ya, yb), yc))) {
                 return;
             }
         }
@@ -587,7 +570,7 @@ struct Replay {
                     return;
                 }
             }
-            if ((Look & kLookDepths) && depthLook.looked<WideCode>(P, Q, R, sh)) {
+            if ((Look & kLookDepths) && depthLook.looked<WideCode>(P, Q, R)) {
                 return;
             }
             validateAll(P, Q, R);
@@ -596,7 +579,7 @@ struct Replay {
         }
         // A back face with its fill known by its winding.
         if (const __glFillTriangleProc lazy = directBack[screenCCW]) {
-            if ((Look & kLookDepths) && depthLook.looked<WideCode>(P, Q, R, sh)) {
+            if ((Look & kLookDepths) && depthLook.looked<WideCode>(P, Q, R)) {
                 return;
             }
             lazy(gc, P, Q, R, &sh);
@@ -611,7 +594,7 @@ struct Replay {
             unfused(a, b, c, front);
             return;
         }
-        if ((Look & kLookDepths) && depthLook.looked<WideCode>(P, Q, R, sh)) {
+        if ((Look & kLookDepths) && depthLook.looked<WideCode>(P, Q, R)) {
             return;
         }
         const Fills &f = fills[front];

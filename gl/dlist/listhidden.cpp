@@ -17,9 +17,10 @@
 // - Hidden runs and pieces are skipped only where a failed depth test
 //   discards a fragment with no other effect (hidingTest, listhidden.h),
 //   and only where every depth word over the window rectangle the box may
-//   cover (each corner widened by what rounding may move a vertex) is
-//   nearer than the nearest depth a fragment of it can have, less the
-//   fill's slack (hiddenBehind).
+//   cover (each corner widened by what rounding may move a vertex, and the
+//   fill's footprint of that, trifill::footprintWithin) is nearer than the
+//   nearest depth a fragment of it can have, less the fill's slack
+//   (hiddenBehind).
 // - What a skipped run leaves is what its records would leave: the current
 //   normal and texture coordinates, its glBegin and glEnd (skipRun); a
 //   piece after one skipped that reads records the skipped one made starts
@@ -140,10 +141,14 @@ template <bool Wide>
 // may reach: the whole row, or, where the run's ball is known to project
 // as a ball does through a perspective projection, the pixels whose
 // centres lie where the rays through them pass within the ball's radius
-// of its centre (in eye coordinates).
+// of its centre (in eye coordinates), widened by how far the fill's
+// columns reach beyond its triangles (trifill::columnsWithin's rounding
+// with the rectangle's footprint's margin).
 struct RowSpans {
     GLint w;              // the rectangle's width
     bool round;           // the ball's rows (else the whole rows)
+    double lowHalf;       // 1/2 and the widening (above)
+    double highHalf;      // 1/2 less it
     double cx, cy, cz, k; // the ball's centre, its squared distance less its squared radius
     double a;             // the quadratic's first coefficient: cy^2 + cz^2 - radius^2
     double v0, dv;        // the ray's y / -z at the rectangle's first row's centres, and its step
@@ -169,8 +174,9 @@ struct RowSpans {
         if (p0 > p1) {
             std::swap(p0, p1);
         }
-        // The pixels whose centres (x + 0.5) lie in p0 .. p1.
-        const double first = std::max(std::ceil(p0 - 0.5), 0.0), last = std::min(std::floor(p1 - 0.5) + 1.0, double(w));
+        // The pixels whose centres (x + 0.5) lie in p0 .. p1, widened.
+        const double first = std::max(std::ceil(p0 - lowHalf), 0.0),
+                     last = std::min(std::floor(p1 - highHalf) + 1.0, double(w));
         if (!(first < last)) {
             return false;
         }
@@ -331,8 +337,8 @@ bool depthsBelow(const GLuint *rows, ptrdiff_t stride, const RowSpans &spans, GL
                   uc = _mm256_set1_pd(spans.uc), width = _mm256_set1_pd(double(spans.w));
     const __m256d cx2 = _mm256_set1_pd(-2.0 * spans.cx), a4 = _mm256_set1_pd(4.0 * spans.a),
                   a2 = _mm256_set1_pd(2.0 * spans.a);
-    const __m256d one = _mm256_set1_pd(1.0), half = _mm256_set1_pd(0.5), zero = _mm256_setzero_pd(),
-                  sign = _mm256_set1_pd(-0.0);
+    const __m256d one = _mm256_set1_pd(1.0), lowHalf = _mm256_set1_pd(spans.lowHalf),
+                  highHalf = _mm256_set1_pd(spans.highHalf), zero = _mm256_setzero_pd(), sign = _mm256_set1_pd(-0.0);
     for (;;) {
         alignas(16) GLint ys[4];
         const GLuint *rowsAt[4];
@@ -360,12 +366,13 @@ bool depthsBelow(const GLuint *rows, ptrdiff_t stride, const RowSpans &spans, GL
         // (p0, p1 swapped where p0 > p1.)
         const __m256d swapped = _mm256_cmp_pd(q0, q1, _CMP_GT_OQ);
         const __m256d p0 = _mm256_blendv_pd(q0, q1, swapped), p1 = _mm256_blendv_pd(q1, q0, swapped);
-        // std::max(ceil(p0 - 0.5), 0.0): 0 where the ceiling is below it;
-        // std::min(floor(p1 - 0.5) + 1, w): w where w is below the sum.
-        const __m256d up = _mm256_round_pd(_mm256_sub_pd(p0, half), _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC);
+        // std::max(ceil(p0 - lowHalf), 0.0): 0 where the ceiling is below
+        // it; std::min(floor(p1 - highHalf) + 1, w): w where w is below the
+        // sum.
+        const __m256d up = _mm256_round_pd(_mm256_sub_pd(p0, lowHalf), _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC);
         const __m256d first = _mm256_blendv_pd(up, zero, _mm256_cmp_pd(up, zero, _CMP_LT_OQ));
         const __m256d down =
-            _mm256_add_pd(_mm256_round_pd(_mm256_sub_pd(p1, half), _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC), one);
+            _mm256_add_pd(_mm256_round_pd(_mm256_sub_pd(p1, highHalf), _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC), one);
         const __m256d last = _mm256_blendv_pd(down, width, _mm256_cmp_pd(width, down, _CMP_LT_OQ));
         some = _mm256_and_pd(some, _mm256_cmp_pd(first, last, _CMP_LT_OQ));
         const int spanned = _mm256_movemask_pd(some);
@@ -537,8 +544,7 @@ bool boxWindow(const BoxClip &bc, const WindowLook &vp, BoxWindow &bw)
         }
         // The window coordinates, each widened by what rounding may move a
         // vertex's (the margin of the coordinate over w's, and a 64th of a
-        // pixel for the window transform in single precision and the fixed
-        // point of the edges).
+        // pixel for the window transform in single precision).
         const double iw = 1.0 / qw;
         const Pair sXY = qXY * iw;
         const Pair xy = sXY * scaleXY + centreXY;
@@ -731,23 +737,6 @@ inline bool roundish(const __glListRuns::Bounds &b)
     return x >= wl.boxX0 && x < wl.boxX1 && y >= wl.boxY0 && y < wl.boxY1 && double(wl.word(x, y)) >= z;
 }
 
-// std::floor(v) (kDown) or std::ceil(v) (kUp), in the code for AVX2
-// (Wide) one rounding each, which the compiler there may leave to a call
-// of the library's instead (the same values).
-enum Rounding { kDown = 9, kUp = 10 };
-template <bool Wide, Rounding R>
-[[gnu::always_inline]] inline double roundIn(double v)
-{
-#if defined(__x86_64__)
-    if constexpr (Wide) {
-        double r;
-        asm("vroundsd %2, %1, %1, %0" : "=x"(r) : "x"(v), "i"(int(R)));
-        return r;
-    }
-#endif
-    return R == kDown ? std::floor(v) : std::ceil(v);
-}
-
 // What hiddenBehind reads of the depth buffer, given the window rectangle
 // x0 .. x1, y0 .. y1 what is tested may cover (each side widened by what
 // rounding may move a vertex, by `moved` pixels at most) and zLow, the
@@ -762,13 +751,12 @@ template <bool Wide>
 {
     const ptrdiff_t stride = wl.stride;
     zLow -= kHiddenSlack;
-    // The scanlines whose centres lie in the rectangle: the only ones a
-    // fragment can be on, the margin taking in how far the fill's scanlines
-    // stray from its vertices' y (2^-17); where there are none, what is
-    // within is drawn (it draws nothing).  The columns as they were read:
-    // from the one below those whose centres lie in it.
-    const double left = roundIn<Wide, kDown>(x0 - 0.5), right = roundIn<Wide, kDown>(x1 - 0.5) + 1.0;
-    const double bottom = roundIn<Wide, kUp>(y0 - 0.5), top = roundIn<Wide, kDown>(y1 - 0.5) + 1.0;
+    // The pixels a fragment of what lies in the rectangle can be on (the
+    // fill's footprint); where there are none, what is within is drawn (it
+    // draws nothing).
+    const trifill::Footprint reach = trifill::footprintWithin<Wide>(x0, x1, y0, y1);
+    const double left = reach.columns.first, right = reach.columns.end;
+    const double bottom = reach.rows.first, top = reach.rows.end;
     if (!(left >= wl.boxX0 && right <= wl.boxX1 && bottom >= wl.boxY0 && top <= wl.boxY1 && left < right &&
           bottom < top) ||
         !(zLow >= 1.0) || (right - left) * (top - bottom) > kHiddenAreaPerTriangle * triangles + kHiddenArea) {
@@ -776,7 +764,7 @@ template <bool Wide>
     }
     // LESS passes no fragment at z >= zLow where every word is at most
     // floor(zLow); LEQUAL none where every word is below it.
-    const double bound = roundIn<Wide, kDown>(zLow) + (func == GL_LESS ? 1.0 : 0.0);
+    const double bound = trifill::floorOf<Wide>(zLow) + (func == GL_LESS ? 1.0 : 0.0);
     const GLuint t = bound >= 4294967295.0 ? 0xFFFFFFFFu : GLuint(bound);
     const GLint w = GLint(right - left), h = GLint(top - bottom);
     const GLuint *row = wl.words + (ptrdiff_t(bottom) - wl.yOffset) * stride + (ptrdiff_t(left) - wl.xOffset);
@@ -796,6 +784,8 @@ template <bool Wide>
     RowSpans spans;
     spans.w = w;
     spans.round = false;
+    spans.lowHalf = 0.5 + reach.margin;
+    spans.highHalf = 0.5 - reach.margin;
     if (w >= least && h >= least && whole) {
         // The whole rows first: most balls that are hidden are hidden over
         // all of their rectangle, told by its words alone (eight at a

@@ -7,10 +7,11 @@
 // What they keep: nothing is skipped that could store a pixel.  A failed
 // depth test discards a fragment with no other effect only under the state
 // hidingTest accepts; a triangle is skipped only where every depth word it
-// may reach is nearer than any fragment of it can be (the fill keeps a
-// triangle's fragments' depths within its vertices' widened by
-// trifill::kDepthSlack, trifill::depthBounds), or where its fill reaches
-// no pixel in the clip box.
+// may reach (its fill's footprint, trifill::footprintOf) is nearer than any
+// fragment of it can be (the fill keeps a triangle's fragments' depths
+// within its vertices' widened by trifill::kDepthSlack,
+// trifill::depthBounds), or where its fill reaches no pixel in the clip
+// box.
 #ifndef KRVGL_LISTHIDDEN_H
 #define KRVGL_LISTHIDDEN_H
 
@@ -22,6 +23,7 @@
 #include <cstring>
 #include <limits>
 
+#include "footprint.h"
 #include "listrun.h"
 #include "trifill.h"
 #include "widevec.h"
@@ -297,13 +299,13 @@ struct TriangleLook {
     // replay.
     static constexpr GLint kLookStart = 16, kLookCredit = 48, kLookEarned = 3;
     template <bool WideCode>
-    [[gnu::always_inline]] bool looked(const __glVertexRecord *P, const __glVertexRecord *Q, const __glVertexRecord *R,
-                                       const __glShade &sh) const
+    [[gnu::always_inline]] bool looked(const __glVertexRecord *P, const __glVertexRecord *Q,
+                                       const __glVertexRecord *R) const
     {
         if (lookCredit <= 0) {
             return false;
         }
-        const int found = unreached<WideCode>(P, Q, R, sh);
+        const int found = unreached<WideCode>(P, Q, R);
         if (found == kHidden) {
             lookCredit = std::min(lookCredit + kLookEarned, kLookCredit);
             return true;
@@ -363,54 +365,26 @@ struct TriangleLook {
         __atomic_store_n(&wait, GLubyte(((16u << next) - 1u) & 0xFFu), __ATOMIC_RELAXED);
     }
 
-    // The columns and scanlines a triangle's fill may store to, at
-    // most this many of each (trifill::fill's fill rule: the scanlines
-    // whose centres it finds in [yP, yR), and in each the pixels whose
-    // centres lie between its edges as their fixed x walks them).
-    static constexpr int64_t kLookSpan = 4;
-    // How far the fixed x of an edge the fill walks may stray beyond the x
-    // range of its ends, in pixels, where the edge is no flatter than
-    // kGentle columns a scanline and the triangle has at most kLookSpan
-    // scanlines and columns.  Why (s the edge's dx/dy, u its fixed x over
-    // 65536 on a scanline k rows below its first; the fill draws pixel p
-    // where u of the left edge < p + 1 <= u of the right edge):
-    // - the scanlines' centres it walks lie within 2^-17 of the edge's y
-    //   range (the fixed y is rounded to nearest), where its x strays at
-    //   most |s| 2^-17 < 2^-8 beyond its ends';
-    // - the float edge vectors, dx/dy and the first scanline's dy are each
-    //   rounded once (s within 2^-22 of the exact quotient): less than
-    //   1.3 * 2^-22 (|dx| + |s| 2^-16) along the edge, under 2^-17;
-    // - the fixed start (the sum in double, the product exact, truncated)
-    //   and step (rounded down): u - 1/2 against the edge's x under
-    //   (1.51 + 0.51 k) 2^-16, under 2^-14;
-    // together under 0.0041.  (An edge from one scanline to the same is
-    // not walked at all.)
-    static constexpr double kXMargin = 1.0 / 128.0;
-    static constexpr float kGentle = 512.0f;
+    // The columns and scanlines a triangle's fill may store to
+    // (trifill::footprintOf), at most this many of each.
+    static constexpr double kLookSpan = 4.0;
     // How far below its vertices' least depth a fragment may lie: the fill
     // keeps a triangle's fragments within trifill::kDepthSlack of its
     // vertices' depths (trifill::depthBounds, tame), twice that here.
     static constexpr double kLookSlack = 2.0 * trifill::kDepthSlack;
 
-    // Whether the triangle P, Q, R (sorted by window y, drawable, its edge
-    // vectors from R in sh) surely stores nothing: kNoPixel where its fill
-    // reaches no pixel in the clip box, kHidden where every depth word it
-    // may reach (in the columns and scanlines above) is nearer than any
-    // fragment of it can be, so that the depth test passes none; kReached
-    // where a word is not, and where the triangle is larger than the look
-    // takes, or its edges flatter, or its depths not finite.
-    // (WideCode: inlined into the code for AVX2, where the floors of the
-    // window coordinates, far inside int64_t's range, are each one rounding:
-    // trifill::floorInt64's values.)
+    // Whether the triangle P, Q, R (sorted by window y, drawable) surely
+    // stores nothing: kNoPixel where its fill reaches no pixel in the clip
+    // box, kHidden where every depth word it may reach (its footprint) is
+    // nearer than any fragment of it can be, so that the depth test passes
+    // none; kReached where a word is not, and where the triangle is larger
+    // than the look takes or its depths are not finite.  (WideCode:
+    // inlined into the code for AVX2, where the floors are each one
+    // rounding.)
     static constexpr int kReached = 0, kHidden = 1, kNoPixel = 2;
     template <bool WideCode>
-    [[gnu::always_inline]] static int64_t floorOf(double v)
-    {
-        return WideCode ? int64_t(std::floor(v)) : trifill::floorInt64(v);
-    }
-    template <bool WideCode>
     [[gnu::always_inline]] int unreached(const __glVertexRecord *P, const __glVertexRecord *Q,
-                                         const __glVertexRecord *R, const __glShade &sh) const
+                                         const __glVertexRecord *R) const
     {
         if (!depthWords) {
             return kReached;
@@ -432,37 +406,28 @@ struct TriangleLook {
         // A look at the word under P first, the cheaper for the triangles
         // in sight (any word that is not below t lets the triangle be
         // drawn: so does the fill, if the triangle reaches it or not).
-        const GLfloat yP = P->windowCoord.y, yQ = Q->windowCoord.y;
-        const GLfloat xP = P->windowCoord.x;
+        const GLfloat yP = P->windowCoord.y, xP = P->windowCoord.x;
         {
-            const int64_t x = floorOf<WideCode>(double(xP)), y = floorOf<WideCode>(double(yP));
+            const int64_t x = int64_t(trifill::floorOf<WideCode>(double(xP)));
+            const int64_t y = int64_t(trifill::floorOf<WideCode>(double(yP)));
             if (x >= boxX0 && x < boxX1 && y >= boxY0 && y < boxY1 &&
                 depthWords[(y - yOffset) * depthStride + (x - xOffset)] >= t) {
                 return kReached;
             }
         }
-        const int64_t iyP = trifill::firstScanline(yP), iyR = trifill::firstScanline(R->windowCoord.y);
-        if (iyR - iyP > kLookSpan) {
+        const trifill::PixelRange rows = trifill::scanlinesOf<WideCode>(yP, R->windowCoord.y);
+        if (!(rows.count() <= kLookSpan)) {
             return kReached;
         }
         const GLfloat xQ = Q->windowCoord.x, xR = R->windowCoord.x;
         const GLfloat loPQ = xQ < xP ? xQ : xP, hiPQ = xQ > xP ? xQ : xP;
         const GLfloat lo = xR < loPQ ? xR : loPQ, hi = xR > hiPQ ? xR : hiPQ;
-        // The pixels p with p + 1/2 in (lo - kXMargin, hi + kXMargin] (the
-        // sums exact in double).
-        const int64_t c0 = floorOf<WideCode>(double(lo) - (0.5 + kXMargin)) + 1;
-        const int64_t c1 = floorOf<WideCode>(double(hi) - (0.5 - kXMargin)) + 1;
-        if (c1 - c0 > kLookSpan) {
+        const trifill::PixelRange columns = trifill::columnsOf<WideCode>(double(lo), double(hi), rows.count());
+        if (!(columns.count() <= kLookSpan)) {
             return kReached;
         }
-        const auto gentle = [](GLfloat dx, GLfloat dy) { return std::fabs(dx) <= kGentle * std::fabs(dy); };
-        const GLfloat dxPQ = xP - xQ, dyPQ = yP - yQ;
-        if (!gentle(sh.dxAC, sh.dyAC) || !(gentle(dxPQ, dyPQ) || dyPQ == 0.0f) ||
-            !(gentle(sh.dxBC, sh.dyBC) || sh.dyBC == 0.0f)) {
-            return kReached;
-        }
-        const int64_t x0 = std::max(c0, boxX0), x1 = std::min(c1, boxX1);
-        const int64_t y0 = std::max(iyP, boxY0), y1 = std::min(iyR, boxY1);
+        const int64_t x0 = std::max(int64_t(columns.first), boxX0), x1 = std::min(int64_t(columns.end), boxX1);
+        const int64_t y0 = std::max(int64_t(rows.first), boxY0), y1 = std::min(int64_t(rows.end), boxY1);
         if (x0 >= x1 || y0 >= y1) {
             return kNoPixel;
         }

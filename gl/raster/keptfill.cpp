@@ -276,8 +276,8 @@ struct alignas(32) SetUpConstants {
     uint32_t colourAbs[4];
     float colourSteps[4], colourLimit[4];
 };
-constexpr double kScanlineBias = 32767.5 / 65536.0;
-static_assert(kScanlineBias * 131072.0 == 65535.0, "the bias has 16 bits below the point");
+constexpr double kScanlineBias = trifill::kScanlineBias;
+static_assert(kScanlineBias * 67108864.0 == 33554431.0, "the bias has 26 bits below the point");
 constexpr SetUpConstants kSetUp{{65536.0, 65536.0, 65536.0, 65536.0},
                                 {0.5, 0.5, 0.5, 0.5},
                                 {-4503599627370496.0, -4503599627370496.0, -4503599627370496.0, -4503599627370496.0},
@@ -313,16 +313,13 @@ constexpr SetUpConstants kSetUp{{65536.0, 65536.0, 65536.0, 65536.0},
 // the low three lanes of iy, where one of them is in the clip box; false
 // where none is, and nothing is to be drawn.  Done before anything else,
 // for the many triangles of a far scene that have none.
-// firstScanline(y) is (floor(y * 65536 + 0.5) + 0x7FFF) >> 16, the
-// integer below (floor(y * 65536 + 0.5) + 32767) / 65536, which is the
-// integer below (y * 65536 + 0.5 + 32767) / 65536 = y + kScanlineBias (a
-// whole number over 65536 lies below the next whole number over it).  In
-// double y + kScanlineBias is exact where y has no bit below 2^-29 (the
-// sum then has 53 bits at most: window coordinates are within 2^22), and
-// where y is smaller than 2^-6 the sum lies far from a whole number, so
-// that its rounding does not move it past one: the integer below the sum
-// is firstScanline's.  Likewise with 2^23 added, where the sum is
-// positive (y above -2^22), truncated.
+// firstScanline(y) is the integer below y + kScanlineBias, the sum taken
+// in double as firstScanline takes it.  Likewise with 2^23 added, where
+// the sum is positive (y above -2^22), truncated: 2^23 + kScanlineBias is
+// a double (its bits from 2^23 down to 2^-26), the sum with y is exact
+// where y has no bit below 2^-29 (53 bits at most: window coordinates are
+// within 2^22), and where y is smaller than 2^-6 it lies far from a whole
+// number, so that its rounding does not move it past one.
 template <bool Wide>
 [[gnu::always_inline]] inline bool scanlinesInBox(const __glVertexRecord *P, const __glVertexRecord *Q,
                                                   const __glVertexRecord *R, const __glClipBox &box, __m128i &iy)
@@ -491,9 +488,10 @@ template <bool Wide>
 // changes along the edges, is keptTameStray's sum (the walk's truncations;
 // the first depth's dy in single; the fixed x against the edge's dx/dy,
 // once in the walk and once for the pixel centres beyond the triangle, with
-// the edges' dx/dy in single and the left edge's dy; the scanlines' fixed
-// y; the plane against the other vertices, twice): trifill::tame's S = 8,
-// G = 2^27 give 31 528, S = 32, G = 2^24 22 665, both below half the slack,
+// the edges' dx/dy in single and the left edge's dy; the plane against the
+// other vertices, twice; the scanlines' centres lie within the edges' y
+// ranges exactly, adding nothing): trifill::tame's S = 8,
+// G = 2^27 give 23 336, S = 32, G = 2^24 14 474, both below half the slack,
 // so that a triangle tame by either is drawn as trifill::walk<false> draws
 // it.  The kept fill asks the second: the larger triangles of a mesh seen
 // near (up to 32 pixels), whose gradients lie far below either limit, are
@@ -503,11 +501,11 @@ constexpr double kKeptTameDzdx = 16777216.0; // 2^24
 constexpr double keptTameStray(double S, double G, double Rt)
 {
     constexpr double p16 = 1.0 / 65536.0, p17 = p16 / 2.0, p24 = p16 / 256.0, p25 = p24 / 2.0;
-    return (S + 1.0) + 2.0 + p25 * Rt + 2.0 * (p16 + S * p17) * G + 3.1 * p24 * 2.0 * S * G + 64.0 + p17 * Rt +
+    return (S + 1.0) + 2.0 + p25 * Rt + 2.0 * (p16 + S * p17) * G + 3.1 * p24 * 2.0 * S * G + 64.0 +
            2.0 * (3.0 * S + p24 * (2.0 * S * G + S * Rt) + 512.0);
 }
-static_assert(keptTameStray(trifill::kTameSpan, trifill::kTameDzdx, trifill::kTameDzdy) < 31600.0, "trifill's");
-static_assert(keptTameStray(kKeptTameSpan, kKeptTameDzdx, trifill::kTameDzdy) < 31600.0, "the kept fill's");
+static_assert(keptTameStray(trifill::kTameSpan, trifill::kTameDzdx, trifill::kTameDzdy) < 23400.0, "trifill's");
+static_assert(keptTameStray(kKeptTameSpan, kKeptTameDzdx, trifill::kTameDzdy) < 23400.0, "the kept fill's");
 static_assert(trifill::kTameRate == trifill::kTameDzdy, "one limit of the changes");
 
 // The limits of a tame triangle in the lanes the kept fill compares them

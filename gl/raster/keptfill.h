@@ -25,7 +25,8 @@
 // (on the edges held in a vector register) and, branch-free and two values
 // at a time, of saturateInt, depthValue (the left edges' set-up), fixedX
 // and fixedStep give their values for every input it can meet.  A change
-// to the arithmetic of trifill::fill must be made here too.  Without SSE2
+// to the arithmetic of trifill::fill must be made here too (and, where it
+// moves the pixels a triangle can reach, to footprint.h).  Without SSE2
 // there is no separate kept fill: the kept rows are filled by
 // trifill::fill with DirectSpans.  Each fill is compiled twice, for the
 // build's baseline and for processors with AVX2 (__glWideStores chooses

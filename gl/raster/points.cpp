@@ -69,15 +69,16 @@ void genericPoint(__glRenderContext *gc, __glVertexRecord *v, const GLfloat *c)
     gc->procs.afterPrimitive(gc);
 }
 
-// The fragment position of the fast points, straight from the clip
-// coordinates.
+// The fragment of the fast points, straight from the clip coordinates:
+// the window coordinates the vertex's validation makes (each rounded to
+// single), so that the point lands where it does in any other state.
 void fastFragment(__glRenderContext *gc, const __glCoord &c, const __glColor &color)
 {
     const __glViewport &vp = gc->state.viewport;
     const double inv = GLfloat(c.w == 0.0f ? 0.0 : 1.0 / double(c.w));
     __glFragment frag{};
-    frag.x = GLint(trunc64(double(c.x) * vp.xScale * inv + vp.xCenter));
-    frag.y = GLint(trunc64(double(c.y) * vp.yScale * inv + vp.yCenter));
+    frag.x = GLint(trunc64(GLfloat(double(c.x) * vp.xScale * inv + vp.xCenter)));
+    frag.y = GLint(trunc64(GLfloat(double(c.y) * vp.yScale * inv + vp.yCenter)));
     frag.z = depthOf(GLfloat(double(c.z) * vp.zScale * inv + vp.zCenter));
     frag.color = color;
     if (gc->procs.storeFragment && gc->drawBuffer) {

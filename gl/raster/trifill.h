@@ -3,15 +3,22 @@
 // point and the scanline loop that hands each span to the span chain.
 //
 // Fill rule: scanline iy belongs to a half from y0 to y1 when its centre
-// iy + 0.5 lies in [y0, y1); pixel x belongs to a scanline's span when its
-// centre x + 0.5 lies in [left edge x, right edge x), both to 1/65536.  Every
-// edge is walked from its upper end (smaller y) with the same start value
-// and integer step in every triangle that shares it, so a pixel on a shared
-// edge is drawn exactly once.
+// iy + 0.5 lies in [y0, y1), exactly (firstScanline); pixel x belongs to a
+// scanline's span when its centre x + 0.5 lies in [left edge x, right edge
+// x), the edges' x at the scanline's centre in 16.16 fixed point.  So an
+// edge is walked only over the scanlines whose centres lie within its own y
+// range, never extrapolated past either of its ends, and a fragment's
+// centre lies inside its triangle to the precision of the edges' fixed x.
+// Which pixels that lets a fill store into is footprint.h's to say: what
+// leaves a triangle out before its fill asks it.  Every edge is walked
+// from its upper end (smaller y) with the same start value and integer
+// step in every triangle that shares it, so a pixel on a shared edge is
+// drawn exactly once.
 //
 // The kept fill (keptfill.h) does the work of `fill` again, for speed, with
 // the same operations in the same order: a change to the arithmetic here
-// must be made there too.
+// must be made there too, and in footprint.h where it moves the pixels a
+// triangle can reach.
 #ifndef KRVGL_TRIFILL_H
 #define KRVGL_TRIFILL_H
 
@@ -69,6 +76,22 @@ inline GLint saturateInt(double v)
         return INT32_MAX;
     }
     return GLint(v);
+}
+
+// v rounded to single, the single value held as the one later sums read:
+// GCC's C++ front end (which has no -fexcess-precision=standard) may carry
+// the double a value was rounded from into a later sum that reads the
+// value again in double, and did so, in some fills' code and not in
+// others', with a left edge's step (the span chain's textured spans then
+// started a texel's fraction away from the fused fill's).  The empty asm
+// takes the single value as it is.
+inline GLfloat single(double v)
+{
+    GLfloat f = GLfloat(v);
+#if defined(__SSE2__) || defined(__x86_64__)
+    asm("" : "+x"(f));
+#endif
+    return f;
 }
 
 inline int64_t saturate64(double v)
@@ -183,13 +206,13 @@ inline bool spanWithin(GLuint z, GLint dzdx, int64_t w, const DepthBounds &b)
 // - pixel centres beyond the triangle: sideways by the fixed x's error, by
 //   the edges' dx/dy rounded to single (3.1 * 2^-24 W) and by the left
 //   edge's dy rounded (2^-25 of its x step: its depth change and gy,
-//   < 64): < 7.93e-5 |gx| + 64, 10704; up or down by at most 2^-17 (the
-//   scanlines' fixed y) along an edge (< 2^-17 kTameRate, 8192);
+//   < 64): < 7.93e-5 |gx| + 64, 10704 (the scanlines' centres lie within
+//   the edges' y ranges exactly: none strays up or down);
 // - Z against the depths of the two other vertices (twice): the gradients
 //   truncated (< W + H), computed from the single edge vectors, depth
 //   differences and area (2^-24 (W |gx| + H |gy|) + 2^-23 2^32):
 //   < 2 * 1176;
-// together below 31 600, under half the slack; and with no depth near the
+// together below 23 400, under half the slack; and with no depth near the
 // words' limits (kTameZMargin) neither limit of depthValue is met and no
 // step wraps.  The triangle tests draw random triangles of every kind both
 // ways and check every fragment's depth against the bounds.  (The kept fill
@@ -222,13 +245,21 @@ inline int64_t floorInt64(double v)
     return i - int64_t(double(i) > v);
 }
 
-// First scanline whose centre is at or above y (to 1/65536).  The fixed
-// value is rounded down also below the window's origin (a viewport may start
-// there), so that the first scanline's centre lies less than one scanline
-// above y.
+// The first scanline whose centre is at or above y, exactly: the least iy
+// with iy + 1/2 >= y, for every float y of magnitude up to 2^22 (above and
+// below the window's origin: a viewport may start there), so that the
+// first scanline's centre lies at or above y and less than one scanline
+// above it.  It is the integer below y + kScanlineBias (1/2 less 2^-26):
+// a float y at a scanline's centre gives that scanline, one above it by
+// any amount the next (a float other than a centre lies at least 2^-25 from
+// every centre), and the sum in double is exact where it lies near a whole
+// number (y is then a float of magnitude near 1/2 or more, its bits ending
+// at 2^-29 or above; a smaller y leaves the sum far from one).  The kept
+// fill and the list replay's tests take the same sum, side by side.
+constexpr double kScanlineBias = 0.5 - 1.0 / 67108864.0;
 inline int64_t firstScanline(GLfloat y)
 {
-    return (floorInt64(double(y) * 65536.0 + 0.5) + 0x7FFF) >> 16;
+    return floorInt64(double(y) + kScanlineBias);
 }
 
 inline int64_t fixedX(double x)
@@ -307,9 +338,9 @@ template <class M>
                                            GLint dzdy)
 {
     forActive(m, [&](int k) {
-        GLfloat step = GLfloat(double(dvdy[k]) + double(dxdy) * dvdx[k]);
+        const GLfloat step = single(double(dvdy[k]) + double(dxdy) * dvdx[k]);
         e.dv[k] = step;
-        e.v[k] = GLfloat(double(vs[k]) + double(dy) * step);
+        e.v[k] = single(double(vs[k]) + double(dy) * step);
     });
     if (m.depth) {
         e.dz = saturateInt(double(dzdy) + double(dxdy) * double(dzdx));
@@ -321,7 +352,7 @@ template <class M>
 inline void advanceLeft(const M &m, LeftEdge &e, int64_t rows)
 {
     e.fx += rows * e.step;
-    forActive(m, [&](int k) { e.v[k] = GLfloat(double(e.v[k]) + double(rows) * e.dv[k]); });
+    forActive(m, [&](int k) { e.v[k] = single(double(e.v[k]) + double(rows) * e.dv[k]); });
     if (m.depth) {
         e.z += rows * e.dz;
     }
@@ -510,8 +541,8 @@ inline void fill(__glRenderContext *gc, __glVertexRecord *P, __glVertexRecord *Q
     vertexValues(gc, m, R, vR);
     forActive(m, [&](int k) {
         GLfloat ac = vP[k] - vR[k], bc = vQ[k] - vR[k];
-        dvdx[k] = GLfloat((double(ac) * dyQR - double(bc) * dyPR) * inverse);
-        dvdy[k] = GLfloat((double(bc) * dxPR - double(ac) * dxQR) * inverse);
+        dvdx[k] = single((double(ac) * dyQR - double(bc) * dyPR) * inverse);
+        dvdy[k] = single((double(bc) * dxPR - double(ac) * dxQR) * inverse);
     });
     GLint dzdx = 0, dzdy = 0;
     if (m.depth) {
@@ -560,7 +591,9 @@ inline void fill(__glRenderContext *gc, __glVertexRecord *P, __glVertexRecord *Q
     const int64_t iyP = firstScanline(yP), iyQ = firstScanline(yQ), iyR = firstScanline(yR);
     const GLfloat dyP = GLfloat(double(iyP) + 0.5 - double(yP));
     const GLfloat dyQ = GLfloat(double(iyQ) + 0.5 - double(yQ));
-    assert(dyP < 1.0f && "sh->dy < __glOne");
+    // (Each the single rounding of a distance in [0, 1): no edge is set up
+    // before its upper end.)
+    assert(dyP >= 0.0f && dyP <= 1.0f && dyQ >= 0.0f && dyQ <= 1.0f);
     const bool ccw = sh->longEdgeLeft;
     const GLfloat dxdyPR = dxPR / dyPR;
     const GLfloat zP = P->windowCoord.z, zQ = Q->windowCoord.z;

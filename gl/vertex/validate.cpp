@@ -143,30 +143,17 @@ void __glValidateVertex4(__glRenderContext *gc, __glVertexRecord *vx, GLuint nee
     validateVertex<4>(gc, vx, needs);
 }
 
-// Window coordinates only; other requests are ignored.  Rounds after the
-// scale, after the division and after the centre.
+// Window coordinates only; other requests are ignored.  The same values as
+// every other way of making them (validateVertex, the clipper's and the
+// list replay's vertexdone::WindowTransform): the products and the sum in
+// double, rounded to single once, so that a primitive is placed alike
+// whatever else the state asks of its vertices.
 void __glValidateWindow(__glRenderContext *gc, __glVertexRecord *vx, GLuint needs)
 {
     if (!(needs & __GL_VX_WINDOW) || (vx->validMask & __GL_VX_WINDOW)) {
         return;
     }
-    vx->validMask |= __GL_VX_WINDOW;
-    const __glViewport &vp = gc->state.viewport;
-    const __glCoord &c = vx->clipCoord;
-    GLfloat x = GLfloat(double(c.x) * vp.xScale);
-    GLfloat y = GLfloat(double(c.y) * vp.yScale);
-    GLfloat z = GLfloat(double(c.z) * vp.zScale);
-    GLfloat invW = 1.0f;
-    if (c.w != 1.0f) {
-        invW = inverseW(c.w);
-        x = GLfloat(double(x) * invW);
-        y = GLfloat(double(y) * invW);
-        z = GLfloat(double(z) * invW);
-    }
-    vx->windowCoord.x = GLfloat(double(x) + vp.xCenter);
-    vx->windowCoord.y = GLfloat(double(y) + vp.yCenter);
-    vx->windowCoord.z = GLfloat(double(z) + vp.zCenter);
-    vx->windowCoord.w = invW;
+    vertexdone::windowCoords(gc->state.viewport, vx);
 }
 
 void __glMatValidateVbuf0N(__glRenderContext *gc)

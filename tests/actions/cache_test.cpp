@@ -19,6 +19,7 @@
 #include "SoPathList.h"
 #include "SoPickedPoint.h"
 #include "SoPickedPointList.h"
+#include "SoReadBudget.h"
 #include "SoState.h"
 #include "SoTextureCoordinateBindingElement.h"
 #include "../base/TestClasses.h"
@@ -209,6 +210,36 @@ TEST_F(ActionTest, NestedCacheDependencies) {
   inner->unref();
   middle->unref();
   outer->unref();
+  g->unref();
+}
+
+// The copies of the elements a cache depends on come from the heap and go
+// back to it with their cache: many caches made and let go at once (as a
+// world's render caches are) leave the heap as it was, where the element
+// class's free list would keep as many copies as there ever were.
+TEST_F(ActionTest, CachesGiveTheirElementCopiesBackToTheHeap) {
+  RecordingAction action;
+  SoGroup *g = new SoGroup;
+  g->ref();
+  action.apply(g);
+  SoState *state = action.getState();
+  ASSERT_NE(state, nullptr);
+  // (A class of the toolkit's, whose instances its free list recycles.)
+  SoTextureCoordinateBindingElement::set(state, nullptr, 5);
+  std::vector<SoCache *> caches(20000, nullptr);
+  const size_t before = SoReadBudget::heapInUse();
+  for (SoCache *&cache : caches) {
+    state->push();
+    cache = new SoCache(state);
+    cache->ref();
+    SoCacheElement::set(state, cache);
+    EXPECT_EQ(SoTextureCoordinateBindingElement::get(state), 5);
+    state->pop();
+  }
+  EXPECT_EQ(caches.back()->getNumElementsUsed(), 1);
+  for (SoCache *cache : caches) cache->unref();
+  const size_t after = SoReadBudget::heapInUse();
+  EXPECT_LE(after, before + 64 * 1024) << after - before << " bytes kept";
   g->unref();
 }
 

@@ -576,6 +576,27 @@ Mesh diskWithAFineInnerRing(int segments, float rise) {
   return m;
 }
 
+// A grid of n x n quads whose corners' coordinates are whole numbers (the
+// low bits of each coordinate's float the same, 0), with one triangle two
+// of whose corners lie within the tolerance of each other, so that the
+// hash decides.
+Mesh wholeNumberGrid(int n) {
+  Mesh m;
+  for (int j = 0; j <= n; j++)
+    for (int i = 0; i <= n; i++) m.coords.emplace_back(float(i), float(j), float((i + j) % 2));
+  for (int32_t j = 0; j < n; j++)
+    for (int32_t i = 0; i < n; i++) {
+      const int32_t a = j * (n + 1) + i;
+      m.faces.push_back({a, a + 1, a + n + 2, a + n + 1});
+    }
+  const int32_t at = int32_t(m.coords.size());
+  m.coords.emplace_back(0.5f, 0.5f, 3.0f);
+  m.coords.emplace_back(0.5f + 0.0001f * float(n), 0.5f, 3.0f);
+  m.coords.emplace_back(0.5f, 1.5f, 3.0f);
+  m.faces.push_back({at, at + 1, at + 2});
+  return m;
+}
+
 }  // namespace
 
 // Where the position table gives up (positions within the tolerance of
@@ -593,6 +614,7 @@ TEST(NormalGeneratorTest, TheSpatialHashTakesWorkInProportionToThePoints) {
       {"two crowded points 2.5 tolerances apart", twoCrowdedPoints(4000), twoCrowdedPoints(16000), 16.0},
       {"a flat disk with a fine inner ring", diskWithAFineInnerRing(3000, 0.0f), diskWithAFineInnerRing(12000, 0.0f),
        300.0},
+      {"a grid of whole numbers", wholeNumberGrid(60), wholeNumberGrid(120), 16.0},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
@@ -686,4 +708,139 @@ TEST(NormalGeneratorTest, CellsAimedAtOneBucketTakeTheWorkOfRandomCells) {
     }
     EXPECT_EQ(differ, 0);
   }
+}
+
+// The run's seed decides which slots and buckets points take, never what
+// is found: under two seeds the same points make the same normals, to the
+// bit, by other steps, whether their positions are found in the table of
+// positions (all apart) or through the spatial hash (one within the
+// tolerance of another). Normals kept under one seed are not taken under
+// the other (the fingerprint is the run's own), and are under their own.
+TEST(NormalGeneratorTest, AnotherSeedMakesTheSameNormalsThroughOtherSlotsAndBuckets) {
+  const Mesh within = quadsInCells(false);
+  Mesh apart = within;
+  apart.coords[2] = SbVec3f(0, 1000.0f, 0);  // no longer within the tolerance of the first corner
+  const struct {
+    const char *what;
+    const Mesh *mesh;
+  } cases[] = {{"positions apart", &apart}, {"positions within the tolerance", &within}};
+  const uint64_t seeds[2][3] = {{1, 2, 3}, {0x9E3779B97F4A7C15ULL, 0xC2B2AE3D27D4EB4FULL, 0x165667B19E3779F9ULL}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    const uint64_t points = c.mesh->coords.size();
+    SoNormalGenerator::Kept kept;
+    std::vector<SbVec3f> normals[2];
+    uint64_t steps[2] = {0, 0};
+    for (int s = 0; s < 2; s++) {
+      SoNormalGenerator::setHashSeed(seeds[s][0], seeds[s][1], seeds[s][2]);
+      for (int again = 0; again < 2; again++) {
+        SoNormalGenerator gen(4);
+        for (const std::vector<int32_t> &f : c.mesh->faces) {
+          gen.beginPolygon();
+          for (int32_t i : f) gen.polygonVertex(c.mesh->coords[size_t(i)], i);
+          gen.endPolygon();
+        }
+        gen.generate(0.5f, &kept);
+        ASSERT_EQ(uint64_t(gen.getNumNormals()), points);
+        if (again == 0) {
+          normals[s].assign(gen.getNormals(), gen.getNormals() + points);
+          steps[s] = gen.getSteps();
+          EXPECT_GT(steps[s], points) << "seed " << s << ": made, not taken from what another seed kept";
+        } else {
+          EXPECT_EQ(gen.getSteps(), points) << "seed " << s << ": taken from what it kept";
+          EXPECT_EQ(memcmp(gen.getNormals(), normals[s].data(), points * sizeof(SbVec3f)), 0);
+        }
+      }
+    }
+    EXPECT_EQ(memcmp(normals[0].data(), normals[1].data(), points * sizeof(SbVec3f)), 0);
+    EXPECT_NE(steps[0], steps[1]);
+  }
+  std::random_device drawn;  // the run's seed unforeseen again
+  SoNormalGenerator::setHashSeed(uint64_t(drawn()) << 32 | drawn(), uint64_t(drawn()) << 32 | drawn(),
+                                 uint64_t(drawn()) << 32 | drawn());
+}
+
+namespace {
+
+// A mesh for the tests of the seed: a box of 10 000 round (tolerance 1,
+// the hash's cells 2 wide from 0), then triangles, each a corner and two
+// others, in the order given.
+struct SeedMesh {
+  Mesh mesh;
+  SeedMesh() {
+    mesh.coords = {SbVec3f(0, 0, 0), SbVec3f(4000, 3000, 3000), SbVec3f(0, 3000, 0)};
+    mesh.faces = {{0, 1, 2}};
+  }
+  // A triangle at corner c whose other corners lie along u and v from it;
+  // the index of its corner's point.
+  int32_t add(const SbVec3f &c, const SbVec3f &u, const SbVec3f &v) {
+    const int32_t at = int32_t(mesh.coords.size());
+    mesh.coords.insert(mesh.coords.end(), {c, c + u, c + v});
+    mesh.faces.push_back({at, at + 1, at + 2});
+    return at;
+  }
+};
+
+}  // namespace
+
+// A point within the tolerance of earlier positions joins the ring of the
+// one the search through its cells meets first, the cells in their order
+// and each cell's positions newest first: which other cells share a bucket
+// with those searched (the seed's doing), and how many of their positions
+// it passes over there, change nothing. Few points make few buckets, so
+// that cells share them under many of the seeds.
+TEST(NormalGeneratorTest, APointJoinsTheSameRingUnderEverySeed) {
+  struct Case {
+    const char *what;
+    SeedMesh m;
+    int32_t point, joins, notJoins;
+  };
+  std::vector<Case> cases(2);
+  {
+    // p at 2.2 (cell 1) within the tolerance of a at 1.7 (cell 0) and of
+    // d at 2.9 (cell 1), which are not within it of each other.
+    Case &c = cases[0];
+    c.what = "a point between two positions in two cells";
+    c.joins = c.m.add(SbVec3f(1.7f, 0, 0), SbVec3f(0, 30, 0), SbVec3f(0, 0, 30));
+    c.notJoins = c.m.add(SbVec3f(2.9f, 0, 0), SbVec3f(6, 40, 0), SbVec3f(0, 0, 40));
+    c.point = c.m.add(SbVec3f(2.2f, 0, 0), SbVec3f(0, 50, 9), SbVec3f(-10, 0, 50));
+  }
+  {
+    // p at 2.05 within the tolerance of m at 1.5 alone, both of cell 0
+    // along x, which holds 250 positions more, below 0.93, that came after
+    // m: p's search passes over them and any other cell's positions that
+    // share their bucket before it meets m, the oldest there. Sixty other
+    // cells of eight positions each came after m too.
+    Case &c = cases[1];
+    c.what = "a point past 250 positions of its cell";
+    const SbVec3f far(500, 20, 0), farther(0, 20, 500);
+    c.joins = c.m.add(SbVec3f(1.5f, 10.5f, 10.5f), SbVec3f(0, 30, 0), SbVec3f(0, 0, 30));
+    for (int cell = 0; cell < 60; cell++)
+      for (int k = 0; k < 8; k++) c.m.add(SbVec3f(100.1f + 2 * cell + 0.2f * k, 10.5f, 10.5f), far, farther);
+    for (int k = 0; k < 250; k++) c.m.add(SbVec3f(0.05f + 0.0035f * k, 10.5f, 10.5f), far, farther);
+    c.point = c.m.add(SbVec3f(2.05f, 10.5f, 10.5f), SbVec3f(0, 50, 9), SbVec3f(-10, 0, 50));
+    c.notJoins = c.point - 3;
+  }
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    const Mesh &m = c.m.mesh;
+    std::vector<SbVec3f> first;
+    for (uint64_t seed = 1; seed <= 256; seed++) {
+      SCOPED_TRACE(testing::Message() << "seed " << seed);
+      SoNormalGenerator::setHashSeed(seed, seed * 0x9E3779B97F4A7C15ULL, ~seed);
+      const Fed f(m, 3.2f);
+      ASSERT_EQ(size_t(f.gen.getNumNormals()), m.coords.size());
+      if (first.empty())
+        first.assign(f.gen.getNormals(), f.gen.getNormals() + m.coords.size());
+      else
+        ASSERT_EQ(memcmp(f.gen.getNormals(), first.data(), first.size() * sizeof(SbVec3f)), 0);
+    }
+    // Every face taken (the crease past a half turn): the point and the
+    // position it joined share their normal.
+    EXPECT_TRUE(near(first[size_t(c.point)], first[size_t(c.joins)]));
+    EXPECT_FALSE(near(first[size_t(c.point)], first[size_t(c.notJoins)]));
+  }
+  std::random_device drawn;  // the run's seed unforeseen again
+  SoNormalGenerator::setHashSeed(uint64_t(drawn()) << 32 | drawn(), uint64_t(drawn()) << 32 | drawn(),
+                                 uint64_t(drawn()) << 32 | drawn());
 }

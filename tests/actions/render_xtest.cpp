@@ -10,6 +10,7 @@
 #include "AbortAt.h"
 #include "ActionTestNodes.h"
 #include "GLTestWindow.h"
+#include "SoBoundingBoxCache.h"
 #include "SoCacheElement.h"
 #include "SoDebugError.h"
 #include "SoClipPlaneElement.h"
@@ -22,6 +23,7 @@
 #include "SoGLUpdateAreaElement.h"
 #include "SoModelMatrixElement.h"
 #include "SoPath.h"
+#include "SoReadBudget.h"
 #include "SoState.h"
 #include "SoViewingMatrixElement.h"
 
@@ -324,6 +326,33 @@ TEST_F(RenderTest, ACacheStopsRecordingPastItsByteBudget) {
   EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
+// A cache dropped as it is recorded (past its byte budget) is let go by
+// its group's list at its next render, which records another (and drops
+// it): many groups drawn again and again hold no more than one dropped
+// cache each.
+TEST_F(RenderTest, ACacheDroppedAsItIsRecordedIsLetGoAtTheNextRender) {
+  CacheRenders renders;
+  ASSERT_TRUE(renders.w.ok());
+  const int savedBudget = SoGLRenderCache::maxListBytes;
+  SoGLRenderCache::maxListBytes = 1000;
+  SoGroup *all = new SoGroup;
+  all->ref();
+  for (int i = 0; i < 1000; i++) {
+    CachingGroup *group = cachingColumn(-0.9f, renders.leafRenders);
+    group->addChild(pointColumn(0.1f, renders.leafRenders));  // met past the budget
+    all->addChild(group);
+    group->unref();
+  }
+  EXPECT_EQ(renders(all, 2).back(), 2000) << "each recorded and dropped";
+  const size_t held = SoReadBudget::heapInUse();
+  EXPECT_EQ(renders(all, 2), (std::vector<int>{2000, 2000}));
+  const size_t after = SoReadBudget::heapInUse();
+  EXPECT_LE(after, held + 1000 * sizeof(SoGLRenderCache) / 2) << after - held << " bytes more";
+  all->unref();
+  SoGLRenderCache::maxListBytes = savedBudget;
+  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
 // The render caches together hold no more than they are allowed: none is
 // made past it; caches made at a lower value give way to one of a higher
 // value (their lists deleted, they are drawn node by node again); a cache
@@ -379,6 +408,36 @@ TEST_F(RenderTest, RenderCachesStayWithinWhatTheyMayHold) {
   EXPECT_EQ(SoGLRenderCache::getBytesHeld(), heldBefore);
 }
 
+// What a world's separators hold besides their render caches counts with
+// those while it lives and comes back as it goes: a list of caches (with
+// room for its entries) and a box's cache.
+TEST_F(RenderTest, ListsOfCachesAndBoxCachesCountWhileTheyLive) {
+  CacheRenders renders;
+  ASSERT_TRUE(renders.w.ok());
+  const size_t before = SoGLRenderCache::getBytesBesides();
+  SoGLCacheList *two = new SoGLCacheList(2);
+  const size_t ofTwo = SoGLRenderCache::getBytesBesides() - before;
+  EXPECT_GT(ofTwo, sizeof(SoGLCacheList));
+  SoGLCacheList *eight = new SoGLCacheList(8);
+  EXPECT_GT(SoGLRenderCache::getBytesBesides() - before - ofTwo, ofTwo) << "room for more entries";
+  delete eight;
+  EXPECT_EQ(SoGLRenderCache::getBytesBesides() - before, ofTwo);
+  SoBoundingBoxCache *box = nullptr;
+  FnNode *node = new FnNode;
+  node->ref();
+  node->onRender = [&box](SoAction *a) {
+    box = new SoBoundingBoxCache(a->getState());
+    box->ref();
+  };
+  renders.render.apply(node);
+  ASSERT_NE(box, nullptr);
+  EXPECT_GE(SoGLRenderCache::getBytesBesides() - before - ofTwo, sizeof(SoBoundingBoxCache));
+  box->unref();
+  delete two;
+  EXPECT_EQ(SoGLRenderCache::getBytesBesides(), before);
+  node->unref();
+}
+
 // Past the allowance, a cache given up for want of room is not recorded
 // again at every render: no cache as large is opened until there is room
 // for it (the allowance raised, or the value of new caches changed).
@@ -412,7 +471,8 @@ TEST_F(RenderTest, ACacheGivenUpForRoomIsNotRecordedAgainUntilThereIsRoom) {
 // A cache is charged its list's records when the list is compiled, and
 // what the list's replay adds only when it first runs: a list compiled and
 // never run holds no room for a replay, and one whose first run finds no
-// room is dropped before it runs (its group drawn node by node).
+// room is dropped before it runs (its group drawn node by node); one whose
+// records find no room as it is compiled is not kept.
 TEST_F(RenderTest, AListIsChargedItsReplayWhenItFirstRuns) {
   CacheRenders renders;
   ASSERT_TRUE(renders.w.ok());
@@ -440,6 +500,18 @@ TEST_F(RenderTest, AListIsChargedItsReplayWhenItFirstRuns) {
   EXPECT_EQ(cachesHeld(), cachesBefore);
   EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
   b->unref();
+
+  // Room for half the records of a list like a's: its last records (no
+  // node follows them to find it past the allowance) take it past as it
+  // closes, and it is not kept.
+  CachingGroup *c = cachingColumn(0.5f, leafRenders);
+  SoGLRenderCache::setBytesAllowed(SoGLRenderCache::getBytesHeld() + compiled / 2);
+  EXPECT_EQ(renders(c, 2), (std::vector<int>{1, 1}));
+  EXPECT_LE(SoGLRenderCache::getBytesHeld(), SoGLRenderCache::getBytesAllowed());
+  EXPECT_EQ(cachesHeld(), cachesBefore);
+  EXPECT_EQ(renders(c, 1), (std::vector<int>{1}));
+  EXPECT_TRUE(drawnAt(48));
+  c->unref();
   SoGLRenderCache::setBytesAllowed(SIZE_MAX);
 }
 

@@ -347,6 +347,47 @@ TEST_F(SoBaseTest, AuditorListHoldsAnyPairInOneWord) {
       EXPECT_EQ(l.getLength(), 1);
       EXPECT_EQ(l.getObject(0), first);
       EXPECT_EQ(l.getType(0), type);
+      // A pair set past the end of the one pair: the list grows, the pair
+      // before it empty.
+      l.set(2, second, SoNotRec::SENSOR);
+      ASSERT_EQ(l.getLength(), 3);
+      EXPECT_EQ(l.getObject(0), first);
+      EXPECT_EQ(l.getType(0), type);
+      EXPECT_EQ(l.getObject(1), nullptr);
+      EXPECT_EQ(l.getObject(2), second);
+      EXPECT_EQ(l.getType(2), SoNotRec::SENSOR);
+    }
+  }
+}
+
+// A pair replaced by one of any type, the list's only pair (held in the
+// word where the new auditor's address leaves room for its type) or the
+// first of two, is the new auditor with its own type: a field's container
+// replaced must not read back as another kind of auditor.
+TEST_F(SoBaseTest, AuditorReplacedByOneOfEachTypeReadsBackAsGiven) {
+  alignas(16) char bytes[32] = {};
+  const SoNotRec::Type types[] = {SoNotRec::CONTAINER, SoNotRec::PARENT, SoNotRec::SENSOR, SoNotRec::FIELD,
+                                  SoNotRec::ENGINE};
+  for (int pairs = 1; pairs <= 2; pairs++) {
+    for (int offset : {0, 3}) {
+      for (SoNotRec::Type from : types) {
+        for (SoNotRec::Type to : types) {
+          SCOPED_TRACE(testing::Message()
+                       << pairs << " pairs, offset " << offset << ", type " << int(from) << " replaced by " << int(to));
+          void *old = bytes + 8, *replacing = bytes + 16 + offset;
+          SoAuditorList l;
+          l.append(old, from);
+          if (pairs == 2) l.append(bytes + 24, SoNotRec::SENSOR);
+          l.set(0, replacing, to);
+          ASSERT_EQ(l.getLength(), pairs);
+          EXPECT_EQ(l.getObject(0), replacing);
+          EXPECT_EQ(l.getType(0), to);
+          EXPECT_EQ(l.find(replacing, to), 0);
+          EXPECT_EQ(l.find(old, from), -1);
+          for (SoNotRec::Type other : types)
+            if (other != to) EXPECT_EQ(l.find(replacing, other), -1) << int(other);
+        }
+      }
     }
   }
 }

@@ -159,7 +159,9 @@ TEST(AnchorHighlight, MovingOntoAnAnchorLightsItAtOnceAndAClickFetchesThePoint) 
 // the window) and lets it go again; another client may grab it at any
 // time. The window then hears a leave of the grab (mode NotifyGrab) and an
 // enter as it ends (NotifyUngrab) while the pointer stays on the anchor:
-// its highlight and URL stay, and the click that follows is followed.
+// its highlight and URL stay, and the click that follows is followed. A
+// grab whose end finds the pointer gone (a leave of mode NotifyUngrab)
+// ends them, as a leave does.
 TEST(AnchorHighlight, APointerGrabBetweenHoverAndClickLeavesTheAnchorFollowed) {
   SoSeparator *root = anchorScene();
   ASSERT_NE(root, nullptr);
@@ -212,6 +214,24 @@ TEST(AnchorHighlight, APointerGrabBetweenHoverAndClickLeavesTheAnchorFollowed) {
     // A real leave still ends it.
     hooks.highlighted.clear();
     moveTo(600, 200);
+    EXPECT_TRUE(runUntil([&] { return grey(pixel(dpy, win, 200, 200), 178); }, 1000))
+        << show(pixel(dpy, win, 200, 200));
+    EXPECT_EQ(hooks.highlighted, std::vector<std::string>{""});
+
+    // So does the end of a grab on the window that finds the pointer
+    // elsewhere (the leave of mode NotifyUngrab): the pointer left while
+    // the grab took its events.
+    moveTo(200, 200);
+    ASSERT_TRUE(runUntil([&] { return grey(pixel(dpy, win, 200, 200), 214); }, 1000))
+        << show(pixel(dpy, win, 200, 200));
+    drain();
+    hooks.highlighted.clear();
+    ASSERT_EQ(XGrabPointer(other, win, False, ButtonPressMask, GrabModeAsync, GrabModeAsync, None, None, CurrentTime),
+              GrabSuccess);
+    XSync(other, False);
+    moveTo(600, 200);
+    XUngrabPointer(other, CurrentTime);
+    XSync(other, False);
     EXPECT_TRUE(runUntil([&] { return grey(pixel(dpy, win, 200, 200), 178); }, 1000))
         << show(pixel(dpy, win, 200, 200));
     EXPECT_EQ(hooks.highlighted, std::vector<std::string>{""});

@@ -439,12 +439,16 @@ TEST_F(BrowserRender, SmallAtomsUnderAPerspectivePassedOverLeaveThePicture) {
 // after it), one moves nothing; where one is
 // transparent (drawn through its children, stippled), all are drawn in
 // their order. The parent's hints are either those the spheres set or
-// none; a face among them is drawn with the parent's.
+// none; a face among them is drawn with the parent's. Where a cube at the
+// parent's level comes before them (and no face among them), under a
+// finer complexity and a texture, the atoms drawn directly are as finely
+// made and textured, and the parent's shapes after them are drawn in its
+// material though GL held it before them.
 TEST_F(BrowserRender, AtomsDrawnWithoutTheirTraversalLeaveItsPicture) {
   unsetenv("TSR_LIGHT_HACK");
   GLTestWindow w(96, 96);
   ASSERT_TRUE(w.ok());
-  const auto world = [](bool led, const char *hints, bool clear) {
+  const auto world = [](bool led, const char *hints, bool clear, bool cubeFirst) {
     std::string text = std::string(
                            "#VRML V1.0 ascii\nSeparator { renderCaching OFF "
                            "PerspectiveCamera { position 0.4 0.3 9 heightAngle 0.6 nearDistance 5 farDistance 14 } "
@@ -453,6 +457,10 @@ TEST_F(BrowserRender, AtomsDrawnWithoutTheirTraversalLeaveItsPicture) {
                        "Material { diffuseColor 0.9 0.1 0.1 specularColor 1 1 1 shininess 0.1 }\n"
                        "Switch { DEF SHARED Material { diffuseColor 0.2 0.9 0.3 specularColor 0.5 0.5 0.5 "
                        "emissiveColor 0.1 0 0.2 shininess 0.1 } }\n";
+    if (cubeFirst)
+      text +=
+          "Complexity { value 0.8 } Texture2 { image 2 2 3 0xff8080 0x80ff80 0x8080ff 0xffffff } "
+          "Cube { width 0.3 height 0.3 depth 0.3 }\n";
     for (int i = 0; i < 300; i++) {
       const double t = 0.37 * i, r = 1.6 * std::cbrt((i % 89 + 1) / 89.0);
       const double z = std::cos(1.7 * t), s = std::sqrt(1.0 - z * z);
@@ -475,7 +483,7 @@ TEST_F(BrowserRender, AtomsDrawnWithoutTheirTraversalLeaveItsPicture) {
       // turned from the eye, which only hints that cull nothing draw:
       // drawn through its children after atoms drawn directly, with the
       // parent's hints.
-      if (i == 150)
+      if (i == 150 && !cubeFirst)
         text +=
             "Separator { Material { diffuseColor 0.9 0.9 0.2 } Coordinate3 { point [ 1.8 0.2 -0.5, 2.5 0.2 -0.5, "
             "2.1 1 -0.5 ] } IndexedFaceSet { coordIndex [ 0, 2, 1, -1 ] } }\n";
@@ -487,28 +495,30 @@ TEST_F(BrowserRender, AtomsDrawnWithoutTheirTraversalLeaveItsPicture) {
            "Translation { translation 1.8 -1.2 0 } Sphere { radius 0.5 } Cube { width 0.4 height 3 depth 0.3 } }";
   };
   for (const char *hints : {"", "ShapeHints { vertexOrdering COUNTERCLOCKWISE shapeType SOLID } "})
-    for (bool clear : {true, false}) {
-      SCOPED_TRACE(*hints ? "solid hints in force" : "no hints");
-      // (With an atom stippled, which the GL does not keep out of order, all
-      // are drawn in their order.)
-      SCOPED_TRACE(clear ? "none transparent" : "one transparent");
-      SoSeparator *plain = readBoxedScene(w, world(true, hints, clear)),
-                  *direct = readBoxedScene(w, world(false, hints, clear));
-      ASSERT_NE(plain, nullptr);
-      ASSERT_NE(direct, nullptr);
-      const GLSwitch deferral{__glSetListRunDeferral};
-      std::vector<unsigned char> through;
-      for (int i = 0; i < 4; i++) through = deferral.draw(w, plain, true);
-      EXPECT_GT(litPixels(through), 2000u);
-      const uint64_t before = VrmlSeparator::getRoundsDrawnDirectly();
-      for (int i = 0; i < 12; i++) {
-        SCOPED_TRACE(i);
-        EXPECT_TRUE(deferral.draw(w, direct, true) == through);
+    for (bool clear : {true, false})
+      for (bool cubeFirst : {false, true}) {
+        SCOPED_TRACE(*hints ? "solid hints in force" : "no hints");
+        // (With an atom stippled, which the GL does not keep out of order, all
+        // are drawn in their order.)
+        SCOPED_TRACE(clear ? "none transparent" : "one transparent");
+        SCOPED_TRACE(cubeFirst ? "a textured cube at the parent's level first" : "a face among them");
+        SoSeparator *plain = readBoxedScene(w, world(true, hints, clear, cubeFirst)),
+                    *direct = readBoxedScene(w, world(false, hints, clear, cubeFirst));
+        ASSERT_NE(plain, nullptr);
+        ASSERT_NE(direct, nullptr);
+        const GLSwitch deferral{__glSetListRunDeferral};
+        std::vector<unsigned char> through;
+        for (int i = 0; i < 4; i++) through = deferral.draw(w, plain, true);
+        EXPECT_GT(litPixels(through), 2000u);
+        const uint64_t before = VrmlSeparator::getRoundsDrawnDirectly();
+        for (int i = 0; i < 12; i++) {
+          SCOPED_TRACE(i);
+          EXPECT_TRUE(deferral.draw(w, direct, true) == through);
+        }
+        EXPECT_GT(VrmlSeparator::getRoundsDrawnDirectly() - before, 100u);
+        plain->unref();
+        direct->unref();
       }
-      EXPECT_GT(VrmlSeparator::getRoundsDrawnDirectly() - before, 100u);
-      plain->unref();
-      direct->unref();
-    }
 }
 
 // A sphere stretched by a transform's scale is no ball about its box's

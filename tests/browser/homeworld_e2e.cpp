@@ -102,22 +102,28 @@ std::string homeDocumentOf(const std::string &file) {
   return text.substr(from, text.find('\n', from) - from);
 }
 
-// Where the violet door of the home world's gateway is in the view (in
-// the middle column, a quarter up from the door's lower edge); false when
-// the door is not seen.
-bool gatewayDoor(const Pixels &p, int &x, int &y) {
+// The rows of the violet door of the home world's gateway in the middle
+// column of the view; false when the door is not seen.
+bool gatewayDoorRows(const Pixels &p, int &first, int &last) {
   if (p.width < 100 || p.height < 100) return false;
-  x = p.width / 2;
-  int first = -1, last = -1;
+  first = last = -1;
   for (int row = 0; row < p.height; row++) {
-    const unsigned long c = p.at(x, row);
+    const unsigned long c = p.at(p.width / 2, row);
     const int r = static_cast<int>(c >> 16), g = static_cast<int>((c >> 8) & 0xFF), b = static_cast<int>(c & 0xFF);
     if (b > 180 && r > 0x70 && r > g + 40 && b > r) {
       if (first < 0) first = row;
       last = row;
     }
   }
-  if (first < 0 || last - first < 20) return false;
+  return first >= 0 && last - first >= 20;
+}
+
+// Where the door is in the view (in the middle column, a quarter up from
+// the door's lower edge); false when the door is not seen.
+bool gatewayDoor(const Pixels &p, int &x, int &y) {
+  int first = -1, last = -1;
+  if (!gatewayDoorRows(p, first, last)) return false;
+  x = p.width / 2;
   y = last - (last - first) / 4;
   return true;
 }
@@ -253,6 +259,33 @@ class HomeWorld : public ::testing::Test {
     EXPECT_EQ(readFile(errPath), "");
   }
 
+  // Chooses the index-th camera (0 first) of the Viewpoints menu of the
+  // main window top with the keyboard.
+  void chooseViewpoint(Window top, int index) {
+    const std::vector<Window> titles = menuTitles(display.dpy, top);
+    ASSERT_EQ(titles.size(), 7u);
+    ASSERT_TRUE(runXdotool({"mousemove", "--window", std::to_string(titles[4]), "10", "10"}));  // "Viewpoints"
+    ASSERT_TRUE(runXdotool({"click", "1"}));
+    // Posted: a viewable override-redirect window of some size (the menu of
+    // three short names is narrower than postedMenu asks).
+    ASSERT_TRUE(within(30000, [&] {
+      Window rootRet, parent, *children = nullptr;
+      unsigned int count = 0;
+      bool posted = false;
+      if (!XQueryTree(display.dpy, DefaultRootWindow(display.dpy), &rootRet, &parent, &children, &count)) return false;
+      for (unsigned int i = 0; i < count && !posted; i++) {
+        XWindowAttributes a;
+        posted = XGetWindowAttributes(display.dpy, children[i], &a) && a.map_state == IsViewable &&
+                 a.override_redirect && a.width >= 40 && a.height >= 40;
+      }
+      if (children != nullptr) XFree(children);
+      return posted;
+    }));
+    // Its first item is the one armed.
+    for (int i = 0; i < index; i++) ASSERT_TRUE(runXdotool({"key", "Down"}));
+    ASSERT_TRUE(runXdotool({"key", "Return"}));
+  }
+
   // Ends the program and waits until its windows and its selection are gone.
   void stop() {
     stopProgram(pid);
@@ -373,6 +406,50 @@ TEST_F(HomeWorld, AClickOnTheGatewayOpensTheGalleryUnderAWindowManager) {
   if (openboxPath().empty()) GTEST_SKIP() << "openbox is not installed (scripts/setup.sh installs it)";
   ASSERT_TRUE(enterDesktop());
   clickTheGateway();
+}
+
+// A click on the gateway while the camera flies there (Viewpoints >
+// Overview from the view of the shapes, a flight of two seconds) ends the
+// flight and opens the gallery, under a window manager that grabs the
+// pointer around a click.
+TEST_F(HomeWorld, AClickOnTheGatewayDuringACameraFlightOpensTheGallery) {
+  if (openboxPath().empty()) GTEST_SKIP() << "openbox is not installed (scripts/setup.sh installs it)";
+  ASSERT_TRUE(enterDesktop());
+  ShownWindows errors("Error");
+  const Window top = startWithNothing("", "flight", "", "Glimmora: Lunestra (Examiner Viewer)", errors);
+  ASSERT_NE(top, None) << titleOf(display.dpy) << "\n" << readFile(errPath);
+  ASSERT_TRUE(within(60000, [&] { return managed(display.dpy, top); })) << "taken in by the window manager";
+  ASSERT_TRUE(within(60000, [&] { return showsHomeWorld(look(display.dpy, top)); }));
+  ASSERT_TRUE(waitUntilIdle(pid, 60 * kSlower));
+  const Window view = viewerWindow(display.dpy, top);
+  // The door's rows from the overview and from the shapes: a point on it
+  // in both is on it all the flight between.
+  int overFirst = 0, overLast = 0, shapesFirst = 0, shapesLast = 0;
+  ASSERT_TRUE(gatewayDoorRows(readPixels(display.dpy, view), overFirst, overLast));
+  chooseViewpoint(top, 1);
+  const Pixels overview = readPixels(display.dpy, view);
+  ASSERT_TRUE(within(30000, [&] { return differing(overview, readPixels(display.dpy, view)) > 1000; }))
+      << "the camera moves to the shapes";
+  ASSERT_TRUE(waitUntilIdle(pid, 60 * kSlower));
+  ASSERT_TRUE(gatewayDoorRows(readPixels(display.dpy, view), shapesFirst, shapesLast));
+  const int first = std::max(overFirst, shapesFirst), last = std::min(overLast, shapesLast);
+  ASSERT_GT(last - first, 10) << "the door overlaps itself";
+  const std::string x = std::to_string(readPixels(display.dpy, view).width / 2), y = std::to_string((first + last) / 2);
+
+  const Pixels shapes = readPixels(display.dpy, view);
+  chooseViewpoint(top, 0);
+  ASSERT_TRUE(within(30000, [&] { return differing(shapes, readPixels(display.dpy, view)) > 1000; }))
+      << "the flight to the overview is under way";
+  ASSERT_TRUE(runXdotool({"mousemove", "--window", std::to_string(view), x, y}));
+  ASSERT_TRUE(runXdotool({"click", "1"}));
+  std::string title;
+  EXPECT_TRUE(within(60000, [&] {
+    return (title = windowName(display.dpy, top)) == "Glimmora: Gallery (Walk Viewer)";
+  })) << title;
+  EXPECT_TRUE(waitUntilIdle(pid, 60 * kSlower));
+  EXPECT_EQ(errors.count(), 0);
+  stop();
+  EXPECT_EQ(readFile(errPath), "");
 }
 
 // What the home world's first screen says to do, done as written under a

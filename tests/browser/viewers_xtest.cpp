@@ -8,6 +8,7 @@
 #include <GL/glx.h>
 #include <X11/keysym.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -31,6 +32,7 @@
 #include "SoSwitch.h"
 #include "VRMLExaminerViewer.h"
 #include "VRMLWalkViewer.h"
+#include "DragClock.h"
 
 // Every buffer swap of the program passes here (the test program is linked
 // with --wrap=glXSwapBuffers).
@@ -118,6 +120,9 @@ struct Shown {
 };
 
 Time fakeTime = 1000;
+// As a time stamp of the helpers below: the event is stamped 0, as one a
+// client made up and sent.
+const Time kNoTime = ~Time(0);
 
 // An event of the viewer's window; root coordinates well away from the
 // screen's edges unless given.
@@ -134,7 +139,7 @@ E eventFor(V &v, int type, int x, int y, unsigned state, Time t = 0, int rootX =
   ev.x_root = rootX >= 0 ? rootX : x + 300;
   ev.y_root = y + 300;
   ev.state = state;
-  ev.time = t != 0 ? t : ++fakeTime;
+  ev.time = t == kNoTime ? 0 : (t != 0 ? t : ++fakeTime);
   ev.same_screen = True;
   return ev;
 }
@@ -421,35 +426,55 @@ TEST(ExaminerViewer, ControlDownDolliesTowardTheFocalPoint) {
 
 TEST(ExaminerViewer, RotationLetGoWhileMovingKeepsSpinningUntilAPress) {
   Shown<Exam> s(kCube4);
+  // How the events are stamped: by the server; 0 (made up by a client);
+  // by the server, but the release before the last motion.
+  enum Stamps { SERVER, NONE, RELEASE_FIRST };
   struct Case {
     const char *what;
-    Time releaseDelay;  // after the last motion's time stamp
+    Stamps stamps;
+    Time releaseDelay;      // after the last motion's time stamp
+    unsigned long stillMs;  // the pointer held still before the release (0: a motion just before it)
     bool spins;
-  } cases[] = {{"released while moving", 0, true}, {"released at rest", 300, false}};
+  } cases[] = {{"released while moving", SERVER, 0, 0, true},
+               {"released at rest", SERVER, 300, 0, false},
+               {"no time stamps, released while moving", NONE, 0, 0, true},
+               {"no time stamps, held still before the release", NONE, 0, 300, false},
+               {"the release stamped first, released while moving", RELEASE_FIRST, 0, 0, true},
+               {"the release stamped first, held still before it", RELEASE_FIRST, 0, 300, false}};
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
     s.place(SbVec3f(0, 0, 10));
     s.camera()->focalDistance = 10.0f;
-    button(s.viewer, ButtonPress, Button1, 100, 150, Mod1Mask);
+    auto stamp = [&](Time t) { return c.stamps == NONE ? kNoTime : t; };
+    button(s.viewer, ButtonPress, Button1, 100, 150, Mod1Mask, stamp(++fakeTime));
     ASSERT_EQ(s.viewer.getMode(), VRMLExaminerViewer::ROTATE_MODE);
     Time t = fakeTime;
     for (int i = 1; i <= 8; i++) {
       t += 30;
       const SbTime step = s.viewer.stepTime();
-      motion(s.viewer, 100 + 15 * i, 150, Button1Mask | Mod1Mask, t);
+      motion(s.viewer, 100 + 15 * i, 150, Button1Mask | Mod1Mask, stamp(t));
       // The loop's step turns the camera to the new place.
       runUntil([&] { return s.viewer.stepTime() != step; }, 30000);
     }
     EXPECT_GT(angleBetween(viewDir(s.camera()), SbVec3f(0, 0, -1)), 0.05f) << "the drag turned the camera";
-    button(s.viewer, ButtonRelease, Button1, 220, 150, Button1Mask | Mod1Mask, t + c.releaseDelay);
+    if (c.stillMs > 0) {
+      // Timed behaviour: held still this long in the program's own clock.
+      runFor(c.stillMs);
+    } else {
+      t += 30;
+      motion(s.viewer, 235, 150, Button1Mask | Mod1Mask, stamp(t));
+    }
+    fakeTime = t + 1000;
+    const Time released = c.stamps == RELEASE_FIRST ? t - 100 : t + c.releaseDelay;
+    button(s.viewer, ButtonRelease, Button1, 235, 150, Button1Mask | Mod1Mask, stamp(released));
     EXPECT_EQ(s.viewer.isAnimating() != 0, c.spins);
     if (c.spins) {
       // Timed behaviour: the spin runs on by itself, here for 0.3 s of the
       // loop's own steps (steps stop when it stops).
-      const SbTime released = s.viewer.stepTime();
-      runUntil([&] { return (s.viewer.stepTime() - released).getValue() >= 0.3; }, 30000);
+      const SbTime releasedAt = s.viewer.stepTime();
+      runUntil([&] { return (s.viewer.stepTime() - releasedAt).getValue() >= 0.3; }, 30000);
     } else {
-      runUntilIdle();
+      EXPECT_TRUE(runUntilIdle()) << "at rest";
     }
     EXPECT_EQ(s.viewer.isAnimating() != 0, c.spins) << "and goes on";
     EXPECT_EQ(s.viewer.getMode() == VRMLExaminerViewer::SPIN_MODE, c.spins);
@@ -700,6 +725,354 @@ TEST(Drag, MotionsAndReleaseInOneLateBatchStillMoveTheCameraInBothViewers) {
       s.place(SbVec3f(0, 2, 20));
       s.viewer.setCamera(s.camera());  // the dashboard follows
       dragLate(s, d);
+    }
+  }
+}
+
+namespace {
+
+// The camera's place and orientation.
+struct Pose {
+  SbVec3f position;
+  SbRotation orientation;
+};
+
+template <class V>
+Pose poseOf(Shown<V> &s) {
+  return Pose{s.camera()->position.getValue(), s.camera()->orientation.getValue()};
+}
+
+// How far the camera went from a to b: the distance and the turn.
+struct Moved {
+  float distance, turn;
+};
+
+Moved movedBetween(const Pose &a, const Pose &b) {
+  return Moved{(b.position - a.position).length(), turnBetween(a.orientation, b.orientation)};
+}
+
+// A drag with button 1 held (and the modifiers), its events stamped 0 as
+// a client that makes them up sends them; the pointer held still before
+// the release.
+template <class V>
+void dragWithoutStamps(Shown<V> &s, const LateDrag &d) {
+  SCOPED_TRACE(d.what);
+  ASSERT_TRUE(runUntilIdle());
+  const Pose start = poseOf(s);
+  const unsigned held = Button1Mask | d.modifiers;
+  const int x = 200, y = 150;
+  button(s.viewer, ButtonPress, Button1, x, y, d.modifiers, kNoTime);
+  ASSERT_EQ(s.viewer.getMode(), d.mode);
+  for (int i = 1; i <= 4; i++) {
+    motion(s.viewer, x + d.dx * i / 4, y + d.dy * i / 4, held, kNoTime);
+    runFor(30);
+  }
+  // Timed behaviour: the hand rests a while before it lets go.
+  runFor(300);
+  button(s.viewer, ButtonRelease, Button1, x + d.dx, y + d.dy, held, kNoTime);
+  const Moved moved = movedBetween(start, poseOf(s));
+  EXPECT_TRUE(moved.distance > 0.05f || moved.turn > 0.05f) << moved.distance << " " << moved.turn;
+  EXPECT_EQ(s.viewer.getMode(), V::IDLE_MODE);
+  EXPECT_FALSE(s.viewer.isAnimating());
+  EXPECT_TRUE(runUntilIdle()) << "comes to rest";
+  const Pose rested = poseOf(s);
+  runFor(200);
+  EXPECT_EQ(movedBetween(rested, poseOf(s)).turn, 0.0f);
+  EXPECT_EQ(movedBetween(rested, poseOf(s)).distance, 0.0f);
+  EXPECT_FALSE(s.viewer.isMoving());
+}
+
+}  // namespace
+
+TEST(Drag, WithoutTimeStampsComesToRestInBothViewers) {
+  {
+    Shown<Exam> s(kCube4);
+    const LateDrag drags[] = {
+        {"turned (Alt and button 1)", Button1, Mod1Mask, VRMLExaminerViewer::ROTATE_MODE, 80, 0},
+        {"panned (Control and button 1)", Button1, ControlMask, VRMLExaminerViewer::PAN_MODE, 80, 0},
+        {"dollied (Control, Alt and button 1)", Button1, ControlMask | Mod1Mask, VRMLExaminerViewer::DOLLY_MODE, 0, 40},
+    };
+    for (const LateDrag &d : drags) {
+      s.place(SbVec3f(0, 0, 10));
+      s.camera()->focalDistance = 10.0f;
+      dragWithoutStamps(s, d);
+    }
+  }
+  {
+    Shown<Walk> s(kFloor10);
+    const LateDrag drags[] = {
+        {"walked (Alt and button 1)", Button1, Mod1Mask, VRMLWalkViewer::WALK_MODE, 60, -80},
+        {"panned (Control and button 1)", Button1, ControlMask, VRMLWalkViewer::PAN_MODE, 80, 0},
+        {"tilted (Control, Alt and button 1)", Button1, ControlMask | Mod1Mask, VRMLWalkViewer::TILT_MODE, 0, -80},
+    };
+    for (const LateDrag &d : drags) {
+      s.place(SbVec3f(0, 2, 20));
+      dragWithoutStamps(s, d);
+    }
+  }
+}
+
+namespace {
+
+// The event through the server, as a client sends one (XSendEvent to the
+// viewer's window): it waits in the queue until the loop runs.
+template <class E>
+void sendThroughServer(E &ev) {
+  XSendEvent(ev.display, ev.window, False, 0, reinterpret_cast<XEvent *>(&ev));
+  XSync(ev.display, False);
+}
+
+// A drag of button 1 with the modifiers from (x, y): six motions out along
+// (dirX, dirY), each farther, then the release.
+struct TimedDrag {
+  const char *what;
+  unsigned modifiers;
+  int mode;
+  int x, y;
+  int dirX, dirY;
+};
+
+// When each event of a timed drag is sent (ms after the press) and how far
+// along it the pointer is then; the last is the release.
+const Time kDragTimes[] = {0, 40, 120, 200, 280, 360, 440, 600};
+const int kDragReach[] = {0, 25, 50, 80, 110, 140, 170, 170};
+const int kDragEvents = 8;
+
+double msSince(const SbTime &t) { return (SbTime::getTimeOfDay() - t).getValue() * 1000.0; }
+
+// Event i of the drag, stamped base + offset, through the server.
+template <class V>
+void sendDragEvent(Shown<V> &s, const TimedDrag &d, int i, Time base, Time offset) {
+  const int x = d.x + d.dirX * kDragReach[i], y = d.y + d.dirY * kDragReach[i];
+  const Time t = base + offset;
+  if (i == 0) {
+    XButtonEvent ev = eventFor<XButtonEvent>(s.viewer, ButtonPress, x, y, d.modifiers, t);
+    ev.button = Button1;
+    sendThroughServer(ev);
+  } else if (i == kDragEvents - 1) {
+    XButtonEvent ev = eventFor<XButtonEvent>(s.viewer, ButtonRelease, x, y, Button1Mask | d.modifiers, t);
+    ev.button = Button1;
+    sendThroughServer(ev);
+  } else {
+    XMotionEvent ev = eventFor<XMotionEvent>(s.viewer, MotionNotify, x, y, Button1Mask | d.modifiers, t);
+    sendThroughServer(ev);
+  }
+}
+
+// The drag taken in time: each event sent at its time, stamped with the
+// milliseconds since the press it was sent at (noted in offsets), while
+// the loop runs.
+template <class V>
+void dragInTime(Shown<V> &s, const TimedDrag &d, std::vector<Time> &offsets) {
+  const Time base = fakeTime += 100000;
+  const SbTime pressed = SbTime::getTimeOfDay();
+  offsets.clear();
+  for (int i = 0; i < kDragEvents; i++) {
+    ASSERT_TRUE(runUntil([&] { return msSince(pressed) >= kDragTimes[i]; }, 30000));
+    offsets.push_back(static_cast<Time>(msSince(pressed)));
+    sendDragEvent(s, d, i, base, offsets.back());
+    if (i == 0) {
+      ASSERT_TRUE(runUntil([&] { return s.viewer.getMode() == d.mode; }, 30000));
+    }
+  }
+  ASSERT_TRUE(runUntil([&] { return s.viewer.getMode() == V::IDLE_MODE; }, 30000));
+  ASSERT_TRUE(runUntilIdle());
+}
+
+// The same drag, the program held up after its first motion (as a redraw
+// it cannot pause, or the process stopped, holds it): the rest of the
+// events, stamped as before, wait until 300 ms after the release and are
+// handled in one batch.
+template <class V>
+void dragHeldUp(Shown<V> &s, const TimedDrag &d, const std::vector<Time> &offsets) {
+  const Time base = fakeTime += 100000;
+  const SbTime pressed = SbTime::getTimeOfDay();
+  sendDragEvent(s, d, 0, base, 0);
+  ASSERT_TRUE(runUntil([&] { return s.viewer.getMode() == d.mode; }, 30000));
+  ASSERT_TRUE(runUntil([&] { return msSince(pressed) >= offsets[1]; }, 30000));
+  const SbTime before = s.viewer.stepTime();
+  sendDragEvent(s, d, 1, base, offsets[1]);
+  // The drag under way: the loop has stepped it since.
+  ASSERT_TRUE(runUntil([&] { return s.viewer.stepTime() != before; }, 30000));
+  for (int i = 2; i < kDragEvents; i++) {
+    while (msSince(pressed) < offsets[i]) usleep(2000);
+    sendDragEvent(s, d, i, base, offsets[i]);
+  }
+  while (msSince(pressed) < offsets[kDragEvents - 1] + 300.0) usleep(2000);
+  ASSERT_NE(s.viewer.getMode(), V::IDLE_MODE) << "nothing handled meanwhile";
+  ASSERT_TRUE(runUntil([&] { return s.viewer.getMode() == V::IDLE_MODE; }, 30000));
+  ASSERT_TRUE(runUntilIdle());
+}
+
+// The drag in time and held up from the same place: the camera goes as
+// far and turns as far both times, within a tenth.
+template <class V>
+void dragInTimeAndHeldUp(Shown<V> &s, const TimedDrag &d, const Pose &from) {
+  SCOPED_TRACE(d.what);
+  std::vector<Time> offsets;
+  s.place(from.position, from.orientation);
+  ASSERT_TRUE(runUntilIdle());
+  dragInTime(s, d, offsets);
+  const Moved inTime = movedBetween(from, poseOf(s));
+  ASSERT_TRUE(inTime.distance > 0.05f || inTime.turn > 0.05f) << inTime.distance << " " << inTime.turn;
+  s.place(from.position, from.orientation);
+  ASSERT_TRUE(runUntilIdle());
+  dragHeldUp(s, d, offsets);
+  const Moved heldUp = movedBetween(from, poseOf(s));
+  EXPECT_NEAR(heldUp.distance, inTime.distance, 0.1f * inTime.distance + 1e-4f);
+  EXPECT_NEAR(heldUp.turn, inTime.turn, 0.1f * inTime.turn + 1e-4f);
+}
+
+}  // namespace
+
+// A drag whose events wait while the program is held up moves the camera
+// as far as the same drag taken in time: each of its motions, the toolkit
+// merging all but the last of a run, steps the drag up to its own time
+// stamp at the place before it; the loop's step waits for them.
+TEST(Drag, ALateBatchMovesTheCameraAsFarAsTheSameDragInTime) {
+  {
+    Shown<Walk> s(kFloor10);
+    const Pose from{SbVec3f(0, 2, 20), SbRotation::identity()};
+    const TimedDrag drags[] = {
+        {"walked and turned (Alt and button 1)", Mod1Mask, VRMLWalkViewer::WALK_MODE, 200, 150, 1, -1},
+        {"panned (Control and button 1)", ControlMask, VRMLWalkViewer::PAN_MODE, 200, 150, 1, 0},
+    };
+    for (const TimedDrag &d : drags) dragInTimeAndHeldUp(s, d, from);
+  }
+  {
+    Shown<Exam> s(kCube4);
+    s.camera()->focalDistance = 10.0f;
+    const Pose from{SbVec3f(0, 0, 10), SbRotation::identity()};
+    const SbVec2s pan = partCentre(s.viewer, "EXAM_PAN_BUTTON");
+    ASSERT_EQ(s.viewer.getDashboardPartUnderMouse(pan), VRMLExaminerViewer::PAN_PART);
+    const TimedDrag drags[] = {
+        {"panned by the pan button", 0, VRMLExaminerViewer::PAN_MODE, pan[0], pan[1], -1, 0},
+        {"turned (Alt and button 1)", Mod1Mask, VRMLExaminerViewer::ROTATE_MODE, 150, 150, 1, 0},
+    };
+    for (const TimedDrag &d : drags) {
+      s.camera()->focalDistance = 10.0f;
+      dragInTimeAndHeldUp(s, d, from);
+    }
+  }
+}
+
+// Time stamps that say more than the program's clock allows are not
+// believed: a release stamped weeks after its press (24 days just under a
+// wrap of the server's time, or a whole half range, which is a stamp from
+// before the press) moves the camera by no more than the time the
+// program's clock gives the drag and a late start.
+TEST(Drag, AReleaseStampedWeeksAfterItsPressMovesAsLongAsTheProgramsClockAllows) {
+  Shown<Walk> s(kFloor10);
+  struct Case {
+    const char *what;
+    Time after;  // the release after the press
+  } cases[] = {{"24 days after", 0x7FFFFFFFul}, {"half the range after", 0x80000000ul}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    s.place(SbVec3f(0, 2, 20));
+    ASSERT_TRUE(runUntilIdle());
+    const SbTime start = SbTime::getTimeOfDay();
+    const Time pressed = fakeTime += 1000;
+    button(s.viewer, ButtonPress, Button1, 200, 150, ControlMask, pressed);
+    ASSERT_EQ(s.viewer.getMode(), VRMLWalkViewer::PAN_MODE);
+    motion(s.viewer, 300, 150, Button1Mask | ControlMask, pressed + 10);
+    button(s.viewer, ButtonRelease, Button1, 300, 150, Button1Mask | ControlMask, pressed + c.after);
+    const float seconds = static_cast<float>((SbTime::getTimeOfDay() - start).getValue());
+    EXPECT_EQ(s.viewer.getMode(), VRMLWalkViewer::IDLE_MODE);
+    // Panned at 1.5 * 10 * (100 / 400)^2 units a second.
+    const float rate = 1.5f * 10.0f * 0.0625f;
+    const float moved = (s.camera()->position.getValue() - SbVec3f(0, 2, 20)).length();
+    EXPECT_LE(moved, rate * (seconds + static_cast<float>(DragClock::kLateStartSeconds)) * 1.01f) << seconds << " s";
+    ASSERT_TRUE(runUntilIdle());
+  }
+}
+
+namespace {
+
+struct AnchorHooks {
+  std::vector<std::string> lit, followed;
+};
+
+void onLit(const SbString &url, void *hooks, WWWAnchor *) {
+  static_cast<AnchorHooks *>(hooks)->lit.push_back(url.getString());
+}
+void onFollowed(const SbString &url, void *hooks, WWWAnchor *) {
+  static_cast<AnchorHooks *>(hooks)->followed.push_back(url.getString());
+}
+
+// A cube of 4 in the middle of the view that is an anchor to b.wrl,
+// pickable as the main window makes anchors, and two cameras looking at
+// it from 12 and from 10 away, one of them chosen as the Viewpoints menu
+// chooses one.
+const char *kAnchorCube =
+    "Separator { DEF FLY_CAMERAS Switch { whichChild 0 "
+    "DEF FLY_FROM PerspectiveCamera { position 0 0 12 focalDistance 12 } "
+    "DEF FLY_TO PerspectiveCamera { position 0 0 10 focalDistance 10 } } "
+    "DEF FLY_ANCHOR WWWAnchor { name \"b.wrl\" Cube { width 4 height 4 depth 4 } } }";
+
+// A flight of two seconds to the camera at 10, and a click on the anchor
+// (plain button 1) during it, or when it has ended with the pointer on
+// the anchor since it was under way: the anchor is followed.
+template <class V>
+void clickDuringAFlight(Shown<V> &s, bool afterTheEnd) {
+  SCOPED_TRACE(afterTheEnd ? "the pointer on the anchor until the flight's end" : "a click during the flight");
+  AnchorHooks hooks;
+  WWWAnchor *anchor = static_cast<WWWAnchor *>(SoNode::getByName("FLY_ANCHOR"));
+  ASSERT_NE(anchor, nullptr);
+  anchor->expandedURL = "http://h/w/b.wrl";
+  SoSearchAction separators;
+  separators.setType(VrmlSeparator::getClassTypeId());
+  separators.setInterest(SoSearchAction::INTEREST_ALL);
+  separators.apply(s.world);
+  for (int i = 0; i < separators.getPaths().getLength(); i++)
+    static_cast<VrmlSeparator *>(separators.getPaths()[i]->getTail())->pickable = 1;
+  ASSERT_EQ(anchor->pickable, 1);
+  WWWAnchor::setHighlightURLCallBack(onLit, &hooks);
+  WWWAnchor::setFetchURLCallBack(onFollowed, &hooks);
+  SoCamera *from = static_cast<SoCamera *>(SoNode::getByName("FLY_FROM"));
+  SoCamera *to = static_cast<SoCamera *>(SoNode::getByName("FLY_TO"));
+  SoSwitch *cameras = static_cast<SoSwitch *>(SoNode::getByName("FLY_CAMERAS"));
+  cameras->whichChild = 0;
+  s.viewer.setCamera(from);
+  ASSERT_TRUE(runUntilIdle());
+  // Lit before the flight, by a motion onto it.
+  motion(s.viewer, 200, 150, 0);
+  ASSERT_FALSE(hooks.lit.empty());
+  EXPECT_EQ(hooks.lit.back(), "http://h/w/b.wrl");
+  cameras->whichChild = 1;
+  s.viewer.animateToCamera(from, to, 2.0f);
+  ASSERT_EQ(s.viewer.getMode(), V::ANIMATE_MODE);
+  EXPECT_EQ(hooks.lit.back(), "") << "a flight puts the light out";
+  runFor(100);
+  motion(s.viewer, 210, 140, 0);
+  if (afterTheEnd) {
+    ASSERT_TRUE(runUntil([&] { return s.viewer.getMode() == V::IDLE_MODE; }, 30000));
+    EXPECT_EQ(hooks.lit.back(), "http://h/w/b.wrl") << "lit at the flight's end";
+  } else {
+    ASSERT_EQ(s.viewer.getMode(), V::ANIMATE_MODE) << "still flying";
+  }
+  button(s.viewer, ButtonPress, Button1, 210, 140);
+  EXPECT_EQ(s.viewer.getMode(), V::IDLE_MODE) << "the press ends the flight";
+  EXPECT_EQ(hooks.lit.back(), "http://h/w/b.wrl");
+  button(s.viewer, ButtonRelease, Button1, 210, 140, Button1Mask);
+  EXPECT_EQ(hooks.followed, std::vector<std::string>{"http://h/w/b.wrl"});
+  WWWAnchor::setHighlightURLCallBack(nullptr, nullptr);
+  WWWAnchor::setFetchURLCallBack(nullptr, nullptr);
+  WWWAnchor::turnOffCurrentHighlight();
+  s.viewer.setCamera(nullptr);
+}
+
+}  // namespace
+
+TEST(CameraFlight, AClickOnAnAnchorDuringAFlightIsFollowedInBothViewers) {
+  for (bool afterTheEnd : {false, true}) {
+    {
+      Shown<Exam> s(kAnchorCube, false);
+      clickDuringAFlight(s, afterTheEnd);
+    }
+    {
+      Shown<Walk> s(kAnchorCube, false);
+      clickDuringAFlight(s, afterTheEnd);
     }
   }
 }

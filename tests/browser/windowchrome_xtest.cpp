@@ -201,17 +201,21 @@ TEST_F(Chrome, ToolbarButtonsFollowTheHistoryAndTheFetching) {
   EXPECT_FALSE(sensitive(forward));
   EXPECT_FALSE(sensitive(stop));
 
-  // Back through the toolbar: the first world again, Forward now possible.
+  // Back through the toolbar: the first world again, Forward now possible,
+  // from the toolbar and by the Go menu's keys (Ctrl+Page Down: its item,
+  // not posted).
   clickOn(back);
   ASSERT_TRUE(pumpUntil(queueEmpty));
   EXPECT_EQ(w->getSession().getHistory().getCurrentIndex(), first);
   EXPECT_EQ(VRML::currentURL.url.getString(), "file:" + tmp.file("one.wrl"));
   EXPECT_TRUE(sensitive(forward));
+  EXPECT_TRUE(sensitive(w->getChrome().item(FORWARD)));
   EXPECT_EQ(sensitive(back), first > 0);
   clickOn(forward);
   ASSERT_TRUE(pumpUntil(queueEmpty));
   EXPECT_EQ(w->getSession().getHistory().getCurrentIndex(), first + 1);
   EXPECT_FALSE(sensitive(forward));
+  EXPECT_FALSE(sensitive(w->getChrome().item(FORWARD)));
 
   // Stop is sensitive only while fetching; pointing at it names it, and
   // the name goes when the fetch ends.
@@ -1550,6 +1554,13 @@ TEST_F(Chrome, InlinesThatComeEarlyAreShownWithoutWaitingForTheOnesBefore) {
   EXPECT_TRUE(pumpUntil([&] { return viewShows(kPixels[1]) && viewShows(kPixels[2]) && viewShows(kPixels[3]); }, 30));
   EXPECT_EQ(w->getSession().getQueue()->getRequests().getLength(), 1);
   EXPECT_FALSE(viewShows(kPixels[0]));
+  // With the fetching shown at rest (as the message line's alarm leaves
+  // it), Stop still has work: the first waits in the queue.
+  w->getSession().setFetchingState(SessionView::FETCH_IDLE);
+  {
+    PostedMenu go("Go");
+    EXPECT_TRUE(sensitive(w->getChrome().item(STOP_LOADING)));
+  }
   gate.release();
   ASSERT_TRUE(pumpUntil(queueEmpty));
   EXPECT_TRUE(pumpUntil([&] { return viewShows(kPixels[0]); }, 30));

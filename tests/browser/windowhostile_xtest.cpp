@@ -12,6 +12,7 @@
 #include <X11/Xlib.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -135,6 +136,42 @@ TEST(ShownText, LongTextKeepsItsBeginningAndEnd) {
   ASSERT_NE(dots, std::string::npos);
   EXPECT_EQ(dots % 2, 0u);
   EXPECT_EQ((cut.size() - dots - 3) % 2, 0u);
+  // Bytes that are no part of a UTF-8 character are characters of their
+  // own: a run of them is cut where the count falls, both ends kept.
+  struct Case {
+    const char *name;
+    std::string text;
+    const char *begins, *ends;
+  };
+  const std::string run(3000, '\xa0');
+  const Case cases[] = {
+      {"a run after the first character", "h" + run + "end.wrl", "h\xa0\xa0", "\xa0" "end.wrl"},
+      {"a run in the middle", "http://host/" + run + "/end.wrl", "http://host/\xa0", "\xa0/end.wrl"},
+      {"UTF-8 characters after a run", "h" + run + std::string(1000, 'x') + accents, "h\xa0", "\xc3\xa9"},
+  };
+  for (const Case &c : cases) {
+    const std::string s = shownText(c.text.c_str()).getString();
+    const size_t at = s.find("...");
+    ASSERT_NE(at, std::string::npos) << c.name;
+    EXPECT_GE(at, SHOWN_TEXT_MAX_BYTES / 2 - 4) << c.name;
+    EXPECT_GE(s.size() - at - 3, SHOWN_TEXT_MAX_BYTES / 2 - 4) << c.name;
+    EXPECT_EQ(s.rfind(c.begins, 0), 0u) << c.name;
+    EXPECT_EQ(s.compare(s.size() - strlen(c.ends), std::string::npos, c.ends), 0) << c.name;
+  }
+  // A UTF-8 character across either cut is left out whole, never split:
+  // after the letters, each end holds whole units of a three- and a
+  // four-byte character.
+  std::string units;
+  while (units.size() < 3000) units += "\xe2\x82\xac\xf0\x9f\x98\x80";
+  for (int letters = 0; letters < 7; letters++) {
+    const std::string s = shownText((std::string(letters, 'a') + units).c_str(), 100).getString();
+    const size_t at = s.find("...");
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_GE(at, static_cast<size_t>(letters));
+    const size_t begun = (at - letters) % 7, left = (s.size() - at - 3) % 7;
+    EXPECT_TRUE(begun == 0 || begun == 3) << letters << ": " << begun;
+    EXPECT_TRUE(left == 0 || left == 4) << letters << ": " << left;
+  }
 }
 
 // Control characters of a world's text never reach the screen: C0, DEL

@@ -28,6 +28,7 @@
 #include "SoGLRenderCache.h"
 #include "SoSeparator.h"
 #include "SoShape.h"
+#include "SoSphere.h"
 #include "SoTranslation.h"
 #include "Sanitizers.h"
 #include "TestFiles.h"
@@ -114,6 +115,7 @@ TEST(WorldMemory, ABigWorldStaysWithinItsBudgetAndGivesItsMemoryBack) {
 
   loadAndRest(small);
   const size_t before = heapInUse();
+  const size_t keptBefore = SoShape::getNumKeptLists();
 
   loadAndRest(big);
   ASSERT_NE(w->getScene(), nullptr) << "the protein is shown";
@@ -134,11 +136,41 @@ TEST(WorldMemory, ABigWorldStaysWithinItsBudgetAndGivesItsMemoryBack) {
   }
 
   loadAndRest(small);
+  EXPECT_EQ(SoShape::getNumKeptLists(), keptBefore) << "the lists kept for the protein's shapes let go";
   const size_t after = heapInUse();
   EXPECT_LE(after, before + 16 * kMB) << (after - before) / kMB << " MB more than the small world before; caches "
                                       << SoGLRenderCache::getBytesHeld() << ", lists waiting "
                                       << SoGLCacheContextElement::getNumWaiting();
   session.limits = limits;
+  w->getSession().show(nullptr, nullptr);
+}
+
+// A graph that was drawn, cached and taken out of the world shown, then
+// let go: its render caches' lists, which wait for a render in their
+// context once it is gone, are freed then, not whenever the window next
+// draws (at rest it may not for a long time).
+TEST(WorldMemory, TheListsOfAGraphLeftGoOnceItIsGone) {
+  VrmlViewer *w = glimmora_test::setUpMainWindow();
+  glimmora_test::TempDir tmp;
+  const std::string small = tmp.file("small.wrl");
+  ASSERT_TRUE(glimmora_test::writeFile(small, "#VRML V1.0 ascii\nSeparator { Cube { } }\n"));
+  loadAndRest(small);
+  SoGroup *scene = static_cast<SoGroup *>(static_cast<SoNode *>(w->getScene()));
+  ASSERT_NE(scene, nullptr);
+  SoSeparator *left = new SoSeparator;
+  left->ref();
+  left->renderCaching = SoSeparator::ON;
+  left->addChild(new SoSphere);
+  scene->addChild(left);
+  ASSERT_TRUE(pumpUntilIdle(60));
+  for (int i = 0; i < 3; i++) w->getCurrentViewer()->render();
+  ASSERT_GT(SoGLRenderCache::getBytesHeld(), SoGLRenderCache::getBytesBesides()) << "the graph is cached";
+  scene->removeChild(left);
+  ASSERT_TRUE(pumpUntilIdle(60));
+  GraphDisposal::release(left);
+  ASSERT_TRUE(pumpUntil([] { return GraphDisposal::waiting() == 0; }, 60));
+  ASSERT_TRUE(pumpUntilIdle(60));
+  EXPECT_EQ(SoGLCacheContextElement::getNumWaiting(), 0) << "lists waiting for a render at rest";
   w->getSession().show(nullptr, nullptr);
 }
 

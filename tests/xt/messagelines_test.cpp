@@ -92,6 +92,51 @@ TEST(MessageLines, ALongPathOrUrlKeepsItsBeginningAndEndAndWholeCharacters) {
   EXPECT_EQ(messageLines("abcdefgh", 10, 100, sevenPixels), std::vector<std::string>{"..."});
 }
 
+TEST(MessageLines, BytesThatAreNoPartOfAUtf8CharacterAreCharactersOfTheirOwn) {
+  // A font of one byte a character, 7 pixels each (as the bytes of
+  // another encoding are drawn).
+  auto sevenPixelsAByte = [](const std::string &s) { return 7 * static_cast<int>(s.size()); };
+  struct Case {
+    const char *what;
+    std::string word;
+    int characters;  // kept of it, around "..."
+    std::string cut;
+  } cases[] = {
+      {"a run of continuation bytes in a URL", "http://host/" + std::string(100, '\xA0') + "/w.wrl", 28,
+       "http://host/\xA0\xA0..." + std::string(8, '\xA0') + "/w.wrl"},
+      {"a run right after the first character", "h" + std::string(100, '\x80') + "ttp://host/w.wrl", 20,
+       "h" + std::string(9, '\x80') + "...host/w.wrl"},
+      {"lead bytes alone and characters cut short",
+       "\xE2\x82"
+       "abcdefghij\xC3klmnopqrstu\xF0\x9F\x98",
+       10,
+       "\xE2\x82"
+       "abc...tu\xF0\x9F\x98"},
+      {"overlong forms and surrogates", "\xC0\xAF" + std::string(20, 'x') + "\xED\xA0\x80", 8,
+       "\xC0\xAFxx...x\xED\xA0\x80"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    const int width = 7 * (c.characters + 3);
+    EXPECT_EQ(messageLines(c.word, width, 100, sevenPixelsAByte), std::vector<std::string>{c.cut});
+    EXPECT_EQ(cutInTheMiddle(c.word, width, sevenPixelsAByte), c.cut);
+    // A pixel less keeps a character less, of the end.
+    const std::string less = cutInTheMiddle(c.word, width - 1, sevenPixelsAByte);
+    EXPECT_EQ(less.size(), c.cut.size() - 1);
+    EXPECT_EQ(less.substr(0, less.find("...")), c.cut.substr(0, c.cut.find("...")));
+  }
+  // Characters among them stay whole: the cut falls only where one ends.
+  const std::string mixed = "\xA0\xC3\xA9\xA0\xE2\x82\xAC\xA0" + std::string(30, 'y') + "\xF0\x9F\x98\x80\xA0";
+  auto isEnd = [](size_t at) { return at == 0 || at == 1 || at == 3 || at == 4 || (at >= 7 && at <= 38) || at >= 42; };
+  for (int width = 21; width <= 200; width++) {
+    const std::string cut = cutInTheMiddle(mixed, width, sevenPixelsAByte);
+    const size_t dots = cut.find("...");
+    ASSERT_NE(dots, std::string::npos) << width;
+    EXPECT_TRUE(isEnd(dots)) << width;
+    EXPECT_TRUE(isEnd(mixed.size() - (cut.size() - dots - 3))) << width;
+  }
+}
+
 TEST(MessageLines, MoreLinesThanTheScreenHoldsKeepTheFirstAndTheLast) {
   std::string text;
   for (int i = 1; i <= 30; i++) text += (i > 1 ? "\n" : "") + std::to_string(i);

@@ -389,6 +389,49 @@ TEST(SoXtErrorDialog, EachLineOnItsOwnAndNarrowEnoughForAnEightHundredPixelScree
   XtDestroyWidget(shell);
 }
 
+// On a screen narrower than 800 pixels and shorter (the test server's
+// second screen, 640 x 480), a box of many lines, one of them a long URL,
+// fits the screen in both directions: its lines narrower than 600 pixels,
+// its first and last lines kept with "..." between them.
+TEST(SoXtErrorDialog, ABoxOfManyLinesFitsASmallScreen) {
+  topLevel();
+  Display *dpy = SoXt::getDisplay();
+  ASSERT_GE(ScreenCount(dpy), 2);
+  Screen *small = ScreenOfDisplay(dpy, 1);
+  ASSERT_LT(WidthOfScreen(small), 800);
+  Widget shell = XtVaCreatePopupShell("small", topLevelShellWidgetClass, topLevel(), XmNscreen, small, XmNdepth,
+                                      DefaultDepthOfScreen(small), XmNcolormap, DefaultColormapOfScreen(small),
+                                      XmNvisual, DefaultVisualOfScreen(small), nullptr);
+  Widget form = makeForm(shell, "form", 50, 50);
+  XtRealizeWidget(shell);
+  std::string text = "The first of many lines of a message from a world";
+  for (int i = 2; i <= 60; i++) text += "\nline " + std::to_string(i) + " of the message";
+  std::string url = "file:/home/user";
+  while (url.size() < 236) url += "/folder" + std::to_string(url.size());
+  Widget dialog = SoXt::createSimpleErrorDialog(form, "Error", text.c_str(), url.c_str());
+  ASSERT_NE(dialog, nullptr);
+  const auto segments = glimmora_test::dialogSegments(dialog);
+  ASSERT_GE(segments.size(), 3u);
+  EXPECT_LT(segments.size(), 60u);
+  EXPECT_EQ(segments.front().first, "The first of many lines of a message from a world");
+  EXPECT_EQ(segments.back().first.rfind("file:/home/user/folder", 0), 0u) << segments.back().first;
+  bool gap = false;
+  for (const auto &segment : segments) gap = gap || segment.first == "...";
+  EXPECT_TRUE(gap);
+
+  Widget boxShell = XtParent(dialog);
+  ASSERT_TRUE(runUntil([&] {
+    XWindowAttributes a;
+    return XtWindow(boxShell) != 0 && XGetWindowAttributes(XtDisplay(boxShell), XtWindow(boxShell), &a) &&
+           a.map_state == IsViewable;
+  }));
+  Dimension width = 0, height = 0;
+  XtVaGetValues(boxShell, XmNwidth, &width, XmNheight, &height, nullptr);
+  EXPECT_LE(width, WidthOfScreen(small)) << "a box as wide as the screen";
+  EXPECT_LE(height, HeightOfScreen(small)) << "a box as high as the screen";
+  XtDestroyWidget(shell);
+}
+
 namespace {
 
 // The bytes the program's blocks on the heap hold now (under the address

@@ -1486,12 +1486,18 @@ TEST(GLDisplayListsInAWindow, RunsBehindWhatIsDrawnAreReplayedUnderAStencilTest)
 // between its shapes (matrices, materials, colours, culling, the front
 // face, two-sided lighting); in the middle, a tile drawn over the others
 // with no depth test, which comes after the runs before it and before
-// those after it.  With `behind`, each place's runs start with a smaller
-// tile behind the pair, hidden by them where they are drawn first.
+// those after it.  With kBehind, each place's runs start with a smaller
+// tile behind the pair, hidden by them where they are drawn first; with
+// kUnbounded, each place's second tile ends with a triangle one of whose
+// vertices lies at infinity (its run has no box: the clipper takes that
+// triangle).
 namespace {
-void tiledScene(bool overlay, bool behind)
+enum class Extra { kNone, kOverlay, kBehind, kUnbounded };
+
+void tiledScene(Extra extra)
 {
-    const auto tile = [](float x, float y, bool nearer) {
+    const bool overlay = extra == Extra::kOverlay, behind = extra == Extra::kBehind;
+    const auto tile = [extra](float x, float y, bool nearer, bool second = false) {
         glBegin(GL_TRIANGLES);
         const GLfloat corners[4][2] = {{0.0f, 0.0f}, {0.6f, 0.0f}, {0.6f, 0.6f}, {0.0f, 0.6f}};
         for (int t : {0, 1, 2, 0, 2, 3}) {
@@ -1503,6 +1509,11 @@ void tiledScene(bool overlay, bool behind)
             glVertex3f(x + 0.05f, y + 0.65f, 0.4f);
             glVertex3f(x + 0.15f, y + 0.65f, 0.4f);
             glVertex3f(x + 0.1f, y + 0.7f, 0.4f);
+        }
+        if (second && extra == Extra::kUnbounded) {
+            glVertex3f(x, y, 0.0f);
+            glVertex3f(x + 0.3f, y, 0.0f);
+            glVertex3f(x, std::numeric_limits<float>::infinity(), 0.0f);
         }
         glEnd();
     };
@@ -1531,7 +1542,7 @@ void tiledScene(bool overlay, bool behind)
             tile(0.0f, 0.0f, k % 2 == 0);
             material(2 * k + 1);
             glColor4f(0.1f * float(k), 0.5f, 0.2f, 1.0f);
-            tile(0.0f, 0.0f, k % 2 == 1);
+            tile(0.0f, 0.0f, k % 2 == 1, true);
             glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_TRUE);
             glDisable(GL_CULL_FACE);
             glPopMatrix();
@@ -1558,7 +1569,13 @@ void tiledScene(bool overlay, bool behind)
 // equal depth, with and without a tile drawn between them with no depth
 // test, with and without runs that are hidden once the nearer runs are
 // drawn, under a depth test that passes equal depths (where runs are drawn
-// so) and one that does not (where they are not).
+// so) and one that does not (where they are not).  A table of the rule of
+// keeping's cases: where the stamped fills would not draw every triangle
+// of a run (a user clip plane through some of the tiles, whose pieces the
+// clipper takes; a run with a vertex at infinity, which has no box), runs
+// are not kept, nor where the state makes the fills refuse them
+// (blending, the alpha test, depth writes off) or hidden runs are not
+// skipped; a logic op, which RGBA drawing does not take, keeps none out.
 TEST(GLDisplayListsInAWindow, RunsDrawnNearestFirstLeaveTheListsPixels)
 {
     const RunsFoundAt foundAtFirst(1); // the runs' replay from each list's first
@@ -1566,17 +1583,63 @@ TEST(GLDisplayListsInAWindow, RunsDrawnNearestFirstLeaveTheListsPixels)
     ASSERT_TRUE(w.made);
     const CodeFormKept processor;
     const struct Restore {
-        ~Restore() { __glSetListRunDeferral(GL_TRUE); }
+        ~Restore()
+        {
+            __glSetListRunDeferral(GL_TRUE);
+            __glSetListRunOcclusion(GL_TRUE);
+        }
     } restore;
+    struct Case {
+        const char *name;
+        Extra extra;
+        void (*state)(); // set after the scene's own state (may be null)
+        uint64_t kept;   // the runs each nearest-first replay under GL_LEQUAL keeps,
+        bool atMost;     // or at most (between runs it may not keep, it soon stops keeping)
+    };
+    static const Case cases[] = {
+        {"runs only", Extra::kNone, nullptr, 12, false},
+        {"with a tile drawn over", Extra::kOverlay, nullptr, 12, false},
+        {"with tiles behind", Extra::kBehind, nullptr, 18, false},
+        {"under a clip plane", Extra::kNone,
+         [] {
+             const GLdouble plane[4] = {1.0, 0.3, 0.0, 0.1};
+             glClipPlane(GL_CLIP_PLANE0, plane);
+             glEnable(GL_CLIP_PLANE0);
+         },
+         0, false},
+        {"with a vertex at infinity", Extra::kUnbounded, nullptr, 6, true},
+        {"blending GL_ONE, GL_ZERO", Extra::kNone,
+         [] {
+             glBlendFunc(GL_ONE, GL_ZERO);
+             glEnable(GL_BLEND);
+         },
+         0, false},
+        {"the alpha test GL_GEQUAL 0", Extra::kNone,
+         [] {
+             glAlphaFunc(GL_GEQUAL, 0.0f);
+             glEnable(GL_ALPHA_TEST);
+         },
+         0, false},
+        {"depth writes off", Extra::kNone,
+         [] {
+             glClear(GL_DEPTH_BUFFER_BIT);
+             glDepthMask(GL_FALSE);
+         },
+         0, false},
+        {"a logic op (which RGBA does not take)", Extra::kNone, [] { glEnable(GL_LOGIC_OP); }, 12, false},
+        {"hidden runs not skipped", Extra::kNone, [] { __glSetListRunOcclusion(GL_FALSE); }, 0, false},
+    };
     for (GLenum func : {GL_LEQUAL, GL_LESS}) {
-        for (int scene = 0; scene < 3; scene++) {
-            const bool overlay = scene == 1, behind = scene == 2;
+        for (const Case &c : cases) {
             SCOPED_TRACE(func == GL_LEQUAL ? "less or equal" : "less");
-            SCOPED_TRACE(overlay ? "with a tile drawn over" : behind ? "with tiles behind" : "runs only");
+            SCOPED_TRACE(c.name);
             glPushAttrib(GL_ALL_ATTRIB_BITS);
             litPerspective();
             glEnable(GL_LIGHTING);
             glDepthFunc(func);
+            if (c.state) {
+                c.state();
+            }
             const auto state = [] {
                 std::vector<GLfloat> v(16 + 4 + 4 + 3);
                 glGetFloatv(GL_MODELVIEW_MATRIX, v.data());
@@ -1589,7 +1652,7 @@ TEST(GLDisplayListsInAWindow, RunsDrawnNearestFirstLeaveTheListsPixels)
                 v.push_back(GLfloat(twoSided));
                 return v;
             };
-            const Drawn immediate = drawnBy([&] { tiledScene(overlay, behind); });
+            const Drawn immediate = drawnBy([&] { tiledScene(c.extra); });
             const std::vector<GLfloat> immediateState = state();
             size_t drawn = 0;
             for (size_t i = 0; i < size_t(64) * 64 * 4; i++) {
@@ -1597,7 +1660,7 @@ TEST(GLDisplayListsInAWindow, RunsDrawnNearestFirstLeaveTheListsPixels)
             }
             EXPECT_GT(drawn, 1000u);
             glNewList(9, GL_COMPILE);
-            tiledScene(overlay, behind);
+            tiledScene(c.extra);
             glEndList();
             // (The first replay finds the list's runs, drawing each as it
             // finds it.)
@@ -1617,11 +1680,15 @@ TEST(GLDisplayListsInAWindow, RunsDrawnNearestFirstLeaveTheListsPixels)
                         EXPECT_EQ(state(), immediateState);
                         const bool kept = nearestFirst && func == GL_LEQUAL;
                         const uint64_t runs = __glListRunsDeferred() - deferred;
-                        EXPECT_EQ(runs, kept ? (behind ? 18u : 12u) : 0u);
+                        if (kept && c.atMost) {
+                            EXPECT_LE(runs, c.kept);
+                        } else {
+                            EXPECT_EQ(runs, kept ? c.kept : 0u);
+                        }
                         EXPECT_EQ(__glListRunUnstampedPrimitives(), unstamped);
                         // Tiles behind are found hidden where they are
                         // drawn after the tiles in front of them.
-                        if (kept && behind) {
+                        if (kept && c.extra == Extra::kBehind) {
                             EXPECT_GT(__glListRunsHidden() - hidden, 0u);
                         } else {
                             EXPECT_EQ(__glListRunsHidden() - hidden, 0u);
@@ -1630,6 +1697,7 @@ TEST(GLDisplayListsInAWindow, RunsDrawnNearestFirstLeaveTheListsPixels)
                 }
             }
             glDeleteLists(9, 1);
+            __glSetListRunOcclusion(GL_TRUE);
             glPopAttrib();
         }
     }
@@ -2006,10 +2074,15 @@ TEST(GLDisplayListsInAWindow, TinySpheresReplayWhatTheCallsDraw)
 // words a small triangle may reach and leaves it out where none would let
 // a fragment of it pass, draws what the calls draw.  Their corners lie
 // anywhere, on pixel centres and a fraction of a fixed-point step beside
-// them, and half of them have an edge nearly flat across a scanline
-// centre (which the fill steps from beyond the edge's end); under GL_LESS
-// and GL_LEQUAL, the replay compiled for processors with AVX2 and for the
-// baseline alike.
+// them; half of them have an edge nearly flat across a scanline centre,
+// a sixth their lowest corner on a scanline's centre, the others less
+// than a scanline above it (so that the centre's scanline is their only
+// one), and a sixth an upright edge a hair beside a column's centre (the
+// fill's fixed x rounded onto it).  All of them in one primitive, and each in a primitive of its own
+// (a run of its own, which the replay tests whole for being hidden and,
+// being a few scanlines high, for holding no scanline's centre, each test
+// asking the fill's footprint); under GL_LESS and GL_LEQUAL, the replay
+// compiled for processors with AVX2 and for the baseline alike.
 TEST(GLDisplayListsInAWindow, SmallTrianglesOverDepthsReplayWhatTheCallsDraw)
 {
     Window64 w;
@@ -2042,23 +2115,43 @@ TEST(GLDisplayListsInAWindow, SmallTrianglesOverDepthsReplayWhatTheCallsDraw)
         std::array<float, 2> b = corner(cx + next(1.6f) - 0.8f, cy + next(1.6f) - 0.8f);
         std::array<float, 2> c = corner(cx + next(1.6f) - 0.8f, cy + next(1.6f) - 0.8f);
         if (k % 2 == 0) {
-            // An edge nearly flat, across a scanline centre as the fill
-            // rounds it (its ends' fixed y on either side of the centre's;
-            // with both ends above the centre, the fill steps the edge at
-            // the centre, beyond its end).  (Low in the window, where a
-            // float holds y to 2^-21.)
+            // An edge nearly flat, a fraction of a fixed-point step from a
+            // scanline centre (both ends above it, or one below it).  (Low
+            // in the window, where a float holds y to 2^-21.)
             const float line = std::floor(next(6.0f)) + 1.5f;
             const bool above = k % 4 == 0;
             a[1] = line + (above ? 0.3f + next(0.19f) : -next(1.0f)) / 65536.0f;
             b[1] = line + (0.51f + next(0.19f)) / 65536.0f;
             b[0] = a[0] + (next(1.0f) < 0.5f ? -1.0f : 1.0f) * (0.2f + next(1.2f));
             c[1] = line + 0.2f + next(0.6f);
+        } else if (k % 6 == 1) {
+            // The lowest corner on a scanline's centre, the others less
+            // than a scanline above it.
+            const float line = std::floor(cy) + 0.5f;
+            a[1] = line;
+            b[1] = line + next(0.95f);
+            c[1] = line + next(0.95f);
+        } else if (k % 6 == 3) {
+            // An upright edge 2^-18 right of a column's centre across a
+            // scanline's: its fixed x, rounded to 2^-16, is the centre's,
+            // and the fill takes the centre's pixel.
+            const float column = std::floor(cx) + 0.5f + 1.0f / 262144.0f, line = std::floor(cy) + 0.5f;
+            a = {column, line - 0.9f};
+            b = {column, line + 0.9f};
+            c = {column + 1.0f + next(0.5f), line + next(0.4f) - 0.2f};
         }
         triangles.push_back({a[0], a[1], z + next(0.02f), b[0], b[1], z + next(0.02f), c[0], c[1], z + next(0.02f)});
     }
-    const auto draw = [&triangles]() {
+    bool apart = false; // each triangle a primitive of its own
+    const auto draw = [&triangles, &apart]() {
         glBegin(GL_TRIANGLES);
         for (const auto &t : triangles) {
+            if (apart && &t != &triangles.front()) {
+                // (A command between two primitives parts their runs.)
+                glEnd();
+                glColor3f(1.0f, 1.0f, 1.0f);
+                glBegin(GL_TRIANGLES);
+            }
             for (int v = 0; v < 3; v++) {
                 glNormal3f(0.3f * float(v), 0.2f, 0.9f);
                 glVertex3f(t[3 * v], t[3 * v + 1], t[3 * v + 2]);
@@ -2084,8 +2177,15 @@ TEST(GLDisplayListsInAWindow, SmallTrianglesOverDepthsReplayWhatTheCallsDraw)
         glEnd();
         glEnable(GL_LIGHTING);
     };
-    for (GLenum func : {GLenum(GL_LESS), GLenum(GL_LEQUAL)}) {
+    struct Way {
+        GLenum func;
+        bool apart;
+    };
+    for (const Way way : {Way{GL_LESS, false}, Way{GL_LEQUAL, false}, Way{GL_LESS, true}, Way{GL_LEQUAL, true}}) {
+        const GLenum func = way.func;
         SCOPED_TRACE(func == GL_LESS ? "GL_LESS" : "GL_LEQUAL");
+        SCOPED_TRACE(way.apart ? "a primitive each" : "one primitive");
+        apart = way.apart;
         glPushAttrib(GL_ALL_ATTRIB_BITS);
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
@@ -2104,6 +2204,7 @@ TEST(GLDisplayListsInAWindow, SmallTrianglesOverDepthsReplayWhatTheCallsDraw)
         depths();
         const std::vector<unsigned char> before = buffers();
         EXPECT_NE(before, immediate);
+        const uint64_t slivers = __glListRunsOfSlivers(), hidden = __glListRunsHidden();
         expectReplaysDraw(
             immediate, processor.wide, draw,
             [&] {
@@ -2111,6 +2212,11 @@ TEST(GLDisplayListsInAWindow, SmallTrianglesOverDepthsReplayWhatTheCallsDraw)
                 glDepthFunc(func);
             },
             [] {});
+        // (A primitive each is a run each, tested whole.)
+        if (way.apart) {
+            EXPECT_GT(__glListRunsOfSlivers() - slivers, 0u);
+            EXPECT_GT(__glListRunsHidden() - hidden, 0u);
+        }
         glPopAttrib();
         EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     }

@@ -8,16 +8,19 @@
 #include "GLWindow64.h"
 #include "glcore.h"
 #include "CodeFormKept.h"
+#include "RunsFoundAt.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <initializer_list>
+#include <iomanip>
 #include <iterator>
 #include <utility>
 #include <vector>
@@ -736,5 +739,236 @@ TEST(GLDepthBounds, RandomTrianglesKeepTheirDepthsInEveryFill)
     EXPECT_EQ(strays, 0u);
     EXPECT_EQ(differing, 0u);
     EXPECT_GT(drawn, 100000u);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+// Slivers of every shape near scanline centres: vertices on a centre or
+// within 2^-16 of one (above and below), edges nearly flat (reaching along
+// x across many columns within a scanline's height) and nearly upright.
+// Every fill stores a fragment only where the pixel's centre lies inside
+// the triangle: on a scanline whose centre lies in the triangle's y range,
+// exactly, and between its edges there to the precision of the edges'
+// 16.16 fixed x (a few 2^-16 for the rows a sliver has).  Drawn in every
+// fill (smooth and flat, with and without the depth test, the fused fill
+// as a primitive's first triangle and the kept fill after one, fog at
+// f = 1, blending that changes nothing, a white texture, lit back faces,
+// and replayed from a list), both windings, in both code forms.  (The
+// vertices lie where glOrtho(0, 64, 0, 64) maps every float to itself:
+// x and y from 16 up.)
+namespace {
+
+struct Slice {
+    double left, right; // the triangle's x range on a scanline
+    bool any;
+};
+
+// The triangle's x range on the horizontal line at y (exact in double but
+// for the quotients' rounding).
+Slice sliceAt(const GLfloat (&v)[3][2], double y)
+{
+    Slice s{HUGE_VAL, -HUGE_VAL, false};
+    for (int k = 0; k < 3; k++) {
+        const double xa = v[k][0], ya = v[k][1], xb = v[(k + 1) % 3][0], yb = v[(k + 1) % 3][1];
+        const double lo = std::min(ya, yb), hi = std::max(ya, yb);
+        if (y < lo || y > hi) {
+            continue;
+        }
+        double x0 = xa, x1 = xb;
+        if (ya != yb) {
+            x0 = x1 = xa + (y - ya) * (xb - xa) / (yb - ya);
+        }
+        s.left = std::min({s.left, x0, x1});
+        s.right = std::max({s.right, x0, x1});
+        s.any = true;
+    }
+    return s;
+}
+
+struct SliverFill {
+    const char *name;
+    void (*set)();
+    bool afterAnother; // drawn as the second triangle of its primitive
+    bool list;         // replayed from a list (its runs found)
+};
+
+const SliverFill kSliverFills[] = {
+    {"smooth, depth test, first triangle", [] { glEnable(GL_DEPTH_TEST); }, false, false},
+    {"smooth, depth test, kept fill", [] { glEnable(GL_DEPTH_TEST); }, true, false},
+    {"smooth, depth test, from a list", [] { glEnable(GL_DEPTH_TEST); }, false, true},
+    {"flat, depth test",
+     [] {
+         glShadeModel(GL_FLAT);
+         glEnable(GL_DEPTH_TEST);
+     },
+     false, false},
+    {"smooth, no depth test", [] {}, false, false},
+    {"flat, no depth test", [] { glShadeModel(GL_FLAT); }, false, false},
+    {"fog at f = 1",
+     [] {
+         glEnable(GL_DEPTH_TEST);
+         glEnable(GL_FOG);
+         glFogi(GL_FOG_MODE, GL_LINEAR);
+         glFogf(GL_FOG_START, 10.0f);
+         glFogf(GL_FOG_END, 20.0f);
+     },
+     false, false},
+    {"blending that changes nothing",
+     [] {
+         glEnable(GL_DEPTH_TEST);
+         glEnable(GL_BLEND);
+         glBlendFunc(GL_ONE, GL_ZERO);
+     },
+     false, false},
+    {"white texture",
+     [] {
+         glEnable(GL_DEPTH_TEST);
+         whiteTexture();
+     },
+     false, false},
+    {"lit, two-sided, from a list",
+     [] {
+         glEnable(GL_DEPTH_TEST);
+         const GLfloat white[4] = {1, 1, 1, 1};
+         glLightModelfv(GL_LIGHT_MODEL_AMBIENT, white);
+         glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, white);
+         glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_TRUE);
+         glEnable(GL_LIGHTING);
+     },
+     false, true},
+};
+
+// A sliver near the centre of row `row` (y = row + 1/2): kind 0, every
+// vertex within 2^-16 of the centre (some on it), spread along x; kind 1,
+// two such vertices far apart in x, the third a few rows away; kind 2,
+// nearly upright: every vertex within 2^-16 of one column's x, the rows
+// apart, each vertex within 2^-16 of a centre.
+std::array<std::array<GLfloat, 2>, 3> sliverNear(Random &r, int kind)
+{
+    // k 2^-19 (k within 8 either way; a third of them 0).
+    const auto near = [&r]() {
+        if (r.next() < 0.33) {
+            return 0.0;
+        }
+        return std::floor(r.in(-8.0, 9.0)) / 524288.0;
+    };
+    const double centre = std::floor(r.in(18.0, 60.0)) + 0.5;
+    std::array<std::array<GLfloat, 2>, 3> v{};
+    if (kind == 0 || kind == 1) {
+        for (int k = 0; k < 3; k++) {
+            v[k][0] = GLfloat(r.in(16.0, 63.0));
+            v[k][1] = GLfloat(centre + near());
+        }
+        if (kind == 1) {
+            v[2][1] = GLfloat(centre + (r.next() < 0.5 ? -1.0 : 1.0) * r.in(0.2, 2.5) + near());
+        }
+    } else {
+        const double column = std::floor(r.in(18.0, 60.0)) + (r.next() < 0.5 ? 0.5 : 0.0);
+        for (int k = 0; k < 3; k++) {
+            v[k][0] = GLfloat(column + near());
+            v[k][1] = GLfloat(centre + std::floor(r.in(-2.0, 3.0)) + near());
+        }
+    }
+    return v;
+}
+
+} // namespace
+
+TEST(GLTrianglesInAWindow, SliversNearScanlineCentresStoreOnlyInside)
+{
+    Window64 w;
+    ASSERT_TRUE(w.made);
+    const CodeFormKept processor;
+    const RunsFoundAt foundAtFirst(1);
+    std::vector<std::array<std::array<GLfloat, 2>, 3>> slivers = {
+        // A sliver reaching along x from a vertex on a centre, the others
+        // 2^-18 and 2^-17 above it.
+        {{{29.0410461f, 30.5000038f}, {30.5f, 30.5f}, {30.4999847f, 30.5000076f}}},
+    };
+    Random random{20261216};
+    for (int n = 0; n < 150; n++) {
+        slivers.push_back(sliverNear(random, n % 3));
+    }
+    size_t stored = 0, outside = 0;
+    for (bool wide : {true, false}) {
+        __glWideStores = wide && processor.wide;
+        SCOPED_TRACE(__glWideStores ? "AVX2 code" : "baseline code");
+        for (const SliverFill &f : kSliverFills) {
+            SCOPED_TRACE(f.name);
+            glPushAttrib(GL_ALL_ATTRIB_BITS);
+            f.set();
+            for (size_t i = 0; i < slivers.size(); i++) {
+                for (bool reversed : {false, true}) {
+                    GLfloat v[3][2];
+                    for (int k = 0; k < 3; k++) {
+                        const auto &from = slivers[i][reversed ? 2 - k : k];
+                        v[k][0] = from[0];
+                        v[k][1] = from[1];
+                    }
+                    const auto draw = [&] {
+                        glBegin(GL_TRIANGLES);
+                        glColor3f(1, 1, 1);
+                        glTexCoord2f(0.5f, 0.5f);
+                        glNormal3f(0, 0, 1);
+                        if (f.afterAnother) {
+                            // A triangle that covers no pixel centre first.
+                            glVertex2f(2.1f, 2.1f);
+                            glVertex2f(2.3f, 2.1f);
+                            glVertex2f(2.1f, 2.3f);
+                        }
+                        for (const auto &p : v) {
+                            glVertex2f(p[0], p[1]);
+                        }
+                        glEnd();
+                    };
+                    if (f.list) {
+                        glNewList(1, GL_COMPILE);
+                        draw();
+                        glEndList();
+                    }
+                    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+                    if (f.list) {
+                        glCallList(1);
+                        glDeleteLists(1, 1);
+                    } else {
+                        draw();
+                    }
+                    const double low = std::min({double(v[0][1]), double(v[1][1]), double(v[2][1])});
+                    const double high = std::max({double(v[0][1]), double(v[1][1]), double(v[2][1])});
+                    const double xLow = std::min({double(v[0][0]), double(v[1][0]), double(v[2][0])});
+                    const double xHigh = std::max({double(v[0][0]), double(v[1][0]), double(v[2][0])});
+                    // The fill's own precision along x: the fixed start and
+                    // step of each edge, and the single dx/dy.
+                    const double tolerance = (2.0 + (high - low)) / 65536.0 + (xHigh - xLow) / 2097152.0;
+                    const int y0 = std::max(0, int(std::floor(low)) - 2), y1 = std::min(64, int(high) + 3);
+                    std::vector<GLubyte> rows(size_t(64) * size_t(y1 - y0) * 3);
+                    glReadPixels(0, y0, 64, y1 - y0, GL_RGB, GL_UNSIGNED_BYTE, rows.data());
+                    for (int y = y0; y < y1; y++) {
+                        for (int x = 0; x < 64; x++) {
+                            const GLubyte *p = &rows[(size_t(y - y0) * 64 + size_t(x)) * 3];
+                            if (p[0] == 0 && p[1] == 0 && p[2] == 0) {
+                                continue;
+                            }
+                            stored++;
+                            const double cx = double(x) + 0.5, cy = double(y) + 0.5;
+                            const Slice s = sliceAt(v, cy);
+                            if (cy < low || cy > high || !s.any || cx < s.left - tolerance ||
+                                cx > s.right + tolerance) {
+                                if (outside++ < 8) {
+                                    ADD_FAILURE()
+                                        << "sliver " << i << (reversed ? " reversed" : "") << ": pixel (" << x << ", "
+                                        << y << ") stored, its centre outside (" << std::setprecision(9) << v[0][0]
+                                        << ", " << v[0][1] << "), (" << v[1][0] << ", " << v[1][1] << "), (" << v[2][0]
+                                        << ", " << v[2][1] << ")";
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+            glPopAttrib();
+        }
+    }
+    EXPECT_EQ(outside, 0u);
+    EXPECT_GT(stored, 1000u);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }

@@ -651,6 +651,16 @@ TEST_F(GLMatrix, AffineInverseTransposeTurnsNormalsTheSameWhereverTheShapeIs)
         glTranslatef(10.0f, 20.0f, 30.0f);
         EXPECT_EQ(linearPart(inverseTranspose()), expect);
     }
+    // Linear parts in turn that differ in their third row alone (a scale
+    // along z after the camera's): each is inverted for itself.
+    for (const GLfloat z : {1.0f, 3.0f, 1.0f}) {
+        camera();
+        glScalef(1.0f, 1.0f, z);
+        __glInvertMatrix(gc, &gc->transform.modelviewTop->matrix, &whole);
+        __glTransposeMatrix(&whole, &wholeTransposed);
+        glTranslatef(5.0f, 6.0f, 7.0f);
+        EXPECT_EQ(linearPart(inverseTranspose()), linearPart(wholeTransposed)) << z;
+    }
     // Random linear parts, with a translation: the same as the whole
     // elimination of the linear part alone finds (but for zeros' signs),
     // in both code forms.

@@ -339,8 +339,12 @@ static void smoothLinesScene()
                       {80, 60, -0.5f, 0.5f, 0.5f, 0.5f}};
     primitive(GL_QUADS, grey, 4);
     glEnable(GL_LINE_SMOOTH);
+    // (No sample lies on a line's end or side exactly: there the board's
+    // rounding of the window coordinates, coarser than the software's,
+    // would decide it.  The third line once ended at (94.6, 55.3), which
+    // put sample (79.8125, 5.8125) on its start's edge.)
     const float ends[][4] = {
-        {3.5f, 4.5f, 61.5f, 19.5f},    {70.9f, 3.1f, 12.4f, 30.6f},    {80.2f, 5.7f, 94.6f, 55.3f},
+        {3.5f, 4.5f, 61.5f, 19.5f},    {70.9f, 3.1f, 12.4f, 30.6f},    {80.2f, 5.7f, 94.65f, 55.25f},
         {110.4f, 52.8f, 99.1f, 6.05f}, {120.5f, 10.5f, 155.5f, 10.5f}, {155.5f, 40.1f, 121.3f, 22.5f},
         {10.5f, 45.5f, 10.5f, 58.5f},  {60.1f, 58.3f, 40.8f, 50.5f},   {70.5f, 40.5f, 150.5f, 50.5f}};
     for (int pass = 0; pass < 2; pass++) {
