@@ -384,8 +384,11 @@ TEST_F(SoBaseTest, AuditorReplacedByOneOfEachTypeReadsBackAsGiven) {
           EXPECT_EQ(l.getType(0), to);
           EXPECT_EQ(l.find(replacing, to), 0);
           EXPECT_EQ(l.find(old, from), -1);
-          for (SoNotRec::Type other : types)
-            if (other != to) EXPECT_EQ(l.find(replacing, other), -1) << int(other);
+          for (SoNotRec::Type other : types) {
+            if (other != to) {
+              EXPECT_EQ(l.find(replacing, other), -1) << int(other);
+            }
+          }
         }
       }
     }
