@@ -145,7 +145,9 @@ TEST(ShownText, LongTextKeepsItsBeginningAndEnd) {
   };
   const std::string run(3000, '\xa0');
   const Case cases[] = {
-      {"a run after the first character", "h" + run + "end.wrl", "h\xa0\xa0", "\xa0" "end.wrl"},
+      {"a run after the first character", "h" + run + "end.wrl", "h\xa0\xa0",
+       "\xa0"
+       "end.wrl"},
       {"a run in the middle", "http://host/" + run + "/end.wrl", "http://host/\xa0", "\xa0/end.wrl"},
       {"UTF-8 characters after a run", "h" + run + std::string(1000, 'x') + accents, "h\xa0", "\xc3\xa9"},
   };
