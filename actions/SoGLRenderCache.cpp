@@ -57,6 +57,14 @@ size_t openListBytes() {
   glGetIntegerv(GL_LIST_SIZE_KRV, &bytes);
   return bytes > 0 ? size_t(bytes) : 0;
 }
+
+// Whether list is the one being compiled (the GL drops a list that passes
+// its limit, and opens none where it cannot).
+bool compiling(unsigned long list) {
+  GLint index = 0;
+  glGetIntegerv(GL_LIST_INDEX, &index);
+  return index != 0 && static_cast<unsigned long>(index) == list;
+}
 }  // namespace
 
 SoGLRenderCache::SoGLRenderCache(SoState *state)
@@ -64,8 +72,8 @@ SoGLRenderCache::SoGLRenderCache(SoState *state)
     : SoCache(state, 16), list(0), context(0), listOpen(FALSE), closed(FALSE) {}
 
 SoGLRenderCache::~SoGLRenderCache() {
-  // A list still being compiled is ended before anything is freed.
-  if (listOpen) glEndList();
+  // A list still being compiled is dropped before anything is freed.
+  if (listOpen) dropList();
   release();
   for (int i = 0; i < nestedCaches.getLength(); i++) {
     SoGLRenderCache *nested = static_cast<SoGLRenderCache *>(nestedCaches.get(i));
@@ -83,10 +91,55 @@ void SoGLRenderCache::open(SoState *state) {
   list = glGenLists(1);
   glNewList(static_cast<GLuint>(list), GL_COMPILE_AND_EXECUTE);
   listOpen = TRUE;
+  if (!compiling(list)) {
+    // No list could be opened: nothing is recorded, the part is drawn.
+    lostList(state);
+    return;
+  }
+  limitList();
+}
+
+void SoGLRenderCache::limitList() {
+  // What the list may hold: what the caches may hold besides what they
+  // hold and this cache's own bytes, and no more than maxListBytes. The GL
+  // drops it once it would grow past that, wherever it stands (between
+  // the vertices of one large shape too), and it is drawn directly from
+  // there; what it may hold is set again between nodes, as room is made.
+  const size_t own = objectBytes();
+  const size_t room = bytesAllowed > bytesHeld + own ? bytesAllowed - bytesHeld - own : 0;
+  const size_t most = maxListBytes > 0 ? size_t(maxListBytes) : 0;
+  limitedByRoom = room < most;
+  listLimit = limitedByRoom ? room : most;
+  glListLimitKRV(static_cast<GLuint>(list), listLimit < UINT32_MAX ? static_cast<GLuint>(listLimit) : UINT32_MAX);
+}
+
+void SoGLRenderCache::dropList() {
+  // (Also between glBegin and glEnd, where a shape being drawn goes on
+  // being drawn directly; the name is freed with the next render in its
+  // context, or once the world is gone.)
+  glListLimitKRV(static_cast<GLuint>(list), 0);
+  listOpen = FALSE;
+  SoGLCacheContextElement::freeList(nullptr, context, list, 1);
+}
+
+void SoGLRenderCache::lostList(SoState *state) {
+  // As dropOpenCache does, the GL having dropped the list already (or
+  // opened none): its name is still this cache's. Dropped for want of
+  // room, no cache as large is opened until there is room for it.
+  if (limitedByRoom) refusedBytes = listLimit + objectBytes() + 1;
+  dropList();
+  dropped = TRUE;
+  invalidate();
+  if (state != nullptr) SoCacheElement::invalidate(state);
 }
 
 void SoGLRenderCache::close() {
   if (!listOpen) return;
+  // The GL dropped the list, as it grew past what it may hold.
+  if (!compiling(list)) {
+    lostList(nullptr);
+    return;
+  }
   const size_t listBytes = openListBytes();
   glEndList();
   listOpen = FALSE;
@@ -138,13 +191,9 @@ void SoGLRenderCache::drop(SoState *state) {
   invalidate();
   dropped = TRUE;
   const SbBool wasOpen = listOpen;
-  if (listOpen) {
-    // Being compiled (it calls a list that goes): the rest is drawn
-    // directly, as when a cache is dropped for its size.
-    glEndList();
-    glDeleteLists(static_cast<GLuint>(list), 1);
-    listOpen = FALSE;
-  }
+  // Being compiled (it calls a list that goes): the rest is drawn
+  // directly, as when a cache is dropped for its size.
+  if (listOpen) dropList();
   if (closed) {
     closed = FALSE;
     SoGLCacheContextElement::freeList(state, context, list, 1);
@@ -239,6 +288,11 @@ SoGLRenderCache *openCache(SoState *state) {
 void SoGLRenderCache::limitOpenCache(SoState *state) {
   SoGLRenderCache *cache = openCache(state);
   if (cache == nullptr || !cache->listOpen) return;
+  // Dropped by the GL past what it could hold when it was last looked at.
+  if (!compiling(cache->list)) {
+    cache->lostList(state);
+    return;
+  }
   const size_t bytes = openListBytes();
   if (bytes > size_t(maxListBytes)) {
     dropOpenCache(state);
@@ -250,17 +304,15 @@ void SoGLRenderCache::limitOpenCache(SoState *state) {
   if (bytesHeld + need > bytesAllowed && !makeRoom(need, state) && cache->listOpen) {
     refusedBytes = need;
     dropOpenCache(state);
+    return;
   }
+  if (cache->listOpen) cache->limitList();
 }
 
 void SoGLRenderCache::dropOpenCache(SoState *state) {
   SoGLRenderCache *cache = openCache(state);
   if (cache == nullptr) return;
-  if (cache->listOpen) {
-    glEndList();
-    glDeleteLists(static_cast<GLuint>(cache->list), 1);
-    cache->listOpen = FALSE;
-  }
+  if (cache->listOpen) cache->dropList();
   cache->dropped = TRUE;
   SoCacheElement::invalidate(state);
 }
@@ -312,11 +364,7 @@ void SoGLRenderCache::addCacheDependency(const SoCache *cache) {
 }
 
 void SoGLRenderCache::destroy(SoState *state) {
-  if (listOpen) {
-    glEndList();
-    listOpen = FALSE;
-    closed = TRUE;
-  }
+  if (listOpen) dropList();
   if (closed) SoGLCacheContextElement::freeList(state, context, list, 1);
   SoCache::destroy(state);
 }

@@ -36,17 +36,22 @@ class SoGLRenderCache : public SoCache {
   SbBool isDropped() const { return dropped; }
 
   // The most bytes the display list of one cache may hold. A cache whose
-  // list grows past it stops recording: the list is ended and dropped, the
-  // cache becomes invalid (it is never called) and the rest of the
-  // traversal draws directly, as it did while the list was compiled.
-  // Tests may lower it.
+  // list grows past it, or past what the caches have room for, stops
+  // recording where it stands (the GL drops the list as it would grow past
+  // that, between the vertices of one large shape too): the list is
+  // dropped, the cache becomes invalid (it is never called) and the rest
+  // of the traversal draws directly, as it did while the list was
+  // compiled. Tests may lower it.
   static int maxListBytes;
-  // Applies maxListBytes to the cache the state is building, if any
-  // (called between the nodes of a render traversal).
+  // Applies maxListBytes and what the caches may hold to the cache the
+  // state is building, if any, caches of less value making room (called
+  // between the nodes of a render traversal), and sets again what its list
+  // may grow to before the next.
   static void limitOpenCache(SoState *state);
   // Ends the recording of the cache the state is building, if any, and
   // drops it (every open cache is marked invalid): what it was to hold is
-  // drawn node by node from then on.
+  // drawn node by node from then on. It may be called while a shape is
+  // drawn (between glBegin and glEnd): the shape goes on, drawn directly.
   static void dropOpenCache(SoState *state);
 
   // The bytes the render caches hold together (their display lists'
@@ -131,6 +136,19 @@ class SoGLRenderCache : public SoCache {
   size_t objectBytes() const;
   // Stack indices.
   SbPList violators;
+  // Sets what the list being compiled may hold (the GL drops it past that):
+  // listLimit, the room the caches have left where that is less than
+  // maxListBytes (limitedByRoom).
+  void limitList();
+  size_t listLimit = 0;
+  SbBool limitedByRoom = FALSE;
+  // Drops the list being compiled, wherever the GL stands (between glBegin
+  // and glEnd too), its name freed later.
+  void dropList();
+  // The list being compiled is gone (the GL dropped it, or opened none):
+  // the cache is dropped as dropOpenCache drops it (state: the open caches
+  // of the state marked invalid too, where given).
+  void lostList(SoState *state);
   // What this cache counts for in bytesHeld (0 until it is closed, and
   // once it is dropped), what its first run will add to it (the replay's
   // estimate; 0 once it ran), its value, and its place in the list of the

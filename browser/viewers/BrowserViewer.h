@@ -26,6 +26,7 @@ class SoSensor;
 class SoSwitch;
 class SoXtViewer;
 class SoXtInputFocus;
+class FirstFrames;
 class SideStack;
 
 // What the walk and the examiner viewer have in common, put between each
@@ -34,9 +35,11 @@ class SideStack;
 // global field "realTime" changes, a pointer position that keeps moving
 // while the pointer rests against a screen edge, arrow keys held as rate
 // controls, timed camera flights and seeking, the motion speed, a redraw
-// with a render countdown and fitted clipping planes, and the dashboard
-// drawn in front of the world. The viewers supply their modes' set-ups and
-// motion laws, their key tables and their dashboard feedback.
+// that draws a new world's first frames and fits the clipping planes, the
+// picture at rest, and the dashboard drawn in front of the world. The
+// viewers supply their modes' set-ups and motion laws, their key tables
+// and their dashboard feedback. Each concern is a part of its own
+// (BrowserViewer*.cpp; README.md in this folder says which holds which).
 template <class Base>
 class BrowserViewer : public Base {
  public:
@@ -83,16 +86,13 @@ class BrowserViewer : public Base {
   int getMode() const { return mode; }
   int getNumHeldKeys() const { return numHeldKeys; }
 
-  // Renders still owed to a newly loaded world: the next redraw renders
-  // this many times and shows only the last.
-  int renderCountdown;
-  // Set with renderCountdown when no world was on show: the first of those
-  // renders, drawn whole, is shown at once (no picture of a world is left
-  // to keep on the screen while it is drawn out of sight), and
-  // firstRenderShown says so until the window's governor reads it (it then
-  // draws no frame into the front buffer).
-  int showsFirstRender = 0;
-  int firstRenderShown = 0;
+  // A new world's first frames, which the window's governor places and
+  // steps as its renders end (NULL, the default: none are drawn). A redraw
+  // while frames before the last are owed renders them one after the
+  // other and shows none, but the first when no world was on show (no
+  // picture of a world is left to keep on the screen while it is drawn out
+  // of sight); the last is drawn and shown as any picture.
+  void setFirstFrames(FirstFrames *frames) { firstFrames = frames; }
 
   // The detail the world is drawn at (RenderBudget's levels), and whether
   // it could not be drawn even at the lowest since it last changed.
@@ -161,6 +161,13 @@ class BrowserViewer : public Base {
   virtual void motionSeen(Time) {}
 
   void processEvent(XAnyEvent *event) override;
+  // The steps of processEvent, one for each kind of event it handles
+  // itself.
+  void keyPressed(XAnyEvent *event);
+  void keyReleased(XAnyEvent *event);
+  void buttonPressed(XAnyEvent *event);
+  void buttonReleased(XAnyEvent *event);
+  void pointerMoved(XAnyEvent *event);
   void actualRedraw() override;
   void interpolateSeekAnimation(float t) override;
 
@@ -245,6 +252,12 @@ class BrowserViewer : public Base {
   static SbVec3f axisOf(const SbRotation &r, int row);
   SbVec2s windowSize() const { return this->getGlxSize(); }
 
+  // Whether X events wait to be handed out by the loop.
+  static SbBool eventsWait();
+  // Makes the widget's normal context current on its window; FALSE when
+  // it has none yet.
+  SbBool makeNormalCurrent();
+
   static void drawAlwaysDepthFunctionCB(void *data, SoAction *action);
   static void restoreDepthFunctionCB(void *data, SoAction *action);
   static void redrawDashboardCB(void *viewer, SoLocateHighlightSeparator *highlight);
@@ -323,6 +336,18 @@ class BrowserViewer : public Base {
   int fullDetailGivenUp;  // they stopped, until started anew
   int wholeShown;         // the picture on show is the world at full detail
   int fullDetailOwed;     // ... but a newer one is owed
+  // The first frames handed by the window's governor (or NULL), and how
+  // many worlds had been placed when this viewer began the first frames of
+  // the last (FirstFrames::getWorldsPlaced).
+  FirstFrames *firstFrames = nullptr;
+  unsigned firstFramesWorld = 0;
+  // Whether the next redraw draws the first frames: frames before the last
+  // are owed, or a world came while this viewer was hidden.
+  SbBool owesFirstFrames() const;
+  // The first frames before the last, one after the other (X events that
+  // wait going first between them: the frames left follow from the loop),
+  // then the last as any picture; called by redraw while it draws.
+  void drawFirstFrames();
   // Draws a picture of the world (or the background when it cannot be
   // drawn), then the highlight, and moves the real-time clock on.
   void presentFrame();
@@ -336,6 +361,10 @@ class BrowserViewer : public Base {
   // The window cleared to its background (and the dashboard drawn).
   void clearToBackground();
   SbBool isInteracting();
+  // A sensor called from the idle queue when X events came while the loop
+  // was drawing: it is scheduled again for after them (TRUE), since this
+  // pass of the queue may have begun before they did.
+  static SbBool afterEvents(SoSensor *sensor);
   // Draws again at the lower detail, from the event loop when no event
   // waits.
   SoIdleSensor *lowerDetailSensor;
@@ -375,9 +404,9 @@ class BrowserViewer : public Base {
   int movedSinceWhole = 0;
 
   // Per viewer class.
-  static int redrawingNow;
-  static int jy_temp;
-  static SoGLRenderAction *overdrawAction;
+  static inline int redrawingNow = 0;
+  static inline int jy_temp = 0;
+  static inline SoGLRenderAction *overdrawAction = nullptr;
 };
 
 #endif

@@ -55,8 +55,8 @@ void FrameGovernor::worldLeft() {
   world.hasLOD = 0;
 }
 
-void FrameGovernor::worldPlaced() {
-  world.firstFrames = NEW_WORLD_FRAME;
+void FrameGovernor::worldPlaced(bool noWorldShown) {
+  firstFrames.worldPlaced(noWorldShown);
   world.wireframeIsFaster = 0;
 }
 
@@ -191,10 +191,9 @@ void FrameGovernor::startRender(SoAction *action) {
     shown->setDrawStyle(SoXtViewer::MOVE_STYLE, SoXtViewer::STYLE_WIREFRAME);
   t.timesRendered++;
 
-  // A first render the viewer showed at once (no world was on show) is
-  // the new world's first picture: no frame goes into the front buffer.
-  if (world.firstFrames == FRONT_BUFFER_FRAME && takeFirstRenderShown()) world.firstFrames = LAST_FIRST_FRAME;
-  if (world.firstFrames == FRONT_BUFFER_FRAME) {
+  // A new world's second frame is drawn into the front buffer (a viewer
+  // that showed the first at once, no world being on show, skipped it).
+  if (firstFrames.next() == FirstFrames::Frame::FRONT_BUFFER) {
     // The frames after this one go back to the viewer's own buffer (the
     // back one when it is double-buffered), not to whatever the context
     // was left drawing into: a front buffer left in use would put every
@@ -214,7 +213,7 @@ void FrameGovernor::startRender(SoAction *action) {
 
   // The budget and the detail of this render. A new world is drawn whole
   // until a picture of it shows otherwise.
-  if (world.firstFrames == NEW_WORLD_FRAME) worldShownCB(this, RenderBudget::FULL_DETAIL, TRUE, FALSE);
+  if (firstFrames.next() == FirstFrames::Frame::NEW_WORLD) worldShownCB(this, RenderBudget::FULL_DETAIL, TRUE, FALSE);
   RenderBudget::setShownCallback(worldShownCB, this);
   RenderBudget::setDrawingCallback(worldDrawingCB, this);
   SoGLRenderAction *render = static_cast<SoGLRenderAction *>(action);
@@ -225,19 +224,6 @@ void FrameGovernor::startRender(SoAction *action) {
   render->setAbortCallback(worldAbortCB, this);
   SoLongWork::setHook(pauseFinishingCB, this);
   RenderBudget::applyDetail(render);
-}
-
-bool FrameGovernor::takeFirstRenderShown() {
-  bool shown = false;
-  if (window.getWalkViewer() != nullptr && window.getWalkViewer()->firstRenderShown) {
-    window.getWalkViewer()->firstRenderShown = 0;
-    shown = true;
-  }
-  if (window.getExaminerViewer() != nullptr && window.getExaminerViewer()->firstRenderShown) {
-    window.getExaminerViewer()->firstRenderShown = 0;
-    shown = true;
-  }
-  return shown;
 }
 
 void FrameGovernor::pauseFinishingCB(void *governor) { static_cast<FrameGovernor *>(governor)->pauseFinishing(); }
@@ -320,12 +306,12 @@ void FrameGovernor::endWorldRender(SoGLRenderAction *action, SbBool ended) {
   // slices: it says nothing of a render's cost.
   if (!testRunning && !RenderBudget::isFinishing()) lastRenderCost = RenderBudget::clockSeconds() - renderStartClock;
   action->setAbortCallback(nullptr, nullptr);
-  const FirstFrames step = world.firstFrames;
-  if (step == FIRST_FRAMES_OVER) return;
-  if (step == FRONT_BUFFER_FRAME) {
+  const FirstFrames::Frame step = firstFrames.next();
+  if (step == FirstFrames::Frame::OVER) return;
+  if (step == FirstFrames::Frame::FRONT_BUFFER) {
     glFlush();
     glDrawBuffer(static_cast<GLenum>(timing.savedBufferMode));
-  } else if (step == LAST_FIRST_FRAME) {
+  } else if (step == FirstFrames::Frame::LAST) {
     window.resetFetchMessageSoon();
     // A world whose first frames outran the budget is not timed further.
     if (!ended && !world.hasLOD && !world.hasTextures) {
@@ -333,8 +319,7 @@ void FrameGovernor::endWorldRender(SoGLRenderAction *action, SbBool ended) {
       scheduleWireframeTest();
     }
   }
-  // A first frame ended early stands for the front-buffer frame too.
-  world.firstFrames = ended && step == NEW_WORLD_FRAME ? LAST_FIRST_FRAME : static_cast<FirstFrames>(step - 1);
+  firstFrames.frameEnded(ended);
 }
 
 void FrameGovernor::startMotion() {
@@ -395,11 +380,11 @@ void FrameGovernor::doTestRender() {
 void FrameGovernor::runWireframeTest() {
   Timing &t = timing;
   // A test asked for before a new world's first frames are drawn waits for
-  // them (the last of them asks for it again): its test renders would use
-  // up the viewers' count of first frames while the window's stays, and a
-  // shown frame would later be drawn into the front buffer, leaving a back
-  // buffer without the world on the screen.
-  if (world.firstFrames != FIRST_FRAMES_OVER) return;
+  // them (the last of them asks for it again): its renders, none of them
+  // shown, would be taken for the first frames, and a shown frame would
+  // later be drawn into the front buffer, leaving a back buffer without
+  // the world on the screen.
+  if (!firstFrames.isOver()) return;
   t.wireframeTestWasAborted = (t.isMoving || !t.canDoWireframeTest) ? 1 : 0;
   SoXtViewer *shown = window.getCurrentViewer();
   SoSceneManager *manager = shown != nullptr ? shown->getSceneManager() : nullptr;

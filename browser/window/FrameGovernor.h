@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "FirstFrames.h"
 #include "SbBasic.h"
 
 class SoAction;
@@ -57,15 +58,7 @@ class FrameGovernor {
   };
   static const Timing &getTiming() { return timing; }
 
-  // A new world's first frames, one state a frame: the first is drawn
-  // whole; the second into the front buffer (so that the user sees the
-  // world being built), unless a viewer showed the first at once; after
-  // the last the buffer is the viewer's own again and the wireframe timing
-  // test is asked for.
-  enum FirstFrames : int { FIRST_FRAMES_OVER = 0, LAST_FIRST_FRAME = 1, FRONT_BUFFER_FRAME = 2, NEW_WORLD_FRAME = 3 };
-
-  // What the world on display holds, how motion is degraded for it, and
-  // which of its first frames comes next.
+  // What the world on display holds and how motion is degraded for it.
   struct World {
     int hasTextures = 0;
     int hasLOD = 0;
@@ -74,9 +67,13 @@ class FrameGovernor {
     int wireframeIsFaster = 0;
     int wireframeTestRequested = 0;
     float wireframeFactor = 0.8f;
-    FirstFrames firstFrames = FIRST_FRAMES_OVER;
   };
   const World &getWorld() const { return world; }
+
+  // The world's first frames (FirstFrames), which the governor steps as its
+  // renders end; the window hands them to its viewers.
+  const FirstFrames &getFirstFrames() const { return firstFrames; }
+  FirstFrames &getFirstFrames() { return firstFrames; }
 
   // What the picture shown holds (RenderBudget's detail, and whether it
   // was drawn): the window's message line follows at rest.
@@ -95,10 +92,10 @@ class FrameGovernor {
 
   // The world on display goes: what it held is forgotten.
   void worldLeft();
-  // A new world is in place: its first frames start (the viewers count
-  // NEW_WORLD_FRAME of them too), and whether wireframe is faster for it
-  // is not known.
-  void worldPlaced();
+  // A new world is in place: its first frames start (the first shown at
+  // once when no world was on show), and whether wireframe is faster for
+  // it is not known.
+  void worldPlaced(bool noWorldShown);
   // The world on display (or what came into it) holds textures or levels
   // of detail; answers whether it holds either, as far as is known.
   bool worldHolds(bool textures, bool lod);
@@ -172,9 +169,6 @@ class FrameGovernor {
   // At a pause: drops the render caches open there for too long.
   void dropLongCaches(SoState *state);
   static void wireframeTestCB(void *governor, SoSensor *);
-  // Whether a viewer showed a new world's first render itself (the flag
-  // is cleared).
-  bool takeFirstRenderShown();
   // What the finishing callback does, also for a render ended early.
   void endWorldRender(SoGLRenderAction *action, SbBool ended);
   // Whether an X event waits to be acted on (looked at once every few
@@ -194,6 +188,7 @@ class FrameGovernor {
 
   World world;
   Picture picture;
+  FirstFrames firstFrames;
 
   VrmlViewer &window;
   SoIdleSensor *wireframeTestSensor = nullptr;

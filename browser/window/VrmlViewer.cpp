@@ -189,6 +189,9 @@ Widget VrmlViewer::buildWidget(Widget parent) {
   setupViewer(examinerViewer, " (Examiner Viewer)", root, this);
   mover.setViewers(walkViewer, examinerViewer);
   examinerViewer->setDashboardEnabled(FALSE);
+  // Both draw a new world's first frames as the governor steps them.
+  walkViewer->setFirstFrames(&governor.getFirstFrames());
+  examinerViewer->setFirstFrames(&governor.getFirstFrames());
   setJumpCutOn(preferences.jumpCuts);
 
   separator = XtVaCreateWidget("", xmSeparatorGadgetClass, form, nullptr);

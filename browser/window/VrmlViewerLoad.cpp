@@ -116,7 +116,7 @@ void VrmlViewer::putWorldInPlace(VrmlSeparator *sep, const WorldHints *hints, So
   }
   WWWAnchor::turnOffCurrentHighlight();
   // With no world on show, the first render of this one is shown at once.
-  const int noWorldShown = scene == nullptr ? 1 : 0;
+  const bool noWorldShown = scene == nullptr;
   // The world left goes a slice at a time, from the event loop.
   GraphDisposal::release(scene);
   scene = sep;
@@ -126,7 +126,7 @@ void VrmlViewer::putWorldInPlace(VrmlSeparator *sep, const WorldHints *hints, So
   root->addChild(cap);
   root->addChild(scene);
 
-  governor.worldPlaced();
+  governor.worldPlaced(noWorldShown);
   extractHints(scene, hints);
   if (docInfoDialog != nullptr) showDocumentInfo();
 
@@ -137,16 +137,6 @@ void VrmlViewer::putWorldInPlace(VrmlSeparator *sep, const WorldHints *hints, So
   finish->setCallback(FrameGovernor::finishRenderCB, &governor);
   root->addChild(finish);
 
-  if (walkViewer != nullptr) {
-    walkViewer->renderCountdown = FrameGovernor::NEW_WORLD_FRAME;
-    walkViewer->showsFirstRender = noWorldShown;
-    walkViewer->firstRenderShown = 0;
-  }
-  if (examinerViewer != nullptr) {
-    examinerViewer->renderCountdown = FrameGovernor::NEW_WORLD_FRAME;
-    examinerViewer->showsFirstRender = noWorldShown;
-    examinerViewer->firstRenderShown = 0;
-  }
   if (!autoClipOff) {
     if (walkViewer != nullptr) walkViewer->setAutoClippingNoRedraw(TRUE);
     if (examinerViewer != nullptr) examinerViewer->setAutoClippingNoRedraw(TRUE);

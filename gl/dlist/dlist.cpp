@@ -464,6 +464,28 @@ static void closeList(__glRenderContext *gc)
     }
 }
 
+// Drops the list being compiled by glNewList, or the one a kept list's
+// compilation interrupts: its records are freed, nothing is stored under
+// its name, and the commands that follow are executed as after glEndList.
+static void dropOpenList(__glRenderContext *gc)
+{
+    __glListState &ls = gc->lists;
+    __glDisplayList *list;
+    if (ls.keeping) {
+        list = ls.heldList;
+        ls.heldList = nullptr;
+        ls.heldWritePointer = nullptr;
+        ls.heldDispatch = &__glImmedTable;
+    } else {
+        list = ls.currentList;
+        ls.currentList = nullptr;
+        ls.writePointer = nullptr;
+        gc->dispatch = &__glImmedTable;
+    }
+    __GL_MARK_DIRTY(gc, __GL_DIRTY_LIST, __GL_DIRTY_END_LIST);
+    __glFreeList(gc, list);
+}
+
 GLboolean __glMakeSpaceInList(__glRenderContext *gc, size_t count)
 {
     __glListState &ls = gc->lists;
@@ -476,7 +498,24 @@ GLboolean __glMakeSpaceInList(__glRenderContext *gc, size_t count)
         ls.writePointer = __GL_LIST_BYTES(d) + d->used;
         return GL_TRUE;
     }
-    __glListData *grown = __glListResize(gc, d, size_t(d->used) + count, GL_FALSE);
+    size_t size = size_t(d->used) + count;
+    // A list of glNewList holds no more than its limit, and takes no more
+    // than that and the reserve for the next record: one whose records
+    // passed it, or would pass it by more than the reserve, is dropped
+    // where it stands.  (A kept list has none.)
+    GLboolean exact = GL_FALSE;
+    if (!ls.keeping) {
+        const size_t most = size_t(list->limit) + __GL_DLIST_RESERVE;
+        if (d->used > list->limit || size > most) {
+            dropOpenList(gc);
+            return GL_FALSE;
+        }
+        if (size_t(d->capacity) + d->capacity / 2 + __GL_DLIST_BLOCK > most) {
+            size = most;
+            exact = GL_TRUE;
+        }
+    }
+    __glListData *grown = __glListResize(gc, d, size, exact);
     if (!grown) {
         if (ls.keeping) {
             // A kept list that cannot grow is dropped; what is compiled
@@ -576,6 +615,7 @@ void __glim_NewList(GLuint list, GLenum mode)
         return;
     }
     rec->name = list;
+    rec->limit = UINT32_MAX;
     rec->next = nullptr;
     rec->runs = nullptr;
     rec->plainReplays = 0;
@@ -594,6 +634,33 @@ void __glim_EndList(void)
     }
     __glTrace("glEndList();\n");
     closeList(gc);
+}
+
+GLAPI void GLAPIENTRY glListLimitKRV(GLuint list, GLuint bytes)
+{
+    // (Between glBegin and glEnd too: what is being drawn goes on.)
+    __GL_SETUP_OR_RETURN();
+    __glListState &ls = gc->lists;
+    __glDisplayList *open = ls.keeping ? ls.heldList : ls.currentList;
+    if (!open || list == 0 || open->name != list) {
+        return;
+    }
+    __glTrace("/* glListLimitKRV(%u, %u); */\n", list, bytes);
+    open->limit = bytes;
+    __glListData *d = open->data;
+    if (d->used > bytes || bytes == 0) {
+        dropOpenList(gc);
+        return;
+    }
+    // What it took before beyond its new limit and the reserve goes back.
+    const size_t most = size_t(bytes) + __GL_DLIST_RESERVE;
+    if (d->capacity > most) {
+        if (__glListData *shrunk = __glListResize(gc, d, most, GL_TRUE)) {
+            open->data = shrunk;
+            GLubyte *at = __GL_LIST_BYTES(shrunk) + shrunk->used;
+            (ls.keeping ? ls.heldWritePointer : ls.writePointer) = at;
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -46,6 +46,7 @@ struct __glListRuns;
 
 struct __glDisplayList {
     GLuint name;
+    GLuint limit; // while compiled by glNewList: the most bytes it may hold (glListLimitKRV)
     __glDisplayList *next;
     __glListData *data;
     __glListRuns *runs;  // null until its runs are found

@@ -280,8 +280,15 @@ class KeptLists {
     GLint records = 0;
     glGetIntegerv(GL_LIST_SIZE_KRV, &records);
     GLkeptListKRV *list = glEndKeptListKRV();
-    // (A shape that could not be kept is not tried again.)
-    const size_t bytes = SoGLRenderCache::listBytesOnceRun(records > 0 ? size_t(records) : 0) + kEntryBytes;
+    size_t bytes = SoGLRenderCache::listBytesOnceRun(records > 0 ? size_t(records) : 0) + kEntryBytes;
+    // One that holds more than its vertices promised, past what there is
+    // room for, is not kept either. A shape whose list could not be kept
+    // is not tried again: its entry alone stays.
+    if (list != nullptr && !SoGLRenderCache::makeRoom(bytes, state)) {
+      glDeleteKeptListKRV(list);
+      list = nullptr;
+    }
+    if (list == nullptr) bytes = kEntryBytes;
     lists.emplace(key, list);
     SoGLRenderCache::holdBesides(bytes);
     held += vertices;

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "AbortAt.h"
@@ -468,7 +469,8 @@ TEST_F(RenderTest, ACacheGivenUpForRoomIsNotRecordedAgainUntilThereIsRoom) {
   EXPECT_EQ(SoGLRenderCache::getBytesHeld(), heldBefore);
 }
 
-// A cache is charged its list's records when the list is compiled, and
+// A cache is charged its list's records and its own bytes when the list is
+// compiled (kept at its allowance to the byte, not a byte short of it), and
 // what the list's replay adds only when it first runs: a list compiled and
 // never run holds no room for a replay, and one whose first run finds no
 // room is dropped before it runs (its group drawn node by node); one whose
@@ -485,12 +487,38 @@ TEST_F(RenderTest, AListIsChargedItsReplayWhenItFirstRuns) {
   EXPECT_EQ(renders(a, 2), (std::vector<int>{1, 1})) << "compiled by the second render";
   const size_t compiled = SoGLRenderCache::getBytesHeld() - heldBefore;
   ASSERT_GT(compiled, 0u);
+  // The cache holds its list's records and its own bytes: a list of the
+  // same commands compiled alone holds that much less.
+  const size_t cacheBytes = cachesHeld() - cachesBefore;
+  {
+    FnNode *same = pointColumn(-0.9f, leafRenders);
+    same->ref();
+    const GLuint list = glGenLists(1);
+    glNewList(list, GL_COMPILE);
+    same->GLRender(&renders.render);
+    GLint records = 0;
+    glGetIntegerv(GL_LIST_SIZE_KRV, &records);
+    glEndList();
+    glDeleteLists(list, 1);
+    same->unref();
+    EXPECT_GE(cacheBytes, size_t(records) + sizeof(SoGLRenderCache));
+  }
   EXPECT_EQ(renders(a, 1), (std::vector<int>{0}));
   EXPECT_GT(SoGLRenderCache::getBytesHeld() - heldBefore, compiled) << "its replay charged as it first ran";
   a->unref();
   EXPECT_EQ(SoGLRenderCache::getBytesHeld(), heldBefore);
 
+  // A byte short of what it holds once compiled, it is not kept (at its
+  // allowance to the byte, b below, it is).
+  CachingGroup *tight = cachingColumn(0.1f, leafRenders);
+  SoGLRenderCache::setBytesAllowed(SoGLRenderCache::getBytesHeld() + cacheBytes - 1);
+  EXPECT_EQ(renders(tight, 2), (std::vector<int>{1, 1}));
+  EXPECT_EQ(cachesHeld(), cachesBefore) << "kept a byte past its allowance";
+  EXPECT_TRUE(drawnAt(35));
+  tight->unref();
+
   // Room for the records of a list like a's, none for its replay.
+  SoGLRenderCache::setBytesAllowed(SIZE_MAX);
   CachingGroup *b = cachingColumn(0.1f, leafRenders);
   SoGLRenderCache::setBytesAllowed(heldBefore + compiled);
   EXPECT_EQ(renders(b, 2), (std::vector<int>{1, 1}));
@@ -513,6 +541,141 @@ TEST_F(RenderTest, AListIsChargedItsReplayWhenItFirstRuns) {
   EXPECT_TRUE(drawnAt(48));
   c->unref();
   SoGLRenderCache::setBytesAllowed(SIZE_MAX);
+}
+
+// A leaf that draws 64 x 64 points over the whole window in one primitive
+// (a list of some 50 KB), calling between two of its points (at vertex
+// `at`, where given) what a render's abort callback may do in a shape
+// (midway). After glEnd it notes the bytes of the list being compiled.
+struct OneShapeLeaf {
+  int renders = 0;
+  int at = -1;
+  std::function<void(SoAction *)> midway;
+  GLint listAfter = -1;
+  FnNode *make() {
+    FnNode *leaf = new FnNode;
+    leaf->isShape = true;
+    leaf->onRender = [this](SoAction *a) {
+      renders++;
+      glBegin(GL_POINTS);
+      for (int i = 0; i < 64 * 64; i++) {
+        if (i == at && midway) midway(a);
+        glVertex2f(-1.0f + (i % 64 + 0.5f) / 32.0f, -1.0f + (i / 64 + 0.5f) / 32.0f);
+      }
+      glEnd();
+      glGetIntegerv(GL_LIST_SIZE_KRV, &listAfter);
+    };
+    return leaf;
+  }
+};
+
+// Whether every pixel of the 64 x 64 window is drawn.
+bool allDrawn() {
+  std::vector<GLubyte> p(64 * 64 * 4);
+  glReadPixels(0, 0, 64, 64, GL_RGBA, GL_UNSIGNED_BYTE, p.data());
+  for (size_t i = 0; i < p.size(); i += 4)
+    if (p[i] == 0 && p[i + 1] == 0 && p[i + 2] == 0) return false;
+  return true;
+}
+
+// The name of the list being compiled (0: none).
+GLint listBeingCompiled() {
+  GLint index = -1;
+  glGetIntegerv(GL_LIST_INDEX, &index);
+  return index;
+}
+
+// A cache's list is held, as it grows, to the most one list may hold and to
+// what the caches have room for, inside one shape too: it is dropped where
+// it passes them (the shape drawn on directly, whole), no list is left
+// being compiled, and its group is drawn node by node. Given up for room,
+// it is not recorded again until there is room.
+TEST_F(RenderTest, ACacheIsHeldToItsRoomAsItGrowsInsideOneShape) {
+  CacheRenders renders;
+  ASSERT_TRUE(renders.w.ok());
+  const size_t heldBefore = SoGLRenderCache::getBytesHeld();
+  const int savedMost = SoGLRenderCache::maxListBytes;
+  struct Case {
+    const char *what;
+    int most;     // maxListBytes
+    size_t room;  // what the caches may hold besides what they hold
+  };
+  const Case cases[] = {
+      {"past the most one list may hold", 16000, SIZE_MAX},
+      {"past the room the caches have", 64 << 20, 16000},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    OneShapeLeaf shape;
+    CachingGroup *sep = new CachingGroup;
+    sep->ref();
+    sep->addChild(shape.make());
+    SoGLRenderCache::maxListBytes = c.most;
+    SoGLRenderCache::setBytesAllowed(c.room == SIZE_MAX ? SIZE_MAX : SoGLRenderCache::getBytesHeld() + c.room);
+    const unsigned long opened = SoGLRenderCache::getCachesOpened();
+    for (int i = 0; i < 4; i++) {
+      glClear(GL_COLOR_BUFFER_BIT);
+      renders.render.apply(sep);
+      EXPECT_TRUE(allDrawn()) << "render " << i;
+      EXPECT_EQ(listBeingCompiled(), 0) << "render " << i;
+      EXPECT_GE(shape.listAfter, 0);
+      EXPECT_LE(shape.listAfter, 16000) << "render " << i;
+    }
+    EXPECT_EQ(shape.renders, 4) << "drawn node by node";
+    EXPECT_GE(SoGLRenderCache::getCachesOpened() - opened, 1u);
+    if (c.room != SIZE_MAX) {
+      EXPECT_EQ(SoGLRenderCache::getCachesOpened() - opened, 1u) << "recorded again and again";
+    }
+    EXPECT_LE(SoGLRenderCache::getBytesHeld(), SoGLRenderCache::getBytesAllowed());
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    sep->unref();
+  }
+  SoGLRenderCache::maxListBytes = savedMost;
+  SoGLRenderCache::setBytesAllowed(SIZE_MAX);
+  EXPECT_EQ(SoGLRenderCache::getBytesHeld(), heldBefore);
+}
+
+// A cache dropped while a shape is drawn (between glBegin and glEnd, as a
+// render paused in a shape drops a cache recorded for too long) leaves no
+// list being compiled and none stored: the shape is drawn whole, the
+// dropped list's name is freed with the next render, and the group is
+// cached again afterwards.
+TEST_F(RenderTest, ACacheDroppedInsideAShapeLeavesNoListBehind) {
+  CacheRenders renders;
+  ASSERT_TRUE(renders.w.ok());
+  OneShapeLeaf shape;
+  CachingGroup *sep = new CachingGroup;
+  sep->ref();
+  sep->addChild(shape.make());
+  GLuint dropped = 0;
+  shape.at = 2000;
+  shape.midway = [&](SoAction *a) {
+    if (!a->getState()->isCacheOpen() || dropped != 0) return;
+    const SoCacheElement *elt =
+        static_cast<const SoCacheElement *>(a->getState()->getConstElement(SoCacheElement::getClassStackIndex()));
+    dropped = GLuint(static_cast<SoGLRenderCache *>(elt->getCache())->getList());
+    SoGLRenderCache::dropOpenCache(a->getState());
+  };
+  // (Lists others left waiting for the context are freed by the first.)
+  int waiting = 0, droppedAt = -1;
+  for (int i = 0; i < 6; i++) {
+    glClear(GL_COLOR_BUFFER_BIT);
+    renders.render.apply(sep);
+    if (i == 0) waiting = SoGLCacheContextElement::getNumWaiting();
+    EXPECT_TRUE(allDrawn()) << "render " << i;
+    EXPECT_EQ(listBeingCompiled(), 0) << "render " << i;
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << "render " << i;
+    // Its name waits for the next render in the context, which frees it.
+    if (dropped != 0 && droppedAt < 0) {
+      droppedAt = i;
+      EXPECT_EQ(SoGLCacheContextElement::getNumWaiting(), waiting + 1);
+    }
+  }
+  ASSERT_NE(dropped, 0u) << "a cache was recorded";
+  EXPECT_LT(droppedAt, 5);
+  EXPECT_EQ(SoGLCacheContextElement::getNumWaiting(), waiting) << "its name freed";
+  EXPECT_LT(shape.renders, 6) << "cached again";
+  sep->unref();
 }
 
 // A cache's list runs whole. One whose run took the render past its end

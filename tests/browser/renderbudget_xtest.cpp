@@ -274,7 +274,7 @@ TEST_F(RenderBudgets, AWorldTooSlowAtFullDetailIsDrawnLowerFirstThenFinishedAtRe
   EXPECT_EQ(messageLine(w), " ");
   // The new world's first frames were accounted for: none is left, and GL
   // draws into the back buffer again.
-  EXPECT_EQ(w->getGovernor().getWorld().firstFrames, 0);
+  EXPECT_TRUE(w->getGovernor().getFirstFrames().isOver());
   GLint buffer = 0;
   glGetIntegerv(GL_DRAW_BUFFER, &buffer);
   EXPECT_EQ(buffer, GL_BACK);
@@ -339,6 +339,43 @@ TEST_F(RenderBudgets, AWorldTooSlowAtEveryDetailShowsItsBackgroundFirstThenIsFin
   EXPECT_FALSE(viewer->isUndrawable());
   EXPECT_EQ(middlePixel(win), 0x00ff00u);
   EXPECT_EQ(messageLine(w), " ");
+}
+
+// Each render of a world notes how it was drawn: 'F' a picture at full
+// detail, 'f' the picture at rest finished over turns, 'L' lower detail.
+void howDrawnCB(void *data, SoAction *action) {
+  if (!action->isOfType(SoGLRenderAction::getClassTypeId())) return;
+  const bool full = RenderBudget::getDetail() == RenderBudget::FULL_DETAIL;
+  *static_cast<std::string *>(data) += !full ? 'L' : RenderBudget::isFinishing() ? 'f' : 'F';
+}
+
+// A viewer hidden while a new world came has not drawn its first frames:
+// shown again, it draws that world afresh, at full detail at once, however
+// it was left for the world before (here unable to draw it at all), not
+// the background followed by a picture finished at rest.
+TEST_F(RenderBudgets, AViewerHiddenWhileAWorldCameDrawsItAfreshWhenShownAgain) {
+  Burner burner;
+  burner.burnsUpTo = RenderBudget::LOWEST_DETAIL;
+  w->getSession().show(burningWorld(&burner), nullptr);
+  ASSERT_TRUE(pumpUntil([&] { return viewer->isUndrawable(); }));
+  // The examiner draws the next world from its first frames on; the walk
+  // viewer, hidden before it drew any, stays as the world before left it.
+  std::string drawn;
+  SoCallback *cb = new SoCallback;
+  cb->setCallback(howDrawnCB, &drawn);
+  w->getSession().show(glimmora_test::squareWorld(SbColor(0, 1, 0), cb), nullptr);
+  w->setWalkViewer(FALSE);
+  ASSERT_TRUE(pumpUntilIdle());
+  ASSERT_EQ(w->getCurrentViewer(), static_cast<SoXtViewer *>(w->getExaminerViewer()));
+  ASSERT_TRUE(viewer->isUndrawable());
+  drawn.clear();
+  w->setWalkViewer(TRUE);
+  ASSERT_TRUE(pumpUntilIdle());
+  ASSERT_FALSE(drawn.empty());
+  EXPECT_EQ(drawn[0], 'F') << drawn;
+  EXPECT_FALSE(viewer->isUndrawable());
+  EXPECT_EQ(viewer->getDetail(), RenderBudget::FULL_DETAIL);
+  EXPECT_EQ(middlePixel(win), 0x00ff00u);
 }
 
 // A world of forty small costly parts (each computes for a twentieth of

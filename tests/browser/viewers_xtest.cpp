@@ -33,6 +33,7 @@
 #include "VRMLExaminerViewer.h"
 #include "VRMLWalkViewer.h"
 #include "DragClock.h"
+#include "FirstFrames.h"
 
 // Every buffer swap of the program passes here (the test program is linked
 // with --wrap=glXSwapBuffers).
@@ -1344,29 +1345,55 @@ namespace {
 int traversals = 0;
 int highlightDisabledSeen = 0;
 SoXtRenderArea *redrawFromInside = nullptr;
-void countTraversal(void *, SoAction *action) {
+// Counts the renders; a render of a world with first frames (data, or
+// NULL) ends one of them, as the window's governor steps them.
+void countTraversal(void *frames, SoAction *action) {
   if (!action->isOfType(SoGLRenderAction::getClassTypeId())) return;
   traversals++;
+  if (frames != nullptr) static_cast<FirstFrames *>(frames)->frameEnded(false);
   if (SoLocateHighlightSeparator::disableHighlight) highlightDisabledSeen++;
   if (redrawFromInside != nullptr) redrawFromInside->redraw();
 }
 }  // namespace
 
-TEST(Redraw, CountdownRendersThatOftenAndShowsOnceTestRenderNeitherShowsNorHighlights) {
+TEST(Redraw, FirstFramesRenderThatOftenAndShowOnceTestRenderNeitherShowsNorHighlights) {
+  FirstFrames frames;
   Shown<Exam> s(kCube4);
   ASSERT_TRUE(s.viewer.isDoubleBuffer());
+  s.viewer.setFirstFrames(&frames);
   SoCallback *counter = new SoCallback;
-  counter->setCallback(countTraversal, nullptr);
+  counter->setCallback(countTraversal, &frames);
   s.world->insertChild(counter, 0);
   s.world->renderCaching = SoSeparator::OFF;
   runUntilIdle();
 
   traversals = swapCount = 0;
-  s.viewer.renderCountdown = 3;
+  frames.worldPlaced(false);
   s.viewer.redraw();
   EXPECT_EQ(traversals, 3);
   EXPECT_EQ(swapCount, 1);
-  EXPECT_EQ(s.viewer.renderCountdown, 0);
+  EXPECT_TRUE(frames.isOver());
+
+  // An X event that waits goes first after the first frame; the frames
+  // left follow from the loop.
+  traversals = swapCount = 0;
+  frames.worldPlaced(false);
+  Display *dpy = SoXt::getDisplay();
+  XEvent waiting = {};
+  waiting.xclient.type = ClientMessage;
+  waiting.xclient.window = s.viewer.getNormalWindow();
+  waiting.xclient.message_type = XInternAtom(dpy, "GLIMMORA_TEST_WAITING", False);
+  waiting.xclient.format = 32;
+  XSendEvent(dpy, s.viewer.getNormalWindow(), False, NoEventMask, &waiting);
+  XSync(dpy, False);
+  s.viewer.redraw();
+  EXPECT_EQ(traversals, 1);
+  EXPECT_EQ(swapCount, 0);
+  EXPECT_EQ(frames.next(), FirstFrames::Frame::FRONT_BUFFER);
+  runUntilIdle();
+  EXPECT_EQ(traversals, 3);
+  EXPECT_EQ(swapCount, 1);
+  EXPECT_TRUE(frames.isOver());
 
   traversals = swapCount = highlightDisabledSeen = 0;
   s.viewer.doTestRender();

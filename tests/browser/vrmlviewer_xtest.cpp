@@ -1264,7 +1264,7 @@ TEST_F(Viewer, ANewWorldsSecondFrameIsBuiltInTheFrontBuffer) {
   StillBudgetClock still;
   VrmlViewer *w = window();
   w->getSession().show(squareWorld(SbColor(0, 0, 1)), nullptr);
-  ASSERT_TRUE(pumpUntil([&] { return w->getGovernor().getWorld().firstFrames == 0; }, 30));
+  ASSERT_TRUE(pumpUntil([&] { return w->getGovernor().getFirstFrames().isOver(); }, 30));
   SoXtViewer *v = w->getCurrentViewer();  // the world chose it
   ASSERT_NE(v, nullptr);
   const Window win = v->getNormalWindow();
@@ -1281,8 +1281,8 @@ TEST_F(Viewer, ANewWorldsSecondFrameIsBuiltInTheFrontBuffer) {
   SoCallback *cb = new SoCallback;
   cb->setCallback(probeCB, &probe);
   w->getSession().show(squareWorld(SbColor(1, 0, 0), cb), nullptr);
-  EXPECT_EQ(w->getGovernor().getWorld().firstFrames, 3);
-  ASSERT_TRUE(pumpUntil([&] { return w->getGovernor().getWorld().firstFrames == 0; }, 30));
+  EXPECT_EQ(w->getGovernor().getFirstFrames().next(), FirstFrames::Frame::NEW_WORLD);
+  ASSERT_TRUE(pumpUntil([&] { return w->getGovernor().getFirstFrames().isOver(); }, 30));
   ASSERT_GE(probe.frames.size(), 3u);
   // Frame 1 is drawn out of sight: the old world is still shown.
   EXPECT_EQ(probe.frames[0].drawBuffer, GL_BACK);
@@ -1308,7 +1308,7 @@ TEST_F(Viewer, ANewWorldsFirstRenderIsShownWhenNoWorldWasOnShow) {
   StillBudgetClock still;
   VrmlViewer *w = window();
   w->getSession().show(squareWorld(SbColor(0, 0, 1)), nullptr);
-  ASSERT_TRUE(pumpUntil([&] { return w->getGovernor().getWorld().firstFrames == 0; }, 30));
+  ASSERT_TRUE(pumpUntil([&] { return w->getGovernor().getFirstFrames().isOver(); }, 30));
   SoXtViewer *v = w->getCurrentViewer();
   ASSERT_NE(v, nullptr);
   ASSERT_TRUE(v->isDoubleBuffer());
@@ -1327,7 +1327,7 @@ TEST_F(Viewer, ANewWorldsFirstRenderIsShownWhenNoWorldWasOnShow) {
   SoCallback *cb = new SoCallback;
   cb->setCallback(probeCB, &probe);
   w->getSession().show(squareWorld(SbColor(1, 0, 0), cb), nullptr);
-  ASSERT_TRUE(pumpUntil([&] { return w->getGovernor().getWorld().firstFrames == 0; }, 30));
+  ASSERT_TRUE(pumpUntil([&] { return w->getGovernor().getFirstFrames().isOver(); }, 30));
   ASSERT_GE(probe.frames.size(), 2u);
   // Frame 1 is drawn in the back buffer, the empty view still shown ...
   EXPECT_EQ(probe.frames[0].drawBuffer, GL_BACK);
@@ -1351,7 +1351,7 @@ TEST_F(Viewer, ANewWorldsFirstFramesEndInTheViewersOwnBuffer) {
   StillBudgetClock still;
   VrmlViewer *w = window();
   w->getSession().show(squareWorld(SbColor(0, 0, 1)), nullptr);
-  ASSERT_TRUE(pumpUntil([&] { return w->getGovernor().getWorld().firstFrames == 0; }, 30));
+  ASSERT_TRUE(pumpUntil([&] { return w->getGovernor().getFirstFrames().isOver(); }, 30));
   pumpUntilIdle();
   SoXtViewer *v = w->getCurrentViewer();
   ASSERT_NE(v, nullptr);
@@ -1360,7 +1360,7 @@ TEST_F(Viewer, ANewWorldsFirstFramesEndInTheViewersOwnBuffer) {
   // Left drawing into the front buffer, as if something had left it so.
   glDrawBuffer(GL_FRONT);
   w->getSession().show(squareWorld(SbColor(1, 0, 0)), nullptr);
-  ASSERT_TRUE(pumpUntil([&] { return w->getGovernor().getWorld().firstFrames == 0; }, 30));
+  ASSERT_TRUE(pumpUntil([&] { return w->getGovernor().getFirstFrames().isOver(); }, 30));
   pumpUntilIdle();
   EXPECT_EQ(drawBufferOf(v), GL_BACK);
   // A redraw now reaches the screen through a swap.
@@ -1435,7 +1435,7 @@ struct TestTickClock {
 TEST_F(Viewer, FrameRateOverlayCountsFramesWhileMovingAndIsEmptyWhenStill) {
   VrmlViewer *w = window();
   w->getSession().show(squareWorld(SbColor(0, 1, 0)), nullptr);
-  ASSERT_TRUE(pumpUntil([&] { return w->getGovernor().getWorld().firstFrames == 0; }, 30));
+  ASSERT_TRUE(pumpUntil([&] { return w->getGovernor().getFirstFrames().isOver(); }, 30));
   SoXtViewer *v = w->getCurrentViewer();
   ASSERT_NE(v, nullptr);
   const bool savedStats = FrameGovernor::showsStats();
@@ -1569,7 +1569,7 @@ TEST_F(Viewer, WireframeIsDrawnDuringMotionOnlyWhenTheTimingTestFoundItFaster) {
     // The world's first frames ask for the test; it runs when idle.
     ASSERT_TRUE(pumpUntil(
         [&] {
-          return w->getGovernor().getWorld().firstFrames == 0 && !w->getGovernor().getWorld().wireframeTestRequested;
+          return w->getGovernor().getFirstFrames().isOver() && !w->getGovernor().getWorld().wireframeTestRequested;
         },
         20));
     EXPECT_EQ(FrameGovernor::getTiming().wireframeTestWasAborted, 0);
@@ -1662,9 +1662,7 @@ TEST_F(Viewer, TheTimingTestGivesWayToTheUser) {
   cb->setCallback(countRendersCB, &renders);
   w->getSession().show(squareWorld(SbColor(0, 1, 0), cb), nullptr);
   ASSERT_TRUE(pumpUntil(
-      [&] {
-        return w->getGovernor().getWorld().firstFrames == 0 && !w->getGovernor().getWorld().wireframeTestRequested;
-      },
+      [&] { return w->getGovernor().getFirstFrames().isOver() && !w->getGovernor().getWorld().wireframeTestRequested; },
       20));
   // No frame left to draw: the render counts below are the test's own.
   pumpUntilIdle();
@@ -1749,7 +1747,7 @@ TEST_F(Viewer, TheTimingTestIsNotRunForAWorldWhoseRendersWouldSpendItsBudget) {
     // The first frames ask for the test, which runs (or not) when idle.
     ASSERT_TRUE(pumpUntil(
         [&] {
-          return w->getGovernor().getWorld().firstFrames == 0 && !w->getGovernor().getWorld().wireframeTestRequested;
+          return w->getGovernor().getFirstFrames().isOver() && !w->getGovernor().getWorld().wireframeTestRequested;
         },
         20));
     pumpUntilIdle();
@@ -1825,7 +1823,7 @@ TEST_F(Viewer, ASlowTexturedWorldIsDrawnUntexturedWhileMovingEvenFromARenderCach
   VrmlViewer *w = window();
   w->preferences.degradeDuringMoves = 1;
   load(path);
-  ASSERT_TRUE(pumpUntil([&] { return w->getGovernor().getWorld().firstFrames == 0 && queueEmpty(); }, 20));
+  ASSERT_TRUE(pumpUntil([&] { return w->getGovernor().getFirstFrames().isOver() && queueEmpty(); }, 20));
   SoXtViewer *v = w->getCurrentViewer();
   ASSERT_NE(v, nullptr);
   const Window win = v->getNormalWindow();

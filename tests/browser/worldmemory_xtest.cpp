@@ -2,35 +2,39 @@
 // (the sanitizer's count of the bytes its heap holds, where it runs): a
 // big world's render caches stay within what its memory budget leaves
 // them at rest and after motions, and once the next world has come and
-// the world left is gone, the heap holds no more than that world needs.
-// And memory that runs out while a world is drawn.
+// the world left is gone, the heap holds no more than that world needs,
+// however often it is visited. And memory that runs out while a world is
+// drawn.
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
 #include <GL/glx.h>
 #include <malloc.h>
+#include <time.h>
 
 #include <cstddef>
 #include <cstdlib>
 #include <new>
 #include <string>
 
+#include "DialogTestSupport.h"
 #include "EventPump.h"
 #include "GraphDisposal.h"
+#include "LitWorldText.h"
 #include "MainWindowTestSupport.h"
 #include "NodeHeavyWorldText.h"
-#include "SoGLCacheContextElement.h"
-#include "DialogTestSupport.h"
+#include "RenderBudget.h"
+#include "Sanitizers.h"
 #include "SoCallback.h"
 #include "SoCube.h"
 #include "SoDebugError.h"
+#include "SoGLCacheContextElement.h"
 #include "SoGLRenderAction.h"
 #include "SoGLRenderCache.h"
 #include "SoSeparator.h"
 #include "SoShape.h"
 #include "SoSphere.h"
 #include "SoTranslation.h"
-#include "Sanitizers.h"
 #include "TestFiles.h"
 #include "VrmlSeparator.h"
 #include "VrmlViewer.h"
@@ -72,6 +76,37 @@ using glimmora_pump::pumpUntilIdle;
 
 namespace {
 
+// The render budget's clock, while one is in scope, running `rate` times
+// as fast as the thread's processor time: the program as a machine that
+// many times slower runs it.
+struct FastBudgetClock {
+  static double rate, read, at;
+  static double seconds() {
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    const double now = double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+    read += (now - at) * rate;
+    at = now;
+    return read;
+  }
+  explicit FastBudgetClock(double r) {
+    rate = r;
+    seconds();
+    RenderBudget::setClock(seconds);
+  }
+  ~FastBudgetClock() { RenderBudget::setClock(nullptr); }
+};
+double FastBudgetClock::rate = 1.0, FastBudgetClock::read = 0.0, FastBudgetClock::at = 0.0;
+
+// A machine four times slower than this one running the release build:
+// the sanitizer build runs a big mesh here some sixteen times slower, its
+// clock at a quarter of its processor time.
+#if defined(GLIMMORA_ASAN)
+constexpr double kSlowerMachine = 0.25;
+#else
+constexpr double kSlowerMachine = 4.0;
+#endif
+
 // The bytes the heap holds, as the allocator in use counts them.
 size_t heapInUse() {
   if (__sanitizer_get_current_allocated_bytes != nullptr) return __sanitizer_get_current_allocated_bytes();
@@ -88,59 +123,92 @@ void loadAndRest(const std::string &path) {
   ASSERT_TRUE(pumpUntilIdle(60));
 }
 
-// A ball-and-stick protein of 30 000 atoms and 12 000 bonds (about 6 MB,
-// each shape in a separator of its own, as molecule viewers write them),
-// its world held to a memory budget of 96 MB: reading it takes most of
-// it, its render caches (with its boxes, its separators' lists of caches
-// and the lists kept for its shapes) have what is left. Drawn at rest, and
-// after two motions (whose frames make caches of their lower details),
-// the caches hold no more than that, and the heap no more than the small
-// world before it and the budget, with 48 MB for what the budget does not
-// count and for the room a list being compiled takes beyond its records
-// (measured: 75 to 87 MB over the small world, once 133). The small world again:
-// the heap is back within 16 MB of what it was with it, the graph, the
-// render caches' lists, the copies of elements they kept and the lists
-// kept for the shapes all gone (measured: back to it).
-TEST(WorldMemory, ABigWorldStaysWithinItsBudgetAndGivesItsMemoryBack) {
+// Big worlds held to a memory budget smaller than they ask for, each
+// visited from a small world and left for it again, `visits` times; in
+// each visit it is drawn at rest and after two motions (whose frames make
+// caches of their lower details):
+// - a ball-and-stick protein of 30 000 atoms and 12 000 bonds (about 6 MB,
+//   each shape in a separator of its own, as molecule viewers write them)
+//   under 96 MB: reading it takes most of it, its render caches (with its
+//   boxes, its separators' lists of caches and the lists kept for its
+//   shapes) have what is left;
+// - a flat mesh of 180 000 triangles in one face set (no shape hints), three
+//   times, under 12 MB, on a machine four times slower (kSlowerMachine):
+//   the list of its one shape would hold more than its caches may
+//   (recorded as it is drawn, it is dropped where it passes that, inside
+//   the shape, the shape drawn on directly), and its picture at rest is
+//   finished over several turns, whose pauses fall inside the shape and
+//   drop the cache recorded for too long there.
+// The caches hold no more than they may, and the heap no more than the
+// small world before it and the budget, with 48 MB for what the budget
+// does not count and for the room a list being compiled takes beyond its
+// records (measured: the protein 75 to 90 MB over the small world, once
+// 133; the mesh 9 to 10). The small world again: the heap is back within
+// 16 MB of what it was with it before the first visit, the graph, the
+// render caches' lists, the copies of elements they kept and the lists kept
+// for the shapes all gone (measured: back to it).
+TEST(WorldMemory, BigWorldsStayWithinTheirBudgetAndGiveTheirMemoryBack) {
   VrmlViewer *w = glimmora_test::setUpMainWindow();
   w->setWalkViewer(TRUE);
   const Window win = w->getWalkViewer()->getNormalWindow();
   glimmora_test::TempDir tmp;
-  const std::string small = tmp.file("small.wrl"), big = tmp.file("protein.wrl");
+  const std::string small = tmp.file("small.wrl");
   ASSERT_TRUE(glimmora_test::writeFile(small, "#VRML V1.0 ascii\nSeparator { Cube { } }\n"));
-  ASSERT_TRUE(glimmora_test::writeFile(big, glimmora_test::proteinWorldText(30000, 12000)));
+  struct BigWorld {
+    const char *what;
+    std::string text;
+    size_t budget;
+    int visits;
+    bool oneShape;
+    double clockRate;
+  };
+  const BigWorld worlds[] = {
+      {"protein", glimmora_test::proteinWorldText(30000, 12000), 96 * kMB, 1, false, 1.0},
+      {"mesh", glimmora_test::litWorldText(300), 12 * kMB, 3, true, kSlowerMachine},
+  };
   WorldSession &session = w->getSession();
   const WorldLimits limits = session.limits;
-  session.limits.readBytes = 96 * kMB;
-
-  loadAndRest(small);
-  const size_t before = heapInUse();
-  const size_t keptBefore = SoShape::getNumKeptLists();
-
-  loadAndRest(big);
-  ASSERT_NE(w->getScene(), nullptr) << "the protein is shown";
-  const size_t allowed = SoGLRenderCache::getBytesAllowedAsSet();
-  EXPECT_LE(SoGLRenderCache::getBytesAllowed(), allowed);
-  EXPECT_LT(allowed, 96 * kMB);
-  EXPECT_LE(SoGLRenderCache::getBytesHeld(), allowed);
-  EXPECT_GT(SoGLRenderCache::getBytesHeld(), 0u) << "some of its parts are cached";
-  const size_t atRest = heapInUse();
-  EXPECT_LE(atRest, before + (96 + 48) * kMB) << (atRest - before) / kMB << " MB more than the small world";
-  for (int i = 0; i < 2; i++) {
-    glimmora_test::startKeyboardMotion(win);
-    glimmora_test::endKeyboardMotion();
-    ASSERT_TRUE(pumpUntilIdle(60));
-    EXPECT_LE(SoGLRenderCache::getBytesHeld(), allowed);
-    const size_t moved = heapInUse();
-    EXPECT_LE(moved, before + (96 + 48) * kMB) << (moved - before) / kMB << " MB more than the small world";
+  for (const BigWorld &world : worlds) {
+    SCOPED_TRACE(world.what);
+    const std::string big = tmp.file(std::string(world.what) + ".wrl");
+    ASSERT_TRUE(glimmora_test::writeFile(big, world.text));
+    session.limits.readBytes = world.budget;
+    const FastBudgetClock clock(world.clockRate);
+    loadAndRest(small);
+    const size_t before = heapInUse();
+    const size_t keptBefore = SoShape::getNumKeptLists();
+    for (int visit = 1; visit <= world.visits; visit++) {
+      SCOPED_TRACE("visit " + std::to_string(visit));
+      loadAndRest(big);
+      ASSERT_NE(w->getScene(), nullptr) << "the big world is shown";
+      const size_t allowed = SoGLRenderCache::getBytesAllowedAsSet();
+      EXPECT_LE(SoGLRenderCache::getBytesAllowed(), allowed);
+      EXPECT_LT(allowed, world.budget);
+      EXPECT_LE(SoGLRenderCache::getBytesHeld(), allowed);
+      // The protein's parts are cached; the mesh's list (about 96 bytes a
+      // triangle) would pass what its caches may hold.
+      if (world.oneShape)
+        EXPECT_LT(allowed, size_t(2 * 300 * 300) * 96);
+      else
+        EXPECT_GT(SoGLRenderCache::getBytesHeld(), 0u) << "some of its parts are cached";
+      const size_t atRest = heapInUse();
+      EXPECT_LE(atRest, before + world.budget + 48 * kMB) << (atRest - before) / kMB << " MB more than the small world";
+      for (int i = 0; i < 2; i++) {
+        glimmora_test::startKeyboardMotion(win);
+        glimmora_test::endKeyboardMotion();
+        ASSERT_TRUE(pumpUntilIdle(60));
+        EXPECT_LE(SoGLRenderCache::getBytesHeld(), allowed);
+        const size_t moved = heapInUse();
+        EXPECT_LE(moved, before + world.budget + 48 * kMB) << (moved - before) / kMB << " MB more than the small world";
+      }
+      loadAndRest(small);
+      EXPECT_EQ(SoShape::getNumKeptLists(), keptBefore) << "the lists kept for its shapes let go";
+      const size_t after = heapInUse();
+      EXPECT_LE(after, before + 16 * kMB)
+          << (after - before) / kMB << " MB more than the small world before; caches "
+          << SoGLRenderCache::getBytesHeld() << ", lists waiting " << SoGLCacheContextElement::getNumWaiting();
+    }
   }
-
-  loadAndRest(small);
-  EXPECT_EQ(SoShape::getNumKeptLists(), keptBefore) << "the lists kept for the protein's shapes let go";
-  const size_t after = heapInUse();
-  EXPECT_LE(after, before + 16 * kMB) << (after - before) / kMB << " MB more than the small world before; caches "
-                                      << SoGLRenderCache::getBytesHeld() << ", lists waiting "
-                                      << SoGLCacheContextElement::getNumWaiting();
   session.limits = limits;
   w->getSession().show(nullptr, nullptr);
 }

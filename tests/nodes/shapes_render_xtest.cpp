@@ -236,32 +236,42 @@ TEST_F(ShapeRenderTest, KeptSpheresDrawAtTheirOwnSize) {
 // The lists kept for shapes count with the render caches against what
 // those may hold: a sphere kept where there is room adds about what its
 // list holds, one drawn where there is none keeps no list and looks the
-// same; letting go of the kept lists gives their bytes back.
+// same, and so does one with room for what its vertices promised but not
+// for what its list holds (a lit sphere's holds more); letting go of the
+// kept lists gives their bytes back.
 TEST_F(ShapeRenderTest, KeptListsCountWithTheRenderCaches) {
   GLTestWindow w(100, 100);
   ASSERT_TRUE(w.ok());
   SoShape::letGoOfKeptLists();
   const size_t allowed = SoGLRenderCache::getBytesAllowed();
-  SoNode *kept = read("Sphere { radius 0.375 }");
-  SoNode *unkept = read("Sphere { radius 0.375 }");
-  ASSERT_NE(kept, nullptr);
-  ASSERT_NE(unkept, nullptr);
-  const size_t before = SoGLRenderCache::getBytesBesides();
-  render(w, kept);
-  const std::vector<unsigned long> keptPixels = windowPixels(w);
-  EXPECT_EQ(pixel(w, 50, 50), grey);
-  const size_t one = SoGLRenderCache::getBytesBesides() - before;
-  EXPECT_GT(one, size_t(4000)) << "its list's records, at least one vertex in four drawn";
-  SoShape::letGoOfKeptLists();
-  EXPECT_EQ(SoGLRenderCache::getBytesBesides(), before);
+  for (const bool lit : {false, true}) {
+    SCOPED_TRACE(lit ? "lit" : "in its base colour");
+    // (The fixture draws in base colour; lit, by the default light model.)
+    if (lit) unsetenv("TSR_LIGHT_HACK");
+    SoNode *kept = read("Sphere { radius 0.375 }");
+    SoNode *unkept = read("Sphere { radius 0.375 }");
+    ASSERT_NE(kept, nullptr);
+    ASSERT_NE(unkept, nullptr);
+    const size_t before = SoGLRenderCache::getBytesBesides();
+    render(w, kept);
+    const std::vector<unsigned long> keptPixels = windowPixels(w);
+    EXPECT_NE(pixel(w, 50, 50), black);
+    const size_t one = SoGLRenderCache::getBytesBesides() - before;
+    EXPECT_GT(one, size_t(4000)) << "its list's records, at least one vertex in four drawn";
+    SoShape::letGoOfKeptLists();
+    EXPECT_EQ(SoGLRenderCache::getBytesBesides(), before);
 
-  // No room: drawn without a list, the same.
-  SoGLRenderCache::setBytesAllowed(SoGLRenderCache::getBytesHeld() + one / 2);
-  render(w, unkept);
-  EXPECT_EQ(SoGLRenderCache::getBytesBesides(), before) << "no list kept";
-  EXPECT_TRUE(windowPixels(w) == keptPixels);
-  SoGLRenderCache::setBytesAllowed(allowed);
-  SoShape::letGoOfKeptLists();
+    // No room, or a byte less than its list holds: drawn without a list,
+    // the same (its entry alone is held).
+    for (const size_t room : {one / 2, one - 1}) {
+      SoGLRenderCache::setBytesAllowed(SoGLRenderCache::getBytesHeld() + room);
+      render(w, unkept);
+      EXPECT_LT(SoGLRenderCache::getBytesBesides() - before, one / 8) << "a list kept in " << room << " bytes";
+      EXPECT_TRUE(windowPixels(w) == keptPixels);
+      SoShape::letGoOfKeptLists();
+    }
+    SoGLRenderCache::setBytesAllowed(allowed);
+  }
 }
 
 TEST_F(ShapeRenderTest, FaceSetsDrawPerFaceColoursOnEveryPath) {

@@ -793,6 +793,20 @@ GLAPI GLkeptListKRV *GLAPIENTRY glEndKeptListKRV(void);
 GLAPI void GLAPIENTRY glCallKeptListKRV(const GLkeptListKRV *list);
 GLAPI void GLAPIENTRY glDeleteKeptListKRV(GLkeptListKRV *list);
 
+/* A bound on the display list being compiled: glListLimitKRV(list, bytes),
+   list its name (as given to glNewList), sets the most bytes it may hold
+   (GL_LIST_SIZE_KRV).  One that holds more, or would grow past it, is
+   dropped there (with a limit of 0, at once): its records are freed,
+   nothing is stored under its name (which stays reserved), and the
+   commands that follow are executed as after glEndList (GL_LIST_INDEX
+   reads 0, glEndList is an error).  It may be called between glBegin and
+   glEnd: in GL_COMPILE_AND_EXECUTE mode the primitive goes on being drawn.
+   Where list is not being compiled it does nothing; glNewList starts a
+   list with no bound.  The list a kept list's compilation interrupts is
+   bounded (and dropped) the same way. */
+#define GL_KRV_list_limit 1
+GLAPI void GLAPIENTRY glListLimitKRV(GLuint list, GLuint bytes);
+
 /* Whether nothing drawn inside the box low .. high (object coordinates,
    under the current modelview and projection matrices) would reach the
    window now: every point of it beyond a clip plane, or behind what the

@@ -535,3 +535,133 @@ TEST(GLKeptLists, OpeningAndEndingErrors)
     glEnd();
     EXPECT_EQ(glGetError(), GLenum(GL_INVALID_OPERATION));
 }
+
+namespace {
+
+// The name of the list being compiled (0: none), and the list base.
+GLint listIndex()
+{
+    GLint index = -1;
+    glGetIntegerv(GL_LIST_INDEX, &index);
+    return index;
+}
+
+GLint listBase()
+{
+    GLint base = -1;
+    glGetIntegerv(GL_LIST_BASE, &base);
+    return base;
+}
+
+} // namespace
+
+// A list bounded by glListLimitKRV holds up to its limit; the record that
+// would take it past is still executed, and the list is dropped there:
+// nothing is stored (what the name held before stays, the name stays
+// reserved), the commands that follow are executed only, and glEndList
+// has no list to end. A limit below what a list holds drops it at once; one
+// given for a name not being compiled does nothing.
+TEST(GLListLimits, AListPastItsLimitIsDroppedWhereItStands)
+{
+    Current c;
+    const GLuint name = glGenLists(1);
+    defineMarker(name);
+    glNewList(name, GL_COMPILE_AND_EXECUTE);
+    glListLimitKRV(name + 1, 0);
+    glListLimitKRV(name, 100 * 8);
+    for (GLuint i = 1; i <= 100; i++) {
+        glListBase(i);
+    }
+    EXPECT_EQ(listIndex(), GLint(name));
+    GLint size = 0;
+    glGetIntegerv(GL_LIST_SIZE_KRV, &size);
+    EXPECT_EQ(size, 100 * 8) << "up to its limit";
+    glListBase(101);
+    EXPECT_EQ(listIndex(), 0) << "dropped past its limit";
+    EXPECT_EQ(listBase(), 101) << "the command that passed it ran";
+    EXPECT_EQ(c.gc->dispatch, &__glImmedTable);
+    glListBase(102);
+    EXPECT_EQ(listBase(), 102);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    glEndList();
+    EXPECT_EQ(glGetError(), GLenum(GL_INVALID_OPERATION));
+    EXPECT_TRUE(glIsList(name));
+    glCallList(name);
+    EXPECT_EQ(listBase(), GLint(name)) << "the list stored before stays";
+
+    // Lowered below what it holds, or to 0: dropped at once; a name
+    // compiled anew after that has no bound.
+    glNewList(name, GL_COMPILE);
+    glListBase(7);
+    glListBase(8);
+    glListLimitKRV(name, 8);
+    EXPECT_EQ(listIndex(), 0);
+    glNewList(name, GL_COMPILE);
+    glListLimitKRV(name, 0);
+    EXPECT_EQ(listIndex(), 0) << "empty";
+    glNewList(name, GL_COMPILE);
+    for (GLuint i = 0; i < 1000; i++) {
+        glListBase(i);
+    }
+    glEndList();
+    glCallList(name);
+    EXPECT_EQ(listBase(), 999);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+// A bounded list takes no more memory than its limit and the reserve for
+// its next record, however it grows; a lower limit gives back what it had
+// taken beyond that.
+TEST(GLListLimits, ABoundedListTakesNoMoreThanItsLimit)
+{
+    Current c;
+    const GLuint limit = 100000;
+    glNewList(3, GL_COMPILE);
+    glListLimitKRV(3, limit);
+    size_t most = 0;
+    for (GLuint i = 0; listIndex() == 3 && i < limit / 4; i++) {
+        glListBase(i);
+        if (c.gc->lists.currentList != nullptr && c.gc->lists.currentList->data->capacity > most) {
+            most = c.gc->lists.currentList->data->capacity;
+        }
+    }
+    EXPECT_EQ(listIndex(), 0) << "dropped past its limit";
+    EXPECT_LE(most, size_t(limit) + __GL_DLIST_RESERVE);
+    EXPECT_GE(most, size_t(limit));
+
+    glNewList(4, GL_COMPILE);
+    for (GLuint i = 0; i < 20000; i++) {
+        glListBase(i);
+    }
+    ASSERT_GT(c.gc->lists.currentList->data->capacity, 20000u * 8u);
+    glListLimitKRV(4, 20000 * 8);
+    EXPECT_EQ(c.gc->lists.currentList->data->capacity, 20000u * 8u + __GL_DLIST_RESERVE);
+    glEndList();
+    glListBase(0);
+    glCallList(4);
+    EXPECT_EQ(listBase(), 19999) << "what it held kept";
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+// The list a kept list's compilation interrupts may be dropped meanwhile:
+// it is not taken up again, and what follows the kept list is executed.
+TEST(GLListLimits, AListUnderAKeptListIsDropped)
+{
+    Current c;
+    glNewList(6, GL_COMPILE_AND_EXECUTE);
+    ASSERT_TRUE(glNewKeptListKRV());
+    glListLimitKRV(6, 0);
+    glListBase(4);
+    GLkeptListKRV *kept = glEndKeptListKRV();
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(listIndex(), 0);
+    glListBase(3);
+    EXPECT_EQ(listBase(), 3) << "executed after the kept list";
+    glCallKeptListKRV(kept);
+    EXPECT_EQ(listBase(), 4);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    glEndList();
+    EXPECT_EQ(glGetError(), GLenum(GL_INVALID_OPERATION));
+    EXPECT_FALSE(glIsList(6));
+    glDeleteKeptListKRV(kept);
+}

@@ -1088,6 +1088,81 @@ TEST(GLDisplayListsInAWindow, KeptListsDrawWhatTheCallsDraw)
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
+// A list may be dropped between glBegin and glEnd, where glEndList and
+// glDeleteLists are refused: by glListLimitKRV(name, 0) (a drawing that
+// finds it may not be kept), or as it grows past its limit. The primitive
+// goes on, drawn directly: the pixels are those of the calls, no list is
+// left open or stored, and the next list opens.
+TEST(GLDisplayListsInAWindow, AListDroppedInsideBeginEndLeavesThePrimitiveDrawn)
+{
+    Window64 w;
+    ASSERT_TRUE(w.made);
+    litPerspective();
+    glScalef(0.45f, 0.45f, 0.45f);
+    // One primitive of the sheet's 2 x 12 x 12 triangles; at vertex
+    // dropAt, list 7 is dropped.
+    auto draw = [](int dropAt) {
+        const int n = 12;
+        int made = 0;
+        auto vertex = [&](int i, int j) {
+            if (made++ == dropAt) {
+                glListLimitKRV(7, 0);
+            }
+            sheetPoint(i, j, n, true, false);
+        };
+        glBegin(GL_TRIANGLES);
+        for (int j = 0; j < n; j++) {
+            for (int i = 0; i < n; i++) {
+                vertex(i, j);
+                vertex(i + 1, j);
+                vertex(i + 1, j + 1);
+                vertex(i, j);
+                vertex(i + 1, j + 1);
+                vertex(i, j + 1);
+            }
+        }
+        glEnd();
+    };
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    draw(-1);
+    const std::vector<unsigned char> immediate = buffers();
+    struct Case {
+        const char *what;
+        GLint limit; // -1: none
+        int dropAt;  // -1: none
+    };
+    const Case cases[] = {
+        {"dropped by its name, halfway", -1, 431},
+        {"dropped by its name, at the first vertex", -1, 0},
+        {"grown past its limit", 4000, -1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glNewList(7, GL_COMPILE_AND_EXECUTE);
+        if (c.limit >= 0) {
+            glListLimitKRV(7, GLuint(c.limit));
+        }
+        draw(c.dropAt);
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+        GLint index = -1;
+        glGetIntegerv(GL_LIST_INDEX, &index);
+        EXPECT_EQ(index, 0);
+        EXPECT_TRUE(buffers() == immediate);
+        EXPECT_FALSE(glIsList(7));
+        glEndList();
+        EXPECT_EQ(glGetError(), GLenum(GL_INVALID_OPERATION));
+    }
+    glNewList(7, GL_COMPILE);
+    draw(-1);
+    glEndList();
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glCallList(7);
+    EXPECT_TRUE(buffers() == immediate);
+    glDeleteLists(7, 1);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
 // A run whose every vertex is beyond one side of the view draws nothing
 // and leaves what the calls leave; one partly inside, or inside but behind
 // a wall, is drawn.  Each case draws the wall and then the run by the
