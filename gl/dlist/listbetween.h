@@ -143,6 +143,9 @@ inline GLuint argumentOf(const GLubyte *args)
 [[gnu::always_inline]] inline bool keepsRuns(const __glRenderContext *gc, GLuint op, const GLubyte *args, bool &touches,
                                              bool &waits)
 {
+    if (op >= __GL_LIST_OPCODES) [[unlikely]] {
+        return false;
+    }
     const Command &c = kByOpcode.at[op];
     touches = c.sets != Part::kNone;
     waits = c.between == Between::kWaiting && !gc->state.enables.colorMaterial;

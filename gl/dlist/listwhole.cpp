@@ -168,7 +168,7 @@ struct Looking {
 // row: how the skip takes it (the table of commands, listbetween.h).
 size_t knownRecord(GLuint op, const GLubyte *args, const GLubyte *end, between::Whole &how)
 {
-    const between::Command &c = between::kByOpcode.at[op];
+    const between::Command &c = between::kByOpcode.at[op < __GL_LIST_OPCODES ? op : __GL_OP_NOP];
     how = c.whole;
     if (how == between::Whole::kNo ||
         (how != between::Whole::kExecuted && c.argument != 0 && word(args) != c.argument)) {
