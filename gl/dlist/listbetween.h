@@ -76,6 +76,8 @@ struct Command {
     GLubyte length; // its record's bytes (0: glMaterialfv's, by its count)
 };
 
+// A row may let one use take its command and not the other: glNormal3f is
+// taken by the whole skip only, glRotatef and glCallList by the keeping only.
 // clang-format off
 inline constexpr Command kCommands[] = {
     // opcode              sets               argument                 between                  whole              length
@@ -111,7 +113,8 @@ struct ByOpcode {
 };
 inline constexpr ByOpcode kByOpcode;
 
-// Whether every row is a command's own, and every command has one row.
+// Whether every row is a listable command's (not glBegin's, whose records
+// start runs) and no command has two.
 constexpr bool rowsOwn()
 {
     for (size_t i = 0; i < std::size(kCommands); i++) {
@@ -155,8 +158,8 @@ inline GLuint argumentOf(const GLubyte *args)
     return c.between != Between::kModelviewMode || gc->state.transform.matrixMode == GL_MODELVIEW;
 }
 
-// The length in bytes of a record of row c at pc (its arguments at args)
-// that ends by `end`; 0 where it does not.
+// The length in bytes of a record of row c (its arguments at args) that
+// ends by `end`; 0 where it does not.
 inline size_t recordLength(const Command &c, const GLubyte *args, const GLubyte *end)
 {
     if (c.length != 0) {
