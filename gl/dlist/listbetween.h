@@ -138,6 +138,42 @@ inline GLuint argumentOf(const GLubyte *args)
     return w;
 }
 
+// What the keeping does with a command, by opcode, made from the rows at
+// compile time (a switch over it is what the replay loop runs).
+enum class Keeping : GLubyte {
+    kFlushes,      // the runs held are drawn first
+    kKept,         // they stay held, the snapshot taken again
+    kUntouched,    // they stay held, the snapshot standing
+    kInModelview,  // kKept, in the modelview matrix mode only
+    kWaiting,      // kKept, and (colour material off) the validation of what it sets waits
+    kWithArgument, // kKept, with the row's argument only
+};
+struct Keepings {
+    Keeping keeping[__GL_LIST_OPCODES] = {};
+    GLenum argument[__GL_LIST_OPCODES] = {};
+    constexpr Keepings()
+    {
+        for (const Command &c : kCommands) {
+            const bool plain = c.argument == 0;
+            if (c.between == Between::kNo) {
+                keeping[c.op] = Keeping::kFlushes;
+            } else if (c.sets == Part::kNone && plain && c.between == Between::kYes) {
+                keeping[c.op] = Keeping::kUntouched;
+            } else if (c.between == Between::kModelviewMode && plain) {
+                keeping[c.op] = Keeping::kInModelview;
+            } else if (c.between == Between::kWaiting && plain) {
+                keeping[c.op] = Keeping::kWaiting;
+            } else if (c.between == Between::kYes) {
+                keeping[c.op] = plain ? Keeping::kKept : Keeping::kWithArgument;
+                argument[c.op] = c.argument;
+            } else {
+                throw "a row whose keeping no Keeping says (an argument with another condition)";
+            }
+        }
+    }
+};
+inline constexpr Keepings kKeepings;
+
 // Whether the command of a list at opcode `op` (its arguments at args)
 // may come between kept runs (the rule, above): `touches` where it sets a
 // part a snapshot holds, `waits` where the validation of what it sets
@@ -146,16 +182,20 @@ inline GLuint argumentOf(const GLubyte *args)
 [[gnu::always_inline]] inline bool keepsRuns(const __glRenderContext *gc, GLuint op, const GLubyte *args, bool &touches,
                                              bool &waits)
 {
+    touches = true;
+    waits = false;
     if (op >= __GL_LIST_OPCODES) [[unlikely]] {
         return false;
     }
-    const Command &c = kByOpcode.at[op];
-    touches = c.sets != Part::kNone;
-    waits = c.between == Between::kWaiting && !gc->state.enables.colorMaterial;
-    if (c.between == Between::kNo || (c.argument != 0 && argumentOf(args) != c.argument)) {
-        return false;
+    switch (kKeepings.keeping[op]) {
+    case Keeping::kFlushes: return false;
+    case Keeping::kKept: return true;
+    case Keeping::kUntouched: touches = false; return true;
+    case Keeping::kInModelview: return gc->state.transform.matrixMode == GL_MODELVIEW;
+    case Keeping::kWaiting: waits = !gc->state.enables.colorMaterial; return true;
+    case Keeping::kWithArgument: return argumentOf(args) == kKeepings.argument[op];
     }
-    return c.between != Between::kModelviewMode || gc->state.transform.matrixMode == GL_MODELVIEW;
+    return false;
 }
 
 // The length in bytes of a record of row c (its arguments at args) that
