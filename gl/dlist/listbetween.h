@@ -1,7 +1,7 @@
 // The commands that may come between kept runs or inside a list skipped
 // whole: one table (kCommands), one row a command, which the keeping
-// (keepsRuns, listrun.h; the replay loop, listfast.cpp), its snapshots
-// (take, put) and the whole skip (listwhole.cpp) all read.
+// (keepsRuns, which the replay loop in listfast.cpp asks of each command),
+// its snapshots (take, put) and the whole skip (listwhole.cpp) all read.
 //
 // The rule.  A command may come between the runs a top-level replay keeps
 // (listdefer.cpp) only where it sets nothing but a part of the state a
