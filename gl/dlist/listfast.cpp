@@ -1050,13 +1050,13 @@ void __glExecuteList(__glRenderContext *gc, __glDisplayList *list)
             }
         }
         if (keeper.on && !keeper.runs.empty()) {
-            bool touches;
-            if (deferral::keepsRuns(gc, op, pc + 4, touches)) {
+            bool touches, waits;
+            if (deferral::keepsRuns(gc, op, pc + 4, touches, waits)) {
                 keeper.touched = keeper.touched || touches;
                 // A material's validation waits for the kept runs' drawing
                 // (each run's snapshot is put back then, and the state after
                 // them last: put picks what changed or waits).
-                if ((op == __GL_OP_Materialf || op == __GL_OP_Materialfv) && !gc->state.enables.colorMaterial) {
+                if (waits) {
                     gc->light.pickMaterialsLater = GL_TRUE;
                     pc += executeRecord(gc, pc, op);
                     gc->light.pickMaterialsLater = GL_FALSE;
