@@ -102,6 +102,13 @@ void SoAction::cleanUp() {
 
 void SoAction::beginTraversal(SoNode *node) { traverse(node); }
 
+void SoAction::abandonTraversal(int depth) {
+  traversalAbandoned();
+  if (state == nullptr) return;
+  // (The state's first level is never popped.)
+  while (state->getDepth() > depth && state->getDepth() > 1) state->pop();
+}
+
 SoNode *SoAction::getCurPathTail() const {
   return curPath.getFullLength() > 0 ? curPath.getNode(curPath.getFullLength() - 1) : nullptr;
 }
@@ -143,7 +150,15 @@ void SoAction::apply(SoNode *node) {
   applied.curPathCode = PATH_NONE;
   setUpState();
   terminated = FALSE;
-  beginTraversal(node);
+  const int depth = state->getDepth();
+  try {
+    beginTraversal(node);
+  } catch (...) {
+    abandonTraversal(depth);
+    cleanUp();
+    leaveApplication(saved);
+    throw;
+  }
   cleanUp();
   leaveApplication(saved);
 }
@@ -161,7 +176,15 @@ void SoAction::apply(SoPath *path) {
   curPath.setSimpleHead(head);
   setUpState();
   terminated = FALSE;
-  beginTraversal(head);
+  const int depth = state->getDepth();
+  try {
+    beginTraversal(head);
+  } catch (...) {
+    abandonTraversal(depth);
+    cleanUp();
+    leaveApplication(saved);
+    throw;
+  }
   cleanUp();
   leaveApplication(saved);
 }
@@ -214,8 +237,19 @@ void SoAction::apply(const SoPathList &sortedList, const SoPathList &givenList, 
   curPath.setSimpleHead(head);
   setUpState();
   terminated = FALSE;
-  applied.compactPathList = shouldCompactPathLists() ? new SoCompactPathList(sortedList) : nullptr;
-  beginTraversal(head);
+  const int depth = state->getDepth();
+  applied.compactPathList = nullptr;
+  try {
+    if (shouldCompactPathLists()) applied.compactPathList = new SoCompactPathList(sortedList);
+    beginTraversal(head);
+  } catch (...) {
+    abandonTraversal(depth);
+    cleanUp();
+    delete applied.compactPathList;
+    applied.compactPathList = nullptr;
+    leaveApplication(saved);
+    throw;
+  }
   cleanUp();
   delete applied.compactPathList;
   applied.compactPathList = nullptr;

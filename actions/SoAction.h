@@ -96,6 +96,13 @@ class SoAction {
   // The steps of an application.
   void setUpState();
   void cleanUp();
+  // A traversal left by an exception (memory that ran out, from new): what
+  // the action keeps of it goes (a subclass's own first, then its state is
+  // popped back to depth, the depth it began at); the application is then
+  // ended as usual and the exception goes on to the caller, whose next
+  // application starts afresh.
+  virtual void traversalAbandoned() {}
+  void abandonTraversal(int depth);
   // Applies each run of paths with one head as an application of its own.
   void splitPathList(const SoPathList &sortedList, const SoPathList &givenList);
   // Applies a sorted list whose paths share one head.

@@ -43,8 +43,14 @@ void SoCache::addElement(const SoElement *elt) {
   }
   if (copy == nullptr) return;
   copy->setDepth(elt->getDepth());
+  try {
+    elementsUsed.append(copy);
+  } catch (...) {
+    // No room in the list (memory ran out): the copy goes with it.
+    delete copy;
+    throw;
+  }
   markStackRecorded(index);
-  elementsUsed.append(copy);
 }
 
 void SoCache::holdViewportDependency(const SoElement *viewport) {

@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 
 #include <cmath>
+#include <vector>
 
 #include "SoAmbientColorElement.h"
 #include "SoCacheElement.h"
@@ -15,6 +16,7 @@
 #include "SoTextureImageElement.h"
 #include "SoTransparencyElement.h"
 #include "SoGLCacheContextElement.h"
+#include "SoGLRenderCache.h"
 #include "SoGLRenderPassElement.h"
 #include "SoGLUpdateAreaElement.h"
 #include "SoGetBoundingBoxAction.h"
@@ -111,6 +113,14 @@ void SoGLRenderAction::enableBlending(SbBool enable) { SoCurrentGLMaterialElemen
 
 void SoGLRenderAction::addDelayedPath(SoPath *path) {
   if (path != nullptr) delayedPaths.append(path);
+}
+
+void SoGLRenderAction::traversalAbandoned() {
+  if (getState() != nullptr) SoGLRenderCache::dropOpenCache(getState());
+  // (A nested application leaves what the outer one queued to it.)
+  if (renderingTranspObjs || renderingDelPaths) return;
+  transpObjPaths.truncate(0);
+  delayedPaths.truncate(0);
 }
 
 void SoGLRenderAction::beginTraversal(SoNode *node) {
@@ -231,7 +241,13 @@ void SoGLRenderAction::renderPass(SoNode *node, int pass) {
   if (delayedPaths.getLength() > 0) {
     renderingDelPaths = TRUE;
     // Sorted and split by head: the paths need not share one.
-    apply(delayedPaths, FALSE);
+    try {
+      apply(delayedPaths, FALSE);
+    } catch (...) {
+      delayedPaths.truncate(0);
+      renderingDelPaths = FALSE;
+      throw;
+    }
     delayedPaths.truncate(0);
     renderingDelPaths = FALSE;
   }
@@ -268,6 +284,23 @@ void SoGLRenderAction::renderTransparentObjs() {
   renderingTranspObjs = TRUE;
   glDepthMask(GL_FALSE);
   delayObjs = FALSE;
+  try {
+    renderTransparentPaths();
+  } catch (...) {
+    // Left by an exception: the next render starts as this one did.
+    glDepthMask(GL_TRUE);
+    transpObjPaths.truncate(0);
+    delayObjs = TRUE;
+    renderingTranspObjs = FALSE;
+    throw;
+  }
+  glDepthMask(GL_TRUE);
+  transpObjPaths.truncate(0);
+  delayObjs = TRUE;
+  renderingTranspObjs = FALSE;
+}
+
+void SoGLRenderAction::renderTransparentPaths() {
   const int numPaths = transpObjPaths.getLength();
   if (!sortObjs) {
     apply(transpObjPaths, FALSE);
@@ -283,27 +316,21 @@ void SoGLRenderAction::renderTransparentObjs() {
       numBBoxes = numPaths;
     }
     // The far end of each box; a box that yields none sorts last.
-    float *farZ = new float[numPaths];
-    bool *drawn = new bool[numPaths];
+    std::vector<float> farZ(static_cast<size_t>(numPaths));
+    std::vector<bool> drawn(static_cast<size_t>(numPaths));
     for (int i = 0; i < numPaths; i++) {
       ba->apply(transpObjPaths[i]);
       bboxes[i] = ba->getXfBoundingBox().project();
       float z = bboxes[i].getMax()[2];
-      farZ[i] = (bboxes[i].isEmpty() || std::isnan(z)) ? INFINITY : z;
-      drawn[i] = false;
+      farZ[size_t(i)] = (bboxes[i].isEmpty() || std::isnan(z)) ? INFINITY : z;
+      drawn[size_t(i)] = false;
     }
     for (int n = 0; n < numPaths; n++) {
       int next = -1;
       for (int i = 0; i < numPaths; i++)
-        if (!drawn[i] && (next < 0 || farZ[i] < farZ[next])) next = i;
-      drawn[next] = true;
+        if (!drawn[size_t(i)] && (next < 0 || farZ[size_t(i)] < farZ[size_t(next)])) next = i;
+      drawn[size_t(next)] = true;
       apply(transpObjPaths[next]);
     }
-    delete[] farZ;
-    delete[] drawn;
   }
-  glDepthMask(GL_TRUE);
-  transpObjPaths.truncate(0);
-  delayObjs = TRUE;
-  renderingTranspObjs = FALSE;
 }

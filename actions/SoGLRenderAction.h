@@ -85,9 +85,14 @@ class SoGLRenderAction : public SoAction {
 
  protected:
   void beginTraversal(SoNode *node) override;
+  // The cache being recorded is dropped (its list ended), and what the
+  // render queued goes.
+  void traversalAbandoned() override;
   void renderAllPasses(SoNode *node);
   void renderPass(SoNode *node, int pass);
   void renderTransparentObjs();
+  // The paths of renderTransparentObjs, drawn (in order of depth, sorted).
+  void renderTransparentPaths();
   SbBool checkAbort();
 
  private:

@@ -82,6 +82,8 @@ RenderBudget::ShownCB *shownCB = nullptr;
 void *shownData = nullptr;
 RenderBudget::DrawingCB *drawingCB = nullptr;
 void *drawingData = nullptr;
+RenderBudget::OutOfMemoryCB *outOfMemoryCB = nullptr;
+void *outOfMemoryData = nullptr;
 
 // The nodes whose overrides lower the detail: made on first use, never
 // part of a scene.
@@ -212,4 +214,18 @@ void RenderBudget::setDrawingCallback(DrawingCB *cb, void *data) {
 
 void RenderBudget::drawing(double share) {
   if (drawingCB != nullptr) (*drawingCB)(drawingData, share);
+}
+
+void RenderBudget::setOutOfMemoryCallback(OutOfMemoryCB *cb, void *data) {
+  outOfMemoryCB = cb;
+  outOfMemoryData = data;
+}
+
+RenderBudget::OutOfMemoryCB *RenderBudget::getOutOfMemoryCallback(void *&data) {
+  data = outOfMemoryData;
+  return outOfMemoryCB;
+}
+
+void RenderBudget::memoryRanOut() {
+  if (outOfMemoryCB != nullptr) (*outOfMemoryCB)(outOfMemoryData);
 }

@@ -103,6 +103,13 @@ class RenderBudget {
   typedef void DrawingCB(void *data, double share);
   static void setDrawingCallback(DrawingCB *cb, void *data);
   static void drawing(double share);
+  // Who is told that memory ran out while the world was drawn (the render
+  // was ended there, and is drawn again at lower detail); NULL: nobody.
+  typedef void OutOfMemoryCB(void *data);
+  static void setOutOfMemoryCallback(OutOfMemoryCB *cb, void *data);
+  // The callback set now, and its data.
+  static OutOfMemoryCB *getOutOfMemoryCallback(void *&data);
+  static void memoryRanOut();
 
  private:
   static int detail;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <unordered_map>
 #include <vector>
 
@@ -229,23 +230,29 @@ uint64_t drawnOf(int64_t n, int64_t lost) { return n > lost ? uint64_t(n - lost)
 
 // What a list of vertex counts draws, each run of n vertices n - lost
 // primitives; a negative count stands for the rest of the coordinates
-// (counted in rest, at the most coordinates a node holds).
-uint64_t vertexCounts(const SoMFLong &counts, int64_t lost, uint64_t &rest) {
+// (counted in rest, at the most coordinates a node holds). The entries of
+// runs too short to draw anything are counted in idle.
+uint64_t vertexCounts(const SoMFLong &counts, int64_t lost, uint64_t &rest, uint64_t &idle) {
   uint64_t sum = 0;
   const int n = counts.getNum();
   const int32_t *v = counts.getValues(0);
   for (int i = 0; i < n; i++) {
-    if (v[i] < 0)
+    if (v[i] < 0) {
       rest++;
-    else
-      sum += drawnOf(v[i], lost);
+      continue;
+    }
+    const uint64_t drawn = drawnOf(v[i], lost);
+    sum += drawn;
+    if (drawn == 0) idle++;
   }
   return sum;
 }
 
 // What an index list draws, each run of n indices up to a negative one
-// (or the end) n - lost primitives; the ends themselves draw nothing.
-uint64_t indexRuns(const SoMFLong &indices, int64_t lost) {
+// (or the end) n - lost primitives; the ends themselves draw nothing. The
+// entries of runs too short to draw anything (their ends included) are
+// counted in idle.
+uint64_t indexRuns(const SoMFLong &indices, int64_t lost, uint64_t &idle) {
   uint64_t sum = 0;
   const int n = indices.getNum();
   const int32_t *v = indices.getValues(0);
@@ -255,10 +262,14 @@ uint64_t indexRuns(const SoMFLong &indices, int64_t lost) {
       run++;
       continue;
     }
-    sum += drawnOf(run, lost);
+    const uint64_t drawn = drawnOf(run, lost);
+    sum += drawn;
+    if (drawn == 0) idle += uint64_t(run) + 1;
     run = 0;
   }
-  return sum + drawnOf(run, lost);
+  const uint64_t drawn = drawnOf(run, lost);
+  if (drawn == 0) idle += uint64_t(run);
+  return sum + drawn;
 }
 
 // The characters a text draws, each a few triangles, and each line at
@@ -312,18 +323,19 @@ uint64_t surfacePrimitives(const SoNode *n, const Complexity &w) {
 
 // The primitives one instance of a shape that draws the same at any
 // complexity draws (sets that draw the rest of the coordinates add to
-// rest), and the entries of lists it looked at.
-uint64_t plainPrimitives(const SoNode *n, Kind kind, uint64_t &rest, uint64_t &looked) {
+// rest, the entries of its lists that draw nothing to idle), and the
+// entries of lists it looked at.
+uint64_t plainPrimitives(const SoNode *n, Kind kind, uint64_t &rest, uint64_t &idle, uint64_t &looked) {
   // Glyph outlines of a character, a few triangles each.
   const uint64_t perGlyph = 16;
   auto sets = [&](const SoMFLong &counts, int64_t lost) {
     looked = uint64_t(counts.getNum());
-    return vertexCounts(counts, lost, rest);
+    return vertexCounts(counts, lost, rest, idle);
   };
   auto indexed = [&](const SoNode *shape, int64_t lost) {
     const SoMFLong &indices = static_cast<const SoIndexedShape *>(shape)->coordIndex;
     looked = uint64_t(indices.getNum());
-    return indexRuns(indices, lost);
+    return indexRuns(indices, lost, idle);
   };
   auto text = [&](const SoMFString &lines, uint64_t perCharacter, int maxPerLine) {
     looked = uint64_t(lines.getNum());
@@ -384,7 +396,7 @@ Complexity after(const SoNode *n, Complexity c, Kind kind) {
 // are counted by the ways down to them, each at its complexity (a cap
 // lowers each the same way wherever it is drawn).
 struct Part {
-  uint64_t instances = 0, primitives = 0, rest = 0;
+  uint64_t instances = 0, primitives = 0, rest = 0, idle = 0;
   // Drawn instances of each solid, all at the complexity the part was
   // entered at (free parts only).
   std::array<uint64_t, kSolids> solids{};
@@ -621,6 +633,7 @@ class Count {
     t.instances = p.instances;
     t.primitives = p.primitives;
     t.restOfCoordinates = p.rest;
+    t.idleEntries = p.idle;
     t.mostCoordinates = mostCoordinates;
     t.depth = p.depth;
     return drawn.byCap(t.byCap, steps);
@@ -646,7 +659,7 @@ class Count {
     bool tracked;  // in the open groups
   };
   struct Plain {
-    uint64_t primitives = 0, rest = 0;
+    uint64_t primitives = 0, rest = 0, idle = 0;
   };
   bool leaf(const SoNode *n, const Complexity &c, Part &p, bool noted = true) {
     return leaf(n, infoOf(n), c, p, noted);
@@ -682,6 +695,7 @@ class Count {
     if (f.cursor.lastDrawn) {
       f.sum.primitives = add(f.sum.primitives, p.primitives);
       f.sum.rest = add(f.sum.rest, p.rest);
+      f.sum.idle = add(f.sum.idle, p.idle);
       for (int k = 0; k < kSolids; k++) f.sum.solids[size_t(k)] = add(f.sum.solids[size_t(k)], p.solids[size_t(k)]);
     }
     f.sum.waits = f.sum.waits || p.waits;
@@ -730,7 +744,7 @@ bool Count::leaf(const SoNode *n, const TypeInfo &t, const Complexity &c, Part &
   Plain plain;
   if (known.second) {
     uint64_t looked = 0;
-    plain.primitives = plainPrimitives(n, kind, plain.rest, looked);
+    plain.primitives = plainPrimitives(n, kind, plain.rest, plain.idle, looked);
     if (!steps.take(1 + looked)) {
       if (noted) leaves.erase(n);
       return false;
@@ -745,6 +759,7 @@ bool Count::leaf(const SoNode *n, const TypeInfo &t, const Complexity &c, Part &
   }
   p.primitives = plain.primitives;
   p.rest = plain.rest;
+  p.idle = plain.idle;
   p.free = true;
   return true;
 }
@@ -794,6 +809,7 @@ bool Count::measure(SoNode *root, const Complexity &c, Part &result) {
     part.instances = add(1, mul(copies, f.sum.instances));
     part.primitives = mul(copies, f.sum.primitives);
     part.rest = mul(copies, f.sum.rest);
+    part.idle = mul(copies, f.sum.idle);
     for (int k = 0; k < kSolids; k++) part.solids[size_t(k)] = mul(copies, f.sum.solids[size_t(k)]);
     part.out = f.cursor.out();
     part.depth = f.sum.depth + 1;
@@ -877,6 +893,8 @@ SceneSize::Verdict judge(const Tally &t, float fromCap, float &cap) {
   cap = fromCap;
   if (t.depth > SceneSize::depthLimit) return SceneSize::TOO_DEEP;
   if (t.instances > SceneSize::instanceLimit) return SceneSize::TOO_MANY_INSTANCES;
+  // Entries that draw nothing are gone through all the same, at any cap.
+  if (t.idleEntries > SceneSize::idleEntryLimit) return SceneSize::TOO_MANY_IDLE_ENTRIES;
   if (!drawsTooMuch(t, fromCap)) return SceneSize::FITS;
   if (drawsTooMuch(t, 0.0f)) {
     cap = 0.0f;
@@ -1002,9 +1020,15 @@ void SceneSize::World::start(size_t worldBytes, float cap, const Counted *counte
   bytes = worldBytes;
   currentCap = cap;
   if (counted == nullptr || counted->cap != cap) return;
-  total = counted->tally;
-  remember(counted->waiting);
-  known = true;
+  try {
+    total = counted->tally;
+    remember(counted->waiting);
+    known = true;
+  } catch (const std::bad_alloc &) {
+    forget();
+    bytes = worldBytes;
+    currentCap = cap;
+  }
 }
 
 void SceneSize::World::remember(const std::vector<std::pair<SoNode *, Reach>> &found) {
@@ -1028,11 +1052,26 @@ void SceneSize::World::remember(const std::vector<std::pair<SoNode *, Reach>> &f
 }
 
 SceneSize::Verdict SceneSize::World::admit(SoNode *world, SoNode *inlineNode, SoNode *data, size_t dataBytes) {
-  return admit(world, inlineNode, data, dataBytes, true);
+  const size_t worldBytes = bytes;
+  const float cap = currentCap;
+  try {
+    return admit(world, inlineNode, data, dataBytes, true);
+  } catch (const std::bad_alloc &) {
+    // What was counted in part goes: the whole world is counted again at
+    // the next admission.
+    forget();
+    bytes = worldBytes;
+    currentCap = cap;
+    return OUT_OF_MEMORY;
+  }
 }
 
 SceneSize::Verdict SceneSize::World::wouldAdmit(SoNode *world, SoNode *inlineNode, SoNode *copied, size_t dataBytes) {
-  return admit(world, inlineNode, copied, dataBytes, false);
+  try {
+    return admit(world, inlineNode, copied, dataBytes, false);
+  } catch (const std::bad_alloc &) {
+    return OUT_OF_MEMORY;
+  }
 }
 
 SceneSize::Verdict SceneSize::World::admit(SoNode *world, SoNode *inlineNode, SoNode *data, size_t dataBytes,
@@ -1093,6 +1132,7 @@ SceneSize::Verdict SceneSize::World::admit(SoNode *world, SoNode *inlineNode, So
     next.instances = add(next.instances, mul(r.paths, p.instances));
     next.primitives = add(next.primitives, mul(r.drawn, p.primitives));
     next.restOfCoordinates = add(next.restOfCoordinates, mul(r.drawn, p.rest));
+    next.idleEntries = add(next.idleEntries, mul(r.drawn, p.idle));
     seeds.push_back({data, r.complexity, r.paths, r.drawn, r.depth + 1});
   }
   next.mostCoordinates = std::max(next.mostCoordinates, count.mostCoordinates);

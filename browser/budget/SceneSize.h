@@ -52,6 +52,11 @@ class SceneSize {
   // node of the world holds.
   static const uint64_t instanceLimit = WorldBudgets::instances;
   static const uint64_t primitiveLimit = WorldBudgets::primitives;
+  // The most entries of the shapes' lists that draw nothing (a face or
+  // strip of fewer than three vertices, a polyline of one, an index run
+  // too short to draw, its end included) one redraw may go through, each
+  // at every instance of its shape drawn: they are walked at any cap.
+  static const uint64_t idleEntryLimit = WorldBudgets::idleEntries;
   // The most levels a way down from the root may take (the root one of
   // them, each node used again at every place it is used, the worlds of
   // its inlines within their inlines): what a traversal recurses through.
@@ -83,6 +88,8 @@ class SceneSize {
     // counted at the most one node holds).
     uint64_t primitives = 0, restOfCoordinates = 0;
     uint64_t mostCoordinates = 0;
+    // Entries of the shapes' lists that draw nothing, as drawn.
+    uint64_t idleEntries = 0;
     // Primitives of the shapes whose drawing depends on the complexity,
     // under each cap i / CAP_STEPS (the last: as the world asks).
     std::array<uint64_t, CAP_STEPS + 1> byCap{};
@@ -94,12 +101,14 @@ class SceneSize {
 
   // Whether a world fits, and if not, why.
   enum Verdict {
-    FITS,                 // within both limits at the cap it was given
-    LOWERED,              // within them under a lower cap
-    TOO_MANY_INSTANCES,   // it stands for more instances than the limit
-    TOO_MANY_PRIMITIVES,  // it draws more than the limit even at a cap of 0
-    TOO_COSTLY,           // its count ran out of steps, or the graph loops
-    TOO_DEEP              // a way down it takes more levels than the limit
+    FITS,                   // within both limits at the cap it was given
+    LOWERED,                // within them under a lower cap
+    TOO_MANY_INSTANCES,     // it stands for more instances than the limit
+    TOO_MANY_PRIMITIVES,    // it draws more than the limit even at a cap of 0
+    TOO_COSTLY,             // its count ran out of steps, or the graph loops
+    TOO_DEEP,               // a way down it takes more levels than the limit
+    TOO_MANY_IDLE_ENTRIES,  // it goes through more entries that draw nothing than the limit
+    OUT_OF_MEMORY           // memory ran out while it was counted (World only)
   };
   static bool accepted(Verdict v) { return v == FITS || v == LOWERED; }
 
@@ -179,12 +188,14 @@ class SceneSize {
     void forget();
     // A new world of bytes, drawn under cap (as its read found); with
     // counted (a count of the world as it is now, at that cap), its count
-    // starts from there.
+    // starts from there (where memory runs out, from nothing: the whole
+    // world is counted at its first admission).
     void start(size_t bytes, float cap, const Counted *counted = nullptr);
     // Whether data (of dataBytes), hung under inlineNode of world, keeps
     // the world within both limits, at the cap in place or a lower one
     // (LOWERED: cap() says which); if so it is counted in (the caller
-    // hangs it there). The whole world is counted at the first call after
+    // hangs it there). Memory that runs out while it is counted refuses
+    // it (OUT_OF_MEMORY), the world's count as it was. The whole world is counted at the first call after
     // forget(), or again when data could change the complexity of what
     // follows the inline or needs a lower cap.
     Verdict admit(SoNode *world, SoNode *inlineNode, SoNode *data, size_t dataBytes);

@@ -51,6 +51,15 @@ constexpr uint64_t instances = 10000000;
 // minutes to draw.
 constexpr uint64_t primitives = 2000000;
 
+// The entries of its shapes' lists that draw nothing (faces and strips of
+// fewer than three vertices, polylines of one, index runs too short to
+// draw, with their ends), as a redraw goes through them: the triangle cap
+// counts none of them, yet each costs a redraw, a bounding box and a pick
+// a step, at any detail. A world over it is refused. Real worlds hold a
+// handful; 30 million take a redraw about half a second (its renders run
+// in slices as any other), far more would hold the window for seconds.
+constexpr uint64_t idleEntries = 30000000;
+
 // The levels a way down a world may take, as a traversal goes (each node
 // used again where it is used, the worlds of its inlines inside their
 // inlines): the actions go down a world by recursion on the program's
@@ -126,18 +135,42 @@ constexpr double kRestingPictureSeconds = 10.0;
 constexpr double kRestingPictureJudgedAfter = 1.5;
 constexpr double kRestingPictureHopeless = 5 * kRestingPictureSeconds;
 
+// ---------------------------------------------------------------------------
+// Within the process's limits
+// ---------------------------------------------------------------------------
+
+// The bytes the process may still map, as its limits stand now (the
+// address space, RLIMIT_AS, less what it has mapped; its data, RLIMIT_DATA,
+// less what it holds: the lower of the two); SIZE_MAX where neither limit
+// is set.
+size_t roomLeft();
+
+// The read and texture budgets above as a process with room bytes left
+// may spend them: where its limits leave it less room than they need, a
+// world's read (its render caches with it) may take three tenths of that
+// room and its textures a tenth (two worlds are in memory at once while
+// one replaces the other, and the window, its lists and the stacks of the
+// program's work need the rest).
+size_t readBytesWithin(size_t room);
+size_t textureBytesWithin(size_t room);
+// Those of this program: within the room its limits left it at the first
+// call (its start).
+size_t readBytesHere();
+size_t textureBytesHere();
+
 }  // namespace WorldBudgets
 
 // The budgets a world session holds each world to, as one value: those
-// above unless lowered (tests lower them to reach them with small worlds).
+// above (within the process's limits) unless lowered (tests lower them to
+// reach them with small worlds).
 struct WorldLimits {
   // How many inlines one world may have filled (nested ones included).
   int inlineRequests = WorldBudgets::inlineRequests;
   // How many bytes of texture pictures one world may have decoded.
-  size_t textureBytes = WorldBudgets::textureBytes;
+  size_t textureBytes = WorldBudgets::textureBytesHere();
   // How many bytes reading one world may make (its inlined worlds
   // included).
-  size_t readBytes = WorldBudgets::readBytes;
+  size_t readBytes = WorldBudgets::readBytesHere();
 };
 
 #endif

@@ -28,7 +28,7 @@ class DecoderRun {
 
   // Starts entry's decoder on the file open as in (read from its start),
   // its output going to the file open as out (neither is closed). False
-  // when it could not be started.
+  // (errno saying why) when it could not be started.
   bool start(const MailcapEntry &entry, int in, int out);
   // What to watch for reading: the decoder's output, then its end.
   int fd() const;

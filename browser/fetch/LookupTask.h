@@ -17,8 +17,12 @@
 // them all busy waits for one, in turn, and one that can have neither a
 // thread nor a pipe fails. A task given up while its thread runs it (a
 // name service that never answers) leaves its place at once to the tasks
-// that come after it, however many threads of tasks given up are still
-// alive. The work never runs on the loop's own thread.
+// that come after it, while fewer than maxAlive threads are alive, those
+// of tasks given up included: past that, a task waits until one of them
+// ends (its owner gives it up in its time: the host is not found), so that
+// lookups that cannot be ended (made on a thread, the lookup program
+// missing) never take more threads than that. The work never runs on the
+// loop's own thread.
 #include <functional>
 #include <memory>
 #include <string>
@@ -28,11 +32,19 @@ struct in_addr;
 
 // The system's resolver: the IPv4 addresses of a host name, in its order;
 // may wait on the name service. The lookup runs in a process of its own
-// (the glimmora-lookup program), which a task given up ends; where that
-// program cannot be run it is made here, on the calling thread. A name
-// the name service says is not there, or that it cannot answer for (it
-// fails), has no address: FALSE.
+// (the glimmora-lookup program, leading a process group of its own), which
+// a task given up ends with all it started, as does this program's exit;
+// it is read until the program itself ends, and what it left running is
+// ended then. Where that program cannot be run the lookup is made here, on
+// the calling thread. A name the name service says is not there, or that
+// it cannot answer for (it fails), has no address: FALSE, errno 0; errno
+// EMFILE: no descriptor could be had to look it up.
 bool systemHostLookup(const char *name, std::vector<struct in_addr> &addresses);
+
+// The addresses in the lookup program's answer (text: each line one IPv4
+// address in dots, ended by its newline, at least one line), appended to
+// addresses; FALSE, with nothing appended, for anything else.
+bool parseLookupAnswer(const std::string &text, std::vector<struct in_addr> &addresses);
 
 // The lookup program systemHostLookup runs: by default the one installed
 // with the program (libexec/glimmora/glimmora-lookup beside the program's
@@ -59,6 +71,9 @@ class LookupTask {
   // TRUE when the work could not be started at all (no pipe, or no thread
   // while none runs): it never will be.
   bool failed() const;
+  // Why it failed: the errno of the pipe that could not be made (EMFILE:
+  // no descriptor), or EAGAIN (no thread); 0 while it has not.
+  int failedWith() const;
   // TRUE once a thread has taken the work up (FALSE while it waits for one).
   bool started() const;
 
@@ -75,6 +90,9 @@ class LookupTask {
   static int working();
   // The most threads that hold a place at once (8); tests may lower it.
   static int maxThreads;
+  // The most threads alive at once, those of tasks given up included (64);
+  // tests may lower it.
+  static int maxAlive;
 
   // What the task and its thread share (LookupTask.cpp).
   struct Shared;

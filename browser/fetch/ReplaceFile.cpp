@@ -6,6 +6,7 @@
 #include <sys/random.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -16,6 +17,8 @@
 #include <string>
 
 int (*replaceFileWriteFault)(int fd, size_t count) = nullptr;
+int (*replaceFileAllocateFault)(int fd) = nullptr;
+long long (*replaceFileRoomFree)(int fd) = nullptr;
 
 const char *ReplaceFileResult::reason() const {
   if (step == REPLACE_FILE_DONE) return "";
@@ -117,6 +120,48 @@ int makeBeside(int dir, const std::string &base, std::string &made) {
   return -1;
 }
 
+// Takes the room for the file's first size bytes on the disk (its length
+// kept): 0, or the errno of the failure.
+int allocate(int fd, size_t size) {
+  if (replaceFileAllocateFault != nullptr) {
+    const int fault = replaceFileAllocateFault(fd);
+    if (fault != 0) return fault;
+  }
+  int r;
+  do r = fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size));
+  while (r != 0 && errno == EINTR);
+  return r == 0 ? 0 : errno;
+}
+
+// Whether the file system the file st (open as fd) lies on has the room
+// its first size bytes need beyond the blocks it holds now: the blocks of
+// the new length less those of the old file's data that lie within it (a
+// hole holds none; a block in 128 of those the file holds is taken to map
+// the others; of a file cut shorter, the blocks past the new length are
+// taken to be whole), and a block in 128 more to map the new ones. True
+// where the room free cannot be known.
+bool roomFor(int fd, const struct stat &st, size_t size) {
+  long long room = replaceFileRoomFree != nullptr ? replaceFileRoomFree(fd) : -1;
+  unsigned long long block = 4096;
+  struct statvfs vfs;
+  if (fstatvfs(fd, &vfs) == 0 && vfs.f_frsize > 0) {
+    block = vfs.f_frsize;
+    if (room < 0 && vfs.f_bavail <= LLONG_MAX / vfs.f_frsize)
+      room = static_cast<long long>(vfs.f_bavail * vfs.f_frsize);
+  }
+  if (room < 0) return true;
+  // In blocks.
+  const unsigned long long old = (static_cast<unsigned long long>(st.st_size) + block - 1) / block;
+  const unsigned long long wanted = (static_cast<unsigned long long>(size) + block - 1) / block;
+  const unsigned long long held = static_cast<unsigned long long>(st.st_blocks) * 512 / block;
+  unsigned long long within = held - held / 128;
+  if (wanted < old) within -= std::min(within, old - wanted);
+  if (wanted <= within) return true;
+  const unsigned long long more = wanted - within;
+  const unsigned long long need = more + (more + 127) / 128;
+  return need <= static_cast<unsigned long long>(room) / block;
+}
+
 // Writes the file at name over in place. Nothing of its old bytes is
 // touched until the new length is sure to fit.
 ReplaceFileResult writeInPlace(const std::string &name, const char *data, size_t size, int mode) {
@@ -143,14 +188,17 @@ ReplaceFileResult writeInPlace(const std::string &name, const char *data, size_t
   if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && size > limit.rlim_cur)
     return fail(EFBIG, false);
   // The disk's room for the whole new length, taken now where the file
-  // system can (past the old end it stays beyond the file's length).
+  // system can (past the old end it stays beyond the file's length). A
+  // file system that cannot take it is asked for the room free: the new
+  // bytes that go where the old file has no block (its holes, and past
+  // its end) must find it there, or the file is left as it was.
   if (size > 0) {
-    int r;
-    do r = fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size));
-    while (r != 0 && errno == EINTR);
-    // (A file system without it: the part past the old end, written
-    // next, finds out.)
-    if (r != 0 && errno != EOPNOTSUPP && errno != ENOSYS && errno != EINVAL) return fail(errno, false);
+    const int error = allocate(fd, size);
+    if (error == EOPNOTSUPP || error == ENOSYS || error == EINVAL) {
+      if (!roomFor(fd, st, size)) return fail(ENOSPC, false);
+    } else if (error != 0) {
+      return fail(error, false);
+    }
   }
   // What lies past the old end first: where it does not fit, the file is
   // cut back to its old length, its old bytes untouched.

@@ -15,12 +15,14 @@
 // may be made (or whose name this process may not take over: another
 // user's file in a sticky folder), is written over in place instead, as
 // an editor would: first the whole new length is made sure of (the file
-// size limit, the disk's room taken before a byte of the old is touched,
+// size limit; the disk's room taken before a byte of the old is touched,
+// or where the file system cannot take it, the room the new bytes need
+// beyond the blocks the old file holds, its holes included, found free;
 // and the part past the old end written first, undone when it fails), and
 // only then are the old bytes written over, cut to the new length and
-// flushed to the disk. Only a failure in that last stage (a disk that
-// fails, or fills where writing over old bytes takes new room) leaves the
-// file partly written, and the result says so.
+// flushed to the disk. Only a failure in that last stage that no check
+// could foresee (a disk that fails, another writer filling it meanwhile)
+// leaves the file partly written, and the result says so.
 #include <cstddef>
 
 enum ReplaceFileStep {
@@ -58,5 +60,12 @@ ReplaceFileResult replaceFile(const char *path, const char *data, size_t size, i
 // write; a value other than 0 makes the write fail with that errno (NULL:
 // none).
 extern int (*replaceFileWriteFault)(int fd, size_t count);
+// Tests only: stand-ins for the file system a file is written in place
+// on (NULL: none). replaceFileAllocateFault: called before the room is
+// taken (fallocate); a value other than 0 makes it fail with that errno.
+// replaceFileRoomFree: the bytes free on it (in place of fstatvfs's);
+// negative: the file system's own figure.
+extern int (*replaceFileAllocateFault)(int fd);
+extern long long (*replaceFileRoomFree)(int fd);
 
 #endif

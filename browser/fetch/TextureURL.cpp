@@ -49,7 +49,7 @@ SbBool TextureURL::startData() {
   endData();  // what an earlier fetch of this object left
   tempFd = makeTempFile("GMTEX");
   if (tempFd < 0) {
-    errorCode = URL_NO_TEMP_FILE;
+    errorCode = noDescriptor(errno) ? URL_NO_DESCRIPTORS : URL_NO_TEMP_FILE;
     return FALSE;
   }
   return TRUE;

@@ -42,6 +42,7 @@ long URL::maxBodyBytes = 256L * 1024 * 1024;
 int URL::maxHeaderBytes = 64 * 1024;
 int URL::transferTimeMs = 120000;
 int URL::socksSetupTimeMs = 30000;
+int URL::connectTimeMs = 60000;
 int URL::minRateAfterMs = 5000;
 int URL::minBytesPerSecond = 512;
 
@@ -115,10 +116,13 @@ SbBool URL::fetch() {
   errorCode = URL_TOO_MANY_PROCESSES;
   // The completion pipe is made here rather than with the object, so that
   // queued requests hold no descriptors; it lives until destroy().
-  if (pipe2(completionPipe, O_CLOEXEC | O_NONBLOCK) == 0)
+  int pipeError = 0;
+  if (pipe2(completionPipe, O_CLOEXEC | O_NONBLOCK) == 0) {
     inputId = XtAppAddInput(ctx, completionPipe[0], reinterpret_cast<XtPointer>(XtInputReadMask), dataReadyCB, this);
-  else
+  } else {
+    pipeError = errno;
     completionPipe[0] = completionPipe[1] = -1;
+  }
   currentURL = this;
   if (statusTimer == nullptr) statusTimer = new SoTimerSensor(statusTimerCB, nullptr);
   statusTimer->setInterval(SbTime(0.1));
@@ -127,8 +131,12 @@ SbBool URL::fetch() {
   fetchState = FETCH_STARTED;
   statusTimer->schedule();
   // Without its pipe the fetch could never tell its end: it does not
-  // start, and fails from the loop with URL_TOO_MANY_PROCESSES.
-  if (inputId != 0) errorCode = URL_OK;
+  // start, and fails from the loop, for want of a descriptor or else with
+  // URL_TOO_MANY_PROCESSES.
+  if (inputId != 0)
+    errorCode = URL_OK;
+  else if (noDescriptor(pipeError))
+    errorCode = URL_NO_DESCRIPTORS;
   transfer = new Transfer(this, ctx);
   transfer->start();
   return TRUE;
@@ -248,6 +256,7 @@ int URL::makeTempFile(const char *prefix) {
 SbBool URL::decodeData(int &fd, const char *, UrlFetchErrorCode &fileError) {
   fileError = decoding == DECODE_NO_TEMP_FILE           ? URL_NO_TEMP_FILE
               : decoding == DECODE_PAST_FILE_SIZE_LIMIT ? URL_PAST_FILE_SIZE_LIMIT
+              : decoding == DECODE_NO_DESCRIPTORS       ? URL_NO_DESCRIPTORS
                                                         : URL_OK;
   if (fd >= 0) close(fd);
   fd = -1;
@@ -290,6 +299,10 @@ SbBool URL::fetchFileData(const char *name) {
     return FALSE;
   }
   int fd = open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0 && noDescriptor(errno)) {
+    errorCode = URL_NO_DESCRIPTORS;
+    return FALSE;
+  }
   if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     if (fd >= 0) close(fd);
     errorCode = URL_CANNOT_OPEN;

@@ -1,6 +1,7 @@
 #ifndef GLIMMORA_URL_H
 #define GLIMMORA_URL_H
 
+#include <cerrno>
 #include <vector>
 
 #include "SbBasic.h"
@@ -33,8 +34,7 @@ enum UrlFetchErrorCode {
   // redraw could visit, or more than its count may take steps for
   // (SceneSize).
   URL_TOO_MANY_INSTANCES = 10,
-  // The data passed the size limit (maxBodyBytes), or memory ran out
-  // while reading it (WorldReader).
+  // The data passed the size limit (maxBodyBytes).
   URL_TOO_LARGE = 11,
   URL_TOO_SLOW = 12,          // the reply came too slowly or outlasted the transfer time
   URL_NOTHING_RECEIVED = 13,  // the server closed the connection without sending a byte
@@ -57,7 +57,19 @@ enum UrlFetchErrorCode {
   // The data (or what it decodes to) is larger than the files this process
   // may write (its file size limit, RLIMIT_FSIZE): it cannot be kept in
   // the temporary file it is read from.
-  URL_PAST_FILE_SIZE_LIMIT = 19
+  URL_PAST_FILE_SIZE_LIMIT = 19,
+  // A world that reads, but goes through more entries that draw nothing
+  // (faces of no vertices, ...) than a redraw may (SceneSize).
+  URL_TOO_MANY_IDLE_ENTRIES = 20,
+  // No file descriptor could be had for the transfer (the process's limit
+  // of open files, ulimit -n, or the system's): its request waits for
+  // others to give theirs back, and fails so only once none has for a
+  // while (RequestQueue).
+  URL_NO_DESCRIPTORS = 21,
+  // Memory ran out (an allocation failed) while the world was read,
+  // weighed, prepared or drawn: the process may not have what it needs
+  // (its memory limit, ulimit -v, or a machine short of memory).
+  URL_OUT_OF_MEMORY = 22
 };
 
 class URL;
@@ -92,12 +104,16 @@ class URL {
 
   // Needs an event loop (appContext, or SoXt's). A fetch that cannot
   // make its completion pipe ends, from the loop, with
-  // URL_TOO_MANY_PROCESSES. Fetched again, the object begins afresh: what
+  // URL_NO_DESCRIPTORS (or URL_TOO_MANY_PROCESSES where it failed
+  // otherwise). Fetched again, the object begins afresh: what
   // the fetch before had started ends without a callback.
   SbBool fetch();
   virtual void destroy();
   virtual URL *copy() const = 0;
   void doStatusCB();
+
+  // Whether a call failed (with errno error) for want of a file descriptor.
+  static bool noDescriptor(int error) { return error == EMFILE || error == ENFILE; }
 
   // Splits the text after "http://" into host, port (80 when none) and path ("/" when none).
   static void parseHttpInfo(const char *text, SbString &host, int &port, SbString &path);
@@ -124,6 +140,12 @@ class URL {
   // of its own (30 s). Transfers that come after it failed to finish in
   // time fail at once, until it does.
   static int socksSetupTimeMs;
+  // A connection to a host of many addresses is given up once its
+  // addresses have been tried for this long in all (60 s), each of them
+  // still within the connect time limit (socks_timeout_ms): a host whose
+  // addresses never answer says it could not be connected to within a
+  // minute, not twenty times the limit.
+  static int connectTimeMs;
 
   // Limits; tests may lower them (connecting: socks_timeout_ms). Each
   // ends the transfer with its error when reached; the event loop goes on
@@ -188,7 +210,8 @@ class URL {
   // when it could not: fd is then closed (-1), and fileError says whether
   // for want of a temporary file or of room in it (URL_NO_TEMP_FILE), or
   // because the decoded data passed the file size limit
-  // (URL_PAST_FILE_SIZE_LIMIT); URL_OK: the decoder failed. The decoding
+  // (URL_PAST_FILE_SIZE_LIMIT), or for want of a descriptor
+  // (URL_NO_DESCRIPTORS); URL_OK: the decoder failed. The decoding
   // itself has run from the event loop once the data had come
   // (DecoderRun), into a file made with the prefix of the URL's kind
   // (prefix: "GMWRL" or "GMTEX"); this takes its outcome.
@@ -209,7 +232,14 @@ class URL {
   Transfer *transfer;
   // The data's temporary file (as writeChunk last wrote it), and what the
   // transfer's decoding of it made.
-  enum Decoding { NOT_DECODED, DECODED, DECODE_FAILED, DECODE_NO_TEMP_FILE, DECODE_PAST_FILE_SIZE_LIMIT };
+  enum Decoding {
+    NOT_DECODED,
+    DECODED,
+    DECODE_FAILED,
+    DECODE_NO_TEMP_FILE,
+    DECODE_PAST_FILE_SIZE_LIMIT,
+    DECODE_NO_DESCRIPTORS
+  };
   int dataFd = -1;
   int decodedFd = -1;
   Decoding decoding = NOT_DECODED;

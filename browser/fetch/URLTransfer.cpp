@@ -134,8 +134,11 @@ long long URL::Transfer::deadline() const {
       return lookupDeadline;
     case DECODING:
       return decodeDeadline;
-    case CONNECTING:
-      return socks.deadline();
+    case CONNECTING: {
+      // Each address in its time, all of them within the whole connect's.
+      const long long each = socks.deadline();
+      return each < connectDeadline ? each : connectDeadline;
+    }
     case SENDING:
       return sendDeadline;
     case READING_REPLY: {
@@ -258,7 +261,14 @@ void URL::Transfer::expired() {
       decoderReady();
       break;
     case CONNECTING:
-      afterConnectStep(socks.expire());
+      if (nowMs() >= connectDeadline) {
+        // The addresses have had all the time a connect may take.
+        closeDescriptor();
+        url->errorCode = URL_CANNOT_CONNECT;
+        end(FALSE);
+      } else {
+        afterConnectStep(socks.expire());
+      }
       break;
     case SENDING:
       // The request could not be written completely.
@@ -309,7 +319,18 @@ void URL::Transfer::readFile() {
 
 // ---- an HTTP reply --------------------------------------------------------
 
-void URL::Transfer::Lookup::run() { found = URL::hostLookup(host.c_str(), addresses) && !addresses.empty(); }
+void URL::Transfer::Lookup::run() {
+  errno = 0;
+  found = URL::hostLookup(host.c_str(), addresses) && !addresses.empty();
+  noDescriptor = !found && URL::noDescriptor(errno);
+}
+
+namespace {
+// What a task that could not be started fails its transfer with.
+UrlFetchErrorCode taskFailure(const LookupTask &task) {
+  return URL::noDescriptor(task.failedWith()) ? URL_NO_DESCRIPTORS : URL_TOO_MANY_PROCESSES;
+}
+}  // namespace
 
 void URL::Transfer::connectWhenReady(const std::string &name, uint16_t port, const std::string &text,
                                      const std::string &proxyHost, int proxyPort) {
@@ -328,7 +349,7 @@ void URL::Transfer::connectWhenReady(const std::string &name, uint16_t port, con
     if (!socksPreparation->install()) {
       step = PREPARING_SOCKS;
       if (socksPreparation->task->failed()) {
-        url->errorCode = URL_TOO_MANY_PROCESSES;
+        url->errorCode = taskFailure(*socksPreparation->task);
         end(FALSE);
       } else if (nowMs() >= socksPreparation->deadline) {
         // It did not finish in its time: until it does, no connection
@@ -346,7 +367,7 @@ void URL::Transfer::connectWhenReady(const std::string &name, uint16_t port, con
 void URL::Transfer::socksPrepared() {
   std::shared_ptr<SocksPreparation> prepared = socksPreparation;
   if (prepared->task->failed()) {
-    url->errorCode = URL_TOO_MANY_PROCESSES;
+    url->errorCode = taskFailure(*prepared->task);
     end(FALSE);
     return;
   }
@@ -379,14 +400,16 @@ void URL::Transfer::resolveThenConnect() {
 void URL::Transfer::lookedUp() {
   if (lookupTask == nullptr || !lookupTask->done()) return;
   const bool failed = lookupTask->failed();
+  const UrlFetchErrorCode failure = failed ? taskFailure(*lookupTask) : URL_OK;
   std::shared_ptr<Lookup> result = std::move(lookup);
   lookupTask.reset();
   if (failed || !result->found) {
-    // No thread or pipe could be had for the lookup, or the name has no
-    // address: the name service says there is no such name, or cannot
-    // answer (it fails). Either way the host is not found, at once; only
-    // a host that refuses is one that could not be connected to.
-    url->errorCode = failed ? URL_TOO_MANY_PROCESSES : URL_HOST_NOT_FOUND;
+    // No thread or pipe could be had for the lookup (nor a descriptor to
+    // look it up with), or the name has no address: the name service says
+    // there is no such name, or cannot answer (it fails). Either way the
+    // host is not found, at once; only a host that refuses is one that
+    // could not be connected to.
+    url->errorCode = failed ? failure : result->noDescriptor ? URL_NO_DESCRIPTORS : URL_HOST_NOT_FOUND;
     end(FALSE);
     return;
   }
@@ -406,14 +429,20 @@ void URL::Transfer::connectTo(const std::vector<struct in_addr> &list, uint16_t 
   }
   nextAddress = 0;
   request = text;
+  connectDeadline = nowMs() + URL::connectTimeMs;
   connectNext();
 }
 
 // Every address (at most 20) is tried on a fresh socket of its own until
-// one connects.
+// one connects, or the time for all of them is over.
 void URL::Transfer::connectNext() {
-  while (nextAddress < addresses.size()) {
+  while (nextAddress < addresses.size() && nowMs() < connectDeadline) {
     fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0 && URL::noDescriptor(errno)) {
+      url->errorCode = URL_NO_DESCRIPTORS;
+      end(FALSE);
+      return;
+    }
     if (fd < 0) break;
     socks = SocksConnect();
     const SocksConnect::Outcome outcome =
@@ -493,12 +522,17 @@ void URL::Transfer::decodeThenFinish() {
       (world || url->urlKind == TEXTURE_URL)) {
     const MailcapEntry *entry = URL::mailcap->find(url->encoding.getString());
     const int out = URL::makeTempFile(url->urlKind == TEXTURE_URL ? "GMTEX" : "GMWRL");
+    const bool outOfDescriptors = out < 0 && URL::noDescriptor(errno);
     decoder = std::make_unique<DecoderRun>();
+    errno = 0;
+    const bool decoding =
+        out >= 0 && entry != nullptr && entry->suffix.getLength() > 0 && decoder->start(*entry, url->dataFd, out);
     if (out < 0) {
-      url->decoding = DECODE_NO_TEMP_FILE;
-    } else if (entry == nullptr || entry->suffix.getLength() == 0 || !decoder->start(*entry, url->dataFd, out)) {
+      url->decoding = outOfDescriptors ? DECODE_NO_DESCRIPTORS : DECODE_NO_TEMP_FILE;
+    } else if (!decoding) {
+      // (No descriptor for the decoder's pipe, or no decoder.)
+      url->decoding = URL::noDescriptor(errno) ? DECODE_NO_DESCRIPTORS : DECODE_FAILED;
       close(out);
-      url->decoding = DECODE_FAILED;
     } else {
       url->decodedFd = out;
       step = DECODING;

@@ -40,7 +40,8 @@ struct URL::Transfer {
   // them).
   void readFrom(int file);
   // Connects to each address (at most 20) at port (network order) in
-  // turn, until one takes the connection.
+  // turn, until one takes the connection, each within the connect time
+  // limit and all within URL::connectTimeMs.
   void connectTo(const std::vector<struct in_addr> &addresses, uint16_t port, const std::string &request);
   // Connects to host at port (network order), once the SOCKS client is
   // set up for socksHost and socksPort (its set-up, when it needs one, is
@@ -113,6 +114,7 @@ struct URL::Transfer {
 
   std::vector<struct sockaddr_in> addresses;
   size_t nextAddress = 0;
+  long long connectDeadline = 0;  // when trying the addresses ends
   SocksConnect socks;
   std::string request;
   size_t sent = 0;
@@ -138,6 +140,7 @@ struct URL::Transfer::Lookup {
   std::string host;
   // Results.
   bool found = false;
+  bool noDescriptor = false;  // not looked up: no descriptor could be had
   std::vector<struct in_addr> addresses;
   // Runs on the lookup's thread.
   void run();

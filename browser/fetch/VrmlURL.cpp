@@ -78,7 +78,7 @@ SbBool VrmlURL::startData() {
   endData();  // what an earlier fetch of this object kept
   tempFd = makeTempFile("GMWRL");
   if (tempFd < 0) {
-    errorCode = URL_NO_TEMP_FILE;
+    errorCode = noDescriptor(errno) ? URL_NO_DESCRIPTORS : URL_NO_TEMP_FILE;
     return FALSE;
   }
   return TRUE;

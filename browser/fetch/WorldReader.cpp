@@ -100,6 +100,10 @@ UrlFetchErrorCode WorldReader::refusal(SceneSize::Verdict v) {
       return URL_TOO_MANY_TRIANGLES;
     case SceneSize::TOO_DEEP:
       return URL_TOO_DEEP;
+    case SceneSize::TOO_MANY_IDLE_ENTRIES:
+      return URL_TOO_MANY_IDLE_ENTRIES;
+    case SceneSize::OUT_OF_MEMORY:
+      return URL_OUT_OF_MEMORY;
     case SceneSize::TOO_MANY_INSTANCES:
     case SceneSize::TOO_COSTLY:
       return URL_TOO_MANY_INSTANCES;
@@ -125,7 +129,7 @@ WorldReader::Result readAndWeigh(const void *bytes, size_t size, SbBool trusted,
     // What it made so far goes; the world is refused as too large: past
     // its memory budget, or as memory ran out.
     if (root != nullptr) letGo(root, sliced);
-    result.error = budget.isOutOfMemory() ? URL_TOO_LARGE : URL_TOO_MUCH_MEMORY;
+    result.error = budget.isOutOfMemory() ? URL_OUT_OF_MEMORY : URL_TOO_MUCH_MEMORY;
     return result;
   }
   if (root == nullptr) {
@@ -145,7 +149,7 @@ WorldReader::Result readAndWeigh(const void *bytes, size_t size, SbBool trusted,
     fit = SceneSize::fit(root, size);
   } catch (const std::bad_alloc &) {
     letGo(root, sliced);
-    result.error = URL_TOO_LARGE;
+    result.error = URL_OUT_OF_MEMORY;
     return result;
   }
   if (!SceneSize::accepted(fit.verdict)) {
@@ -165,7 +169,7 @@ WorldReader::Result readAndWeigh(const void *bytes, size_t size, SbBool trusted,
     } catch (const std::bad_alloc &) {
       WWWInline::holdRequests = held;
       letGo(root, sliced);
-      result.error = URL_TOO_LARGE;
+      result.error = URL_OUT_OF_MEMORY;
       return result;
     }
     WWWInline::holdRequests = held;
@@ -226,9 +230,15 @@ WorldReader::Reading::~Reading() {
 
 void WorldReader::Reading::run(void *reading) {
   Reading *self = static_cast<Reading *>(reading);
-  SoReadBudget budget(self->allowance);
-  budget.setPause(pause, self);
-  self->outcome = readAndWeigh(self->bytes, self->size, self->trusted, budget, TRUE, TRUE, self->preparation);
+  // (Nothing may leave a stack of its own by an exception.)
+  try {
+    SoReadBudget budget(self->allowance);
+    budget.setPause(pause, self);
+    self->outcome = readAndWeigh(self->bytes, self->size, self->trusted, budget, TRUE, TRUE, self->preparation);
+  } catch (const std::bad_alloc &) {
+    self->outcome = Result();
+    self->outcome.error = URL_OUT_OF_MEMORY;
+  }
   self->done = TRUE;
 }
 
@@ -253,7 +263,15 @@ SbBool WorldReader::Reading::step(int sliceMs) {
     return TRUE;
   }
   if (fiber == nullptr) {
-    fiber = new Fiber(this);
+    try {
+      fiber = new Fiber(this);
+    } catch (const std::bad_alloc &) {
+      // No memory to read it with: it is refused as memory that ran out.
+      outcome = Result();
+      outcome.error = URL_OUT_OF_MEMORY;
+      done = TRUE;
+      return TRUE;
+    }
     if (!fiber->stack.hasStack()) {
       // No stack of its own: read all at once.
       delete fiber;

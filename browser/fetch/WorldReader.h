@@ -15,20 +15,21 @@ class VrmlSeparator;
 // Turns the bytes of a world (a fetched file, or the text of a graph being
 // copied) into a scene: read within a memory budget, then weighed
 // (SceneSize) within a step budget that grows with the bytes. The reader
-// reports, never throws: memory that runs out while reading ends the read
-// like a passed budget.
+// reports, never throws: memory that runs out while reading (or weighing,
+// or preparing) ends the read like a passed budget, and what it made goes.
 class WorldReader {
  public:
   struct Result {
     // The world, referenced once for the caller; NULL when it failed.
     VrmlSeparator *scene = nullptr;
     // Why it failed: URL_UNREADABLE_DATA (no readable scene),
-    // URL_TOO_MUCH_MEMORY (it needs more memory than allowed), URL_TOO_LARGE
-    // (memory ran out),
+    // URL_TOO_MUCH_MEMORY (it needs more memory than allowed),
+    // URL_OUT_OF_MEMORY (memory ran out),
     // URL_TOO_MANY_INSTANCES (it uses its parts too many times over, or its
     // count ran out of steps), URL_TOO_MANY_TRIANGLES (it draws too much
     // even at the lowest detail), URL_TOO_DEEP (a way down it takes more
-    // levels than a traversal may).
+    // levels than a traversal may), URL_TOO_MANY_IDLE_ENTRIES (a redraw
+    // would go through too many entries that draw nothing).
     UrlFetchErrorCode error = URL_OK;
     // URL_TOO_MANY_TRIANGLES: the triangles (segments, points) it draws
     // at its lowest detail.

@@ -1,6 +1,8 @@
 #include "GraphDisposal.h"
 
+#include <algorithm>
 #include <chrono>
+#include <new>
 #include <vector>
 
 #include "SoChildList.h"
@@ -13,11 +15,10 @@
 namespace {
 
 // The references held here, last in first out (so a graph goes depth
-// first and the list stays as short as the graph is deep and wide).
-std::vector<SoBase *> &held() {
-  static std::vector<SoBase *> *list = new std::vector<SoBase *>;
-  return *list;
-}
+// first and the list stays as short as the graph is deep and wide). Made
+// with the program, so that using it never needs memory that may be short.
+std::vector<SoBase *> *const heldList = new std::vector<SoBase *>;
+std::vector<SoBase *> &held() { return *heldList; }
 
 void (*goneCB)(void *) = nullptr;
 void *goneData = nullptr;
@@ -31,10 +32,9 @@ void releaseCB(void *, SoSensor *) {
   if (goneCB != nullptr) goneCB(goneData);
 }
 
-SoIdleSensor *sensor() {
-  static SoIdleSensor *s = new SoIdleSensor(releaseCB, nullptr);
-  return s;
-}
+// Made with the program too.
+SoIdleSensor *const disposalSensor = new SoIdleSensor(releaseCB, nullptr);
+SoIdleSensor *sensor() { return disposalSensor; }
 
 // At most this many children are taken from a node at a time: a group of
 // a hundred thousand children is taken apart over several steps.
@@ -53,6 +53,13 @@ int takeChildren(SoBase *object) {
   if (n == 0) return 0;
   std::vector<SoBase *> &list = held();
   const int from = n > kChildrenAtOnce ? n - kChildrenAtOnce : 0;
+  // No room to hold them: the node goes with all below it at once.
+  const size_t needed = list.size() + static_cast<size_t>(n - from);
+  try {
+    if (needed > list.capacity()) list.reserve(std::max(needed, list.capacity() * 2));
+  } catch (const std::bad_alloc &) {
+    return 0;
+  }
   for (int i = n - 1; i >= from; i--) {
     SoNode *child = (*children)[i];
     child->ref();
@@ -64,12 +71,19 @@ int takeChildren(SoBase *object) {
 
 }  // namespace
 
-void GraphDisposal::release(SoBase *object) {
-  if (object != nullptr) held().push_back(object);
+void GraphDisposal::release(SoBase *object) noexcept {
+  if (object != nullptr) {
+    try {
+      held().push_back(object);
+    } catch (const std::bad_alloc &) {
+      // No room to hold it: it goes now, whole.
+      object->unref();
+    }
+  }
   if (!held().empty()) sensor()->schedule();
 }
 
-bool GraphDisposal::releaseFor(int ms) {
+bool GraphDisposal::releaseFor(int ms) noexcept {
   std::vector<SoBase *> &list = held();
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
   // The clock is looked at after every so many nodes let go or taken.

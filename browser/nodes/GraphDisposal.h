@@ -16,12 +16,15 @@ class SoBase;
 class GraphDisposal {
  public:
   // Takes over one reference the caller holds to object (NULL: nothing).
-  // Nothing is destroyed here: this may be called inside a read or a
-  // traversal.
-  static void release(SoBase *object);
+  // Nothing is destroyed here (this may be called inside a read or a
+  // traversal), unless memory to hold it runs out: then it is let go at
+  // once. Never throws: it serves clean-ups (an input's destructor, a
+  // handler of memory that ran out).
+  static void release(SoBase *object) noexcept;
   // Lets go for about ms milliseconds (at least one object); true once
-  // nothing waits.
-  static bool releaseFor(int ms);
+  // nothing waits. Where memory to hold a node's children runs out, the
+  // node goes with them at once. Never throws.
+  static bool releaseFor(int ms) noexcept;
   // How many references wait to be let go.
   static size_t waiting();
   // Called once from the event loop each time all that waited has gone

@@ -257,10 +257,19 @@ void VrmlSeparator::GLRender(SoGLRenderAction *action) {
       recording = static_cast<SoGLRenderCache *>(elt->getCache());
       recording->ref();
     }
-    if (recording != nullptr)
-      SoGroup::GLRender(action);
-    else
-      renderChildren(action);
+    try {
+      if (recording != nullptr)
+        SoGroup::GLRender(action);
+      else
+        renderChildren(action);
+    } catch (...) {
+      // Left by an exception (memory that ran out): what it recorded goes,
+      // and the recording is let go.
+      SoGLRenderCache::dropOpenCache(state);
+      cacheList->close(action);
+      if (recording != nullptr) recording->unref(state);
+      throw;
+    }
     state->pop();
     cacheList->close(action);
     // A render ended inside it (or a list stopped for its size) leaves

@@ -1,5 +1,6 @@
 #include "RequestQueue.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <utility>
@@ -15,6 +16,7 @@
 // the tests of many slow transfers in a program they start take a fraction
 // of the time; anything else leaves it at 2 s.
 int RequestQueue::slowAfterMs = TestSeam::milliseconds("GLIMMORA_TEST_SLOW_AFTER_MS", 2000);
+int RequestQueue::descriptorWaitMs = 5000;
 
 RequestQueue::RequestQueue(StartFunction start, Owner o)
     : startTransfer(std::move(start)),
@@ -83,6 +85,8 @@ void RequestQueue::finish(URL *request, bool ok) {
   } else {
     started.erase(request);
     purposes.erase(request);
+    waiting.erase(request);
+    givenBack();
     request->destroy();
   }
   updateBusyPointer();
@@ -98,16 +102,23 @@ void RequestQueue::fetchAnother() {
   // A result that came early and may now be used is handed on from the
   // loop, not inside the call that made it usable.
   if (!delivering && deliverable() != nullptr) sensor->schedule();
+  renewWaiting();
+  const double now = SbTime::getTimeOfDay().getValue();
+  // When the queue wakes to look again (-1: no need).
+  double nextSlow = -1;
   if (at(0)->urlKind == URL::WORLD_URL) {
-    if (started.count(at(0)) == 0) start(at(0));
+    if (started.count(at(0)) == 0 && mayStart(0, now, nextSlow)) start(at(0));
+    slowAlarm->unschedule();
+    if (nextSlow >= 0) {
+      slowAlarm->setTime(SbTime(nextSlow));
+      slowAlarm->schedule();
+    }
     return;
   }
   // The transfers under way: in all, and those not yet set aside (with the
   // time the first of these is to be).
-  const double now = SbTime::getTimeOfDay().getValue();
   const double slow = slowAfterMs / 1000.0;
   int underWay = 0, holding = 0;
-  double nextSlow = -1;
   for (const auto &s : started) {
     if (s.second.ended) continue;
     underWay++;
@@ -120,7 +131,7 @@ void RequestQueue::fetchAnother() {
   for (int i = 0; i < requests.getLength() && holding < MAX_IN_FLIGHT && underWay < MAX_TRANSFERS; i++) {
     URL *request = at(i);
     if (request->urlKind == URL::WORLD_URL) break;  // starts once it stands first
-    if (started.count(request) != 0) continue;
+    if (started.count(request) != 0 || !mayStart(i, now, nextSlow)) continue;
     start(request);
     // (The start function may have ended the queue's requests meanwhile.)
     if (requests.find(request) < 0 || started.count(request) == 0) break;
@@ -172,6 +183,15 @@ bool RequestQueue::holds(int purpose) const {
 void RequestQueue::transferEnded(URL *request, UrlFetchErrorCode code) {
   auto s = started.find(request);
   if (s == started.end()) return;  // not the queue's (or no longer)
+  if (code == URL_NO_DESCRIPTORS && waitForDescriptor(request, SbTime::getTimeOfDay().getValue())) {
+    // Started again, afresh, once another transfer gives one back (or
+    // its time has come): from the loop.
+    started.erase(s);
+    sensor->schedule();
+    return;
+  }
+  waiting.erase(request);
+  givenBack();
   s->second.ended = true;
   s->second.code = code;
   deliver();
@@ -223,11 +243,67 @@ void RequestQueue::deliver() {
   delivering = false;
 }
 
+bool RequestQueue::mayStart(int i, double now, double &wake) {
+  auto w = waiting.find(at(i));
+  if (w == waiting.end()) return true;
+  // Nothing given back since it found none, and its time not come.
+  if (givenBackAt > w->second.failedAt || now >= w->second.retryAt) return true;
+  if (wake < 0 || w->second.retryAt < wake) wake = w->second.retryAt;
+  return false;
+}
+
+void RequestQueue::renewWaiting() {
+  for (int i = 0; i < requests.getLength(); i++) {
+    URL *request = at(i);
+    auto w = waiting.find(request);
+    if (w == waiting.end() || w->second.renewed || started.count(request) != 0) continue;
+    Waiting kept = w->second;
+    kept.renewed = true;
+    waiting.erase(w);
+    // The same request in all: its file and viewpoint too.
+    URL *fresh = request->copy();
+    fresh->fileName = request->fileName;
+    fresh->cameraName = request->cameraName;
+    auto p = purposes.find(request);
+    if (p != purposes.end()) {
+      purposes[fresh] = p->second;
+      purposes.erase(p);
+    }
+    request->destroy();
+    requests[i] = fresh;
+    waiting[fresh] = kept;
+  }
+}
+
+bool RequestQueue::waitForDescriptor(URL *request, double now) {
+  auto w = waiting.find(request);
+  Waiting &wait = w != waiting.end() ? w->second : waiting[request];
+  if (w == waiting.end()) wait.since = now;
+  // Nothing given back for long enough: it fails so.
+  if (now - std::max(wait.since, givenBackAt) >= descriptorWaitMs / 1000.0) {
+    waiting.erase(request);
+    return false;
+  }
+  wait.failedAt = now;
+  wait.renewed = false;
+  wait.retryAt = now + wait.step;
+  wait.step = std::min(wait.step * 2, 2.0);
+  return true;
+}
+
+void RequestQueue::givenBack() {
+  givenBackAt = SbTime::getTimeOfDay().getValue();
+  // Those waiting for a descriptor may try again.
+  if (!waiting.empty()) sensor->schedule();
+}
+
 void RequestQueue::destroyAt(int i) {
   URL *request = at(i);
   requests.remove(i);
   started.erase(request);
   purposes.erase(request);
+  waiting.erase(request);
+  givenBack();
   request->destroy();
 }
 

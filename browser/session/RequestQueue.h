@@ -22,7 +22,10 @@ class SoSensor;
 // each result is used as it comes (none depends on another's): a slow
 // one holds back nothing. A transfer still under way after slowAfterMs is
 // set aside (it goes on) and leaves its place to the next request, up to
-// MAX_TRANSFERS transfers at once. The queue also knows whether the
+// MAX_TRANSFERS transfers at once. A request whose transfer found no file
+// descriptor waits for other transfers to give theirs back (it holds none
+// meanwhile), and starts again afresh, in its place; only once none has
+// been given back for descriptorWaitMs does it fail so. The queue also knows whether the
 // pointer is busy, which it is for as long as a world is being fetched,
 // and what each world was asked for (its purpose, the owner's own number):
 // its owner shows the one and reads the other.
@@ -33,6 +36,10 @@ class RequestQueue {
   // tests may lower it (in the programs they start, with
   // GLIMMORA_TEST_SLOW_AFTER_MS, in milliseconds).
   static int slowAfterMs;
+  // How long a request whose transfer found no file descriptor waits
+  // without one being given back before it fails so (5 s); tests may
+  // lower it.
+  static int descriptorWaitMs;
 
   // Starts the transfer of a request the queue has taken as started (it
   // prepares the request, and fetches it). The transfer's end comes back
@@ -103,12 +110,32 @@ class RequestQueue {
     UrlFetchErrorCode code = URL_OK;
     double startedAt = 0;  // seconds, SbTime::getTimeOfDay
   };
+  // A request waiting for a file descriptor: since when, when its
+  // transfer last found none, and when it is tried again unless one is
+  // given back before (a tenth of a second after a failure, doubling up to
+  // two seconds).
+  struct Waiting {
+    double since = 0, failedAt = 0, retryAt = 0, step = 0.1;
+    bool renewed = false;  // a fresh copy of the request that failed
+  };
   static void transferEndedCB(URL *url, void *queue, UrlFetchErrorCode code);
   static void sensorCB(void *queue, SoSensor *sensor);
   static void slowCB(void *queue, SoSensor *sensor);
   URL *at(int i) const { return static_cast<URL *>(requests.get(i)); }
   // Takes the request as started and starts its transfer.
   void start(URL *request);
+  // Whether the request at index i may start now: yes, unless it waits
+  // for a file descriptor that has not been given back nor its time to
+  // try again come (when that is goes into wake).
+  bool mayStart(int i, double now, double &wake);
+  // Each request that waits for a file descriptor gives back what it held
+  // (its completion pipe): it is replaced by a fresh copy of itself.
+  void renewWaiting();
+  // A request's transfer found no file descriptor: whether it waits for
+  // one (it is started again later), or has waited long enough.
+  bool waitForDescriptor(URL *request, double now);
+  // The request goes or its transfer ends: what it held is given back.
+  void givenBack();
   // The request whose result may be used now: an inline or a texture whose
   // transfer has ended, or a world's that stands first. NULL when none.
   URL *deliverable() const;
@@ -127,7 +154,9 @@ class RequestQueue {
   Owner owner;
   SbPList requests;
   std::map<const URL *, Started> started;
-  std::map<const URL *, int> purposes;  // of the worlds queued
+  std::map<const URL *, int> purposes;     // of the worlds queued
+  std::map<const URL *, Waiting> waiting;  // requests waiting for a file descriptor
+  double givenBackAt = 0;                  // when a transfer last gave descriptors back
   // Starts requests, and hands on results, from the event loop.
   SoIdleSensor *sensor;
   // Wakes the queue when a transfer under way is to be set aside.

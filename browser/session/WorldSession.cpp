@@ -11,6 +11,7 @@
 
 #include "GraphDisposal.h"
 #include "InlineURL.h"
+#include "RenderBudget.h"
 #include "RequestQueue.h"
 #include "SoAction.h"
 #include "SoCallback.h"
@@ -56,9 +57,14 @@ WorldSession::WorldSession(SessionView &v, std::function<void(URL *request)> tra
       },
       {[this] { setFetchingState(SessionView::FETCH_IDLE); }, [this](bool busy) { view.showBusy(busy); },
        [this](bool) { handResting(); }});
+  toldBefore = RenderBudget::getOutOfMemoryCallback(toldBeforeData);
+  RenderBudget::setOutOfMemoryCallback(memoryRanOutCB, this);
 }
 
 WorldSession::~WorldSession() {
+  void *told = nullptr;
+  if (RenderBudget::getOutOfMemoryCallback(told) == memoryRanOutCB && told == this)
+    RenderBudget::setOutOfMemoryCallback(toldBefore, toldBeforeData);
   delete queue;
   queue = nullptr;
   clearInlineShares();
@@ -602,7 +608,8 @@ bool WorldSession::handOutInline(WWWInline *node, InlineShare &share, uint64_t &
     }
   }
   if (share.text == nullptr) {
-    showInlineError(URL_TOO_LARGE, url);
+    // (Its text could not be mapped: no room for it.)
+    showInlineError(URL_OUT_OF_MEMORY, url);
     return false;
   }
   // Read again from the text, a slice each turn, within what the world's
@@ -713,7 +720,9 @@ void WorldSession::clearInlineShares() {
 }
 
 void WorldSession::forgetWorld() {
-  // Every world has budgets of its own.
+  // Every world has budgets of its own, and a box of its own for memory
+  // that runs out while it is drawn.
+  memoryErrorShown = false;
   inlineBudget = WorldBudget();
   textureBudget = WorldBudget();
   memoryBudget = WorldBudget();
@@ -738,6 +747,12 @@ SoCallback *WorldSession::capNode() {
   return capCallback;
 }
 
+void WorldSession::memoryRanOutCB(void *session) {
+  WorldSession *s = sessionOf(session);
+  if (!s->memoryErrorShown && s->view.showError(URL_OUT_OF_MEMORY, VRML::currentURL.url.getString(), nullptr, 0))
+    s->memoryErrorShown = true;
+}
+
 void WorldSession::capCB(void *session, SoAction *action) {
   const float c = sessionOf(session)->cap;
   // Drawing, bounding boxes and picking alike.
@@ -757,6 +772,7 @@ void WorldSession::setCap(float c) {
 // The caps the refusals below name.
 static_assert(WorldBudgets::primitives == 2000000, "the refusal names the triangle cap");
 static_assert(WorldBudgets::readBytes == size_t(320) << 20, "the refusal names the memory cap");
+static_assert(WorldBudgets::idleEntries == 30000000, "the refusal names the cap of entries that draw nothing");
 
 namespace {
 // A count in digits grouped by threes, a space between groups (as the
@@ -771,9 +787,19 @@ std::string groupedDigits(uint64_t n) {
 }
 }  // namespace
 
-std::string WorldSession::errorText(int code, uint64_t refused) {
+std::string WorldSession::errorText(int code, uint64_t refused, size_t budget) {
   const char *text = fetchErrorText(code);
   if (text == nullptr) return std::string();
+  // A memory budget lowered to the room the program's limit leaves it
+  // names the budget in force, and the limit.
+  if (code == URL_TOO_MUCH_MEMORY && budget < WorldBudgets::readBytes) {
+    const char *end = strchr(text, '\n');
+    std::string named(text, end != nullptr ? size_t(end - text) : strlen(text));
+    named += "\nReading it takes more than the " + std::to_string(budget >> 20) +
+             " MB of memory one world may use here, its inlined worlds included: the program's memory limit "
+             "(ulimit -v) leaves no more. Raise the limit to load it.";
+    return named;
+  }
   if (code != URL_TOO_MANY_TRIANGLES || refused == 0) return text;
   // The first line, then the count it was refused with against the cap.
   const char *end = strchr(text, '\n');
@@ -827,6 +853,17 @@ const char *WorldSession::fetchErrorText(int code) {
       return "File is too large, cannot load data.\n"
              "A file is kept on disk while it is read, and this one is larger than the file size limit (ulimit -f) "
              "lets the program write.";
+    case URL_NO_DESCRIPTORS:
+      return "Too many files open, cannot transfer data.\n"
+             "The program may not open another file or connection: close other programs, or raise its limit of "
+             "open files (ulimit -n), and try again.";
+    case URL_OUT_OF_MEMORY:
+      return "Memory ran out, cannot load data.\n"
+             "The program may not take the memory this world needs: close other programs, or raise its memory "
+             "limit (ulimit -v), and try again.";
+    case URL_TOO_MANY_IDLE_ENTRIES:
+      return "The world has too many faces or lines that draw nothing, cannot load data.\n"
+             "One picture of a world may go through at most 30 million of them.";
     default:
       return nullptr;
   }

@@ -12,6 +12,7 @@
 
 #include "SbString.h"
 #include "SbViewportRegion.h"
+#include "RenderBudget.h"
 #include "SceneSize.h"
 #include "SessionView.h"
 #include "URL.h"
@@ -118,8 +119,10 @@ class WorldSession {
   static const char *fetchErrorText(int code);
   // The text of the Error box of a failed fetch of code (empty: none);
   // refused: what a world refused as drawing too much draws at its
-  // lowest detail (0: not known), which it names.
-  static std::string errorText(int code, uint64_t refused);
+  // lowest detail (0: not known), which it names; memoryBudget: the read
+  // budget of a world in force, which a refusal for memory names where
+  // the program's limits lowered it.
+  static std::string errorText(int code, uint64_t refused, size_t memoryBudget = WorldBudgets::readBytesHere());
 
   // An inline's and a texture's request, appended to the queue (none when
   // the world's budget is spent). Inlines naming the same URL share one
@@ -193,6 +196,9 @@ class WorldSession {
   static void statusCB(URL *url, void *session);
   static size_t textureAllowanceCB(const TextureURL *asking, void *session);
   static void capCB(void *session, SoAction *action);
+  // Memory ran out while the world was drawn: its Error box, once for
+  // each world.
+  static void memoryRanOutCB(void *session);
   static void handOutCB(void *session, SoSensor *sensor);
   static std::string shareKey(const SbString &url, SbBool namedByServer);
 
@@ -246,6 +252,11 @@ class WorldSession {
   SoCallback *capCallback = nullptr;
   float cap = 1.0f;
   bool inlineErrorShown = false;
+  bool memoryErrorShown = false;
+  // Who was told of memory that ran out before this session (it is again
+  // once this one goes).
+  RenderBudget::OutOfMemoryCB *toldBefore = nullptr;
+  void *toldBeforeData = nullptr;
   bool textureErrorShown = false;
   WorldBudget inlineBudget;   // inlines filled
   WorldBudget textureBudget;  // bytes of texture pictures decoded

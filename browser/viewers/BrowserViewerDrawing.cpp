@@ -8,12 +8,15 @@
 #include <GL/gl.h>
 #include <GL/glx.h>
 
+#include <new>
+
 #include "FirstFrames.h"
 #include "RealTime.h"
 #include "RenderBudget.h"
 #include "SideStack.h"
 #include "SoGLCacheContextElement.h"
 #include "SoGLRenderAction.h"
+#include "SoGLRenderCache.h"
 #include "SoIdleSensor.h"
 #include "SoLocateHighlightSeparator.h"
 #include "SoSceneManager.h"
@@ -130,8 +133,20 @@ void BrowserViewer<Base>::actualRedraw() {
   const SbBool autoClip = this->isAutoClipping();
   setAutoClippingNoRedraw(FALSE);
   RenderBudget::setDetail(detail);
-  Base::actualRedraw();
-  renderEnded = this->getGLRenderAction()->hasTerminated();
+  SbBool ranOut = FALSE;
+  try {
+    Base::actualRedraw();
+  } catch (const std::bad_alloc &) {
+    ranOut = TRUE;
+  }
+  renderEnded = ranOut || this->getGLRenderAction()->hasTerminated();
+  if (ranOut) {
+    // Memory ran out while the world was drawn: the render counts as ended
+    // (the world is drawn again at lower detail), its render caches go to
+    // give their memory back, and the user is told.
+    SoGLRenderCache::dropBelow(SoGLRenderCache::MAX_VALUE + 1, this->getGLRenderAction()->getState());
+    RenderBudget::memoryRanOut();
+  }
   if (jy_temp) {
     glPopAttrib();
     jy_temp = 0;

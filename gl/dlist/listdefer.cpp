@@ -6,7 +6,8 @@
 // the runs it meets, each with a snapshot of what the commands a scene
 // sends between its shapes' runs set (the modelview matrix, the materials,
 // the current colour, normal and texture coordinates, face culling, the
-// front face and two-sided lighting; keepsRuns), until another command or
+// front face and two-sided lighting: the table of commands between kept
+// runs, listbetween.h, and keepsRuns), until another command or
 // a run that is not kept comes, or the replay ends; then it draws them
 // nearest first (flush), each with its snapshot put back, and leaves the
 // state as the list left it.
@@ -92,64 +93,10 @@ namespace {
 thread_local uint64_t runsDeferred = 0;
 std::atomic<bool> enabled{true};
 
-void take(const __glRenderContext *gc, Snapshot &n)
-{
-    const __glContextState &s = gc->state;
-    std::memcpy(static_cast<void *>(&n.modelview), gc->transform.modelviewTop, sizeof n.modelview);
-    n.front = s.light.front;
-    n.back = s.light.back;
-    n.userColor = s.current.userColor;
-    n.normal = s.current.currentNormal;
-    n.texture = s.current.currentTexture;
-    n.cullMode = s.polygon.cull;
-    n.frontFace = s.polygon.frontFaceDirection;
-    n.cull = s.enables.cullFace;
-    n.twoSided = s.light.model.twoSided;
-}
-
-// Makes what a snapshot holds current, by the steps of the commands that
-// set it (a matrix as glPopMatrix brings one back).
-void put(__glRenderContext *gc, const Snapshot &n)
-{
-    __glContextState &s = gc->state;
-    if (std::memcmp(gc->transform.modelviewTop, &n.modelview, sizeof n.modelview) != 0) {
-        std::memcpy(static_cast<void *>(gc->transform.modelviewTop), &n.modelview, sizeof n.modelview);
-        __GL_MARK_DIRTY(gc, __GL_DIRTY_MODELVIEW, __GL_DIRTY_PUSH_POP_MATRIX);
-    }
-    if (std::memcmp(&s.current.userColor, &n.userColor, sizeof n.userColor) != 0) {
-        __glim_Color4f(n.userColor.r, n.userColor.g, n.userColor.b, n.userColor.a);
-    }
-    if (gc->light.materialsUnpicked || std::memcmp(&s.light.front, &n.front, sizeof n.front) != 0 ||
-        std::memcmp(&s.light.back, &n.back, sizeof n.back) != 0) {
-        s.light.front = n.front;
-        s.light.back = n.back;
-        constexpr GLushort face =
-            __GL_DIRTY_EMISSION | __GL_DIRTY_AMBIENT | __GL_DIRTY_DIFFUSE | __GL_DIRTY_SHININESS | __GL_DIRTY_SPECULAR;
-        __GL_MARK_DIRTY(gc, __GL_DIRTY_MATERIAL, GLushort(face | face << 5));
-        gc->light.materialsUnpicked = GL_FALSE;
-        __glPickAfterMaterialChange(gc);
-    }
-    if (std::memcmp(&s.current.currentNormal, &n.normal, sizeof n.normal) != 0) {
-        s.current.currentNormal = n.normal;
-        __GL_MARK_DIRTY(gc, __GL_DIRTY_CURRENT, __GL_DIRTY_NORMAL);
-    }
-    if (std::memcmp(&s.current.currentTexture, &n.texture, sizeof n.texture) != 0) {
-        s.current.currentTexture = n.texture;
-        __GL_MARK_DIRTY(gc, __GL_DIRTY_TEXTURE, __GL_DIRTY_TEX_CRD);
-    }
-    if (s.enables.cullFace != n.cull) {
-        n.cull ? __glim_Enable(GL_CULL_FACE) : __glim_Disable(GL_CULL_FACE);
-    }
-    if (s.polygon.cull != n.cullMode) {
-        __glim_CullFace(n.cullMode);
-    }
-    if (s.polygon.frontFaceDirection != n.frontFace) {
-        __glim_FrontFace(n.frontFace);
-    }
-    if (s.light.model.twoSided != n.twoSided) {
-        __glim_LightModeli(GL_LIGHT_MODEL_TWO_SIDE, n.twoSided);
-    }
-}
+// What a snapshot holds, taken and put back as the table of commands
+// between kept runs says (listbetween.h).
+using between::put;
+using between::take;
 
 // Whether every corner of a run's box lies inside every clip plane by
 // unseen's margin under the modelview-projection matrix m (no vertex of the

@@ -38,6 +38,7 @@
 #include <vector>
 
 #include "listhidden.h"
+#include "listmake.h"
 #include "listrun.h"
 #include "rendertri.h"
 #include "vertexdone.h"
@@ -56,25 +57,6 @@ namespace listrun {
 
 thread_local uint64_t recordsMade = 0;
 thread_local uint64_t runsOfSlivers = 0; // __glListRunsOfSlivers
-
-namespace {
-
-#if defined(__SSE2__)
-// The trouble of a vertex inside every clip plane with the window
-// coordinates `window` (rendertri::drawable on them): 0 or kUndrawable.
-inline GLuint windowTrouble(__m128 window)
-{
-    static_assert(double(GLfloat(trifill::kMaxWindowCoord)) == trifill::kMaxWindowCoord, "a float bound");
-    const __m128 magnitude = _mm_andnot_ps(_mm_set1_ps(-0.0f), window);
-    const __m128 bound = _mm_set1_ps(GLfloat(trifill::kMaxWindowCoord));
-    // Ordered comparisons: false for NaN.  The bits of x's and y's less 3
-    // are 0 where both hold, else below 0 (kUndrawable the sign bit).
-    static_assert(kUndrawable == 0x80000000u, "the sign bit");
-    return (GLuint(_mm_movemask_ps(_mm_cmple_ps(magnitude, bound)) & 3) - 3u) & kUndrawable;
-}
-#endif
-
-} // namespace
 
 // The records of the distinct vertices of the run being replayed: vertex k
 // in slot k & (kCacheSize - 1) while the run's schedule says so.  One per
@@ -97,268 +79,6 @@ VertexCache *vertexCache()
 }
 
 namespace {
-
-// What making a vertex reads of the state, taken once for the run (nothing
-// inside a run changes it).
-struct MakeState {
-    vertexlit::Taken mvp; // the modelview-projection matrix, its columns in double
-    vertexdone::WindowTransform window;
-    __glValidateProc validate;
-    GLuint validMask; // a new record's: the front colour where only window coordinates are derived
-    GLuint planes;    // enabled user clip planes
-    __glColor color;  // the current colour
-    GLboolean edge;   // the current edge flag
-
-    explicit MakeState(__glRenderContext *gc)
-        : mvp(gc->transform.modelviewTop->mvp), window(gc->state.viewport), validate(gc->procs.validateVertex3),
-          validMask(validate == __glValidateWindow ? GLuint(__GL_VX_FRONT_COLOR) : 0u),
-          planes(gc->state.enables.clipPlanes), color(gc->state.current.currentColor),
-          edge(gc->state.current.currentEdgeFlag)
-    {
-    }
-
-    // Clip coordinates of object coordinates c (the matrix's xf3).
-    void clip(__glCoord *res, const GLfloat *c) const { mvp.transform<3>(res, c); }
-
-    // Whether the run's records are made the plain way (makeVertex's
-    // Plain): the matrix's xf3 the picker's general one, no user clip
-    // plane enabled.
-    bool plain() const
-    {
-#if defined(__SSE2__)
-        return mvp.kind == 1 && !planes;
-#else
-        return false;
-#endif
-    }
-};
-
-#if defined(__SSE2__)
-// The frustum codes of a vertex seen to be outside a plane, or with a NaN
-// coordinate (vertexdone::planeCodes, with no second look inside; out of
-// the loop, which keeps its registers for the rest).
-[[gnu::noinline, gnu::cold]] GLuint outsideCodes(const __glCoord &cc)
-{
-    return vertexdone::planeCodes(cc);
-}
-
-// What makeVertexPairs and makeVertexWide make alike of a record, from
-// the state s (MakeState or WideMake): what it takes of the state, with
-// its own normal and texture coordinates ...
-template <class State>
-[[gnu::always_inline]] inline void takeCurrent(__glVertexRecord *v, const State &s, const __glCoord &normal,
-                                               const __glTexCoord &texture)
-{
-    v->validate = s.validate;
-    v->frontColor = s.color;
-    v->normal = normal;
-    v->texture = texture;
-    v->color = &v->frontColor;
-    v->edgeFlag = s.edge;
-}
-
-// ... and its codes, from the comparisons of its clip coordinates'
-// magnitudes with w (`within`, their four bits): vertexdone::insideFrustum
-// with w's own comparison taken too (|w| is up to w where |x|, |y| and |z|
-// are, w then at least 0, so all four hold just where the first three do);
-// the codes formed out of the loop only for a vertex outside a plane or
-// with a NaN coordinate (inside every plane, as frustumCodes has it).
-// Returns whether it is outside a plane (its trouble then its codes, and
-// no window coordinates to make); the valid bits of one inside take its
-// window coordinates, which the caller makes.
-template <class State>
-[[gnu::always_inline]] inline bool outsideAPlane(CachedVertex *cv, const State &s, int within)
-{
-    __glVertexRecord *v = &cv->record;
-    if (within != 15) [[unlikely]] {
-        const GLuint codes = outsideCodes(v->clipCoord);
-        v->validMask = s.validMask;
-        v->clipCodes = codes;
-        if (codes) {
-            cv->trouble = codes;
-            return true;
-        }
-    }
-    v->clipCodes = 0;
-    v->validMask = s.validMask | __GL_VX_WINDOW;
-    return false;
-}
-
-// makeVertex<true> (the general matrix, no user clip plane) written out for
-// the lanes of SSE2, as makeVertexWide is for AVX2: the clip coordinates'
-// sums in two registers of two doubles (xform::sums<3>: x times column 0
-// plus y times column 1, plus z times column 2, plus column 3, in that
-// order), the codes from one comparison of the four (the slow frustumCodes
-// only for a vertex outside a plane), and the window coordinates' x, y and
-// z (each clip coordinate in double times its scale, times the float
-// 1 / w, plus its centre, rounded to float, as WindowTransform's
-// projective steps form them) with 1 / w as the fourth, 1 / w formed in
-// every lane with no branch.  The same values stored.
-[[gnu::always_inline]] inline void makeVertexPairs(const MakeState &ms, CachedVertex *cv, const __glCoord &position,
-                                                   const __glCoord &normal, const __glTexCoord &texture)
-{
-    __glVertexRecord *v = &cv->record;
-    const xform::Columns &m = ms.mvp.columns;
-    // x and y, z and w of the position in double (the position loaded
-    // once, for these and for the record).
-    const __m128 p = _mm_loadu_ps(&position.x);
-    const __m128d xy = _mm_cvtps_pd(p);
-    const __m128d x = vertexlit::splatLo(xy), y = vertexlit::splatHi(xy);
-    const __m128d z = vertexlit::splatWidened<2>(p);
-    __m128d lo = _mm_add_pd(_mm_mul_pd(x, m.c[0].lo), _mm_mul_pd(y, m.c[1].lo));
-    __m128d hi = _mm_add_pd(_mm_mul_pd(x, m.c[0].hi), _mm_mul_pd(y, m.c[1].hi));
-    lo = _mm_add_pd(lo, _mm_mul_pd(z, m.c[2].lo));
-    hi = _mm_add_pd(hi, _mm_mul_pd(z, m.c[2].hi));
-    lo = _mm_add_pd(lo, m.c[3].lo);
-    hi = _mm_add_pd(hi, m.c[3].hi);
-    const __m128 clipZW = _mm_cvtpd_ps(hi); // z, w, 0, 0
-    const __m128 clip = _mm_movelh_ps(_mm_cvtpd_ps(lo), clipZW);
-    _mm_storeu_ps(&v->clipCoord.x, clip);
-    _mm_storeu_ps(&v->objectCoord.x, p);
-    takeCurrent(v, ms, normal, texture);
-    const __m128 cw = _mm_castsi128_ps(_mm_shuffle_epi32(_mm_castps_si128(clip), _MM_SHUFFLE(3, 3, 3, 3)));
-    if (outsideAPlane(cv, ms, _mm_movemask_ps(_mm_cmple_ps(_mm_andnot_ps(_mm_set1_ps(-0.0f), clip), cw)))) {
-        return;
-    }
-    // 1 / w in every lane, or 0 where w is 0 (of either sign): the
-    // quotient cleared there, with no branch.
-    const __m128 iw = _mm_and_ps(_mm_cmpneq_ps(cw, _mm_setzero_ps()), _mm_div_ps(_mm_set1_ps(1.0f), cw));
-    const __m128d iiw = _mm_cvtps_pd(iw);
-    const vertexdone::WindowTransform &t = ms.window;
-    const __m128d windowXY = _mm_add_pd(_mm_mul_pd(_mm_mul_pd(_mm_cvtps_pd(clip), t.xyScale), iiw), t.xyCenter);
-    const __m128d windowZ = _mm_add_pd(_mm_mul_pd(_mm_mul_pd(_mm_cvtps_pd(clipZW), t.zScale0), iiw), t.zCenter0);
-    const __m128 xy0 = _mm_cvtpd_ps(windowXY); // x, y, 0, 0
-    _mm_storeu_ps(&v->windowCoord.x, _mm_movelh_ps(xy0, _mm_unpacklo_ps(_mm_cvtpd_ps(windowZ), iw)));
-    // windowTrouble with no branch: |x| and |y| up to the bound (ordered:
-    // false for NaN), and 0 in the other two lanes, so all four bits are
-    // set just where both hold; less 15 that is 0, else below 0 (the sign
-    // bit kUndrawable's).
-    static_assert(kUndrawable == 0x80000000u, "the sign bit");
-    const __m128 bounded =
-        _mm_cmple_ps(_mm_andnot_ps(_mm_set1_ps(-0.0f), xy0), _mm_set1_ps(GLfloat(trifill::kMaxWindowCoord)));
-    cv->trouble = (GLuint(_mm_movemask_ps(bounded)) - 15u) & kUndrawable;
-}
-#endif
-
-// What glVertex3f does to a new record, without handing it to primitive
-// assembly: clip coordinates and codes, object coordinates, and the
-// current colour with the vertex's own normal and texture coordinates.  A
-// vertex inside every plane gets its window coordinates here (every
-// primitive that uses it draws it with them); one outside gets them from
-// the clipper, on a copy.  Notes in `trouble` its clip codes, or
-// kUndrawable where its window coordinates are ones the triangle set-up
-// does not draw.  Plain (ms.plain()): the same, made by makeVertexPairs.
-template <bool Plain>
-[[gnu::always_inline]] inline void makeVertex(__glRenderContext *gc, const MakeState &ms, CachedVertex *cv,
-                                              const __glCoord &position, const __glCoord &normal,
-                                              const __glTexCoord &texture)
-{
-    __glVertexRecord *v = &cv->record;
-#if defined(__SSE2__)
-    if (Plain) {
-        makeVertexPairs(ms, cv, position, normal, texture);
-        return;
-    }
-#endif
-    ms.clip(&v->clipCoord, &position.x);
-    GLuint codes = vertexdone::frustumCodes(v->clipCoord);
-    v->objectCoord = position;
-    v->validate = ms.validate;
-    v->validMask = ms.validMask;
-    if (ms.planes) {
-        v->validate(gc, v, __GL_VX_EYE);
-        codes |= vertexdone::userClipCodes(gc, v, ms.planes);
-    }
-    v->clipCodes = codes;
-    v->frontColor = ms.color;
-    v->normal = normal;
-    v->texture = texture;
-    v->color = &v->frontColor;
-    v->edgeFlag = ms.edge;
-    if (codes) {
-        cv->trouble = codes;
-        return;
-    }
-#if defined(__SSE2__)
-    cv->trouble = windowTrouble(ms.window.apply(v));
-#else
-    ms.window.apply(v);
-    cv->trouble = rendertri::drawable(v) ? 0u : kUndrawable;
-#endif
-}
-
-#if defined(__x86_64__)
-// What makeVertexWide reads of the state (MakeState's), taken once for a
-// segment: the modelview-projection matrix's columns, and the viewport's
-// scales and centres of x, y and z (then 0), as four doubles each; what a
-// new record takes as it is.  (Read from the run's MakeState field by
-// field, with no copy of the whole of it: the records' stores are known not
-// to reach these.)
-struct WideMake {
-    widevec::Doubles4 column[4];
-    widevec::Doubles4 scale, center;
-    __glValidateProc validate;
-    GLuint validMask;
-    __glColor color;
-    GLboolean edge;
-
-    [[gnu::always_inline]] explicit WideMake(const MakeState &ms)
-        : validate(ms.validate), validMask(ms.validMask), color(ms.color), edge(ms.edge)
-    {
-        for (int k = 0; k < 4; k++) {
-            column[k] = widevec::load(reinterpret_cast<const double *>(&ms.mvp.columns.c[k]));
-        }
-        // (x and y from the pairs the transform keeps, z and 0 after them.)
-        typedef double Doubles2 __attribute__((vector_size(16)));
-        const vertexdone::WindowTransform &w = ms.window;
-        scale = __builtin_shufflevector(Doubles2(w.xyScale), Doubles2{w.zScale, 0.0}, 0, 1, 2, 3);
-        center = __builtin_shufflevector(Doubles2(w.xyCenter), Doubles2{w.zCenter, 0.0}, 0, 1, 2, 3);
-    }
-};
-
-// makeVertex<true> in the code for AVX2 (inlined into Wide's makeSegment
-// only): the four sums of the clip coordinates in one register (the same
-// products and sums in the same order: x times column 0 plus y times
-// column 1, plus z times column 2, plus column 3), and the window
-// coordinates' x, y and z side by side (each clip coordinate in double
-// times its scale, times the float 1 / w, plus its centre, rounded to
-// float, as WindowTransform's projective steps form them), with 1 / w as
-// the fourth.  The same values stored.
-[[gnu::always_inline]] inline void makeVertexWide(const WideMake &wm, CachedVertex *cv, const __glCoord &position,
-                                                  const __glCoord &normal, const __glTexCoord &texture)
-{
-    using widevec::Doubles4;
-    __glVertexRecord *v = &cv->record;
-    const Doubles4 p = widevec::widenFrom(&position.x);
-    Doubles4 e = widevec::lane<0>(p) * wm.column[0] + widevec::lane<1>(p) * wm.column[1];
-    e = e + widevec::lane<2>(p) * wm.column[2];
-    e = e + wm.column[3];
-    const __m128 clip = widevec::narrow(e);
-    _mm_storeu_ps(&v->clipCoord.x, clip);
-    v->objectCoord = position;
-    takeCurrent(v, wm, normal, texture);
-    const __m128 magnitude = _mm_andnot_ps(_mm_set1_ps(-0.0f), clip);
-    if (outsideAPlane(cv, wm,
-                      _mm_movemask_ps(_mm_cmple_ps(magnitude, _mm_shuffle_ps(clip, clip, _MM_SHUFFLE(3, 3, 3, 3)))))) {
-        return;
-    }
-    // 1 / w, or 0 where w is 0 (of either sign): the quotient cleared
-    // there, with no branch.
-    const __m128 cw = _mm_shuffle_ps(clip, clip, _MM_SHUFFLE(3, 3, 3, 3));
-    const __m128 quotient = _mm_div_ss(_mm_set_ss(1.0f), cw);
-    const GLfloat iw = _mm_cvtss_f32(_mm_andnot_ps(_mm_cmpeq_ss(cw, _mm_setzero_ps()), quotient));
-    const Doubles4 t = widevec::widen(clip) * wm.scale * widevec::broadcast(double(iw)) + wm.center;
-    const __m128 window = __m128(
-        __builtin_shufflevector(widevec::Floats4(widevec::narrow(t)), widevec::Floats4(_mm_set1_ps(iw)), 0, 1, 2, 7));
-    _mm_storeu_ps(&v->windowCoord.x, window);
-    // windowTrouble with no branch: x and y's comparisons' bits (ordered:
-    // false for NaN) less 3 are 0 where both hold, else below 0 (the sign
-    // bit kUndrawable's).
-    const __m128 bounded =
-        _mm_cmple_ps(_mm_andnot_ps(_mm_set1_ps(-0.0f), window), _mm_set1_ps(GLfloat(trifill::kMaxWindowCoord)));
-    cv->trouble = (GLuint(_mm_movemask_ps(bounded) & 3) - 3u) & kUndrawable;
-}
-#endif
 
 // The state the run's triangles are drawn with (rendertri::renderTriangle),
 // read once for the run.  Every record it brings up to date is one the run
@@ -418,7 +138,8 @@ const Counterparts &counterpartsOf(__glFillTriangleProc fill)
 
 // What a run's smooth triangles are looked at for before their fills
 // (Replay::smoothInside): their depth words (TriangleLook), and whether
-// their y ranges hold a scanline's centre (slivers).
+// they store nothing for holding no scanline's centre or reaching no
+// column's on any scanline (slivers).
 constexpr int kLookDepths = 1, kLookSlivers = 2;
 
 } // namespace
@@ -536,15 +257,26 @@ struct Replay {
         // (each fills the scanlines from its lowest vertex's first to its
         // highest's): most of the triangles of a run a few pixels high,
         // such as the spheres at the joints of a far molecule's thin
-        // sticks, are such slivers.
+        // sticks, are such slivers.  (Where the replay sorts them out eight
+        // at a time first, maySliversWide, it meets few.)
+        trifill::PixelRange rows{0.0, 0.0};
         if (Look & kLookSlivers) {
             const GLfloat ya = a->windowCoord.y, yb = b->windowCoord.y, yc = c->windowCoord.y;
-            if (trifill::walksNoScanline<WideCode>(std::min(std::min(ya, yb), yc), std::max(std::max(ya, yb), yc))) {
+            rows = trifill::scanlinesOf<WideCode>(std::min(std::min(ya, yb), yc), std::max(std::max(ya, yb), yc));
+            if (rows.empty()) {
                 return;
             }
         }
         __glVertexRecord *P, *Q, *R;
         const bool odd = rendertri::sortByY(a, b, c, &P, &Q, &R);
+        // One that reaches no column's centre on any of those scanlines
+        // stores nothing either (asked only of a triangle that would be
+        // filled: after its culling).
+        const auto reachesNoColumn = [&]() {
+            return (Look & kLookSlivers) &&
+                   trifill::reachesNoColumn<WideCode>(P->windowCoord.x, P->windowCoord.y, Q->windowCoord.x,
+                                                      Q->windowCoord.y, R->windowCoord.x, R->windowCoord.y, rows);
+        };
         __glShade sh;
         const GLfloat area = rendertri::setArea(&sh, P, Q, R);
         // The area is finite (the set-up draws the window coordinates), so
@@ -564,6 +296,9 @@ struct Replay {
         // one is looked at first: the lazy fill finds a small one's pixels
         // hidden, or none, for about what the look costs.)
         if (const __glFillTriangleProc fill = directFills[screenCCW]) {
+            if (reachesNoColumn()) {
+                return;
+            }
             if ((bits & 0x7FFFFFFFu) < kLazyArea) {
                 if (const __glFillTriangleProc lazy = directLazy[screenCCW]) {
                     lazy(gc, P, Q, R, &sh);
@@ -579,7 +314,7 @@ struct Replay {
         }
         // A back face with its fill known by its winding.
         if (const __glFillTriangleProc lazy = directBack[screenCCW]) {
-            if ((Look & kLookDepths) && depthLook.looked<WideCode>(P, Q, R)) {
+            if (reachesNoColumn() || ((Look & kLookDepths) && depthLook.looked<WideCode>(P, Q, R))) {
                 return;
             }
             lazy(gc, P, Q, R, &sh);
@@ -594,7 +329,7 @@ struct Replay {
             unfused(a, b, c, front);
             return;
         }
-        if ((Look & kLookDepths) && depthLook.looked<WideCode>(P, Q, R)) {
+        if (reachesNoColumn() || ((Look & kLookDepths) && depthLook.looked<WideCode>(P, Q, R))) {
             return;
         }
         const Fills &f = fills[front];
@@ -894,6 +629,53 @@ struct LazyValidation {
     LazyValidation &operator=(const LazyValidation &) = delete;
 };
 
+#if defined(__x86_64__)
+// Of the first `count` (at most 64) triangles whose vertices' cache records
+// are at the offsets s[0 ..] (three each), those that are not slivers
+// between two scanlines' centres (smoothInside's first test: their y
+// ranges hold a scanline's centre, or a vertex is in trouble), as bits 0
+// .. count - 1, eight at a time (those after the last eight always set,
+// those from count on any):
+// the same values compared (each float y widened, the bias added and the
+// sum's floor taken in double, four at a time).
+[[__GL_WIDE_CODE, gnu::noinline]] uint64_t maySliversWide(const char *base, const GLuint *s, unsigned count)
+{
+    const __m256i every3 = _mm256_setr_epi32(0, 3, 6, 9, 12, 15, 18, 21);
+    const float *ys = reinterpret_cast<const float *>(base + offsetof(CachedVertex, record.windowCoord.y));
+    const int *troubles = reinterpret_cast<const int *>(base + offsetof(CachedVertex, trouble));
+    const __m256d bias = _mm256_set1_pd(trifill::kScanlineBias);
+    uint64_t may = 0;
+    unsigned k = 0;
+    for (; k + 8 <= count; k += 8) {
+        const int *slots = reinterpret_cast<const int *>(s + 3 * k);
+        __m256i at = _mm256_i32gather_epi32(slots, every3, 4);
+        __m256 lo = _mm256_i32gather_ps(ys, at, 1), hi = lo;
+        __m256i trouble = _mm256_i32gather_epi32(troubles, at, 1);
+        for (int j = 1; j < 3; j++) {
+            at = _mm256_i32gather_epi32(slots + j, every3, 4);
+            const __m256 y = _mm256_i32gather_ps(ys, at, 1);
+            lo = _mm256_min_ps(lo, y);
+            hi = _mm256_max_ps(hi, y);
+            trouble = _mm256_or_si256(trouble, _mm256_i32gather_epi32(troubles, at, 1));
+        }
+        // (A vertex in trouble may have any window y: its triangle is taken
+        // whatever its rows.)
+        unsigned some =
+            unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(trouble, _mm256_setzero_si256())))) ^
+            0xFFu;
+        for (int half = 0; half < 2; half++) {
+            const __m128 l = half ? _mm256_extractf128_ps(lo, 1) : _mm256_castps256_ps128(lo);
+            const __m128 h = half ? _mm256_extractf128_ps(hi, 1) : _mm256_castps256_ps128(hi);
+            const __m256d first = _mm256_floor_pd(_mm256_add_pd(_mm256_cvtps_pd(l), bias));
+            const __m256d end = _mm256_floor_pd(_mm256_add_pd(_mm256_cvtps_pd(h), bias));
+            some |= unsigned(_mm256_movemask_pd(_mm256_cmp_pd(first, end, _CMP_NEQ_UQ))) << (4 * half);
+        }
+        may |= uint64_t(some) << k;
+    }
+    return k < count ? may | ~uint64_t(0) << k : may;
+}
+#endif
+
 // The primitives of a run of a shape (kTriangles, kQuads, kQuadStrips),
 // drawn smooth or flat, from the run's schedule s .. end: for each
 // segment, the vertices it makes (as Make says, Code's makeSegment), then
@@ -909,7 +691,26 @@ template <class Code, GLuint Shape, bool Smooth, int Make, int Look>
     while (s != end) {
         s = Code::template makeSegment<Make>(rp, base, s);
         const GLuint *const last = s + 1 + Per * size_t(s[0]);
-        for (s++; s != last; s += Per) {
+        s++;
+#if defined(__x86_64__)
+        // Eight triangles at a time told apart first where most store
+        // nothing: only those that may be drawn, in their order (the others
+        // would leave before their set-up, having changed nothing).
+        if constexpr (Code::kWide && Smooth && Shape == kTriangles && (Look & kLookSlivers) != 0) {
+            while (s != last) {
+                const unsigned count = unsigned(std::min<ptrdiff_t>((last - s) / 3, 64));
+                for (uint64_t may = maySliversWide(base, s, count); may; may &= may - 1) {
+                    const unsigned k = unsigned(__builtin_ctzll(may));
+                    if (k >= count) {
+                        break;
+                    }
+                    replayPrimitive<Shape, Smooth, Look, Code::kWide>(rp, base, provoking, s + 3 * k);
+                }
+                s += 3 * count;
+            }
+        }
+#endif
+        for (; s != last; s += Per) {
             replayPrimitive<Shape, Smooth, Look, Code::kWide>(rp, base, provoking, s);
         }
     }
@@ -1020,26 +821,46 @@ GLuint endRun(__glRenderContext *gc, const __glListRuns &lr, const __glListRuns:
     return run.end;
 }
 
-// Whether most of a run's triangles are likely to be slivers between two
-// scanlines' centres, worth the test for them (kLookSlivers): where its
-// ball is in front of the eye and, at its centre's depth, less than
-// kSliverRows scanlines high.  (Spheres drawn so small have nearly all
-// their triangles so; larger meshes, most of whose triangles cross a
-// scanline, would pay for the test more than it saves.)  Never where the
-// fill may store beyond pixel centres (the antialiased fill).
+// Whether most of a run's triangles are likely to store nothing, worth the
+// tests for that (kLookSlivers: holding no scanline's centre, or reaching
+// no column's on any): where its ball is in front of the eye and, at its
+// centre's depth, less than kSliverRows scanlines high, or its box's
+// section across its longest side less than kThinColumns pixels wide (a
+// stick, whose triangles are long and thin).  (Spheres drawn so small have
+// nearly all their triangles so; larger meshes, most of whose triangles
+// cross a scanline and a column, would pay for the tests more than they
+// save.)  Never where the fill may store beyond pixel centres (the
+// antialiased fill).
 [[gnu::always_inline]] inline bool slivers(const __glRenderContext *gc, const __glListRuns::Run &run)
 {
-    constexpr double kSliverRows = 4.0;
+    constexpr double kSliverRows = 4.0, kThinColumns = 2.0;
     if (!run.bounded || gc->state.enables.polygonSmooth) {
         return false;
     }
     const GLfloat *m = gc->transform.modelviewTop->mvp.matrix;
     const double w =
         double(m[3]) * run.centre[0] + double(m[7]) * run.centre[1] + double(m[11]) * run.centre[2] + double(m[15]);
+    if (!(w > 0.0)) {
+        return false;
+    }
     // (Squared: 2 r |yScale| |the y row| < kSliverRows w.)
-    const double scale = double(gc->state.viewport.yScale), high = 2.0 * run.radius * scale;
+    const double yScale = double(gc->state.viewport.yScale), high = 2.0 * run.radius * yScale;
     const double row = double(m[1]) * double(m[1]) + double(m[5]) * double(m[5]) + double(m[9]) * double(m[9]);
-    return w > 0.0 && high * high * row < kSliverRows * kSliverRows * w * w;
+    if (high * high * row < kSliverRows * kSliverRows * w * w) {
+        return true;
+    }
+    // The section's diagonal squared, from the two shorter sides; the
+    // pixels a unit across spans along x or y at most.
+    double side[3];
+    for (int k = 0; k < 3; k++) {
+        side[k] = double(run.high[k]) - double(run.low[k]);
+    }
+    const double longest = std::max(std::max(side[0], side[1]), side[2]);
+    const double across = side[0] * side[0] + side[1] * side[1] + side[2] * side[2] - longest * longest;
+    const double xScale = double(gc->state.viewport.xScale);
+    const double column = double(m[0]) * double(m[0]) + double(m[4]) * double(m[4]) + double(m[8]) * double(m[8]);
+    const double gain = std::max(xScale * xScale * column, yScale * yScale * row);
+    return across * gain < kThinColumns * kThinColumns * w * w;
 }
 
 // Replays the run whose Begin record is at `run.begin`; returns the offset
@@ -1229,13 +1050,13 @@ void __glExecuteList(__glRenderContext *gc, __glDisplayList *list)
             }
         }
         if (keeper.on && !keeper.runs.empty()) {
-            bool touches;
-            if (deferral::keepsRuns(gc, op, pc + 4, touches)) {
+            bool touches, waits;
+            if (deferral::keepsRuns(gc, op, pc + 4, touches, waits)) {
                 keeper.touched = keeper.touched || touches;
                 // A material's validation waits for the kept runs' drawing
                 // (each run's snapshot is put back then, and the state after
                 // them last: put picks what changed or waits).
-                if ((op == __GL_OP_Materialf || op == __GL_OP_Materialfv) && !gc->state.enables.colorMaterial) {
+                if (waits) {
                     gc->light.pickMaterialsLater = GL_TRUE;
                     pc += executeRecord(gc, pc, op);
                     gc->light.pickMaterialsLater = GL_FALSE;

@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "dlist.h"
+#include "listbetween.h"
 #include "listops.h"
 
 struct __glListRuns {
@@ -251,15 +252,7 @@ extern thread_local uint64_t unstampedPrimitives;
 
 namespace deferral {
 
-struct Snapshot {
-    __glTransform modelview;
-    __glMaterial front, back;
-    __glColor userColor;
-    __glCoord normal;
-    __glTexCoord texture;
-    GLenum cullMode, frontFace;
-    GLboolean cull, twoSided;
-};
+using between::Snapshot;
 
 struct KeptRun {
     const __glListRuns *lr;
@@ -293,32 +286,9 @@ struct Keeper {
 };
 extern thread_local Keeper keeper;
 
-// Whether the command of a list at opcode `op` (its arguments at args)
-// leaves kept runs kept: it sets only what a snapshot holds (`touches`),
-// or runs a list.  (Asked of every command while runs are held: inline in
-// the replay loop.)
-inline bool keepsRuns(const __glRenderContext *gc, GLuint op, const GLubyte *args, bool &touches)
-{
-    touches = true;
-    switch (op) {
-    case __GL_OP_CallList: touches = false; return true;
-    case __GL_OP_Materialf:
-    case __GL_OP_Materialfv:
-    case __GL_OP_Color3f:
-    case __GL_OP_Color4f:
-    case __GL_OP_FrontFace:
-    case __GL_OP_CullFace: return true;
-    case __GL_OP_PushMatrix:
-    case __GL_OP_PopMatrix:
-    case __GL_OP_Translatef:
-    case __GL_OP_Rotatef:
-    case __GL_OP_Scalef: return gc->state.transform.matrixMode == GL_MODELVIEW;
-    case __GL_OP_Enable:
-    case __GL_OP_Disable: return word(args) == GL_CULL_FACE;
-    case __GL_OP_LightModeli: return word(args) == GL_LIGHT_MODEL_TWO_SIDE;
-    default: return false;
-    }
-}
+// Whether the command of a list at opcode `op` leaves kept runs kept: the
+// rule and its table (listbetween.h).
+using between::keepsRuns;
 // Draws the kept runs and leaves the state as it was.
 void flush(__glRenderContext *gc);
 // Keeps the run where the rule of keeping lets it; else draws the runs

@@ -4,8 +4,9 @@
 // matrix popped) called at many places is, where the shape is hidden,
 // mostly state commands around a run drawn as nothing.  Such a list is
 // looked at once (look): where every record is one of a few commands whose
-// effect is known and its runs are drawn under one matrix, its runs'
-// bounds are joined into one, and a replay that finds that bound unseen or
+// effect is known (the rows of listbetween.h's table a whole skip takes)
+// and its runs are drawn under one matrix, its runs' bounds are joined
+// into one, and a replay that finds that bound unseen or
 // hidden (runFate, under the matrix the runs would be drawn with) skips the
 // list, doing only what its records would leave: the materials, colours,
 // normals, winding, cull face and two-sided lighting they set (their
@@ -136,14 +137,15 @@ void finishBounds(const __glListRuns &lr, const Whole &w, __glListRuns::Bounds &
     b.radius = radius * (1.0 + 1e-9);
 }
 
-// A glTranslatef or glScalef record's matrix, made as the command makes it.
-__glMatrix moveOf(GLuint op, const GLubyte *args)
+// The matrix of a move (a row's whole: kTranslate or kScale), made as its
+// command makes it.
+__glMatrix moveOf(between::Whole move, const GLubyte *args)
 {
     GLfloat v[3];
     std::memcpy(v, args, sizeof v);
     __glMatrix m;
     __glMakeIdentity(&m);
-    if (op == __GL_OP_Translatef) {
+    if (move == between::Whole::kTranslate) {
         m.matrix[12] = v[0];
         m.matrix[13] = v[1];
         m.matrix[14] = v[2];
@@ -162,61 +164,46 @@ struct Looking {
     size_t next = 0;   // the next run among lr.runs
 };
 
-// The length of a record the skip knows (0: one it does not), and whether
-// it executes it.
-size_t knownRecord(GLuint op, const GLubyte *args, const GLubyte *end, bool &executed)
+// The length of a record the skip takes (0: one it does not), and its
+// row: how the skip takes it (the table of commands, listbetween.h).
+size_t knownRecord(GLuint op, const GLubyte *args, const GLubyte *end, between::Whole &how)
 {
-    executed = true;
-    GLuint count;
-    switch (op) {
-    case __GL_OP_Materialfv:
-        std::memcpy(&count, args + 8, 4);
-        return count >= 1 && count <= 4 && args + 12 + 4 * count <= end ? 16 + 4 * count : 0;
-    case __GL_OP_Materialf:
-    case __GL_OP_Normal3f:
-    case __GL_OP_Color3f: return 16;
-    case __GL_OP_Color4f: return 20;
-    case __GL_OP_FrontFace:
-    case __GL_OP_CullFace: return 8;
-    case __GL_OP_LightModeli: return 12;
-    case __GL_OP_Enable:
-    case __GL_OP_Disable: executed = false; return word(args) == GL_CULL_FACE ? 8 : 0;
-    case __GL_OP_PushMatrix:
-    case __GL_OP_PopMatrix: executed = false; return 4;
-    case __GL_OP_Translatef:
-    case __GL_OP_Scalef: executed = false; return 16;
-    default: return 0;
+    const between::Command &c = between::kByOpcode.at[op < __GL_LIST_OPCODES ? op : __GL_OP_NOP];
+    how = c.whole;
+    if (how == between::Whole::kNo ||
+        (how != between::Whole::kExecuted && c.argument != 0 && word(args) != c.argument)) {
+        return 0;
     }
+    return between::recordLength(c, args, end);
 }
 
-// Notes a record the skip does not execute (a matrix command, culling);
-// false where the list cannot be skipped for it.
-bool noteSkipped(Whole &w, Looking &l, GLuint op, const GLubyte *pc, GLuint at)
+// Notes a record the skip does not execute (a matrix command, culling:
+// `how`); false where the list cannot be skipped for it.
+bool noteSkipped(Whole &w, Looking &l, between::Whole how, const GLubyte *pc, GLuint at)
 {
-    switch (op) {
-    case __GL_OP_PushMatrix:
+    switch (how) {
+    case between::Whole::kPush:
         if (l.depth != 0 || w.pushes) {
             return false;
         }
         l.depth = 1;
         w.pushes = true;
         return true;
-    case __GL_OP_PopMatrix:
+    case between::Whole::kPop:
         if (l.depth != 1) {
             return false;
         }
         l.depth = 0;
         return true;
-    case __GL_OP_Translatef:
-    case __GL_OP_Scalef:
+    case between::Whole::kTranslate:
+    case between::Whole::kScale:
         if (l.depth != 1 || l.runDepth >= 0) {
             return false; // a move not undone, or one after a run
         }
-        w.moves.push_back(moveOf(op, pc + 4));
+        w.moves.push_back(moveOf(how, pc + 4));
         return true;
-    default: // glEnable/glDisable(GL_CULL_FACE)
-        w.cull = at;
-        return true;
+    case between::Whole::kCulling: w.cull = at; return true;
+    default: return false;
     }
 }
 
@@ -255,14 +242,14 @@ Whole *look(const __glListRuns &lr, const GLubyte *base, const GLubyte *end)
             ok = noteRun(lr, *w, l, base, pc);
             continue;
         }
-        bool executed;
-        const size_t length = knownRecord(op, pc + 4, end, executed);
+        between::Whole how;
+        const size_t length = knownRecord(op, pc + 4, end, how);
         if (length == 0 || pc + length > end) {
             ok = false;
-        } else if (executed) {
+        } else if (how == between::Whole::kExecuted) {
             w->steps.push_back(GLuint(pc - base));
         } else {
-            ok = noteSkipped(*w, l, op, pc, GLuint(pc - base));
+            ok = noteSkipped(*w, l, how, pc, GLuint(pc - base));
         }
         pc += length;
     }

@@ -3,9 +3,10 @@
 // every fill that walks as it does (the fused fills, directspans.h and
 // texfill.cpp, and the kept fill, keptfill.h).  What leaves a triangle or
 // a run out before its fill asks these instead of working the fill rule
-// out again: the list replay's test for slivers (listfast.cpp), its look
-// at a small triangle's depth words and its test of a run hidden behind
-// the depth buffer (listhidden.h, listhidden.cpp).
+// out again: the list replay's tests for slivers and for thin triangles
+// whose spans reach no column (listfast.cpp), its look at a small
+// triangle's depth words and its test of a run hidden behind the depth
+// buffer (listhidden.h, listhidden.cpp).
 //
 // Scanlines: a triangle is walked on the scanlines whose centres lie in
 // [its least window y, its greatest), exactly (firstScanline of each).
@@ -34,6 +35,7 @@
 #ifndef KRVGL_FOOTPRINT_H
 #define KRVGL_FOOTPRINT_H
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -85,19 +87,12 @@ struct Footprint {
 
 // The scanlines a triangle whose vertices' least and greatest window y are
 // lo and hi (floats within kMaxWindowCoord) is walked on: firstScanline(lo)
-// .. firstScanline(hi) - 1.
+// .. firstScanline(hi) - 1 (where there are none, it stores nothing,
+// whichever fill takes it).
 template <bool WideCode>
 [[gnu::always_inline]] inline PixelRange scanlinesOf(GLfloat lo, GLfloat hi)
 {
     return PixelRange{floorOf<WideCode>(double(lo) + kScanlineBias), floorOf<WideCode>(double(hi) + kScanlineBias)};
-}
-
-// Whether such a triangle is walked on no scanline (it stores nothing,
-// whichever fill takes it).
-template <bool WideCode>
-[[gnu::always_inline]] inline bool walksNoScanline(GLfloat lo, GLfloat hi)
-{
-    return scanlinesOf<WideCode>(lo, hi).empty();
 }
 
 // The scanlines whose centres lie in [lo, hi]: every scanline a triangle
@@ -135,6 +130,64 @@ template <bool WideCode>
     const PixelRange rows = scanlinesOf<WideCode>(yLow, yHigh);
     const double margin = columnMargin(rows.count(), double(xHigh) - double(xLow));
     return Footprint{rows, columnsWithin<WideCode>(double(xLow), double(xHigh), margin), margin};
+}
+
+// How far the long edge's x and the width of the span worked out in double
+// by reachesNoColumn may stray from their exact values, in pixels.  Every
+// value they are formed of is below 2^24 in magnitude (coordinates within
+// kMaxWindowCoord, their differences, and (c - yP) s, which is at most
+// xR - xP as c - yP is at most yR - yP), so each of the few roundings in
+// double is within 2^-29 of it; this bound is ample.
+constexpr double kComputedColumnSlack = 1.0 / 4194304.0;
+
+// The most scanlines reachesNoColumn walks; a triangle with more is taken
+// to reach a column (the longer a triangle, the likelier it does).
+constexpr double kMostColumnRows = 48.0;
+
+// Whether a triangle stores into no pixel although it is walked on some
+// scanlines: on none of them does its span reach a column's centre.  Its
+// vertices sorted by window y: P's the least, R's the greatest (floats
+// within kMaxWindowCoord); `rows` its scanlines (scanlinesOf P's y and
+// R's, not empty).  False where it may store a pixel, or has more than
+// kMostColumnRows scanlines.
+//
+// Why: a scanline it is walked on has its centre c in [yP, yR) (exactly,
+// firstScanline).  There the triangle's section runs from the long edge's
+// x, xPR(c) = xP + (c - yP) s with s = (xR - xP) / (yR - yP), to the other
+// edge's, which lies between xPR(c) and xPR(c) + d, d = xQ - xPR(yQ): the
+// section widens evenly from nothing at P's height to d at Q's and narrows
+// again to nothing at R's.  The fill stores the pixels whose centres lie
+// between its edges' fixed x, each within columnMargin of the section's
+// end (above); xPR(c) and d are worked out here within
+// kComputedColumnSlack.  So every pixel it stores on that scanline lies in
+// columnsWithin(xPR(c) + min(0, d), xPR(c) + max(0, d), columnMargin +
+// kComputedColumnSlack).
+template <bool WideCode>
+[[gnu::always_inline]] inline bool reachesNoColumn(GLfloat xP, GLfloat yP, GLfloat xQ, GLfloat yQ, GLfloat xR,
+                                                   GLfloat yR, PixelRange rows)
+{
+    const double n = rows.count();
+    if (n > kMostColumnRows) {
+        return false;
+    }
+    const double x0 = double(xP), y0 = double(yP);
+    const double s = (double(xR) - x0) / (double(yR) - y0);
+    const double d = double(xQ) - (x0 + (double(yQ) - y0) * s);
+    const double width = double(std::max(std::max(xP, xQ), xR)) - double(std::min(std::min(xP, xQ), xR));
+    const double margin = columnMargin(n, width) + kComputedColumnSlack;
+    const double lo = std::min(0.0, d) - margin, hi = std::max(0.0, d) + margin - 0.5;
+    for (double c = rows.first + 0.5; c < rows.end; c += 1.0) {
+        // The columns whose centres lie in [x + lo, x + hi + 1/2] (lo and
+        // hi with the margin, their few roundings within the slack): none
+        // where the greatest centre at or below its upper end, k + 1/2,
+        // lies below its lower end (k + 1/2 exact, as every whole number
+        // below 2^52 and its half are; one floor a scanline).
+        const double x = x0 + (c - y0) * s;
+        if (floorOf<WideCode>(x + hi) + 0.5 >= x + lo) {
+            return false;
+        }
+    }
+    return true;
 }
 
 // The pixels any triangle whose vertices lie in the window rectangle x0 ..

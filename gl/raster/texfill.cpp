@@ -165,13 +165,15 @@ struct Sampled {
     GLfloat width, height, c;
     bool magnifyLinear, direct0, repeat;
     GLfloat scale[3];
+    __glColor envColor; // GL_BLEND's
 
     explicit Sampled(const TexturedSpans &st)
         : gc(st.gc), sh(st.sh), tex(st.tex), width(st.tex->level[0].width2f), height(st.tex->level[0].height2f),
           c(st.tex->c), magnifyLinear(st.tex->magnifyProc == __glLinearFilter),
           direct0(directLevel<N>(&st.tex->level[0])),
           repeat(st.tex->params.sWrapMode == GL_REPEAT && st.tex->params.tWrapMode == GL_REPEAT),
-          scale{st.gc->front.redScale, st.gc->front.greenScale, st.gc->front.blueScale}
+          scale{st.gc->front.redScale, st.gc->front.greenScale, st.gc->front.blueScale},
+          envColor(st.gc->state.texture.env.color)
     {
     }
     [[gnu::always_inline]] void operator()(__glColor &colour, GLfloat sw, GLfloat tw, GLfloat qw, GLfloat r) const
@@ -206,8 +208,10 @@ struct Sampled {
         }
         if constexpr (E == kModulate) {
             modulate<N>(&colour, &texel);
-        } else {
+        } else if constexpr (E == kDecal) {
             decal<N>(scale, &colour, &texel);
+        } else {
+            blend<N>(envColor, &colour, &texel);
         }
     }
 };
@@ -269,13 +273,29 @@ TexturedSpanProc spanProcFor(__glRenderContext *gc)
     static constexpr __glExtractTexelProc plain[4] = {__glExtractTexel1, __glExtractTexel2, __glExtractTexel3,
                                                       __glExtractTexel4};
     const GLint components = tex->level[0].components;
-    if ((fragment == __glMipMapFragment || fragment == __glTextureFragment) && tex->dim == 2 && components >= 3 &&
+    if ((fragment == __glMipMapFragment || fragment == __glTextureFragment) && tex->dim == 2 && components >= 1 &&
         components <= 4 && tex->extractProc == plain[components - 1] &&
         gc->procs.polygonRhoProc == __glComputePolygonRho && tex->linearProc == __glLinearFilter2 &&
         tex->nearestProc == __glNearestFilter2 &&
         (tex->magnifyProc == __glLinearFilter || tex->magnifyProc == __glNearestFilter)) {
         const __glTextureEnvProc env = tex->envProc;
         switch (components) {
+        case 1:
+            if (env == __glTextureModulate1) {
+                return sampledOf<1, kModulate>(gc, tex);
+            }
+            if (env == __glTextureBlend1) {
+                return sampledOf<1, kBlend>(gc, tex);
+            }
+            break;
+        case 2:
+            if (env == __glTextureModulate2) {
+                return sampledOf<2, kModulate>(gc, tex);
+            }
+            if (env == __glTextureBlend2) {
+                return sampledOf<2, kBlend>(gc, tex);
+            }
+            break;
         case 3:
             if (env == __glTextureModulate3) {
                 return sampledOf<3, kModulate>(gc, tex);

@@ -6,6 +6,7 @@
 #include "SoCamera.h"
 #include "SoCullVolumeElement.h"
 #include "SoGLCacheList.h"
+#include "SoGLRenderCache.h"
 #include "SoGLRenderAction.h"
 #include "SoGetBoundingBoxAction.h"
 #include "SoGetMatrixAction.h"
@@ -149,7 +150,14 @@ void SoSeparator::GLRender(SoGLRenderAction *action) {
   }
   if (canCache) {
     cacheList->open(action, renderCaching.getValue() == AUTO);
-    SoGroup::GLRender(action);
+    try {
+      SoGroup::GLRender(action);
+    } catch (...) {
+      // Left by an exception (memory that ran out): what it recorded goes.
+      SoGLRenderCache::dropOpenCache(state);
+      cacheList->close(action);
+      throw;
+    }
     state->pop();
     cacheList->close(action);
   } else {

@@ -171,6 +171,10 @@ void SoVertexShape::renderFaces(SoGLRenderAction *action, const PolyList &faces,
     if (watch.stopped()) break;
     if (indexedDecimation && f.count < 3) continue;
     if (dec.skip() || !f.valid) continue;
+    // A face of fewer than three vertices draws nothing: no GL call is
+    // made for it (millions of them would fill the render caches' lists
+    // with nothing, and take seconds to replay).
+    if (f.count < 3) continue;
     GLenum kind = f.count == 3 ? GL_TRIANGLES : (f.count == 4 ? GL_QUADS : GL_POLYGON);
     if (open != 0 && (kind != open || kind == GL_POLYGON)) {
       glEnd();

@@ -495,12 +495,25 @@ BENCHMARK(BM_DraggedExaminerStickProtein)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
+// A molecule of 3200 atoms as a molecule viewer's default export writes
+// its wireframe: thin sticks, most of whose triangles store nothing.
+void BM_DraggedExaminerWireframeExport(benchmark::State &state) {
+  draggedProtein(state, glimmora_test::wireframeExportText(3200));
+}
+BENCHMARK(BM_DraggedExaminerWireframeExport)->Args({640, 480})->UseManualTime()->Unit(benchmark::kMillisecond);
+
 // The textured faces, lines and points dragged, reported as the proteins'
 // are.
 void BM_DraggedExaminerTexturedLinesPoints(benchmark::State &state) {
   draggedProtein(state, glimmora_test::texturedLinesPointsText());
 }
 BENCHMARK(BM_DraggedExaminerTexturedLinesPoints)->Args({640, 480})->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// A denser textured mix (a grid of 100 x 100 quads under four textures,
+// 6 000 lines and 20 000 points of several kinds), reported as the
+// proteins' are.
+void BM_DraggedExaminerTexturedMix(benchmark::State &state) { draggedProtein(state, glimmora_test::texturedMixText()); }
+BENCHMARK(BM_DraggedExaminerTexturedMix)->Args({640, 480})->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The held-out sphere (normals generated) lit by a directional and a point
 // light against the same sphere under its point light alone, in the same

@@ -67,3 +67,21 @@ if(TARGET browser_unit_tests)
   target_compile_definitions(browser_unit_tests PRIVATE GLIMMORA_LOOKUP_PROGRAM="$<TARGET_FILE:glimmora-lookup>")
   add_dependencies(browser_unit_tests glimmora-lookup)
 endif()
+
+# A name service that never answers, preloaded (LD_PRELOAD) into the lookup
+# program the tests run, and into the program the end-to-end tests start:
+# getaddrinfo waits for ever for names ending in ".hung.test". Built
+# without sanitizers (it is preloaded before their runtime).
+if(TARGET browser_unit_tests OR TARGET browser_e2e_tests)
+  add_library(glimmora_hung_names MODULE ${here}/hungnames/hung_names.cpp)
+  target_compile_options(glimmora_hung_names PRIVATE -fno-sanitize=all)
+  target_link_options(glimmora_hung_names PRIVATE -fno-sanitize=all)
+  target_link_libraries(glimmora_hung_names PRIVATE ${CMAKE_DL_LIBS})
+  set_target_properties(glimmora_hung_names PROPERTIES PREFIX "")
+  foreach(target browser_unit_tests browser_e2e_tests)
+    if(TARGET ${target})
+      target_compile_definitions(${target} PRIVATE GLIMMORA_HUNG_NAMES="$<TARGET_FILE:glimmora_hung_names>")
+      add_dependencies(${target} glimmora_hung_names)
+    endif()
+  endforeach()
+endif()

@@ -7,6 +7,7 @@
 #include <X11/cursorfont.h>
 #include <X11/extensions/Xfixes.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <functional>
@@ -196,7 +197,16 @@ TEST_F(HandsOn, TheBusyPointerShowsWhileAWorldIsFetchedHoweverAskedFor) {
       {"-remote", "/b.wrl", [&] { ASSERT_TRUE(remote(server.url("/b.wrl"))) << readFile(tmp.file("remote.err")); }},
       {"typed", "/c.wrl",
        [&] {
-         ASSERT_TRUE(selectLocationLine(dpy, top));
+         // Three clicks that come too far apart (a loaded machine) select
+         // no line, and what is typed would go beside the URL shown: the
+         // line is selected again, after a pause, until it is whole.
+         ASSERT_TRUE(within(30000, [&] {
+           if (!selectLocationLine(dpy, top)) return false;
+           const std::string selected = primarySelection(dpy);
+           if (selected.compare(0, 7, "http://") == 0 && selected.find("/b.wrl") != std::string::npos) return true;
+           usleep(500000);
+           return false;
+         }));
          ASSERT_TRUE(runXdotool({"type", server.url("/c.wrl")}));
          ASSERT_TRUE(runXdotool({"key", "Return"}));
        }},

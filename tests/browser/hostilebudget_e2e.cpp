@@ -5,7 +5,9 @@
 //   while it is read, the temporary file gone, the program alive;
 // - many inlines naming one large inlined world share the one graph
 //   fetched once, instead of a deep copy each;
-// - faces of no vertices used thousands of times are weighed quickly;
+// - faces of no vertices, used thousands of times or written thousands of
+//   times, are weighed quickly and shown; past the cap of entries that draw
+//   nothing they are refused;
 // and through it all an empty "glimmora -remote" is answered within 3 s
 // (bounded more loosely under the sanitizer),
 // and the next good world shows. Outside AddressSanitizer the program runs
@@ -160,6 +162,16 @@ TEST_F(HostileBudgets, BombsAndSharedInlinesLeaveTheProgramAnswering) {
   const std::string zeros = kHeader +
                             "Separator { DEF Title Info { string \"Zeros\" }\n DEF F FaceSet { numVertices [" +
                             repeated("0,", 5000) + "] }\n" + repeated("USE F\n", 4000) + "}\n";
+  // 2 000 faces sets of 5 000 faces of no vertices each, in a reply of
+  // some 25 KB.
+  const std::string empty =
+      gzipped(tmp, kHeader + "Separator { DEF Title Info { string \"Empty\" }\n" +
+                       repeated("FaceSet { numVertices [" + repeated("0,", 5000) + "] }\n", 2000) + "}\n");
+  // The same faces used 8 000 times: 40 million entries that draw nothing
+  // in each redraw, past their cap.
+  const std::string tooMany = kHeader +
+                              "Separator { DEF Title Info { string \"Too many\" }\n DEF F FaceSet { numVertices [" +
+                              repeated("0,", 5000) + "] }\n" + repeated("USE F\n", 8000) + "}\n";
 
   HostileHttpServer server(tmp.file("log"), [&](int fd, const std::string &path) {
     const std::string gz = "HTTP/1.0 200 OK\r\nContent-Type: x-world/x-vrml\r\nContent-Encoding: x-gzip\r\n\r\n";
@@ -167,6 +179,8 @@ TEST_F(HostileBudgets, BombsAndSharedInlinesLeaveTheProgramAnswering) {
     if (path == "/points.wrl.gz") HostileHttpServer::send(fd, gz + points);
     if (path == "/inlines.wrl") HostileHttpServer::send(fd, HostileHttpServer::world(inlines));
     if (path == "/zeros.wrl") HostileHttpServer::send(fd, HostileHttpServer::world(zeros));
+    if (path == "/toomany.wrl") HostileHttpServer::send(fd, HostileHttpServer::world(tooMany));
+    if (path == "/empty.wrl.gz") HostileHttpServer::send(fd, gz + empty);
     if (path.compare(0, 5, "/good") == 0)
       HostileHttpServer::send(fd, HostileHttpServer::world(cubeWorld(path.substr(1, path.find('.') - 1))));
   });
@@ -192,26 +206,39 @@ TEST_F(HostileBudgets, BombsAndSharedInlinesLeaveTheProgramAnswering) {
   EXPECT_TRUE(within(30000, [&] { return titleOf(dpy).find("good1") != std::string::npos; })) << titleOf(dpy);
 
   // The inlines: one fetch of the inlined world, shared, and the world
-  // shows. The faces: 20 million entries to go through in each redraw,
-  // none of them a triangle, so nothing against the triangle cap: the
-  // world shows, and the window answers while it is read and drawn.
+  // shows. The faces: 10 and 20 million entries to go through in each
+  // redraw, none of them a triangle, so nothing against the triangle cap
+  // and within the cap of entries that draw nothing: the world shows, and
+  // the window answers while it is read and drawn. 40 million are past
+  // that cap: refused (the world before stays), answering all the while.
   struct Case {
     std::string path, title;
-  } cases[] = {{"/inlines.wrl", "Inlines"}, {"/zeros.wrl", "Zeros"}};
+    bool refused;
+  } cases[] = {{"/inlines.wrl", "Inlines", false},
+               {"/empty.wrl.gz", "Empty", false},
+               {"/zeros.wrl", "Zeros", false},
+               {"/toomany.wrl", "Zeros", true}};
   for (const Case &c : cases) {
     SCOPED_TRACE(c.path);
     const int boxes = errorBoxes(dpy);
     ASSERT_GE(p.remote({server.url(c.path)}, 20000), 0);
     EXPECT_TRUE(within(30000, [&] { return server.requests().find(c.path) != std::string::npos; })) << "not fetched";
-    EXPECT_TRUE(within(60000, [&] { return titleOf(dpy).find(c.title) != std::string::npos; })) << titleOf(dpy);
+    if (!c.refused) {
+      EXPECT_TRUE(within(60000, [&] { return titleOf(dpy).find(c.title) != std::string::npos; })) << titleOf(dpy);
+    }
     // Answering while it loads and draws, until it is idle.
     EXPECT_TRUE(p.answeringUntil(
         120, [&] { return glimmora_program::waitUntilIdle(p.pid, 3); }, &slowest))
         << "slowest answer " << slowest << " ms";
     printf("  %s: slowest answer to -remote %ld ms\n", c.path.c_str(), slowest);
-    // A world shown adds no Error box.
+    // A world shown adds no Error box; one refused stands in the one
+    // Error box (the bomb's, here), and the world before stays.
     EXPECT_NE(titleOf(dpy).find(c.title), std::string::npos) << titleOf(dpy);
-    EXPECT_EQ(errorBoxes(dpy), boxes);
+    if (c.refused) {
+      EXPECT_GE(errorBoxes(dpy), 1);
+    } else {
+      EXPECT_EQ(errorBoxes(dpy), boxes);
+    }
     ASSERT_TRUE(stillRunning(p.pid)) << readFile(p.errPath).substr(0, 4000);
   }
   const std::string log = server.requests();
@@ -269,3 +296,53 @@ TEST_F(HostileBudgets, ThousandsOfFineSpheresAreDrawnAtLowerDetail) {
 }
 
 }  // namespace
+
+#if !defined(GLIMMORA_ASAN)
+// The program under an address-space limit a user or a batch system sets
+// (ulimit -v 300000: some 290 MB, against the 320 MB a world's read may
+// otherwise take), and a world of one cube used by 150 000 separators
+// scattered through space (a reply of some 900 KB): the world's budget is held to the room the limit
+// leaves, so the world is refused with an Error box (or shown) and the
+// program never ends; the next world shows. (AddressSanitizer reserves far
+// more than such a limit allows.)
+TEST_F(HostileBudgets, UnderAnAddressSpaceLimitAWorldNeverEndsTheProgram) {
+  std::string cubes = kHeader + "Separator { DEF C Cube { }\n";
+  for (long i = 0; i < 150000; i++)
+    cubes += "Separator { Translation { translation " + std::to_string(i * 7919 % 1001 - 500) + " " +
+             std::to_string(i * 104729 % 1001 - 500) + " " + std::to_string(i * 1299709 % 1001 - 500) + " } USE C }\n";
+  cubes += "}\n";
+  const std::string reply = gzipped(tmp, cubes);
+  ASSERT_FALSE(reply.empty());
+  HostileHttpServer server(tmp.file("log"), [&](int fd, const std::string &path) {
+    const std::string gz = "HTTP/1.0 200 OK\r\nContent-Type: x-world/x-vrml\r\nContent-Encoding: x-gzip\r\n\r\n";
+    if (path == "/cubes.wrl.gz") HostileHttpServer::send(fd, gz + reply);
+    if (path.compare(0, 5, "/good") == 0)
+      HostileHttpServer::send(fd, HostileHttpServer::world(cubeWorld(path.substr(1, path.find('.') - 1))));
+  });
+  const std::string tmpdir = tmp.file("tmp");
+  mkdir(tmpdir.c_str(), 0700);
+  glimmora_program::Launch l =
+      glimmora_program::boundedLaunch({server.url("/cubes.wrl.gz")}, tmp.path(), tmpdir, tmp.file("err"));
+  l.wrapper = {"/bin/sh", "-c", "ulimit -v 300000 && exec \"$0\" \"$@\""};
+  const pid_t pid = startProgram(l);
+  // Read, weighed and refused or drawn: the program rests.
+  ASSERT_TRUE(within(120000, [&] { return server.requests().find("/cubes.wrl.gz") != std::string::npos; }))
+      << readFile(tmp.file("err"));
+  EXPECT_TRUE(glimmora_program::waitUntilIdle(pid, 120 * glimmora_program::kSlower));
+  ASSERT_TRUE(stillRunning(pid)) << readFile(tmp.file("err")).substr(0, 4000);
+  const bool refused = errorBoxes(dpy) > 0;
+  const bool shown = titleOf(dpy).find("cubes") != std::string::npos;
+  EXPECT_TRUE(refused || shown) << titleOf(dpy);
+  // The next world.
+  Launch r;
+  r.args = {"-remote", server.url("/good1.wrl")};
+  r.home = tmp.path();
+  r.errPath = tmp.file("remote.err");
+  EXPECT_EQ(glimmora_program::waitForExit(startProgram(r), 60), 0) << readFile(r.errPath);
+  EXPECT_TRUE(within(60000, [&] { return titleOf(dpy).find("good1") != std::string::npos; })) << titleOf(dpy);
+  EXPECT_TRUE(stillRunning(pid)) << readFile(tmp.file("err")).substr(0, 4000);
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  EXPECT_EQ(readFile(tmp.file("err")).find("terminate called"), std::string::npos);
+}
+#endif

@@ -2,16 +2,19 @@
 // at a time, and worlds that inline others four times over without end.
 // Within 10 s of the hostile fetch starting, the program still answers a
 // "glimmora -remote" request and then shows the world it names. And a
-// world larger than the files the program may write.
+// world larger than the files the program may write, and a lookup whose
+// name service never answers when the program ends.
 #include <gtest/gtest.h>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <dirent.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -145,4 +148,92 @@ TEST_F(HostileServers, AWorldPastTheFileSizeLimitLeavesTheProgramStanding) {
       << readFile(tmp.file("r.err"));
   EXPECT_TRUE(within(30000, [&] { return titleOf(dpy) == "Glimmora: w2.wrl (Walk Viewer)"; })) << titleOf(dpy);
   EXPECT_TRUE(stillRunning(pid));
+}
+
+namespace {
+
+// The processes whose parent is parent and whose command line holds word,
+// still running (not ended).
+std::vector<pid_t> childrenRunning(pid_t parent, const std::string &word) {
+  std::vector<pid_t> found;
+  DIR *d = opendir("/proc");
+  if (d == nullptr) return found;
+  while (struct dirent *e = readdir(d)) {
+    const pid_t pid = static_cast<pid_t>(atol(e->d_name));
+    if (pid <= 0) continue;
+    const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
+    const size_t close = stat.rfind(')');
+    char state = 0;
+    int ppid = 0;
+    if (close == std::string::npos || sscanf(stat.c_str() + close + 1, " %c %d", &state, &ppid) != 2) continue;
+    if (state == 'Z' || state == 'X' || (parent > 0 && ppid != parent)) continue;
+    std::string line = readFile("/proc/" + std::to_string(pid) + "/cmdline");
+    for (char &c : line)
+      if (c == '\0') c = ' ';
+    if (line.find(word) != std::string::npos) found.push_back(pid);
+  }
+  closedir(d);
+  return found;
+}
+
+}  // namespace
+
+// A world whose inline names a host whose name service never answers (a
+// stand-in preloaded into the program and the lookup program it runs):
+// however the program ends (Ctrl+Q, File > Exit, SIGTERM, or killed), the
+// lookup program it started for that name ends with it.
+TEST_F(HostileServers, TheLookupProgramEndsWithTheProgram) {
+  ASSERT_TRUE(writeFile(tmp.file("hung.wrl"),
+                        "#VRML V1.0 ascii\nSeparator { DEF Title Info { string \"Hung\" } Cube { }\n"
+                        " WWWInline { name \"http://never.hung.test/i.wrl\" } }\n"));
+  const char *asan = getenv("ASAN_OPTIONS");
+  // The program ends by exit with its window in place; the stand-in is
+  // preloaded before any sanitizer's runtime.
+  const std::string asanOptions =
+      (asan != nullptr ? std::string(asan) + ":" : std::string()) + "detect_leaks=0:verify_asan_link_order=0";
+  const char *const ways[] = {"Ctrl+Q", "File > Exit", "SIGTERM", "killed"};
+  for (const char *way : ways) {
+    SCOPED_TRACE(way);
+    Launch l;
+    l.args = {tmp.file("hung.wrl")};
+    l.home = tmp.path();
+    l.errPath = tmp.file("a.err");
+    l.env = {{"LD_PRELOAD", GLIMMORA_HUNG_NAMES}, {"ASAN_OPTIONS", asanOptions}};
+    const pid_t pid = startProgram(l);
+    Window top = waitForWindow(dpy, "Glimmora: Hung", nullptr, pid, 60);
+    ASSERT_NE(top, static_cast<Window>(None)) << readFile(l.errPath);
+    std::vector<pid_t> lookups;
+    ASSERT_TRUE(within(60000, [&] {
+      lookups = childrenRunning(pid, "never.hung.test");
+      return !lookups.empty();
+    })) << "no lookup began";
+    // Ended while the name is looked up (long before the connect time is
+    // over).
+    const std::string how = way;
+    if (how == "Ctrl+Q") {
+      ASSERT_TRUE(pointerIntoView(dpy, viewerWindow(dpy, top)));
+      EXPECT_TRUE(runXdotool({"key", "ctrl+q"}));
+    } else if (how == "File > Exit") {
+      const std::vector<Window> titles = menuTitles(dpy, top);
+      ASSERT_EQ(titles.size(), 7u);
+      EXPECT_TRUE(runXdotool({"mousemove", "--window", std::to_string(titles[0]), "10", "10", "click", "1"}));
+      EXPECT_TRUE(within(20000, [&] { return postedMenu(dpy) != None; })) << "the File menu opened";
+      // Exit is the last item: up from the first.
+      EXPECT_TRUE(runXdotool({"key", "Up", "Return"}));
+    } else {
+      kill(pid, how == "SIGTERM" ? SIGTERM : SIGKILL);
+    }
+    int status = 0;
+    EXPECT_TRUE(waitForEnd(pid, 60, &status)) << "the program did not end";
+    if (how == "Ctrl+Q" || how == "File > Exit") {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    const bool ended = within(10000, [&] {
+      const std::vector<pid_t> running = childrenRunning(0, "never.hung.test");
+      return std::none_of(lookups.begin(), lookups.end(),
+                          [&](pid_t p) { return std::find(running.begin(), running.end(), p) != running.end(); });
+    });
+    EXPECT_TRUE(ended) << "the lookup program runs on";
+    for (pid_t lookup : childrenRunning(0, "never.hung.test")) kill(lookup, SIGKILL);
+  }
 }

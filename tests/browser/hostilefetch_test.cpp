@@ -3,6 +3,7 @@
 // looked at before anything is opened; what a world from a server names is
 // never read from a local file.
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <zlib.h>
@@ -18,16 +19,22 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "FetchTestSupport.h"
 #include "FileSizeLimit.h"
 #include "HostileHttpServer.h"
 #include "ChildProcess.h"
+#include "ChildWatch.h"
 #include "LookupTask.h"
 #include "Mailcap.h"
+#include "RequestQueue.h"
+#include "SoDB.h"
+#include "SoSensorManager.h"
 #include "Socks.h"
 #include "SoTimerSensor.h"
 #include "VrmlViewer.h"
@@ -439,7 +446,8 @@ struct DescriptorsUsedUp {
 
 // A fetch that cannot make its completion pipe (descriptors used up) never
 // runs its transfer inside fetch(): it fails from the event loop, saying
-// there were too many processes, and reads nothing.
+// that no descriptor could be had (its queue then waits for one), and
+// reads nothing.
 TEST_F(HostileFetch, WithoutADescriptorLeftAFetchFailsFromTheLoop) {
   fetch_test::writeFile(dir + "/w.wrl", kHostileWorld);
   // With descriptors to spare it loads (and the sanitizers have checked
@@ -459,7 +467,7 @@ TEST_F(HostileFetch, WithoutADescriptorLeftAFetchFailsFromTheLoop) {
   }
   EXPECT_TRUE(fetch_test::runLoopUntil([&] { return r.called; }));
   EXPECT_FALSE(r.calledInsideFetch);
-  EXPECT_EQ(r.code, URL_TOO_MANY_PROCESSES);
+  EXPECT_EQ(r.code, URL_NO_DESCRIPTORS);
   EXPECT_FALSE(r.hasScene);
   u->destroy();
   EXPECT_FALSE(watch.opened()) << "the file was read all the same";
@@ -740,8 +748,8 @@ TEST_F(HostileFetch, DecodedDataWithoutRoomIsNoTemporaryFile) {
 // once: the lookups beyond wait for one, in turn, and those that get none
 // within the connect time (lowered to 1.5 s) fail as the lookups under way
 // do, the host not found (never too many processes). A lookup that can
-// have no pipe fails as too many processes at once, and is never done on
-// the loop's own thread.
+// have no pipe fails at once for want of a descriptor, and is never done
+// on the loop's own thread.
 TEST_F(HostileFetch, LookupThreadsStayWithinTheirCap) {
   const URL::HostLookup saved = URL::hostLookup;
   const int savedLimit = socks_timeout_ms;
@@ -789,7 +797,7 @@ TEST_F(HostileFetch, LookupThreadsStayWithinTheirCap) {
     u->fetch();
     EXPECT_TRUE(fetch_test::runLoopUntil([&] { return r.called; }));
   }
-  EXPECT_EQ(r.code, URL_TOO_MANY_PROCESSES);
+  EXPECT_EQ(r.code, URL_NO_DESCRIPTORS);
   u->destroy();
 
   names.release();
@@ -1057,6 +1065,60 @@ TEST_F(HostileFetch, AHostNotFoundSaysSoAtOnceAndARefusedPortCannotConnect) {
   setHostLookupProgram(nullptr);
 }
 
+namespace {
+
+// A listener on 127.0.0.1 whose queue of connections is full: a connect
+// to it is never answered (its requests are dropped), as a host that is
+// down or behind a silent firewall.
+struct SilentPort {
+  int listener = -1, filler = -1, port = 0;
+  SilentPort() {
+    listener = bindLoopback(port, 0);
+    listen(listener, 0);
+    filler = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    struct sockaddr_in a;
+    memset(&a, 0, sizeof a);
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    connect(filler, reinterpret_cast<sockaddr *>(&a), sizeof a);
+  }
+  ~SilentPort() {
+    close(filler);
+    close(listener);
+  }
+};
+
+// A name of twenty addresses, each of them 127.0.0.1.
+bool twentyAddresses(const char *, std::vector<struct in_addr> &addresses) {
+  struct in_addr a;
+  a.s_addr = htonl(INADDR_LOOPBACK);
+  addresses.assign(20, a);
+  return true;
+}
+
+}  // namespace
+
+// A host whose name gives twenty addresses, none of which answers a
+// connect: each address is tried within the connect time (lowered to
+// 1 s), and all of them within the bound of the whole connect (lowered to
+// 2.5 s, 60 s as installed), which ends the fetch with "Could not connect
+// to server" long before twenty connect times have passed.
+TEST_F(HostileFetch, AHostOfManySilentAddressesIsGivenUpWithinOneBound) {
+  SilentPort silent;
+  LookupsAsSet set(dir, twentyAddresses, 1000);
+  const int savedWhole = URL::connectTimeMs;
+  EXPECT_EQ(URL::connectTimeMs, 60000);
+  URL::connectTimeMs = 2500;
+  double seconds = 0;
+  const Result r = timedFetch("http://silent.names.test:" + std::to_string(silent.port) + "/w.wrl", seconds);
+  URL::connectTimeMs = savedWhole;
+  EXPECT_EQ(r.code, URL_CANNOT_CONNECT);
+  EXPECT_GE(seconds, 2.4) << "given up before its time";
+  EXPECT_LT(seconds, 12.0) << "the addresses were given twenty connect times";
+  EXPECT_STREQ(WorldSession::fetchErrorText(URL_CANNOT_CONNECT), "Could not connect to server, cannot transfer data.");
+}
+
 // Five worlds left in turn, each with 8 inlines on hosts whose name
 // lookups hang (a name service that answers none of them for 10 s), then a
 // world by name: its name is looked up and it is requested at once. The
@@ -1124,6 +1186,412 @@ TEST_F(HostileFetch, LookupsGivenUpEndAtOnce) {
   const Result next = timedFetch("http://world.names.test:" + std::to_string(server.port) + "/w.wrl", seconds);
   EXPECT_EQ(next.code, URL_OK);
   EXPECT_LT(seconds, 5.0);
+}
+
+// The lookup program's answer is taken only as it writes it: each line
+// one IPv4 address in dots ended by its newline. An answer with any line
+// of another kind, beside good ones or alone, finds no host, and no
+// address of it is connected to (the server it would reach sees nothing);
+// the good answers are connected to.
+TEST_F(HostileFetch, TheLookupProgramsMalformedAnswersAreNoAddress) {
+  fetch_test::TestServer server({fetch_test::reply("200 OK\r\nContent-Type: x-world/x-vrml", kHostileWorld)},
+                                dir + "/log");
+  struct Case {
+    const char *what;
+    std::string answer;
+    bool found;
+  };
+  const Case cases[] = {
+      {"an address", "127.0.0.1\n", true},
+      {"two addresses", "127.0.0.1\n127.0.0.1\n", true},
+      {"nothing", "", false},
+      {"an empty line", "\n", false},
+      {"an empty line after an address", "127.0.0.1\n\n", false},
+      {"nonsense after an address", "127.0.0.1\nnonsense\n", false},
+      {"nonsense before an address", "nonsense\n127.0.0.1\n", false},
+      {"three parts", "127.0.0\n", false},
+      {"three parts after an address", "127.0.0.1\n127.0.0\n", false},
+      {"five parts", "127.0.0.1.1\n", false},
+      {"a part past 255", "127.0.0.256\n", false},
+      {"a space after", "127.0.0.1 \n", false},
+      {"a space before", " 127.0.0.1\n", false},
+      {"a carriage return", "127.0.0.1\r\n", false},
+      {"a tab between", "127.0.0.1\t127.0.0.1\n", false},
+      {"a last line cut short", "127.0.0.1\n127.0.0.1", false},
+      {"no newline at all", "127.0.0.1", false},
+      {"a zero byte", std::string("127.0.0.1\0\n", 11), false},
+      {"an IPv6 address", "::1\n", false},
+      {"an IPv6 address after one", "127.0.0.1\n::ffff:127.0.0.1\n", false},
+      {"hexadecimal", "0x7f.0.0.1\n", false},
+      {"a leading zero", "127.0.0.01\n", false},
+      {"a sign", "+127.0.0.1\n", false},
+  };
+  const std::string port = std::to_string(server.port);
+  int requests = 0;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<struct in_addr> parsed;
+    EXPECT_EQ(parseLookupAnswer(c.answer, parsed), c.found);
+    EXPECT_EQ(parsed.empty(), !c.found);
+    // The same answer from the program, its exit status 0.
+    fetch_test::writeFile(dir + "/answer", c.answer);
+    writeScript(dir + "/answers", "cat '" + dir + "/answer'\n");
+    LookupsAsSet set(dir, systemHostLookup, 10000);
+    setHostLookupProgram((dir + "/answers").c_str());
+    const Result r = fetchWorld("http://answered.names.test:" + port + "/w.wrl");
+    EXPECT_EQ(r.code, c.found ? URL_OK : URL_HOST_NOT_FOUND);
+    if (c.found) requests++;
+    const std::string log = server.requests();
+    EXPECT_EQ(static_cast<int>(std::count(log.begin(), log.end(), 'G')), requests) << "an address was connected to";
+  }
+}
+
+// A lookup program that closes its output and waits, or that answers and
+// leaves a child holding its output: the answer is taken once the program
+// itself has ended (the child is ended then), and a program that ends
+// never is given up at the connect time (lowered to 1 s), with all it
+// started. No process of theirs is left, and no thread.
+TEST_F(HostileFetch, ALookupProgramIsReadUntilItEndsAndItsGroupEndsWithIt) {
+  fetch_test::TestServer server({fetch_test::reply("200 OK\r\nContent-Type: x-world/x-vrml", kHostileWorld)},
+                                dir + "/log");
+  const std::string pids = dir + "/pids";
+  struct Case {
+    const char *what;
+    std::string script;
+    UrlFetchErrorCode code;
+  };
+  const Case cases[] = {
+      {"closes its output and waits", "echo $$ >> '" + pids + "'\nexec 1>&-\nexec sleep 600\n", URL_HOST_NOT_FOUND},
+      {"answers and leaves a child holding its output",
+       "sleep 600 &\necho $! >> '" + pids + "'\necho 127.0.0.1\nexit 0\n", URL_OK},
+      {"waits with a child holding its output",
+       "sleep 600 &\necho $! >> '" + pids + "'\necho $$ >> '" + pids + "'\nwait\n", URL_HOST_NOT_FOUND},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    unlink(pids.c_str());
+    writeScript(dir + "/lookup", c.script);
+    LookupsAsSet set(dir, systemHostLookup, 1000);
+    setHostLookupProgram((dir + "/lookup").c_str());
+    ASSERT_TRUE(fetch_test::runLoopUntil([] { return LookupTask::running() == 0; }));
+    double seconds = 0;
+    const Result r = timedFetch("http://odd.names.test:" + std::to_string(server.port) + "/w.wrl", seconds);
+    EXPECT_EQ(r.code, c.code);
+    EXPECT_LT(seconds, 10.0);
+    EXPECT_TRUE(fetch_test::runLoopUntil([] { return LookupTask::running() == 0; }))
+        << LookupTask::running() << " threads still run";
+    const std::string text = fetch_test::readFile(pids);
+    std::vector<pid_t> started;
+    for (size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1) {
+      const pid_t pid = static_cast<pid_t>(atol(text.substr(at, end - at).c_str()));
+      if (pid > 0) started.push_back(pid);
+    }
+    // Each gone, or ended and waiting to be reaped by whoever took it over
+    // (a kill takes a moment to land).
+    auto running = [&] {
+      std::vector<pid_t> left;
+      for (pid_t pid : started) {
+        const std::string stat = fetch_test::readFile("/proc/" + std::to_string(pid) + "/stat");
+        const size_t close = stat.rfind(')');
+        if (close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z') left.push_back(pid);
+      }
+      return left;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!running().empty() && std::chrono::steady_clock::now() < deadline)
+      usleep(10 * 1000);  // polling /proc, under a deadline
+    const std::vector<pid_t> left = running();
+    EXPECT_TRUE(left.empty()) << left.size() << " processes of the lookup left running";
+    for (pid_t pid : left) kill(pid, SIGKILL);
+  }
+}
+
+namespace {
+
+// A process as /proc tells it: its parent, its group, and whether it has
+// ended (and waits to be reaped); false when there is none.
+struct ProcessState {
+  pid_t parent = 0, group = 0;
+  bool ended = false;
+};
+bool processState(pid_t pid, ProcessState &state) {
+  const std::string stat = fetch_test::readFile("/proc/" + std::to_string(pid) + "/stat");
+  const size_t close = stat.rfind(')');
+  if (close == std::string::npos || close + 2 >= stat.size()) return false;
+  char st = 0;
+  int parent = 0, group = 0;
+  if (sscanf(stat.c_str() + close + 2, "%c %d %d", &st, &parent, &group) != 3) return false;
+  state.parent = parent;
+  state.group = group;
+  state.ended = st == 'Z' || st == 'X';
+  return true;
+}
+
+// The processes running (not ended) that match.
+std::vector<pid_t> runningProcesses(const std::function<bool(pid_t, const ProcessState &)> &match) {
+  std::vector<pid_t> found;
+  if (DIR *d = opendir("/proc")) {
+    while (struct dirent *e = readdir(d)) {
+      const pid_t pid = static_cast<pid_t>(atol(e->d_name));
+      ProcessState state;
+      if (pid > 0 && processState(pid, state) && !state.ended && match(pid, state)) found.push_back(pid);
+    }
+    closedir(d);
+  }
+  return found;
+}
+
+// Until done() holds, for at most seconds.
+bool within(int seconds, const std::function<bool()> &done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    usleep(20 * 1000);  // polling /proc, under a deadline
+  }
+  return true;
+}
+
+}  // namespace
+
+// A lookup under way when the program that started it ends: the lookup
+// program, and all it started, end with it. The program exits (its exit
+// ends every lookup program's group: here a stand-in that waits with a
+// child of its own, and the lookup program as built, whose name service
+// never answers), or is killed (the lookup program as built ends with its
+// parent); a lookup program whose parent is gone before it took hold of
+// it ends at once.
+TEST_F(HostileFetch, ALookupProgramEndsWithTheProgramThatStartedIt) {
+  writeScript(dir + "/waits", "sleep 600 &\nwait\n");
+  const std::string preload = std::string(GLIMMORA_HUNG_NAMES);
+  struct Case {
+    const char *what;
+    std::string program;
+    bool killed;
+  };
+  const Case cases[] = {
+      {"a stand-in with a child, the program exits", dir + "/waits", false},
+      {"the lookup program, the program exits", GLIMMORA_LOOKUP_PROGRAM, false},
+      {"the lookup program, the program killed", GLIMMORA_LOOKUP_PROGRAM, true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    int go[2];
+    ASSERT_EQ(pipe2(go, O_CLOEXEC), 0);
+    fflush(stdout);
+    fflush(stderr);
+    const pid_t child = fork();
+    if (child == 0) {
+      glimmora_test::childAfterFork();
+      close(go[1]);
+      // Names ending in ".hung.test" are never answered in the lookup
+      // program (preloaded before any sanitizer's runtime).
+      setenv("LD_PRELOAD", preload.c_str(), 1);
+      const char *asan = getenv("ASAN_OPTIONS");
+      setenv("ASAN_OPTIONS",
+             ((asan != nullptr ? std::string(asan) + ":" : std::string()) + "verify_asan_link_order=0").c_str(), 1);
+      setHostLookupProgram(c.program.c_str());
+      std::thread([] {
+        std::vector<struct in_addr> found;
+        systemHostLookup("never.hung.test", found);
+      }).detach();
+      char byte;
+      while (read(go[0], &byte, 1) < 0 && errno == EINTR) {
+      }
+      exit(0);
+    }
+    close(go[0]);
+    glimmora_test::watchChild(child);
+    // The lookup program, and the group it leads.
+    std::vector<pid_t> programs;
+    EXPECT_TRUE(within(30, [&] {
+      programs = runningProcesses([&](pid_t, const ProcessState &s) { return s.parent == child; });
+      return !programs.empty() &&
+             (c.program == GLIMMORA_LOOKUP_PROGRAM ||
+              runningProcesses([&](pid_t, const ProcessState &s) { return s.group == programs[0]; }).size() == 2);
+    }));
+    ASSERT_EQ(programs.size(), 1u);
+    const pid_t group = programs[0];
+    if (c.killed)
+      kill(child, SIGKILL);
+    else
+      close(go[1]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    if (c.killed) close(go[1]);
+    const bool ended = within(
+        10, [&] { return runningProcesses([&](pid_t, const ProcessState &s) { return s.group == group; }).empty(); });
+    EXPECT_TRUE(ended) << "the lookup left running";
+    for (pid_t pid : runningProcesses([&](pid_t, const ProcessState &s) { return s.group == group; }))
+      kill(pid, SIGKILL);
+  }
+
+  // Its parent gone before it took hold: it ends at once, looking nothing
+  // up. (Its parent here is this process: the number given is another's.)
+  const char *const argv[] = {GLIMMORA_LOOKUP_PROGRAM, "127.0.0.1", "1", nullptr};
+  EXPECT_EQ(ChildProcess::run(GLIMMORA_LOOKUP_PROGRAM, argv), 2);
+  const std::string other = std::to_string(getpid() + 1);
+  const char *const elsewhere[] = {GLIMMORA_LOOKUP_PROGRAM, "127.0.0.1", other.c_str(), nullptr};
+  EXPECT_EQ(ChildProcess::run(GLIMMORA_LOOKUP_PROGRAM, elsewhere), 2);
+  const std::string self = std::to_string(getpid());
+  const char *const mine[] = {GLIMMORA_LOOKUP_PROGRAM, "127.0.0.1", self.c_str(), nullptr};
+  EXPECT_EQ(ChildProcess::run(GLIMMORA_LOOKUP_PROGRAM, mine), 0);
+}
+
+namespace {
+// A name service that never answers (for 10 s), as the lookup made on a
+// thread when the lookup program is missing: nothing can end it.
+bool neverAnswers(const char *name, std::vector<struct in_addr> &addresses) {
+  return HeldNames::lookup(name, addresses);
+}
+}  // namespace
+
+// Lookups that cannot be ended (made on a thread: the lookup program is
+// missing, and the name service never answers), worlds of them left one
+// after another: the threads alive, those given up included, never pass
+// their cap (lowered to 24); once it is reached a world's lookups wait for
+// a thread and fail at the connect time (lowered to 1 s) as hosts not
+// found, never as too many processes; once the name service answers the
+// threads end and the next world's names are looked up again.
+TEST_F(HostileFetch, LookupsThatCannotBeEndedStayWithinTheThreadCap) {
+  LookupsAsSet set(dir, neverAnswers, 1000);
+  HeldNames &names = HeldNames::the();
+  names.hold();
+  ASSERT_TRUE(fetch_test::runLoopUntil([] { return LookupTask::running() == 0; }));
+  const int savedAlive = LookupTask::maxAlive;
+  EXPECT_EQ(LookupTask::maxAlive, 64);
+  LookupTask::maxAlive = 24;
+  int most = 0;
+  std::vector<UrlFetchErrorCode> codes;
+  for (int world = 0; world < 6; world++) {
+    SCOPED_TRACE(world);
+    std::vector<Result> results(static_cast<size_t>(LookupTask::maxThreads));
+    std::vector<VrmlURL *> urls;
+    for (int i = 0; i < LookupTask::maxThreads; i++) {
+      const std::string url = "http://w" + std::to_string(world) + "-" + std::to_string(i) + ".names.test:9/i.wrl";
+      urls.push_back(new VrmlURL(SbString(url.c_str())));
+      urls.back()->setFetchDoneCallback(fetch_test::doneCB, &results[size_t(i)]);
+      urls.back()->fetch();
+    }
+    // Left after a while (or once every fetch has failed).
+    const auto leave = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    fetch_test::runLoopUntil([&] {
+      most = std::max(most, LookupTask::running());
+      return std::chrono::steady_clock::now() >= leave &&
+             (LookupTask::working() == LookupTask::maxThreads ||
+              std::all_of(results.begin(), results.end(), [](const Result &r) { return r.called; }));
+    });
+    for (VrmlURL *u : urls) u->destroy();
+    for (const Result &r : results)
+      if (r.called) codes.push_back(r.code);
+  }
+  EXPECT_LE(most, 24);
+  EXPECT_EQ(LookupTask::running(), 24);
+  ASSERT_FALSE(codes.empty()) << "no world's lookups waited past the cap";
+  for (UrlFetchErrorCode code : codes) EXPECT_EQ(code, URL_HOST_NOT_FOUND);
+  // A world's name now: no thread is to be had, and it is not found.
+  EXPECT_EQ(fetchWorld("http://late.names.test:9/w.wrl").code, URL_HOST_NOT_FOUND);
+
+  names.release();
+  EXPECT_TRUE(fetch_test::runLoopUntil([] { return LookupTask::running() == 0; }));
+  fetch_test::TestServer server({fetch_test::reply("200 OK\r\nContent-Type: x-world/x-vrml", kHostileWorld)},
+                                dir + "/log");
+  EXPECT_EQ(fetchWorld("http://next.names.test:" + std::to_string(server.port) + "/w.wrl").code, URL_OK);
+  LookupTask::maxAlive = savedAlive;
+}
+
+// Twenty-four inlines on a named host, fetched through the request queue
+// by a process whose limit of open files leaves a dozen to spare (set in
+// a child of the test): the fetches that find no descriptor (for a
+// completion pipe, a lookup's pipes, a socket, a temporary file) wait for
+// others to give theirs back, and every inline arrives; none is lost for
+// want of a descriptor. Then with no descriptor left at all and nothing
+// to give one back, a request fails once its wait (lowered to 300 ms) is
+// over, saying so.
+TEST_F(HostileFetch, RequestsShortOfDescriptorsWaitForOthersAndAllArrive) {
+  const int kInlines = 24;
+  std::map<std::string, std::string> routes;
+  for (int i = 0; i < kInlines; i++)
+    routes["/i" + std::to_string(i) + ".wrl"] =
+        fetch_test::reply("200 OK\r\nContent-Type: x-world/x-vrml", kHostileWorld);
+  fetch_test::TestServer server({}, dir + "/log", routes);
+  const std::string base = "http://localhost:" + std::to_string(server.port) + "/i";
+  fflush(stdout);
+  fflush(stderr);
+  const pid_t child = fork();
+  if (child == 0) {
+    glimmora_test::childAfterFork();
+    LookupsAsSet set(dir, systemHostLookup, 10000);
+    setHostLookupProgram(GLIMMORA_LOOKUP_PROGRAM);
+    int arrived = 0, failed = 0, noDescriptor = 0;
+    RequestQueue *queue = nullptr;
+    struct Done {
+      int *arrived, *failed, *noDescriptor;
+      RequestQueue **queue;
+    } done{&arrived, &failed, &noDescriptor, &queue};
+    queue = new RequestQueue([](URL *request) { request->fetch(); }, {[] {}, [](bool) {}, nullptr});
+    auto loopUntil = [&](const std::function<bool()> &over) {
+      SoSensorManager *sensors = SoDB::getSensorManager();
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+      while (!over() && std::chrono::steady_clock::now() < deadline) {
+        const XtInputMask pending = XtAppPending(fetch_test::env().ctx) & (XtIMTimer | XtIMAlternateInput);
+        if (pending != 0) XtAppProcessEvent(fetch_test::env().ctx, pending);
+        if (sensors->isDelaySensorPending()) sensors->processDelayQueue(TRUE);
+        sensors->processTimerQueue();
+        if (pending == 0) usleep(1000);  // the loop's wait, under a deadline
+      }
+    };
+    auto append = [&](int i) {
+      VrmlURL *u = new VrmlURL(SbString((base + std::to_string(i) + ".wrl").c_str()));
+      u->urlKind = URL::INLINE_URL;
+      u->setFetchDoneCallback(
+          [](URL *url, void *data, UrlFetchErrorCode code) {
+            Done *d = static_cast<Done *>(data);
+            ++*(code == URL_OK && static_cast<VrmlURL *>(url)->scene != nullptr ? d->arrived : d->failed);
+            if (code == URL_NO_DESCRIPTORS) ++*d->noDescriptor;
+            (*d->queue)->finish(url, code == URL_OK);
+          },
+          &done);
+      queue->append(u);
+    };
+    // One fetched first with descriptors to spare (the sanitizers check
+    // the calls of a fetch before they are short of descriptors).
+    append(0);
+    loopUntil([&] { return arrived + failed == 1; });
+    if (arrived != 1) _exit(101);
+    arrived = 0;
+    // A dozen descriptors to spare, all others taken.
+    DescriptorsUsedUp limited;
+    for (int i = 0; i < 11 && !limited.taken.empty(); i++) {
+      close(limited.taken.back());
+      limited.taken.pop_back();
+    }
+    for (int i = 0; i < kInlines; i++) append(i);
+    loopUntil([&] { return arrived + failed == kInlines; });
+    const int all = arrived;
+    // No descriptor at all, and none to come back.
+    RequestQueue::descriptorWaitMs = 300;
+    {
+      DescriptorsUsedUp full;
+      VrmlURL *u = new VrmlURL(SbString((base + "0.wrl").c_str()));
+      u->urlKind = URL::INLINE_URL;
+      u->setFetchDoneCallback(
+          [](URL *url, void *data, UrlFetchErrorCode code) {
+            Done *d = static_cast<Done *>(data);
+            ++*d->failed;
+            if (code == URL_NO_DESCRIPTORS) ++*d->noDescriptor;
+            (*d->queue)->finish(url, false);
+          },
+          &done);
+      queue->append(u);
+      loopUntil([&] { return arrived + failed == kInlines + 1; });
+    }
+    _exit(all == kInlines && failed == 1 && noDescriptor == 1 ? 0 : 10 + all);
+  }
+  glimmora_test::watchChild(child);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0) << WEXITSTATUS(status) - 10 << " of " << kInlines << " arrived";
 }
 
 // A world larger than the files the process may write (its file size

@@ -7,6 +7,7 @@
 // length is sure to fit.
 #include <dirent.h>
 #include <errno.h>
+#include <fcntl.h>
 #include <grp.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -200,13 +201,21 @@ struct AsUser {
 };
 
 int faultAt, faultError, writes;
+long long roomFree;
+
+// A file system as the child sees it: one without fallocate (its room
+// cannot be taken) where only room bytes are free (negative: as it is).
+struct FileSystem {
+  bool noAllocate = false;
+  long long room = -1;
+};
 
 // Runs replaceFile(path, data) in a child process as a user the
 // permissions apply to (root becomes nobody, with no other groups), its
-// files held to limit bytes (0: as they are) and its writeAt-th write
-// (counted from 1; 0: none) failing with error.
-AsUser replaceAsUser(const std::string &path, const std::string &data, rlim_t limit = 0, int writeAt = 0,
-                     int error = 0) {
+// files held to limit bytes (0: as they are), its writeAt-th write
+// (counted from 1; 0: none) failing with error, on fs.
+AsUser replaceAsUser(const std::string &path, const std::string &data, rlim_t limit = 0, int writeAt = 0, int error = 0,
+                     FileSystem fs = FileSystem()) {
   int channel[2];
   AsUser out;
   if (pipe(channel) != 0) return out;
@@ -226,6 +235,9 @@ AsUser replaceAsUser(const std::string &path, const std::string &data, rlim_t li
     faultError = error;
     writes = 0;
     if (writeAt > 0) replaceFileWriteFault = [](int, size_t) { return ++writes == faultAt ? faultError : 0; };
+    if (fs.noAllocate) replaceFileAllocateFault = [](int) { return EOPNOTSUPP; };
+    roomFree = fs.room;
+    if (fs.room >= 0) replaceFileRoomFree = [](int) { return roomFree; };
     const ReplaceFileResult r = replaceFile(path.c_str(), data.data(), data.size());
     const ssize_t n = write(channel[1], &r, sizeof r);
     _exit(n == sizeof r ? 0 : 79);
@@ -297,6 +309,92 @@ TEST(ReplaceFile, AFolderWhereNoFileMayBeMadeIsWrittenInPlace) {
       EXPECT_EQ(glimmora_test::readFile(path), old);
     }
     EXPECT_EQ(modeOf(path), 0666u);
+    EXPECT_EQ(namesIn(folder), std::vector<std::string>{"mine.wrl"});
+  }
+  chmod(folder.c_str(), 0755);
+}
+
+namespace {
+// The blocks a file holds (of 512 bytes).
+long long blocksOf(const std::string &path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 ? static_cast<long long>(st.st_blocks) : -1;
+}
+}  // namespace
+
+// Save As in place on a file system that cannot take the room before it
+// writes (no fallocate), over a user's sparse file (3 MB long, 64 KB of
+// data at each end): the room the new bytes need beyond the blocks the old
+// file holds (its hole needs room of its own) is found free first, or the
+// file is left as it was, not a byte written, and the result says so
+// ("The file was not changed"). Where there is room it is written whole,
+// and so is a dense file rewritten at its length on a disk with no room
+// at all.
+TEST(ReplaceFile, InPlaceWithoutFallocateTheRoomIsCheckedFirst) {
+  TempDir dir;
+  ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+  const std::string folder = dir.file("shut");
+  ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+  const std::string path = folder + "/mine.wrl";
+  const size_t kLong = 3 << 20, kEnd = 64 << 10;
+  std::string sparse(kLong, '\0');
+  sparse.replace(0, kEnd, bytes(kEnd, 'A'));
+  sparse.replace(kLong - kEnd, kEnd, bytes(kEnd, 'K'));
+  const std::string dense = bytes(256 << 10, 'D');
+  struct Case {
+    const char *what;
+    bool sparseFile;
+    size_t size;
+    long long room;
+    bool ok;
+  };
+  const Case cases[] = {
+      {"over its hole, no room", true, 1 << 20, 256 << 10, false},
+      {"over its hole and past its end, no room", true, 4 << 20, 2 << 20, false},
+      {"shorter, over its hole, no room", true, 2 << 20, 1 << 20, false},
+      {"over its hole, room enough", true, 1 << 20, 2 << 20, true},
+      {"a dense file at its length, no room at all", false, 256 << 10, 0, true},
+      {"a dense file past its end, no room at all", false, 300 << 10, 0, false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
+    unlink(path.c_str());
+    const std::string old = c.sparseFile ? sparse : dense;
+    if (c.sparseFile) {
+      // Its two ends written, the rest a hole.
+      const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+      ASSERT_GE(fd, 0);
+      ASSERT_EQ(pwrite(fd, old.data(), kEnd, 0), static_cast<ssize_t>(kEnd));
+      ASSERT_EQ(pwrite(fd, old.data() + kLong - kEnd, kEnd, off_t(kLong - kEnd)), static_cast<ssize_t>(kEnd));
+      close(fd);
+    } else {
+      ASSERT_TRUE(glimmora_test::writeFile(path, old));
+    }
+    ASSERT_EQ(chmod(path.c_str(), 0666), 0);
+    const long long blocks = blocksOf(path);
+    if (c.sparseFile && blocks * 512 >= static_cast<long long>(kLong)) GTEST_SKIP() << "no holes in files here";
+    ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+    const std::string data = bytes(c.size, 'a');
+    FileSystem fs;
+    fs.noAllocate = true;
+    fs.room = c.room;
+    const AsUser a = replaceAsUser(path, data, 0, 0, 0, fs);
+    if (!a.run) {
+      chmod(folder.c_str(), 0755);
+      GTEST_SKIP() << "no user the folder's permissions apply to could reach it";
+    }
+    EXPECT_TRUE(a.r.inPlace);
+    EXPECT_EQ(a.r.ok(), c.ok) << a.r.reason();
+    EXPECT_FALSE(a.r.damaged);
+    if (c.ok) {
+      EXPECT_EQ(glimmora_test::readFile(path), data);
+    } else {
+      EXPECT_EQ(a.r.error, ENOSPC);
+      EXPECT_TRUE(a.r.unchanged());
+      EXPECT_EQ(glimmora_test::readFile(path), old);
+      EXPECT_EQ(blocksOf(path), blocks) << "a byte was written";
+    }
     EXPECT_EQ(namesIn(folder), std::vector<std::string>{"mine.wrl"});
   }
   chmod(folder.c_str(), 0755);

@@ -3,6 +3,8 @@
 // its owner is told.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -12,6 +14,7 @@
 #include "RequestQueue.h"
 #include "SoDB.h"
 #include "SoSensorManager.h"
+#include "WorldSession.h"
 
 namespace {
 
@@ -292,4 +295,73 @@ TEST_F(RequestQueueTest, AWorldsPurposeStaysWithItUntilItIsDone) {
   EXPECT_FALSE(queue->holds(3));
   queue->append(request("i0"));
   EXPECT_EQ(queue->purposeOf(static_cast<const URL *>(queue->getRequests().get(0))), 0) << "an inline has none";
+}
+
+// A request whose transfer finds no file descriptor is not handed on: it
+// waits in its place, holding nothing (a fresh copy of itself takes its
+// place), while another transfer holds its place; once one ends (its
+// descriptors given back) it starts again, and what it brings is handed on
+// as any result. A world waits the same way, keeping what it was asked
+// for. One that finds none while nothing is given back for the wait
+// (lowered to 300 ms) fails so, handed on once.
+TEST_F(RequestQueueTest, ARequestWithoutADescriptorWaitsForOneToBeGivenBack) {
+  const int savedWait = RequestQueue::descriptorWaitMs;
+  EXPECT_EQ(RequestQueue::descriptorWaitMs, 5000);
+  RequestQueue::descriptorWaitMs = 300;
+  std::vector<UrlFetchErrorCode> codes;
+  whenHandedOn = [&](const std::string &) {};
+  for (int i = 0; i < 5; i++) queue->append(request("i" + std::to_string(i)));
+  runLoop();
+  ASSERT_EQ(startedNames(), Names({"i0", "i1", "i2", "i3"}));
+  FakeURL *first = startedAs("i1");
+  first->end(URL_NO_DESCRIPTORS);
+  runLoop();
+  EXPECT_TRUE(handedOn.empty()) << "not handed on";
+  EXPECT_EQ(queuedNames(), Names({"i0", "i1", "i2", "i3", "i4"})) << "in its place";
+  EXPECT_EQ(startedNames(), Names({"i0", "i1", "i2", "i3", "i4"})) << "the next took its place, it waits";
+  EXPECT_NE(queue->getRequests().get(1), static_cast<void *>(first)) << "a fresh copy holds nothing of it";
+  // A transfer ends: its descriptors are given back, and it starts again.
+  startedAs("i0")->end(URL_OK);
+  runLoop();
+  EXPECT_EQ(handedOn, Names({"i0"}));
+  ASSERT_EQ(startedNames(), Names({"i0", "i1", "i2", "i3", "i4", "i1"}));
+  startedAs("i1")->end(URL_OK);
+  runLoop();
+  EXPECT_EQ(handedOn, Names({"i0", "i1"}));
+
+  // Nothing given back: tried again a few times, then it fails so.
+  const auto since = std::chrono::steady_clock::now();
+  long failed = 0;
+  for (int turn = 0; turn < 200 && handedOn.size() < 3; turn++) {
+    // Each start of it finds none.
+    if (std::count(startNames.begin(), startNames.end(), "i2") > failed) {
+      failed++;
+      startedAs("i2")->end(URL_NO_DESCRIPTORS);
+    }
+    usleep(20 * 1000);  // the queue's time to try again, polled under a bound
+    runLoop();
+  }
+  EXPECT_EQ(handedOn, Names({"i0", "i1", "i2:failed"}));
+  EXPECT_GE(std::chrono::steady_clock::now() - since, std::chrono::milliseconds(300));
+  EXPECT_GE(std::count(startNames.begin(), startNames.end(), "i2"), 3) << "tried again meanwhile";
+  EXPECT_EQ(fetchingOver, 0);
+
+  // A world.
+  queue->replaceAll(request("w", URL::WORLD_URL), 2);
+  startedAs("w")->end(URL_NO_DESCRIPTORS);
+  runLoop();
+  EXPECT_EQ(handedOn.size(), 3u);
+  EXPECT_TRUE(queue->holds(2));
+  usleep(150 * 1000);  // past its time to try again
+  runLoop();
+  ASSERT_EQ(std::count(startNames.begin(), startNames.end(), "w"), 2);
+  EXPECT_EQ(queue->purposeOf(startedAs("w")), 2);
+  startedAs("w")->end(URL_OK);
+  runLoop();
+  EXPECT_EQ(handedOn.back(), "w");
+  RequestQueue::descriptorWaitMs = savedWait;
+  EXPECT_STREQ(WorldSession::fetchErrorText(URL_NO_DESCRIPTORS),
+               "Too many files open, cannot transfer data.\n"
+               "The program may not open another file or connection: close other programs, or raise its limit of "
+               "open files (ulimit -n), and try again.");
 }

@@ -21,6 +21,7 @@
 #include "SoIndexedFaceSet.h"
 #include "SoSphere.h"
 #include "WWWInline.h"
+#include "WorldReader.h"
 #include "WorldSession.h"
 
 namespace {
@@ -257,6 +258,77 @@ TEST_F(SceneSizeTest, TheTriangleCapCountsTrianglesAsDrawn) {
             "It draws 2 000 001 triangles (lines, points) at its lowest detail; one picture of a world may hold at "
             "most 2 million.");
   EXPECT_EQ(WorldSession::errorText(URL_TOO_MANY_TRIANGLES, 0), WorldSession::fetchErrorText(URL_TOO_MANY_TRIANGLES));
+}
+
+// Entries that draw nothing have a cap of their own, the triangle cap
+// counting only triangles: faces of no vertices, index runs too short to
+// draw (their ends included) and polylines of one vertex count at every
+// use, and a world that goes through more than 30 million of them in a
+// redraw is refused, whatever it draws; 30 million fit. Runs that draw
+// count nothing here.
+TEST_F(SceneSizeTest, EntriesThatDrawNothingHaveACapOfTheirOwn) {
+  // A part of 5000 entries used uses times after its definition.
+  auto world = [](const std::string &part, const std::string &entry, int uses) {
+    std::string list;
+    for (int i = 0; i < 5000; i++) list += entry;
+    std::string text = "#VRML V1.0 ascii\nSeparator {\nCoordinate3 { point [ 0 0 0, 1 0 0, 1 1 0 ] }\n";
+    text += "DEF P " + part.substr(0, part.find('@')) + list + part.substr(part.find('@') + 1) + "\n";
+    for (int i = 0; i < uses; i++) text += "USE P\n";
+    return text + "}\n";
+  };
+  const uint64_t cap = SceneSize::idleEntryLimit;
+  struct Case {
+    std::string name, part, entry;
+    int uses;
+    uint64_t idle, primitives;
+    SceneSize::Verdict verdict;
+  } cases[] = {
+      {"faces of no vertices, at the cap", "FaceSet { numVertices [ @ ] }", "0,", 5999, cap, 0, SceneSize::FITS},
+      {"faces of no vertices, past it", "FaceSet { numVertices [ @ ] }", "0,", 6000, cap + 5000, 0,
+       SceneSize::TOO_MANY_IDLE_ENTRIES},
+      {"faces of two vertices", "FaceSet { numVertices [ @ ] }", "2,", 6000, cap + 5000, 0,
+       SceneSize::TOO_MANY_IDLE_ENTRIES},
+      {"index ends alone", "IndexedFaceSet { coordIndex [ @ ] }", "-1,", 6000, cap + 5000, 0,
+       SceneSize::TOO_MANY_IDLE_ENTRIES},
+      {"index runs of two", "IndexedFaceSet { coordIndex [ @ ] }", "0, 1, -1,", 1999, 3 * 5000 * 2000, 0,
+       SceneSize::FITS},
+      {"index runs of two, past", "IndexedFaceSet { coordIndex [ @ ] }", "0, 1, -1,", 2000, 3 * 5000 * 2001, 0,
+       SceneSize::TOO_MANY_IDLE_ENTRIES},
+      {"polylines of one vertex", "LineSet { numVertices [ @ ] }", "1,", 6000, cap + 5000, 0,
+       SceneSize::TOO_MANY_IDLE_ENTRIES},
+      {"strips of two", "IndexedTriangleStripSet { coordIndex [ @ ] }", "0, 1, -1,", 2000, 3 * 5000 * 2001, 0,
+       SceneSize::TOO_MANY_IDLE_ENTRIES},
+      // Triangles are the triangle cap's: none of their entries is idle.
+      {"triangles", "IndexedFaceSet { coordIndex [ @ ] }", "0, 1, 2, -1,", 99, 0, 5000 * 100, SceneSize::FITS},
+      {"faces of three", "FaceSet { numVertices [ @ ] }", "3,", 399, 0, 5000 * 400, SceneSize::FITS},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string text = world(c.part, c.entry, c.uses);
+    SoSeparator *root = readBrowserScene(text);
+    ASSERT_NE(root, nullptr);
+    const SceneSize::Fit fit = SceneSize::fit(root, text.size());
+    EXPECT_EQ(fit.verdict, c.verdict);
+    EXPECT_EQ(fit.tally.idleEntries, c.idle);
+    EXPECT_EQ(fit.lowestPrimitives(), c.primitives);
+    EXPECT_EQ(WorldReader::refusal(fit.verdict), c.verdict == SceneSize::FITS ? URL_OK : URL_TOO_MANY_IDLE_ENTRIES);
+    root->unref();
+  }
+  // An inline that brings them past the cap is refused, and not counted in.
+  SoSeparator *inlining = readBrowserScene("#VRML V1.0 ascii\nSeparator { WWWInline { name \"a.wrl\" } }");
+  ASSERT_NE(inlining, nullptr);
+  const std::string text = world("FaceSet { numVertices [ @ ] }", "0,", 6000);
+  SoSeparator *zeros = readBrowserScene(text);
+  ASSERT_NE(zeros, nullptr);
+  SceneSize::World size;
+  size.start(100, SceneSize::noCap);
+  EXPECT_EQ(size.admit(inlining, inlining->getChild(0), zeros, text.size()), SceneSize::TOO_MANY_IDLE_ENTRIES);
+  EXPECT_EQ(size.tally().idleEntries, 0u);
+  zeros->unref();
+  inlining->unref();
+  EXPECT_STREQ(WorldSession::fetchErrorText(URL_TOO_MANY_IDLE_ENTRIES),
+               "The world has too many faces or lines that draw nothing, cannot load data.\n"
+               "One picture of a world may go through at most 30 million of them.");
 }
 
 // An inlined world that takes the world past the cap is refused with the

@@ -3,15 +3,21 @@
 // big world's render caches stay within what its memory budget leaves
 // them at rest and after motions, and once the next world has come and
 // the world left is gone, the heap holds no more than that world needs,
-// however often it is visited.
+// however often it is visited. And memory that runs out while a world is
+// drawn.
 #include <gtest/gtest.h>
 
+#include <GL/gl.h>
+#include <GL/glx.h>
 #include <malloc.h>
 #include <time.h>
 
 #include <cstddef>
+#include <cstdlib>
+#include <new>
 #include <string>
 
+#include "DialogTestSupport.h"
 #include "EventPump.h"
 #include "GraphDisposal.h"
 #include "LitWorldText.h"
@@ -19,16 +25,51 @@
 #include "NodeHeavyWorldText.h"
 #include "RenderBudget.h"
 #include "Sanitizers.h"
+#include "SoCallback.h"
+#include "SoCube.h"
+#include "SoDebugError.h"
 #include "SoGLCacheContextElement.h"
+#include "SoGLRenderAction.h"
 #include "SoGLRenderCache.h"
 #include "SoSeparator.h"
 #include "SoShape.h"
 #include "SoSphere.h"
+#include "SoTranslation.h"
 #include "TestFiles.h"
+#include "VrmlSeparator.h"
 #include "VrmlViewer.h"
 #include "WorldSession.h"
 
 extern "C" size_t __sanitizer_get_current_allocated_bytes() __attribute__((weak));
+
+// The n-th allocation through new from the moment failAt is set to n fails
+// (std::bad_alloc), once; 0: none. Otherwise new is plain malloc.
+// (ThreadSanitizer's runtime brings its own new, which the program cannot
+// replace: there nothing fails, and the test that arms it is skipped.)
+namespace {
+long failAt = 0;
+}  // namespace
+
+#if !defined(GLIMMORA_TSAN)
+void *operator new(size_t size) {
+  if (failAt > 0 && --failAt == 0) throw std::bad_alloc();
+  void *p = malloc(size > 0 ? size : 1);
+  if (p == nullptr) throw std::bad_alloc();
+  return p;
+}
+void *operator new[](size_t size) { return operator new(size); }
+void *operator new(size_t size, const std::nothrow_t &) noexcept {
+  if (failAt > 0 && --failAt == 0) return nullptr;
+  return malloc(size > 0 ? size : 1);
+}
+void *operator new[](size_t size, const std::nothrow_t &t) noexcept { return operator new(size, t); }
+void operator delete(void *p, const std::nothrow_t &) noexcept { free(p); }
+void operator delete[](void *p, const std::nothrow_t &) noexcept { free(p); }
+void operator delete(void *p) noexcept { free(p); }
+void operator delete[](void *p) noexcept { free(p); }
+void operator delete(void *p, size_t) noexcept { free(p); }
+void operator delete[](void *p, size_t) noexcept { free(p); }
+#endif
 
 using glimmora_pump::pumpUntil;
 using glimmora_pump::pumpUntilIdle;
@@ -223,6 +264,105 @@ TEST(WorldMemory, TheWorldShownKeepsItsShapesListsOnceTheWorldLeftIsGone) {
   ASSERT_TRUE(pumpUntil([] { return GraphDisposal::waiting() == 0; }, 60));
   ASSERT_TRUE(pumpUntilIdle(60));
   EXPECT_EQ(SoShape::getNumKeptLists(), kept);
+  w->getSession().show(nullptr, nullptr);
+}
+
+// The display list the viewer's context is compiling now (0: none).
+GLint listCompiled(SoXtViewer *v) {
+  glXMakeCurrent(SoXt::getDisplay(), v->getNormalWindow(), v->getNormalContext());
+  GLint list = -1;
+  glGetIntegerv(GL_LIST_INDEX, &list);
+  return list;
+}
+
+// Arms failAt (with the count in armWith) when a render of the world
+// passes it, then no more.
+long armWith = 0;
+void armCB(void *, SoAction *action) {
+  if (armWith > 0 && action->isOfType(SoGLRenderAction::getClassTypeId())) {
+    failAt = armWith;
+    armWith = 0;
+  }
+}
+
+// A red square over the middle of the view, with behind it the arming
+// callback and fifty small cubes in separators of their own (each records
+// a render cache).
+VrmlSeparator *armedWorld() {
+  SoSeparator *behind = new SoSeparator;
+  SoCallback *arm = new SoCallback;
+  arm->setCallback(armCB, nullptr);
+  behind->addChild(arm);
+  for (int i = 0; i < 50; i++) {
+    SoSeparator *part = new SoSeparator;
+    SoTranslation *t = new SoTranslation;
+    t->translation.setValue(0.02f * float(i % 10) - 0.1f, 0.02f * float(i / 10) - 0.05f, -2.0f);
+    part->addChild(t);
+    SoCube *c = new SoCube;
+    c->width = c->height = c->depth = 0.01f;
+    part->addChild(c);
+    behind->addChild(part);
+  }
+  return glimmora_test::squareWorld(SbColor(1, 0, 0), behind);
+}
+
+// Memory that runs out while the world is drawn (an allocation of the
+// render failing, as under a memory limit; each of the render's first few
+// in turn): the render is ended there, never the program; where the
+// allocation throws, the Error box says memory ran out, once for a world
+// however often it does; and the world is drawn again, whole, with render
+// caches again.
+TEST(WorldMemory, MemoryThatRunsOutWhileAWorldIsDrawnEndsTheRenderNotTheProgram) {
+#if defined(GLIMMORA_TSAN)
+  GTEST_SKIP() << "new is ThreadSanitizer's own here";
+#endif
+  VrmlViewer *w = glimmora_test::setUpMainWindow();
+  w->setWalkViewer(TRUE);
+  const Window win = w->getWalkViewer()->getNormalWindow();
+  glimmora_test::takeErrorBoxes();
+  // No separator is left with a recording open: nothing says so later.
+  static int posted;
+  posted = 0;
+  SoErrorHandlerCallback *const debugHandler = SoDebugError::getHandlerCallback();
+  void *const debugData = SoDebugError::getHandlerData();
+  SoDebugError::setHandlerCallback([](const SoError *, void *) { posted++; }, nullptr);
+  int boxed = 0;
+  for (long at = 1; at <= 16; at++) {
+    SCOPED_TRACE(at);
+    VrmlSeparator *world = armedWorld();
+    w->getSession().show(world, nullptr);
+    ASSERT_TRUE(pumpUntilIdle(60));
+    const SbVec2s size = w->getWalkViewer()->getGlxSize();
+    const int x = size[0] / 2, y = size[1] / 2;
+    ASSERT_EQ(glimmora_test::screenPixel(win, x, y), 0xff0000u);
+    EXPECT_GT(SoGLRenderCache::getBytesHeld(), 0u);
+    bool shownForWorld = false;
+    for (int time = 0; time < 2; time++) {
+      // Every cache goes, so that the next render makes them again.
+      SoGLRenderCache::dropBelow(SoGLRenderCache::MAX_VALUE + 1, w->getWalkViewer()->getGLRenderAction()->getState());
+      armWith = at;
+      world->startNotify();
+      ASSERT_TRUE(pumpUntil([] { return failAt == 0 && armWith == 0; }, 30)) << "no render came";
+      ASSERT_TRUE(pumpUntilIdle(60));
+      const std::vector<glimmora_test::Box> boxes = glimmora_test::takeErrorBoxes();
+      ASSERT_LE(boxes.size(), 1u);
+      if (!boxes.empty()) {
+        const std::string first = "Memory ran out, cannot load data.\n";
+        EXPECT_EQ(boxes[0].message.compare(0, first.size(), first), 0) << boxes[0].message;
+        EXPECT_FALSE(shownForWorld) << "a second box for the world";
+        if (time == 0) boxed++;
+        shownForWorld = true;
+      }
+      EXPECT_TRUE(pumpUntil([&] { return glimmora_test::screenPixel(win, x, y) == 0xff0000u; }, 30))
+          << "the world is drawn again";
+      ASSERT_TRUE(pumpUntilIdle(60));
+      EXPECT_GT(SoGLRenderCache::getBytesHeld(), 0u) << "its caches are made again";
+      EXPECT_EQ(listCompiled(w->getWalkViewer()), 0) << "a list left compiling";
+    }
+  }
+  SoDebugError::setHandlerCallback(debugHandler, debugData);
+  EXPECT_EQ(posted, 0) << "debug errors posted";
+  EXPECT_GE(boxed, 8) << "allocations of the render that failed throwing";
   w->getSession().show(nullptr, nullptr);
 }
 

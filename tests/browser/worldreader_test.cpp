@@ -2,7 +2,8 @@
 // makes as it makes it and stops at the budget (never after the whole
 // world is in memory), the world is refused as needing too much memory and
 // what was made goes; memory that runs out anywhere in reading or copying
-// ends that read (or copy), refused as too large, and never the program.
+// ends that read (or copy), refused as memory that ran out, and never the
+// program.
 #include <gtest/gtest.h>
 
 #include <sys/mman.h>
@@ -11,6 +12,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -20,13 +23,16 @@
 #include <vector>
 
 #include "BrowserTestSupport.h"
+#include "GraphDisposal.h"
 #include "Sanitizers.h"
 #include "SoCube.h"
 #include "SoInfo.h"
 #include "SceneSize.h"
 #include "SideStack.h"
+#include "SoGroup.h"
 #include "SoReadBudget.h"
 #include "VrmlSeparator.h"
+#include "WorldBudgets.h"
 #include "WorldReader.h"
 #include "WorldSession.h"
 
@@ -174,7 +180,11 @@ TEST_F(WorldReaderTest, ARefusalNamesTheCapThatRefusedTheWorld) {
     EXPECT_EQ(text.compare(0, strlen(c.first), c.first), 0) << text;
     EXPECT_NE(text.find(c.cap), std::string::npos) << text;
   }
-  // Memory that runs out is no cap: the sentence alone.
+  // Memory that runs out is no cap: it says so, and what the user can do.
+  EXPECT_STREQ(WorldSession::fetchErrorText(URL_OUT_OF_MEMORY),
+               "Memory ran out, cannot load data.\n"
+               "The program may not take the memory this world needs: close other programs, or raise its memory "
+               "limit (ulimit -v), and try again.");
   EXPECT_STREQ(WorldSession::fetchErrorText(URL_TOO_LARGE), "File is too large, cannot load data.");
 }
 
@@ -194,7 +204,8 @@ TEST_F(WorldReaderTest, BudgetsNestAndEveryReadUnderThemCounts) {
 }
 
 // Memory that runs out at any allocation of a read ends the read, refused
-// as too large, and never the program. Copies of a graph end the same way.
+// as memory that ran out, and never the program. Copies of a graph end the
+// same way.
 // (What a read cut short by a failed allocation leaves unreleased is not
 // looked at: the leak check is off while allocations fail.)
 TEST_F(WorldReaderTest, AllocationFailureAnywhereEndsTheReadNotTheProgram) {
@@ -225,7 +236,7 @@ TEST_F(WorldReaderTest, AllocationFailureAnywhereEndsTheReadNotTheProgram) {
       r.scene->unref();
       continue;
     }
-    EXPECT_EQ(r.error, URL_TOO_LARGE);
+    EXPECT_EQ(r.error, URL_OUT_OF_MEMORY);
   }
   // Copying: a copy is NULL, never a crash.
   SoSeparator *root = readBrowserScene(text);
@@ -346,6 +357,144 @@ TEST_F(WorldReaderTest, ASlicedReadIsChargedOnlyForWhatItMakes) {
   r.scene->unref();
 }
 
+// A group that counts the instances of it alive.
+class CountedGroup : public SoGroup {
+ public:
+  static int alive;
+  CountedGroup() { alive++; }
+
+ protected:
+  ~CountedGroup() override { alive--; }
+};
+int CountedGroup::alive = 0;
+
+// levels of groups, each holding width groups of the level below: a graph
+// of width^levels leaves.
+SoGroup *countedGraph(int levels, int width) {
+  CountedGroup *g = new CountedGroup;
+  if (levels > 0)
+    for (int i = 0; i < width; i++) g->addChild(countedGraph(levels - 1, width));
+  return g;
+}
+
+// Memory that runs out in the clean-ups of a world throws nothing and
+// loses nothing: the disposal taking a graph apart a slice at a time,
+// where each allocation in turn fails (every node goes all the same, at
+// once where there is no room to take it apart), and a world read a slice
+// at a time whose read fails at an allocation, then lets go of what it
+// held through its input (the input's destructor hands it to the
+// disposal) and its handler of memory that ran out.
+TEST_F(WorldReaderTest, MemoryThatRunsOutInCleanUpsThrowsNothing) {
+#if defined(GLIMMORA_TSAN)
+  GTEST_SKIP() << "new is ThreadSanitizer's own here";
+#endif
+  LeakCheckOff off;
+  ASSERT_TRUE(GraphDisposal::releaseFor(60000));
+  for (long at = 0; at < 40; at++) {
+    SCOPED_TRACE(at);
+    SoGroup *graph = countedGraph(3, 12);
+    graph->ref();
+    ASSERT_EQ(CountedGroup::alive, 1 + 12 + 144 + 1728);
+    newCountdown = at;
+    GraphDisposal::release(graph);
+    bool empty = false;
+    for (int turn = 0; turn < 1000 && !empty; turn++) empty = GraphDisposal::releaseFor(1);
+    newCountdown = -1;
+    EXPECT_TRUE(empty);
+    EXPECT_EQ(CountedGroup::alive, 0) << "nodes left behind";
+  }
+
+  // A world read in slices (past the size read at once), its read failing
+  // at allocations spread over all it makes.
+  std::string text = "#VRML V1.0 ascii\nSeparator {\nDEF C Coordinate3 { point [ 0 0 0, 1 0 0, 1 1 0 ] }\n";
+  while (text.size() < WorldReader::Reading::DIRECT_BYTES + 50000)
+    text += "Separator { USE C IndexedFaceSet { coordIndex [ 0, 1, 2, -1 ] } Info { string \"x\" } }\n";
+  text += "}\n";
+  newCountdown = 1 << 30;
+  {
+    WorldReader::Reading whole(text.data(), text.size(), FALSE, size_t(512) << 20);
+    while (!whole.step(1000)) {
+    }
+    ASSERT_NE(whole.result().scene, nullptr);
+    whole.result().scene->unref();
+  }
+  const long allocations = (1 << 30) - newCountdown;
+  newCountdown = -1;
+  ASSERT_GT(allocations, 1000);
+  for (long at = 1; at < allocations; at += allocations / 23) {
+    SCOPED_TRACE(at);
+    newCountdown = at;
+    WorldReader::Result result;
+    {
+      WorldReader::Reading reading(text.data(), text.size(), FALSE, size_t(512) << 20);
+      while (!reading.step(1000)) {
+      }
+      result = reading.result();
+    }
+    newCountdown = -1;
+    if (result.scene != nullptr) {
+      result.scene->unref();
+      continue;
+    }
+    EXPECT_EQ(result.error, URL_OUT_OF_MEMORY);
+    EXPECT_TRUE(GraphDisposal::releaseFor(60000));
+  }
+}
+
+#if !defined(GLIMMORA_ASAN) && !defined(GLIMMORA_TSAN)
+// A world's budgets within the room the program's limits leave it: three
+// tenths for its read, a tenth for its textures, the budgets as they are
+// where there is room for them (or no limit at all). The room of a child
+// whose address space, or whose data, may grow 200 MB past what it holds:
+// 200 MB, give or take what it made since; the Error box of a world
+// refused for its memory names the budget lowered, and the limit.
+TEST_F(WorldReaderTest, TheBudgetsAreWithinTheRoomTheLimitsLeave) {
+  const size_t kMB = size_t(1) << 20;
+  EXPECT_EQ(WorldBudgets::readBytesWithin(SIZE_MAX), WorldBudgets::readBytes);
+  EXPECT_EQ(WorldBudgets::textureBytesWithin(SIZE_MAX), WorldBudgets::textureBytes);
+  EXPECT_EQ(WorldBudgets::readBytesWithin(2000 * kMB), WorldBudgets::readBytes);
+  EXPECT_EQ(WorldBudgets::readBytesWithin(200 * kMB), 60 * kMB);
+  EXPECT_EQ(WorldBudgets::textureBytesWithin(200 * kMB), 20 * kMB);
+  EXPECT_EQ(WorldBudgets::readBytesHere(), WorldBudgets::readBytes) << "the tests run without a limit";
+  EXPECT_EQ(WorldSession::errorText(URL_TOO_MUCH_MEMORY, 0), WorldSession::fetchErrorText(URL_TOO_MUCH_MEMORY));
+  EXPECT_EQ(WorldSession::errorText(URL_TOO_MUCH_MEMORY, 0, 60 * kMB),
+            "File is too large, cannot load data.\n"
+            "Reading it takes more than the 60 MB of memory one world may use here, its inlined worlds included: "
+            "the program's memory limit (ulimit -v) leaves no more. Raise the limit to load it.");
+
+  struct Case {
+    const char *what;
+    int resource;
+    const char *held;
+  } cases[] = {{"address space", RLIMIT_AS, "VmSize"}, {"data", RLIMIT_DATA, "VmData"}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    const pid_t child = fork();
+    if (child == 0) {
+      if (WorldBudgets::roomLeft() != SIZE_MAX) _exit(2);
+      long kb = -1;
+      FILE *status = fopen("/proc/self/status", "r");
+      char line[256];
+      while (status != nullptr && fgets(line, sizeof line, status) != nullptr)
+        if (strncmp(line, c.held, strlen(c.held)) == 0) kb = atol(line + strlen(c.held) + 1);
+      if (status != nullptr) fclose(status);
+      struct rlimit limit;
+      getrlimit(c.resource, &limit);
+      limit.rlim_cur = rlim_t(kb) * 1024 + 200 * kMB;
+      if (kb < 0 || setrlimit(c.resource, &limit) != 0) _exit(3);
+      const size_t room = WorldBudgets::roomLeft();
+      if (room > 200 * kMB || room < 190 * kMB) _exit(4);
+      const size_t read = WorldBudgets::readBytesWithin(room);
+      _exit(read <= 60 * kMB && read >= 57 * kMB ? 0 : 5);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+  }
+}
+#endif
+
 #if !defined(GLIMMORA_ASAN) && !defined(GLIMMORA_TSAN)
 // A field's values that the C library cannot give memory for (its
 // storage comes from malloc and realloc, which then answer NULL) end the
@@ -366,7 +515,7 @@ TEST_F(WorldReaderTest, AFieldArrayWithoutMemoryEndsTheRead) {
     limit.rlim_cur = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (rlim_t(24) << 20);
     if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(4);
     const WorldReader::Result r = WorldReader::read(text.data(), text.size(), FALSE, size_t(1) << 40);
-    _exit(r.scene == nullptr && r.error == URL_TOO_LARGE ? 0 : 1);
+    _exit(r.scene == nullptr && r.error == URL_OUT_OF_MEMORY ? 0 : 1);
   }
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);

@@ -6,6 +6,7 @@
 // hostile shape draws nothing, and the cube drawn after it is still there.
 #include <gtest/gtest.h>
 
+#include <GL/gl.h>
 #include <sys/resource.h>
 
 #include <string>
@@ -262,6 +263,51 @@ TEST_F(HostileShapes, AnAbortEndsALargeShapeBetweenItsPrimitives) {
     EXPECT_GT(litAfterRender(), 64 * 64 * 9 / 10) << "drawn whole afterwards";
     EXPECT_GT(litAfterRender(), 64 * 64 * 9 / 10) << "and from its cache";
     root->unref();
+  }
+}
+
+// Faces of fewer than three vertices draw nothing and make no GL call: a
+// face set of thousands of them records no more into a list than one of a
+// face of each (a world of millions of them would otherwise fill the
+// render caches' lists with nothing, and take seconds to replay). So for
+// each kind of face that draws nothing, and both face sets.
+TEST_F(HostileShapes, FacesOfFewerThanThreeVerticesRecordNothing) {
+  GLTestWindow w(64, 64);
+  ASSERT_TRUE(w.ok());
+  const SbViewportRegion region(64, 64);
+  auto repeated = [](const std::string &s, int n) {
+    std::string r;
+    for (int i = 0; i < n; i++) r += s;
+    return r;
+  };
+  // Points enough for every face of a face set of 3 000 faces.
+  const std::string points = "Coordinate3 { point [ " + repeated("0 0 0,", 6000) + " ] }\n";
+  auto recorded = [&](const std::string &shape) {
+    SoSeparator *root =
+        readHostileScene("#VRML V1.0 ascii\nSeparator { renderCaching OFF\n" + points + shape + "\n}\n");
+    EXPECT_NE(root, nullptr);
+    if (root == nullptr) return GLint(-1);
+    SoGLRenderAction render(region);
+    const GLuint list = glGenLists(1);
+    glNewList(list, GL_COMPILE);
+    render.apply(root);
+    GLint bytes = 0;
+    glGetIntegerv(GL_LIST_SIZE_KRV, &bytes);
+    glEndList();
+    glDeleteLists(list, 1);
+    root->unref();
+    return bytes;
+  };
+  const struct {
+    const char *what;
+    std::string face, index;
+  } kinds[] = {{"no vertex", "0,", "-1,"}, {"one vertex", "1,", "0,-1,"}, {"two vertices", "2,", "0,1,-1,"}};
+  for (const auto &k : kinds) {
+    SCOPED_TRACE(k.what);
+    const GLint one = recorded("FaceSet { numVertices [ " + k.face + " ] }");
+    EXPECT_EQ(recorded("FaceSet { numVertices [ " + repeated(k.face, 3000) + " ] }"), one);
+    const GLint indexedOne = recorded("IndexedFaceSet { coordIndex [ " + k.index + " ] }");
+    EXPECT_EQ(recorded("IndexedFaceSet { coordIndex [ " + repeated(k.index, 3000) + " ] }"), indexedOne);
   }
 }
 

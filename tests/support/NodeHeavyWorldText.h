@@ -155,6 +155,48 @@ inline std::string foldedProteinText(int atoms, bool sticks) {
   return text;
 }
 
+// A molecule as a molecule viewer's default export writes its wireframe:
+// the chain folded as foldedProteinText folds it, each bond a separator of
+// its own with its first atom's material, a translation to that atom, a
+// sphere, a translation to the next, a sphere, a translation back to the
+// bond's middle, a rotation and a cylinder along the bond, all of radius
+// 0.04 (sticks a pixel or less across in a dragged frame).
+inline std::string wireframeExportText(int atoms) {
+  static const float colours[4][3] = {
+      {0.784f, 0.784f, 0.784f}, {0.941f, 0.0f, 0.0f}, {0.561f, 0.561f, 1.0f}, {1.0f, 0.784f, 0.196f}};
+  std::string text = "#VRML V1.0 ascii\nSeparator {\n";
+  char line[512];
+  WorldSequence r;
+  double p[3] = {0, 0, 0}, step[3] = {1.5, 0, 0};
+  const double ball = 2.2 * std::cbrt(double(atoms));
+  for (int i = 0; i + 1 < atoms; i++) {
+    double d[3];
+    for (double &c : d) c = r.next() - 0.5;
+    const double out = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]) > ball ? 0.6 : 0.0;
+    double len = 0;
+    for (int k = 0; k < 3; k++) {
+      step[k] = step[k] + 1.2 * d[k] - out * p[k] / ball;
+      len += step[k] * step[k];
+    }
+    len = std::sqrt(len);
+    for (double &c : step) c *= 1.5 / len;
+    const float *colour = colours[int(r.next() * 4) & 3];
+    const double ax = step[2], az = -step[0], al = std::sqrt(ax * ax + az * az);
+    snprintf(line, sizeof line,
+             "  Separator {\n    Material { diffuseColor %.3f %.3f %.3f }\n"
+             "    Translation { translation %.3f %.3f %.3f}\n    Sphere { radius 0.04 }\n"
+             "    Translation { translation %.3f %.3f %.3f}\n    Sphere { radius 0.04 }\n"
+             "    Translation { translation %.3f %.3f %.3f}\n  Rotation { rotation %.6f 0 %.6f %.5f }\n"
+             "    Cylinder {\n       radius 0.04 height 1.5\n      }\n  }\n",
+             colour[0], colour[1], colour[2], p[0], p[1], p[2], step[0], step[1], step[2], -step[0] / 2, -step[1] / 2,
+             -step[2] / 2, al > 0 ? ax / al : 1.0, al > 0 ? az / al : 0.0, std::acos(step[1] / 1.5));
+    text += line;
+    for (int k = 0; k < 3; k++) p[k] += step[k];
+  }
+  text += "}\n";
+  return text;
+}
+
 // Cylinders standing on a grid of 40 columns, each in a separator of its
 // own with a material and a translation; of heights 1 to 2 each its own
 // (distinctHeights: every cylinder's geometry is a list of its own, drawn

@@ -17,6 +17,7 @@
 #include "CodeFormKept.h"
 #include "RunsFoundAt.h"
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -124,8 +125,22 @@ Cmd cmd(Cmd::Kind kind, GLenum a = 0, GLenum b = 0, GLuint n = 0, std::initializ
 // outside, flat ones facing +z.  Those of the first six kinds are runs of a
 // list (glBegin ... glEnd of triangles, strips, fans, quads and quad strips
 // holding only normals, texture coordinates and vertices); a polygon and
-// triangles with colours of their own are not.
-enum Shape { kBallStrips, kBallQuadStrips, kCube, kDisc, kTile, kQuadTile, kHexagon, kPaintedTriangles, kShapes };
+// triangles with colours of their own are not.  The random scenes draw
+// those; a stick, a capped cylinder of radius r along y (a molecule's
+// bond, strips and fans), `length` long or else 20 r, only where it is
+// asked for.
+enum Shape {
+    kBallStrips,
+    kBallQuadStrips,
+    kCube,
+    kDisc,
+    kTile,
+    kQuadTile,
+    kHexagon,
+    kPaintedTriangles,
+    kShapes,
+    kStick
+};
 
 void ballPoint(float r, int stack, int slice, int stacks, int slices)
 {
@@ -136,10 +151,10 @@ void ballPoint(float r, int stack, int slice, int stacks, int slices)
     glVertex3f(r * x, r * y, r * z);
 }
 
-void drawShape(GLuint kind, float r)
+void drawShape(GLuint kind, float r, float length)
 {
     constexpr int kStacks = 5, kSlices = 8;
-    switch (kind % kShapes) {
+    switch (kind == kStick ? kind : kind % kShapes) {
     case kBallStrips:
     case kBallQuadStrips:
         for (int stack = 0; stack < kStacks; stack++) {
@@ -201,6 +216,33 @@ void drawShape(GLuint kind, float r)
         glVertex3f(-r, r, 0);
         glEnd();
         break;
+    case kStick: {
+        constexpr int kSides = 8;
+        const float half = length > 0.0f ? 0.5f * length : 10.0f * r;
+        const auto at = [r](int side) {
+            const float a = 6.2831853f * float(side % kSides) / float(kSides);
+            return std::array<float, 2>{r * std::cos(a), r * std::sin(a)};
+        };
+        glBegin(GL_TRIANGLE_STRIP);
+        for (int side = 0; side <= kSides; side++) {
+            const std::array<float, 2> p = at(side);
+            glNormal3f(p[0] / r, 0, p[1] / r);
+            glVertex3f(p[0], half, p[1]);
+            glVertex3f(p[0], -half, p[1]);
+        }
+        glEnd();
+        for (const float end : {1.0f, -1.0f}) {
+            glBegin(GL_TRIANGLE_FAN);
+            glNormal3f(0, end, 0);
+            glVertex3f(0, half * end, 0);
+            for (int side = 0; side <= kSides; side++) {
+                const std::array<float, 2> p = at(end > 0 ? kSides - side : side);
+                glVertex3f(p[0], half * end, p[1]);
+            }
+            glEnd();
+        }
+        break;
+    }
     case kHexagon:
         glBegin(GL_POLYGON);
         glNormal3f(0, 0, 1);
@@ -234,7 +276,7 @@ void stipplePattern(GLuint seed, GLubyte (&mask)[128])
 void perform(const Cmd &c)
 {
     switch (c.kind) {
-    case Cmd::kShape: drawShape(c.n, c.f[0]); break;
+    case Cmd::kShape: drawShape(c.n, c.f[0], c.f[1]); break;
     case Cmd::kPush: glPushMatrix(); break;
     case Cmd::kPop: glPopMatrix(); break;
     case Cmd::kTranslate: glTranslatef(c.f[0], c.f[1], c.f[2]); break;
@@ -1183,6 +1225,49 @@ Program ballsAFewScanlinesHigh()
     return b.p;
 }
 
+// Sticks a pixel or less across and 5 to 10 scanlines long, as a far
+// molecule's thin bonds, most of whose side triangles reach no column's
+// centre on any scanline they cross: at random places, some across the
+// window's edges, and turned every way (so that their sides' ends and
+// edges fall anywhere about the centres), culled and not, lit on one side
+// and on both, drawn under GL_LEQUAL and then GL_LESS.
+Program sticksAPixelAcross()
+{
+    Builder b;
+    b.add(keepingState(true));
+    b.add(view());
+    Dice d{31};
+    for (GLuint k = 0; k < 4; k++) {
+        b.define(10 + k, {randomMaterial(d), cmd(Cmd::kTwoSide, k % 2),
+                          cmd(k == 2 ? Cmd::kDisable : Cmd::kEnable, GL_CULL_FACE),
+                          cmd(Cmd::kShape, 0, 0, kStick, {0.02f + 0.015f * float(k)})});
+    }
+    std::vector<Cmd> sticks;
+    for (int i = 0; i < 96; i++) {
+        sticks.push_back(cmd(Cmd::kPush));
+        sticks.push_back(cmd(Cmd::kTranslate, 0, 0, 0, {d.in(-2.8f, 2.8f), d.in(-2.8f, 2.8f), d.in(-1.0f, 1.0f)}));
+        sticks.push_back(cmd(Cmd::kRotate, 0, 0, 0, {d.in(0.0f, 360.0f), d.in(-1.0f, 1.0f), d.in(-1.0f, 1.0f), 1.0f}));
+        sticks.push_back(cmd(Cmd::kCall, 0, 0, GLuint(10 + i % 4)));
+        sticks.push_back(cmd(Cmd::kPop));
+    }
+    b.define(1, sticks);
+    // A long stick across the window, every vertex of it beyond one of its
+    // sides (its triangles drawn by the clipper), after a disc seen edge-on
+    // (nearer, so drawn first) whose vertices leave their records holding
+    // window y's between two scanlines' centres: what its records hold
+    // but their clip codes says nothing of its triangles.
+    b.define(2, {cmd(Cmd::kPush), cmd(Cmd::kTranslate, 0, 0, 0, {0.0f, 0.0f, 1.5f}),
+                 cmd(Cmd::kRotate, 0, 0, 0, {90.0f, 1.0f, 0.0f, 0.0f}), cmd(Cmd::kShape, 0, 0, kDisc, {0.3f}),
+                 cmd(Cmd::kPop), cmd(Cmd::kPush), cmd(Cmd::kTranslate, 0, 0, 0, {0.0f, 0.37f, 0.0f}),
+                 cmd(Cmd::kRotate, 0, 0, 0, {88.0f, 0.0f, 0.0f, 1.0f}), cmd(Cmd::kShape, 0, 0, kStick, {0.03f, 9.0f}),
+                 cmd(Cmd::kPop)});
+    for (GLenum func : {GL_LEQUAL, GL_LESS}) {
+        b.add({kClearAll, cmd(Cmd::kDepthFunc, func), cmd(Cmd::kCall, 0, 0, 1), kCheck});
+        b.add({kClearAll, cmd(Cmd::kCall, 0, 0, 2), kCheck});
+    }
+    return b.p;
+}
+
 unsigned fromEnvironment(const char *name, unsigned otherwise)
 {
     const char *v = std::getenv(name);
@@ -1257,6 +1342,7 @@ TEST(GLListsAgainstTheirCalls, ShortcutsOfTheReplay)
         {"lists of one shape each behind a wall, skipped whole", shapesBehindAWall(), __glListRunsHidden, 20},
         {"balls a few scanlines high, their runs tested for slivers", ballsAFewScanlinesHigh(), __glListRunsOfSlivers,
          100},
+        {"sticks a pixel across, their runs tested for slivers", sticksAPixelAcross(), __glListRunsOfSlivers, 100},
     };
     inBothCodeForms([&](bool) {
         for (const Case &c : cases) {

@@ -3,6 +3,7 @@
 // into a 64 x 64 memory window with glOrtho(0, 64, 0, 64, -1, 1).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "RasterTestContext.h"
+#include "footprint.h"
 
 using raster_test::memory;
 
@@ -245,6 +247,87 @@ TEST_F(GLTriangles, EveryPrimitiveTypeCoversWhatItsTrianglesCover)
             ASSERT_LE(h, 1) << c.name << " " << c.v.size();
         }
     }
+}
+
+// Thin triangles, as the sides of a far molecule's sticks: one that is
+// walked on no scanline, or whose span reaches no column's centre on any
+// scanline it is walked on (trifill::reachesNoColumn, which the list
+// replay asks before a triangle's set-up), stores no pixel.  Short and
+// up to 40 scanlines long, at any slope (upright ones too), a few
+// hundredths of a pixel to a pixel wide; in two of three the long side, at
+// the centre of a scanline it crosses, lies a hair (a fixed-point step or
+// less, either side) from a column's centre.  Their window coordinates are
+// read back by feedback; the question is asked of both code forms' floors
+// (the AVX2 one's where the processor has it), which must agree.
+TEST_F(GLTriangles, ThinTrianglesReachingNoColumnStoreNothing)
+{
+    std::mt19937 rng(165);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    const bool wide = __builtin_cpu_supports("avx2");
+    const float hairs[] = {0.0f,
+                           1.0f / 65536.0f,
+                           -1.0f / 65536.0f,
+                           1.0f / 131072.0f,
+                           -1.0f / 131072.0f,
+                           1.0f / 1048576.0f,
+                           -1.0f / 1048576.0f,
+                           0.3f / 65536.0f};
+    int noScanline = 0, noColumn = 0, stored = 0;
+    for (int k = 0; k < 20000; k++) {
+        const float length = 1.0f + unit(rng) * 39.0f, angle = unit(rng) * 6.2831853f;
+        const float dx = k % 7 == 0 ? 0.0f : length * std::cos(angle), dy = length * std::sin(angle);
+        const float width = 0.01f + unit(rng) * unit(rng) * unit(rng) * 1.0f, along = unit(rng);
+        const float norm = std::sqrt(dx * dx + dy * dy);
+        // (Its middle in the window's middle, so that nothing is clipped.)
+        V a{22.0f + unit(rng) * 20.0f - 0.5f * dx, 22.0f + unit(rng) * 20.0f - 0.5f * dy};
+        if (k % 3 != 0 && std::fabs(dy) >= 1.0f) {
+            // The long side a hair from a column's centre at the centre of
+            // a scanline it crosses.
+            const float c = std::floor(a.y + 0.5f * dy) + 0.5f;
+            const float x = a.x + (c - a.y) * dx / dy;
+            a.x += std::floor(x) + 0.5f + hairs[rng() % 8] - x;
+        }
+        const V b{a.x + dx, a.y + dy};
+        const V c{a.x + along * dx - width * dy / norm, a.y + along * dy + width * dx / norm};
+        GLfloat feedback[16] = {};
+        glFeedbackBuffer(16, GL_2D, feedback);
+        glRenderMode(GL_FEEDBACK);
+        triangle(a, b, c);
+        ASSERT_EQ(glRenderMode(GL_RENDER), 8);
+        ASSERT_EQ(feedback[0], GLfloat(GL_POLYGON_TOKEN));
+        V w[3];
+        for (int j = 0; j < 3; j++) {
+            w[j] = V{feedback[2 + 2 * j], feedback[3 + 2 * j]};
+        }
+        std::sort(std::begin(w), std::end(w), [](V p, V q) { return p.y < q.y; });
+        memory.reset();
+        triangle(a, b, c);
+        int stores = memory.outside;
+        for (int h : memory.hits) {
+            stores += h;
+        }
+        stored += stores > 0;
+        const trifill::PixelRange rows = trifill::scanlinesOf<false>(w[0].y, w[2].y);
+        if (rows.empty()) {
+            noScanline++;
+            EXPECT_EQ(stores, 0) << "triangle " << k << " holds no scanline's centre";
+            continue;
+        }
+        const bool none = trifill::reachesNoColumn<false>(w[0].x, w[0].y, w[1].x, w[1].y, w[2].x, w[2].y, rows);
+        if (wide) {
+            EXPECT_EQ(trifill::reachesNoColumn<true>(w[0].x, w[0].y, w[1].x, w[1].y, w[2].x, w[2].y, rows), none)
+                << "triangle " << k;
+        }
+        if (none) {
+            noColumn++;
+            EXPECT_EQ(stores, 0) << "triangle " << k << " (" << w[0].x << ", " << w[0].y << "), (" << w[1].x << ", "
+                                 << w[1].y << "), (" << w[2].x << ", " << w[2].y << ") reaches no column";
+        }
+    }
+    EXPECT_GT(noColumn, 2000);
+    EXPECT_GT(noScanline, 500);
+    EXPECT_GT(stored, 6000);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
 TEST_F(GLTriangles, IncompletePrimitivesAreDroppedAtEnd)
