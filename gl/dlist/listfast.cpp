@@ -272,7 +272,9 @@ struct Replay {
         // One that reaches no column's centre on any of those scanlines
         // stores nothing either (asked only of a triangle that would be
         // filled: after its culling).
-        const auto reachesNoColumn = [&]() {
+        // (Inlined in every build: in the code for AVX2 it must not stand
+        // alone as a function of the baseline code.)
+        const auto reachesNoColumn = [&]() __attribute__((always_inline)) {
             return (Look & kLookSlivers) &&
                    trifill::reachesNoColumn<WideCode>(P->windowCoord.x, P->windowCoord.y, Q->windowCoord.x,
                                                       Q->windowCoord.y, R->windowCoord.x, R->windowCoord.y, rows);
