@@ -274,7 +274,8 @@ struct Replay {
         // filled: after its culling).
         // (Inlined in every build: in the code for AVX2 it must not stand
         // alone as a function of the baseline code.)
-        const auto reachesNoColumn = [&]() __attribute__((always_inline)) {
+        const auto reachesNoColumn = [&]() __attribute__((always_inline))
+        {
             return (Look & kLookSlivers) &&
                    trifill::reachesNoColumn<WideCode>(P->windowCoord.x, P->windowCoord.y, Q->windowCoord.x,
                                                       Q->windowCoord.y, R->windowCoord.x, R->windowCoord.y, rows);

@@ -55,7 +55,8 @@ inline std::string codeOnly(const std::string &src) {
       i = end;
       continue;
     }
-    if (c == 'R' && i + 1 < n && src[i + 1] == '"' && (i == 0 || !(std::isalnum(static_cast<unsigned char>(src[i - 1])) || src[i - 1] == '_'))) {
+    if (c == 'R' && i + 1 < n && src[i + 1] == '"' &&
+        (i == 0 || !(std::isalnum(static_cast<unsigned char>(src[i - 1])) || src[i - 1] == '_'))) {
       size_t open = src.find('(', i + 2);
       if (open != std::string::npos) {
         std::string close = ")" + src.substr(i + 2, open - (i + 2)) + "\"";
@@ -105,7 +106,8 @@ inline bool initialisesValue(const std::string &before);
 
 inline bool startsWithWord(const std::string &s, const char *word) {
   size_t len = std::char_traits<char>::length(word);
-  return s.compare(0, len, word) == 0 && (s.size() == len || !(std::isalnum(static_cast<unsigned char>(s[len])) || s[len] == '_'));
+  return s.compare(0, len, word) == 0 &&
+         (s.size() == len || !(std::isalnum(static_cast<unsigned char>(s[len])) || s[len] == '_'));
 }
 
 // Whether the text before a brace outside any function opens a function's
@@ -221,8 +223,10 @@ inline std::vector<Function> functions(const std::string &code) {
         std::string head;  // on one line, its spaces run together
         for (char h : o.head) {
           bool space = std::isspace(static_cast<unsigned char>(h));
-          if (!space) head += h;
-          else if (!head.empty() && head.back() != ' ') head += ' ';
+          if (!space)
+            head += h;
+          else if (!head.empty() && head.back() != ' ')
+            head += ' ';
         }
         if (!head.empty() && head.back() == ' ') head.pop_back();
         found.push_back({o.line, line - o.line + 1, head});

@@ -69,40 +69,44 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, PlantedSize,
     ::testing::Values(
         SizedSource{"TwoHundredLinesPass", "base/A.cpp", functionOfLines("void a(int x)", 200), ""},
-        SizedSource{"TwoHundredAndOneFail", "browser/nodes/A.cpp", "// a comment\n\n" + functionOfLines("void a(int x)", 201),
-                "browser/nodes/A.cpp:3: void a(int x): 201 lines, over the 200"},
+        SizedSource{"TwoHundredAndOneFail", "browser/nodes/A.cpp",
+                    "// a comment\n\n" + functionOfLines("void a(int x)", 201),
+                    "browser/nodes/A.cpp:3: void a(int x): 201 lines, over the 200"},
         SizedSource{"ATemplatesHeadCounts", "gl/A.h",
-                "template <class T, int N = 3>\n" + functionOfLines("void X<T, N>::a(int x) const", 200),
-                "gl/A.h:1: template <class T, int N = 3> void X<T, N>::a"},
+                    "template <class T, int N = 3>\n" + functionOfLines("void X<T, N>::a(int x) const", 200),
+                    "gl/A.h:1: template <class T, int N = 3> void X<T, N>::a"},
         SizedSource{"AMemberInTheClassCounts", "xt/A.h",
-                "class A {\n public:\n" + functionOfLines("  int a(int x)", 201) + "};\n", "xt/A.h:3:"},
+                    "class A {\n public:\n" + functionOfLines("  int a(int x)", 201) + "};\n", "xt/A.h:3:"},
         SizedSource{"AConstructorsBracedInitialisersBelongToIt", "nodes/A.cpp",
-                "A::A(int v)\n    : x_{v}, y_{{1, 2}} " + functionOfLines("", 200).substr(1) + "void A::b() {}\n",
-                "201 lines"},
+                    "A::A(int v)\n    : x_{v}, y_{{1, 2}} " + functionOfLines("", 200).substr(1) + "void A::b() {}\n",
+                    "201 lines"},
         SizedSource{"ALambdaIsPartOfItsFunction", "actions/A.cpp", lambdaOfLines(), "actions/A.cpp:1: void f(): 202"},
         SizedSource{"BracesInCommentsAndStringsCountForNothing", "fields/A.cpp",
-                "const char *s = \"{\";\n/* { */\n// }\n" + functionOfLines("void a(char c = '}')", 200) +
-                    "const char *r = R\"x({)x\";\n",
-                ""},
+                    "const char *s = \"{\";\n/* { */\n// }\n" + functionOfLines("void a(char c = '}')", 200) +
+                        "const char *r = R\"x({)x\";\n",
+                    ""},
         SizedSource{"ATableOutsideFunctionsIsNoFunction", "fonts/A.cpp",
-                "static const int table[][2] = {\n" +
-                    [] {
-                      std::string s;
-                      for (int i = 0; i < 250; i++) s += "    {f(" + std::to_string(i) + "), 1},\n";
-                      return s;
-                    }() +
-                    "};\n",
-                ""},
+                    "static const int table[][2] = {\n" +
+                        [] {
+                          std::string s;
+                          for (int i = 0; i < 250; i++) s += "    {f(" + std::to_string(i) + "), 1},\n";
+                          return s;
+                        }() +
+                        "};\n",
+                    ""},
         SizedSource{"NamespacesAndClassesAreNoFunctions", "engines/A.h",
-                "namespace n {\nextern \"C\" {\nstruct S : B<decltype(g())> {\n" + functionOfLines("  void a(int x)", 150) +
-                    functionOfLines("  void b(int x)", 150) + "};\n}\n}\n",
-                ""},
+                    "namespace n {\nextern \"C\" {\nstruct S : B<decltype(g())> {\n" +
+                        functionOfLines("  void a(int x)", 150) + functionOfLines("  void b(int x)", 150) +
+                        "};\n}\n}\n",
+                    ""},
         SizedSource{"GeneratedFilesAreLeftAsWritten", "gl/api/gen.cpp", functionOfLines("void gen(int x)", 400), ""},
         SizedSource{"AFileOverItsLimitFails", "gl/dlist/list.cpp",
                     functionOfLines("void a(int x)", 150) + functionOfLines("void b(int x)", 151),
-                "gl/dlist/list.cpp: 301 lines, over the 300"},
-        SizedSource{"AFileElsewhereIsNotHeldToIt", "gl/raster/fill.cpp", functionOfLines("void a(int x)", 100) +
-                functionOfLines("void b(int x)", 100) + functionOfLines("void c(int x)", 150), ""}));
+                    "gl/dlist/list.cpp: 301 lines, over the 300"},
+        SizedSource{"AFileElsewhereIsNotHeldToIt", "gl/raster/fill.cpp",
+                    functionOfLines("void a(int x)", 100) + functionOfLines("void b(int x)", 100) +
+                        functionOfLines("void c(int x)", 150),
+                    ""}));
 
 TEST(Sizes, ALimitsFileIsReadLineByLine) {
   TempDir tree;
