@@ -81,6 +81,20 @@ SoGLRenderCache::~SoGLRenderCache() {
     if (at >= 0) nested->callers.remove(at);
     nested->unref(nullptr);
   }
+  // (Its list, freed already or with the next render, is never run again.)
+  for (const auto &held : called) held.second(held.first);
+}
+
+void SoGLRenderCache::holdCalled(void *thing, void (*release)(void *)) {
+  // (A list that calls the same kept list again and again holds it once;
+  // a few back are looked at, for shapes of two or three kinds in turn.)
+  const size_t n = called.size();
+  for (size_t back = 1; back <= 4 && back <= n; back++)
+    if (called[n - back].first == thing) {
+      release(thing);
+      return;
+    }
+  called.emplace_back(thing, release);
 }
 
 void SoGLRenderCache::open(SoState *state) {
@@ -151,7 +165,7 @@ size_t SoGLRenderCache::objectBytes() const {
   return sizeof(SoGLRenderCache) + kBlockOverhead +
          size_t(getNumElementsUsed()) * (kElementCopyBytes + sizeof(void *)) +
          size_t(nestedCaches.getLength() + callers.getLength() + violators.getLength()) * sizeof(void *) +
-         kListOverhead;
+         called.capacity() * sizeof(called[0]) + kListOverhead;
 }
 
 void SoGLRenderCache::hold(size_t listBytes) {
