@@ -24,6 +24,7 @@ size_t SoGLRenderCache::bytesAllowed = SIZE_MAX;
 size_t SoGLRenderCache::bytesBesides = 0;
 size_t SoGLRenderCache::refusedBytes = 0;
 unsigned long SoGLRenderCache::cachesOpened = 0;
+int SoGLRenderCache::listsOpen = 0;
 size_t SoGLRenderCache::allowedAsSet = SIZE_MAX;
 size_t SoGLRenderCache::heapAtSet = 0;
 size_t SoGLRenderCache::heldAtSet = 0;
@@ -105,6 +106,7 @@ void SoGLRenderCache::open(SoState *state) {
   list = glGenLists(1);
   glNewList(static_cast<GLuint>(list), GL_COMPILE_AND_EXECUTE);
   listOpen = TRUE;
+  listsOpen++;
   if (!compiling(list)) {
     // No list could be opened: nothing is recorded, the part is drawn.
     lostList(state);
@@ -133,6 +135,7 @@ void SoGLRenderCache::dropList() {
   // context, or once the world is gone.)
   glListLimitKRV(static_cast<GLuint>(list), 0);
   listOpen = FALSE;
+  listsOpen--;
   SoGLCacheContextElement::freeList(nullptr, context, list, 1);
 }
 
@@ -157,6 +160,7 @@ void SoGLRenderCache::close() {
   const size_t listBytes = openListBytes();
   glEndList();
   listOpen = FALSE;
+  listsOpen--;
   closed = TRUE;
   hold(listBytes);
 }

@@ -31,8 +31,10 @@ class SoGLRenderCache : public SoCache {
   void addViolator(const SoElement *elt);
   void addCacheDependency(const SoCache *cache) override;
 
-  // Whether its display list is being compiled.
+  // Whether its display list is being compiled, and whether any cache's is
+  // (a shape asks that before it looks for the cache its state records).
   SbBool isRecording() const { return listOpen; }
+  static SbBool anyRecording() { return listsOpen > 0; }
   // Something its list calls and that must live as long as the cache does
   // (a kept list called by reference): release(thing) is called once the
   // cache is gone. (The same thing held again in a row is held once.)
@@ -192,6 +194,7 @@ class SoGLRenderCache : public SoCache {
   // the allowance or the value of new caches last changed).
   static size_t refusedBytes;
   static unsigned long cachesOpened;
+  static int listsOpen;
   // The allowance as set, and the heap and what was held then.
   static size_t allowedAsSet, heapAtSet, heldAtSet;
   static double nextHeapLook;

@@ -396,7 +396,9 @@ SbBool SoShape::drawKept(SoState *state, const KeptKey &key, size_t vertices, vo
   // Recorded into a render cache: the cache calls the kept list, and holds
   // it. (Anywhere else, a list being compiled takes a copy.)
   const SoCacheElement *elt =
-      static_cast<const SoCacheElement *>(state->getConstElement(SoCacheElement::getClassStackIndex()));
+      SoGLRenderCache::anyRecording()
+          ? static_cast<const SoCacheElement *>(state->getConstElement(SoCacheElement::getClassStackIndex()))
+          : nullptr;
   SoGLRenderCache *cache = elt != nullptr ? static_cast<SoGLRenderCache *>(elt->getCache()) : nullptr;
   if (cache != nullptr && cache->isRecording()) {
     kept->holds++;
