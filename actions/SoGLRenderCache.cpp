@@ -24,6 +24,7 @@ size_t SoGLRenderCache::bytesAllowed = SIZE_MAX;
 size_t SoGLRenderCache::bytesBesides = 0;
 size_t SoGLRenderCache::refusedBytes = 0;
 unsigned long SoGLRenderCache::cachesOpened = 0;
+int SoGLRenderCache::listsOpen = 0;
 size_t SoGLRenderCache::allowedAsSet = SIZE_MAX;
 size_t SoGLRenderCache::heapAtSet = 0;
 size_t SoGLRenderCache::heldAtSet = 0;
@@ -81,6 +82,20 @@ SoGLRenderCache::~SoGLRenderCache() {
     if (at >= 0) nested->callers.remove(at);
     nested->unref(nullptr);
   }
+  // (Its list, freed already or with the next render, is never run again.)
+  for (const auto &held : called) held.second(held.first);
+}
+
+void SoGLRenderCache::holdCalled(void *thing, void (*release)(void *)) {
+  // (A list that calls the same kept list again and again holds it once;
+  // a few back are looked at, for shapes of two or three kinds in turn.)
+  const size_t n = called.size();
+  for (size_t back = 1; back <= 4 && back <= n; back++)
+    if (called[n - back].first == thing) {
+      release(thing);
+      return;
+    }
+  called.emplace_back(thing, release);
 }
 
 void SoGLRenderCache::open(SoState *state) {
@@ -91,6 +106,7 @@ void SoGLRenderCache::open(SoState *state) {
   list = glGenLists(1);
   glNewList(static_cast<GLuint>(list), GL_COMPILE_AND_EXECUTE);
   listOpen = TRUE;
+  listsOpen++;
   if (!compiling(list)) {
     // No list could be opened: nothing is recorded, the part is drawn.
     lostList(state);
@@ -119,6 +135,7 @@ void SoGLRenderCache::dropList() {
   // context, or once the world is gone.)
   glListLimitKRV(static_cast<GLuint>(list), 0);
   listOpen = FALSE;
+  listsOpen--;
   SoGLCacheContextElement::freeList(nullptr, context, list, 1);
 }
 
@@ -143,6 +160,7 @@ void SoGLRenderCache::close() {
   const size_t listBytes = openListBytes();
   glEndList();
   listOpen = FALSE;
+  listsOpen--;
   closed = TRUE;
   hold(listBytes);
 }
@@ -151,7 +169,7 @@ size_t SoGLRenderCache::objectBytes() const {
   return sizeof(SoGLRenderCache) + kBlockOverhead +
          size_t(getNumElementsUsed()) * (kElementCopyBytes + sizeof(void *)) +
          size_t(nestedCaches.getLength() + callers.getLength() + violators.getLength()) * sizeof(void *) +
-         kListOverhead;
+         called.capacity() * sizeof(called[0]) + kListOverhead;
 }
 
 void SoGLRenderCache::hold(size_t listBytes) {

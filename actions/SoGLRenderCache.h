@@ -2,6 +2,8 @@
 #define GLIMMORA_SOGLRENDERCACHE_H
 
 #include <cstddef>
+#include <utility>
+#include <vector>
 
 #include "SbPList.h"
 #include "SoCache.h"
@@ -28,6 +30,15 @@ class SoGLRenderCache : public SoCache {
   SbBool call(SoState *state);
   void addViolator(const SoElement *elt);
   void addCacheDependency(const SoCache *cache) override;
+
+  // Whether its display list is being compiled, and whether any cache's is
+  // (a shape asks that before it looks for the cache its state records).
+  SbBool isRecording() const { return listOpen; }
+  static SbBool anyRecording() { return listsOpen > 0; }
+  // Something its list calls and that must live as long as the cache does
+  // (a kept list called by reference): release(thing) is called once the
+  // cache is gone. (The same thing held again in a row is held once.)
+  void holdCalled(void *thing, void (*release)(void *thing));
 
   unsigned long getList() const { return list; }
   SbBool isClosed() const { return closed; }
@@ -136,6 +147,8 @@ class SoGLRenderCache : public SoCache {
   size_t objectBytes() const;
   // Stack indices.
   SbPList violators;
+  // What its list calls and holds (holdCalled).
+  std::vector<std::pair<void *, void (*)(void *)>> called;
   // Sets what the list being compiled may hold (the GL drops it past that):
   // listLimit, the room the caches have left where that is less than
   // maxListBytes (limitedByRoom).
@@ -181,6 +194,7 @@ class SoGLRenderCache : public SoCache {
   // the allowance or the value of new caches last changed).
   static size_t refusedBytes;
   static unsigned long cachesOpened;
+  static int listsOpen;
   // The allowance as set, and the heap and what was held then.
   static size_t allowedAsSet, heapAtSet, heldAtSet;
   static double nextHeapLook;

@@ -103,6 +103,7 @@ void __glInitListState(__glRenderContext *gc)
     gc->lists.heldWritePointer = nullptr;
     __glListExecTable[__GL_OP_CALL_LIST] = __glle_NestedCallList;
     __glListExecTable[__GL_OP_CALL_LISTS] = __glle_NestedCallLists;
+    __glListExecTable[__GL_OP_CALL_KEPT] = __glle_CallKept;
 }
 
 // ---------------------------------------------------------------------------

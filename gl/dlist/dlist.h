@@ -22,7 +22,8 @@ extern "C" {
 #define __GL_OP_LIST_BASE 2
 #define __GL_OP_ERROR 190
 #define __GL_OP_NOP 191
-#define __GL_LIST_OPCODES 192
+#define __GL_OP_CALL_KEPT 192
+#define __GL_LIST_OPCODES 193
 
 // The reserved names: runs of consecutive names, each kept as its first
 // name and its count, in the order of their names. Runs never overlap and
@@ -84,6 +85,7 @@ GLint __glle_Error(const GLubyte *pc);
 GLint __glle_Nop(const GLubyte *pc);
 GLint __glle_NestedCallList(const GLubyte *pc);
 GLint __glle_NestedCallLists(const GLubyte *pc);
+GLint __glle_CallKept(const GLubyte *pc);
 void __glDoCallLists(__glRenderContext *gc, GLsizei n, GLenum type, const GLvoid *lists);
 GLint __glCallLists_size(GLsizei n, GLenum type);
 void __glExecuteList(__glRenderContext *gc, __glDisplayList *list);

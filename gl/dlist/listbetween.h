@@ -78,10 +78,13 @@ struct Command {
 
 // A row may let one use take its command and not the other: glNormal3f is
 // taken by the whole skip only, glRotatef and glCallList by the keeping only.
+// (A kept list called by reference, glCallKeptListRefKRV, runs a list as
+// glCallList does.)
 // clang-format off
 inline constexpr Command kCommands[] = {
     // opcode              sets               argument                 between                  whole              length
     {__GL_OP_CallList,    Part::kNone,       0,                       Between::kYes,           Whole::kNo,        8},
+    {__GL_OP_CALL_KEPT,   Part::kNone,       0,                       Between::kYes,           Whole::kNo,        12},
     {__GL_OP_Materialf,   Part::kMaterials,  0,                       Between::kWaiting,       Whole::kExecuted,  16},
     {__GL_OP_Materialfv,  Part::kMaterials,  0,                       Between::kWaiting,       Whole::kExecuted,  0},
     {__GL_OP_Color3f,     Part::kColor,      0,                       Between::kYes,           Whole::kExecuted,  16},

@@ -6,7 +6,9 @@
 // any context, so any context may replay it, and it is freed by the
 // program, context or none.  Called inside a list being compiled, its
 // records are copied into that list: the list stands on its own, however
-// long the kept list lives.
+// long the kept list lives.  Called by reference (glCallKeptListRefKRV)
+// inside a list being compiled, a record that calls it is compiled instead:
+// the kept list must outlive that list's replays.
 #include <cstring>
 #include <new>
 
@@ -114,6 +116,49 @@ GLAPI void GLAPIENTRY glCallKeptListKRV(const GLkeptListKRV *kept)
     ls.nesting = 1;
     __glExecuteList(gc, list);
     ls.nesting = 0;
+}
+
+GLAPI void GLAPIENTRY glCallKeptListRefKRV(const GLkeptListKRV *kept)
+{
+    __GL_SETUP_OR_RETURN();
+    __glListState &ls = gc->lists;
+    if (!kept || !ls.currentList) {
+        glCallKeptListKRV(kept);
+        return;
+    }
+    if (ls.mode == GL_COMPILE_AND_EXECUTE) {
+        __GL_MARK_DIRTY(gc, __GL_DIRTY_LIST, __GL_DIRTY_CALL_LIST);
+        ls.nesting = 1;
+        __glExecuteList(gc, const_cast<__glDisplayList *>(&kept->list));
+        ls.nesting = 0;
+    }
+    if (!ls.currentList || !__glMakeSpaceInList(gc, 12)) {
+        return;
+    }
+    GLubyte *pc = ls.writePointer;
+    const GLuint op = __GL_OP_CALL_KEPT;
+    std::memcpy(pc, &op, 4);
+    std::memcpy(pc + 4, &kept, sizeof kept);
+    static_assert(sizeof kept == 8, "a kept list's record holds an 8-byte pointer");
+    __glTakeSpaceInList(gc, 12);
+    __glMakeSpaceInList(gc, __GL_DLIST_RESERVE);
+}
+
+// A record that calls a kept list, one level deeper (beyond the nesting
+// limit: GL_INVALID_OPERATION, nothing run).
+GLint __glle_CallKept(const GLubyte *pc)
+{
+    __glRenderContext *gc = __gl.context;
+    const GLkeptListKRV *kept;
+    std::memcpy(&kept, pc, sizeof kept);
+    if (++gc->lists.nesting > __GL_MAX_LIST_NESTING) {
+        gc->lists.nesting--;
+        __glSetError(gc, GL_INVALID_OPERATION);
+        return 8;
+    }
+    __glExecuteList(gc, const_cast<__glDisplayList *>(&kept->list));
+    gc->lists.nesting--;
+    return 8;
 }
 
 GLAPI void GLAPIENTRY glDeleteKeptListKRV(GLkeptListKRV *kept)

@@ -11,6 +11,7 @@
 
 #include "SbMatrix.h"
 #include "SbViewportRegion.h"
+#include "SoCacheElement.h"
 #include "SoCallbackAction.h"
 #include "SoComplexityElement.h"
 #include "SoComplexityTypeElement.h"
@@ -261,24 +262,45 @@ struct KeptKeyHash {
 // are let go, and where that leaves no room, the shape is drawn directly:
 // the lists a frame uses stay kept however many it would need (none is
 // let go only to be made again later in the frame), and those of a
-// detail no longer drawn make room for the new. (The lists that render
-// caches compiled hold copies of what they called, not the kept lists
-// themselves.) What they hold counts with the world's render caches: a
+// detail no longer drawn make room for the new. (A render cache recorded
+// while a kept list is drawn calls it by reference, a few bytes in its
+// list, and holds it: a kept list held by a cache is not let go, and
+// outlives the table where the table is cleared, until the last cache
+// that holds it goes.) What they hold counts with the world's render caches: a
 // list is kept only where those have room for it (caches of less value
 // than those made now make room), and its shape is drawn directly where
 // there is none.
 class KeptLists {
  public:
   ~KeptLists() { clear(); }
-  // The list kept for key, made by make where there is none yet; null
-  // where none could be kept.
-  const GLkeptListKRV *find(SoState *state, const SoShape::KeptKey &key, size_t vertices, void (*make)(void *),
-                            void *closure) {
+  // A kept list and what holds it: the caches that call it (holds), and
+  // the table while it has it (inTable). The list is let go, with its
+  // bytes, once neither does.
+  struct Kept {
+    GLkeptListKRV *list;
+    size_t bytes;
+    int holds = 0;
+    bool inTable = true;
+  };
+  static void letGo(Kept *kept) {
+    glDeleteKeptListKRV(kept->list);
+    SoGLRenderCache::releaseBesides(kept->bytes);
+    delete kept;
+  }
+  // A cache lets go of a kept list it called.
+  static void release(void *thing) {
+    Kept *kept = static_cast<Kept *>(thing);
+    if (--kept->holds == 0 && !kept->inTable) letGo(kept);
+  }
+
+  // The list kept for key, made by make where there is none yet; null, or
+  // one whose list is null, where none could be kept.
+  Kept *find(SoState *state, const SoShape::KeptKey &key, size_t vertices, void (*make)(void *), void *closure) {
     const uint64_t now = SoGLRenderAction::getRendersBegun();
     auto found = lists.find(key);
     if (found != lists.end()) {
       found->second.render = now;
-      return found->second.list;
+      return found->second.kept;
     }
     if (vertices > kMaxVertices) return nullptr;
     if (held + vertices > kMaxVertices && !letGoOfUnused(now, vertices)) return nullptr;
@@ -298,12 +320,12 @@ class KeptLists {
       list = nullptr;
     }
     if (list == nullptr) bytes = kEntryBytes;
-    lists.emplace(key, Entry{list, vertices, bytes, now});
+    Kept *kept = new Kept{list, bytes};
+    lists.emplace(key, Entry{kept, vertices, now});
     SoGLRenderCache::holdBesides(bytes);
     held += vertices;
-    heldBytes += bytes;
     made++;
-    return list;
+    return kept;
   }
 
  private:
@@ -314,10 +336,17 @@ class KeptLists {
   static constexpr size_t kRecordBytesPerVertex = 32;
   static constexpr size_t kEntryBytes = 96;
   struct Entry {
-    GLkeptListKRV *list;
-    size_t vertices, bytes;
+    Kept *kept;
+    size_t vertices;
     uint64_t render;  // the last render that used it
   };
+  // Takes an entry out of the table, its list let go where no cache holds
+  // it.
+  void takeOut(const Entry &entry) {
+    held -= entry.vertices;
+    entry.kept->inTable = false;
+    if (entry.kept->holds == 0) letGo(entry.kept);
+  }
   // Lets go of the lists no render used in the last kRecentRenders (now
   // among them); whether vertices more fit then. (Looked for once a
   // render: later in it none more is found unused, so a world past the
@@ -326,14 +355,11 @@ class KeptLists {
     if (lookedAt == now) return false;
     lookedAt = now;
     for (auto entry = lists.begin(); entry != lists.end();) {
-      if (entry->second.render + kRecentRenders > now) {
+      if (entry->second.render + kRecentRenders > now || entry->second.kept->holds > 0) {
         ++entry;
         continue;
       }
-      glDeleteKeptListKRV(entry->second.list);
-      SoGLRenderCache::releaseBesides(entry->second.bytes);
-      held -= entry->second.vertices;
-      heldBytes -= entry->second.bytes;
+      takeOut(entry->second);
       entry = lists.erase(entry);
     }
     return held + vertices <= kMaxVertices;
@@ -341,14 +367,12 @@ class KeptLists {
 
  public:
   void clear() {
-    for (auto &entry : lists) glDeleteKeptListKRV(entry.second.list);
+    for (auto &entry : lists) takeOut(entry.second);
     lists.clear();
-    SoGLRenderCache::releaseBesides(heldBytes);
     held = 0;
-    heldBytes = 0;
   }
   std::unordered_map<SoShape::KeptKey, Entry, KeptKeyHash> lists;
-  size_t held = 0, heldBytes = 0;
+  size_t held = 0;
   uint64_t made = 0;
   uint64_t lookedAt = ~uint64_t(0);  // the render that last looked for lists unused
 };
@@ -367,9 +391,22 @@ size_t SoShape::getNumKeptLists() { return keptLists().lists.size(); }
 uint64_t SoShape::getKeptListsMade() { return keptLists().made; }
 
 SbBool SoShape::drawKept(SoState *state, const KeptKey &key, size_t vertices, void (*make)(void *), void *closure) {
-  const GLkeptListKRV *list = keptLists().find(state, key, vertices, make, closure);
-  if (list == nullptr) return FALSE;
-  glCallKeptListKRV(list);
+  KeptLists::Kept *kept = keptLists().find(state, key, vertices, make, closure);
+  if (kept == nullptr || kept->list == nullptr) return FALSE;
+  // Recorded into a render cache: the cache calls the kept list, and holds
+  // it. (Anywhere else, a list being compiled takes a copy.)
+  const SoCacheElement *elt =
+      SoGLRenderCache::anyRecording()
+          ? static_cast<const SoCacheElement *>(state->getConstElement(SoCacheElement::getClassStackIndex()))
+          : nullptr;
+  SoGLRenderCache *cache = elt != nullptr ? static_cast<SoGLRenderCache *>(elt->getCache()) : nullptr;
+  if (cache != nullptr && cache->isRecording()) {
+    kept->holds++;
+    cache->holdCalled(kept, KeptLists::release);
+    glCallKeptListRefKRV(kept->list);
+    return TRUE;
+  }
+  glCallKeptListKRV(kept->list);
   return TRUE;
 }
 

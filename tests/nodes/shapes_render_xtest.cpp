@@ -274,6 +274,51 @@ TEST_F(ShapeRenderTest, KeptListsCountWithTheRenderCaches) {
   }
 }
 
+// A render cache recorded over shapes drawn from kept lists calls those
+// lists: it holds a few bytes for each, not copies of their vertices, and
+// draws the same. A kept list a cache calls lives while the cache does,
+// however the kept lists are let go, and goes, with the bytes it counted
+// for, with the last cache that calls it.
+TEST_F(ShapeRenderTest, RenderCachesCallTheKeptListsTheyDraw) {
+  GLTestWindow w(100, 100);
+  ASSERT_TRUE(w.ok());
+  SoShape::letGoOfKeptLists();
+  const auto spheres = [](const char *caching) {
+    return std::string("Separator { renderCaching ") + caching +
+           " Translation { translation -0.5 0 0 } Sphere { radius 0.3 }"
+           " Translation { translation 1 0 0 } Sphere { radius 0.3 } }";
+  };
+  SoNode *plain = read(spheres("OFF"));
+  ASSERT_NE(plain, nullptr);
+  const size_t before = SoGLRenderCache::getBytesBesides();
+  const size_t cachesBefore = SoGLRenderCache::getBytesHeld() - before;
+  render(w, plain);
+  const std::vector<unsigned long> plainPixels = windowPixels(w);
+  EXPECT_NE(pixel(w, 25, 50), black);
+  const size_t one = SoGLRenderCache::getBytesBesides() - before;
+  ASSERT_GT(one, size_t(4000));
+  SoShape::letGoOfKeptLists();
+  // (What the separator drawn holds besides stays.)
+  const size_t base = SoGLRenderCache::getBytesBesides();
+
+  SoNode *cached = read(spheres("ON"));
+  ASSERT_NE(cached, nullptr);
+  for (int i = 0; i < 2; i++) {
+    render(w, cached);
+    EXPECT_TRUE(windowPixels(w) == plainPixels) << "render " << i;
+  }
+  const size_t caches = SoGLRenderCache::getBytesHeld() - SoGLRenderCache::getBytesBesides() - cachesBefore;
+  EXPECT_GT(caches, size_t(0)) << "no cache recorded";
+  EXPECT_LT(caches, one / 4) << "the cache holds copies of the kept list";
+  SoShape::letGoOfKeptLists();
+  EXPECT_GE(SoGLRenderCache::getBytesBesides() - base, one - (base - before)) << "a kept list a cache calls let go";
+  render(w, cached);
+  EXPECT_TRUE(windowPixels(w) == plainPixels);
+  owned.pop_back();
+  cached->unref();
+  EXPECT_EQ(SoGLRenderCache::getBytesBesides(), base);
+}
+
 // Cylinders each of a height of its own keep a list each. Drawn in turn at
 // two details whose lists together pass the bound of one of them (a
 // molecule's bonds dragged and at rest), both details' lists stay kept:

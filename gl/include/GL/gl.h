@@ -785,12 +785,17 @@ GLAPI void GLAPIENTRY glTranslatef(GLfloat x, GLfloat y, GLfloat z);
    (glNewKeptListKRV returns GL_FALSE where it opens none.)
    glCallKeptListKRV calls it as glCallList calls a list; in a list being
    compiled its commands are compiled in its place (the compiled list does
-   not refer to it).  A kept list is called by one thread at a time. */
+   not refer to it).  glCallKeptListRefKRV calls it as glCallKeptListKRV
+   does, but in a list being compiled it records a call of the kept list
+   (a few bytes, whatever its size): the program keeps the kept list alive
+   while the compiled list may still be called.  A kept list is called by
+   one thread at a time. */
 #define GL_KRV_kept_list 1
 typedef struct __GLkeptListKRV GLkeptListKRV;
 GLAPI GLboolean GLAPIENTRY glNewKeptListKRV(void);
 GLAPI GLkeptListKRV *GLAPIENTRY glEndKeptListKRV(void);
 GLAPI void GLAPIENTRY glCallKeptListKRV(const GLkeptListKRV *list);
+GLAPI void GLAPIENTRY glCallKeptListRefKRV(const GLkeptListKRV *list);
 GLAPI void GLAPIENTRY glDeleteKeptListKRV(GLkeptListKRV *list);
 
 /* A bound on the display list being compiled: glListLimitKRV(list, bytes),

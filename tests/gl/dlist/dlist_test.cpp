@@ -506,6 +506,53 @@ TEST(GLKeptLists, MadeAndCalledWhileAListIsCompiled)
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
+// Called by reference in a list being compiled, a kept list is run where
+// the list is compiled and executed, and called again at each replay, the
+// list holding a call of a few bytes whatever the kept list holds (so that
+// what the kept list does at the replay is what it does then).
+TEST(GLKeptLists, CalledByReferenceWhileAListIsCompiled)
+{
+    Current c;
+    ASSERT_TRUE(glNewKeptListKRV());
+    glListBase(7);
+    for (int i = 0; i < 200; i++) {
+        glNormal3f(0.0f, 0.0f, 1.0f);
+    }
+    GLkeptListKRV *kept = glEndKeptListKRV();
+    ASSERT_NE(kept, nullptr);
+    glListBase(0);
+    glNewList(5, GL_COMPILE_AND_EXECUTE);
+    glCallKeptListRefKRV(kept);
+    GLint base = -1, bytes = 0;
+    glGetIntegerv(GL_LIST_BASE, &base);
+    EXPECT_EQ(base, 7);
+    glGetIntegerv(GL_LIST_SIZE_KRV, &bytes);
+    EXPECT_LE(bytes, 16);
+    glListBase(1);
+    glEndList();
+    glCallList(5);
+    glGetIntegerv(GL_LIST_BASE, &base);
+    EXPECT_EQ(base, 1);
+    // Compiled only, nothing runs; outside a list it runs as
+    // glCallKeptListKRV does.
+    glListBase(0);
+    glNewList(6, GL_COMPILE);
+    glCallKeptListRefKRV(kept);
+    glEndList();
+    glGetIntegerv(GL_LIST_BASE, &base);
+    EXPECT_EQ(base, 0);
+    glCallList(6);
+    glGetIntegerv(GL_LIST_BASE, &base);
+    EXPECT_EQ(base, 7);
+    glListBase(0);
+    glCallKeptListRefKRV(kept);
+    glGetIntegerv(GL_LIST_BASE, &base);
+    EXPECT_EQ(base, 7);
+    glDeleteLists(5, 2);
+    glDeleteKeptListKRV(kept);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
 // A kept list is ended by glEndKeptListKRV only, one at a time, and no
 // named list opens inside it.
 TEST(GLKeptLists, OpeningAndEndingErrors)

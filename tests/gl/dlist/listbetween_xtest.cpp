@@ -53,6 +53,17 @@ struct Sample {
     Frame frame;
 };
 
+// An empty kept list (kept for the whole run: kept lists belong to no
+// context).
+const GLkeptListKRV *emptyKept()
+{
+    static GLkeptListKRV *kept = nullptr;
+    if (!kept && glNewKeptListKRV()) {
+        kept = glEndKeptListKRV();
+    }
+    return kept;
+}
+
 void pushedAndMoved()
 {
     glPushMatrix();
@@ -62,6 +73,8 @@ void pushedAndMoved()
 // clang-format off
 const Sample kSamples[] = {
     {"glCallList", __GL_OP_CallList, [] { glCallList(kEmptyList); }, nullptr, kKeptUntouched, false, false, kAlone},
+    {"glCallKeptListRefKRV", __GL_OP_CALL_KEPT, [] { glCallKeptListRefKRV(emptyKept()); }, nullptr, kKeptUntouched,
+     false, false, kAlone},
     {"glMaterialf", __GL_OP_Materialf, [] { glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 70.0f); }, nullptr,
      kKeptWaiting, true, true, kAlone},
     {"glMaterialfv", __GL_OP_Materialfv,
