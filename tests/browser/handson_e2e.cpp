@@ -199,11 +199,15 @@ TEST_F(HandsOn, TheBusyPointerShowsWhileAWorldIsFetchedHoweverAskedFor) {
        [&] {
          // Three clicks that come too far apart (a loaded machine) select
          // no line, and what is typed would go beside the URL shown: the
-         // line is selected again, after a pause, until it is whole.
+         // line is selected again until it is whole, the clicks handled
+         // before the selection is read.
          ASSERT_TRUE(within(30000, [&] {
-           if (!selectLocationLine(dpy, top)) return false;
+           if (!selectLocationLine(dpy, top) || !waitUntilIdle(pid, 60)) return false;
            const std::string selected = primarySelection(dpy);
            if (selected.compare(0, 7, "http://") == 0 && selected.find("/b.wrl") != std::string::npos) return true;
+           // The next clicks come past the text's multi-click time (Xt's
+           // default 200 ms, kept here well clear of it), or they would
+           // go on with this selection instead of starting a new one.
            usleep(500000);
            return false;
          }));

@@ -841,6 +841,14 @@ const int kDragEvents = 8;
 
 double msSince(const SbTime &t) { return (SbTime::getTimeOfDay() - t).getValue() * 1000.0; }
 
+// Lets real time pass until ms after t without running the event loop: the
+// program held up (a redraw it cannot pause, or the process stopped). There
+// is no event to wait for: what is measured is the clock itself, the time
+// the held-up events then owe.
+void holdUpUntil(const SbTime &t, double ms) {
+  while (msSince(t) < ms) usleep(2000);
+}
+
 // Event i of the drag, stamped base + offset, through the server.
 template <class V>
 void sendDragEvent(Shown<V> &s, const TimedDrag &d, int i, Time base, Time offset) {
@@ -896,10 +904,10 @@ void dragHeldUp(Shown<V> &s, const TimedDrag &d, const std::vector<Time> &offset
   // The drag under way: the loop has stepped it since.
   ASSERT_TRUE(runUntil([&] { return s.viewer.stepTime() != before; }, 30000));
   for (int i = 2; i < kDragEvents; i++) {
-    while (msSince(pressed) < offsets[i]) usleep(2000);
+    holdUpUntil(pressed, offsets[i]);
     sendDragEvent(s, d, i, base, offsets[i]);
   }
-  while (msSince(pressed) < offsets[kDragEvents - 1] + 300.0) usleep(2000);
+  holdUpUntil(pressed, offsets[kDragEvents - 1] + 300.0);
   ASSERT_NE(s.viewer.getMode(), V::IDLE_MODE) << "nothing handled meanwhile";
   ASSERT_TRUE(runUntil([&] { return s.viewer.getMode() == V::IDLE_MODE; }, 30000));
   ASSERT_TRUE(runUntilIdle());
