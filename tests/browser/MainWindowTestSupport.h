@@ -149,19 +149,7 @@ inline unsigned long screenPixel(Window win, int x, int y) {
   return p;
 }
 
-// The text a label or button shows.
-inline std::string labelOf(Widget w) {
-  XmString xs = nullptr;
-  XtVaGetValues(w, XmNlabelString, &xs, nullptr);
-  char *text = nullptr;
-  std::string out;
-  if (xs != nullptr && XmStringGetLtoR(xs, XmFONTLIST_DEFAULT_TAG, &text) && text != nullptr) {
-    out = text;
-    XtFree(text);
-  }
-  if (xs != nullptr) XmStringFree(xs);
-  return out;
-}
+using xttest::labelOf;
 
 }  // namespace glimmora_test
 

@@ -18,19 +18,6 @@ using namespace xttest;
 
 namespace {
 
-std::string shownBy(Widget label) {
-  XmString xs = nullptr;
-  XtVaGetValues(label, XmNlabelString, &xs, nullptr);
-  char *text = nullptr;
-  std::string out;
-  if (xs != nullptr && XmStringGetLtoR(xs, XmFONTLIST_DEFAULT_TAG, &text) && text != nullptr) {
-    out = text;
-    XtFree(text);
-  }
-  if (xs != nullptr) XmStringFree(xs);
-  return out;
-}
-
 int widthIn(XmFontList fonts, const std::string &text) {
   XmString s = XmStringCreateLocalized(const_cast<char *>(text.c_str()));
   const int w = XmStringWidth(fonts, s);
@@ -82,15 +69,15 @@ TEST(MessageLine, ATextTooWideLosesItsMiddleAndKeepsAsMuchAsFitsToTheCharacter) 
     MessageLine line;
     line.setLabel(label);
     line.showURL(k.text.c_str());
-    const std::string shown = shownBy(label);
+    const std::string shown = labelOf(label);
     EXPECT_EQ(shown, k.shown);
     EXPECT_LE(widthIn(fonts, shown), k.width - 10) << "inside the margins";
     // The fetches' text, hidden by the anchor's URL, comes back when the
     // pointer leaves the anchor.
     line.showFetching("Done.");
-    EXPECT_EQ(shownBy(label), shown);
+    EXPECT_EQ(labelOf(label), shown);
     line.showURL(nullptr);
-    EXPECT_EQ(shownBy(label), "Done.");
+    EXPECT_EQ(labelOf(label), "Done.");
     XtDestroyWidget(label);
   }
   XtDestroyWidget(shell);

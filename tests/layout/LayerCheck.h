@@ -147,22 +147,30 @@ inline std::vector<Include> quotedIncludes(const std::string &root) {
   return out;
 }
 
-// "FROM TO  # why" lines; '#' starts a comment, blank lines are skipped.
-inline std::vector<Allowance> readAllowList(const std::string &path) {
-  std::vector<Allowance> list;
+// Each line of a list file read by the layout tests, its words after any
+// '#' left out, with its number: fn(words, line).
+template <class Fn>
+void forEachListLine(const std::string &path, Fn fn) {
   std::ifstream in(path);
   std::string text;
   int n = 0;
   while (std::getline(in, text)) {
     n++;
-    text = text.substr(0, text.find('#'));
-    std::istringstream words(text);
+    std::istringstream words(text.substr(0, text.find('#')));
+    fn(words, n);
+  }
+}
+
+// "FROM TO  # why" lines; '#' starts a comment, blank lines are skipped.
+inline std::vector<Allowance> readAllowList(const std::string &path) {
+  std::vector<Allowance> list;
+  forEachListLine(path, [&](std::istringstream &words, int n) {
     Allowance a;
     if (words >> a.from >> a.to) {
       a.line = n;
       list.push_back(a);
     }
-  }
+  });
   return list;
 }
 

@@ -265,19 +265,13 @@ struct Limit {
 
 inline std::vector<Limit> readLimits(const std::string &path) {
   std::vector<Limit> out;
-  std::ifstream in(path);
-  std::string text;
-  int n = 0;
-  while (std::getline(in, text)) {
-    n++;
-    text = text.substr(0, text.find('#'));
-    std::istringstream words(text);
+  layers::forEachListLine(path, [&](std::istringstream &words, int n) {
     Limit l{"", "", 0, n};
-    if (!(words >> l.what)) continue;
+    if (!(words >> l.what)) return;
     if (l.what == "file") words >> l.pattern;
     words >> l.lines;
     out.push_back(l);
-  }
+  });
   return out;
 }
 

@@ -10,6 +10,7 @@
 #include <X11/Shell.h>
 #include <X11/Xutil.h>
 #include <Xm/Form.h>
+#include <Xm/Xm.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -220,6 +221,20 @@ inline Widget makeForm(Widget parent, const char *name, int width = 0, int heigh
     n++;
   }
   return XtCreateManagedWidget(name, xmFormWidgetClass, parent, args, n);
+}
+
+// The text a label or button shows.
+inline std::string labelOf(Widget w) {
+  XmString xs = nullptr;
+  XtVaGetValues(w, XmNlabelString, &xs, nullptr);
+  char *text = nullptr;
+  std::string out;
+  if (xs != nullptr && XmStringGetLtoR(xs, XmFONTLIST_DEFAULT_TAG, &text) && text != nullptr) {
+    out = text;
+    XtFree(text);
+  }
+  if (xs != nullptr) XmStringFree(xs);
+  return out;
 }
 
 // A top-level shell of its own under the application's.
