@@ -669,6 +669,14 @@ struct LateDrag {
   int dx, dy;  // from the press to the release, in 4 motions
 };
 
+// The examiner's drags: each of its modes, the turn and the pan across,
+// the dolly upwards.
+const LateDrag kExaminerDrags[] = {
+    {"turned (Alt and button 1)", Button1, Mod1Mask, VRMLExaminerViewer::ROTATE_MODE, 80, 0},
+    {"panned (Control and button 1)", Button1, ControlMask, VRMLExaminerViewer::PAN_MODE, 80, 0},
+    {"dollied (Control, Alt and button 1)", Button1, ControlMask | Mod1Mask, VRMLExaminerViewer::DOLLY_MODE, 0, 40},
+};
+
 // A drag whose press the loop has handled, and whose motions and release
 // then come late and in one batch, as when a redraw the loop could not
 // pause held it meanwhile: the press drew nothing, and the release takes
@@ -703,12 +711,7 @@ void dragLate(Shown<V> &s, const LateDrag &d) {
 TEST(Drag, MotionsAndReleaseInOneLateBatchStillMoveTheCameraInBothViewers) {
   {
     Shown<Exam> s(kCube4);
-    const LateDrag drags[] = {
-        {"turned (Alt and button 1)", Button1, Mod1Mask, VRMLExaminerViewer::ROTATE_MODE, 80, 0},
-        {"panned (Control and button 1)", Button1, ControlMask, VRMLExaminerViewer::PAN_MODE, 80, 0},
-        {"dollied (Control, Alt and button 1)", Button1, ControlMask | Mod1Mask, VRMLExaminerViewer::DOLLY_MODE, 0, 40},
-    };
-    for (const LateDrag &d : drags) {
+    for (const LateDrag &d : kExaminerDrags) {
       s.place(SbVec3f(0, 0, 10));
       s.camera()->focalDistance = 10.0f;
       s.viewer.setCamera(s.camera());  // the dashboard follows
@@ -788,12 +791,7 @@ void dragWithoutStamps(Shown<V> &s, const LateDrag &d) {
 TEST(Drag, WithoutTimeStampsComesToRestInBothViewers) {
   {
     Shown<Exam> s(kCube4);
-    const LateDrag drags[] = {
-        {"turned (Alt and button 1)", Button1, Mod1Mask, VRMLExaminerViewer::ROTATE_MODE, 80, 0},
-        {"panned (Control and button 1)", Button1, ControlMask, VRMLExaminerViewer::PAN_MODE, 80, 0},
-        {"dollied (Control, Alt and button 1)", Button1, ControlMask | Mod1Mask, VRMLExaminerViewer::DOLLY_MODE, 0, 40},
-    };
-    for (const LateDrag &d : drags) {
+    for (const LateDrag &d : kExaminerDrags) {
       s.place(SbVec3f(0, 0, 10));
       s.camera()->focalDistance = 10.0f;
       dragWithoutStamps(s, d);

@@ -92,6 +92,22 @@ inline std::string proteinWorldText(int atoms = 100000, int bonds = 40000) {
   return s;
 }
 
+// The next step of a folded chain from p, 1.5 long: the last step turned
+// at random, and pulled back toward the centre outside a ball of the given
+// radius.
+inline void foldStep(WorldSequence &r, const double p[3], double step[3], double ball) {
+  double d[3];
+  for (double &c : d) c = r.next() - 0.5;
+  const double out = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]) > ball ? 0.6 : 0.0;
+  double len = 0;
+  for (int k = 0; k < 3; k++) {
+    step[k] = step[k] + 1.2 * d[k] - out * p[k] / ball;
+    len += step[k] * step[k];
+  }
+  len = std::sqrt(len);
+  for (int k = 0; k < 3; k++) step[k] *= 1.5 / len;
+}
+
 // A protein as molecule exporters write it: its atoms along a chain folded
 // into a ball (a walk of steps of 1.5, each turned from the last by a
 // fixed sequence), each atom a separator with its element's material
@@ -125,18 +141,7 @@ inline std::string foldedProteinText(int atoms, bool sticks) {
              "  Separator { USE %s Translation { translation %.3f %.3f %.3f } Sphere { radius %.2f } }\n", e.name, p[0],
              p[1], p[2], sticks ? 0.3f : e.radius);
     text += line;
-    // The next step: turned at random, and pulled back toward the centre
-    // outside the ball.
-    double d[3];
-    for (double &c : d) c = r.next() - 0.5;
-    const double out = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]) > ball ? 0.6 : 0.0;
-    double len = 0;
-    for (int k = 0; k < 3; k++) {
-      step[k] = step[k] + 1.2 * d[k] - out * p[k] / ball;
-      len += step[k] * step[k];
-    }
-    len = std::sqrt(len);
-    for (double &c : step) c *= 1.5 / len;
+    foldStep(r, p, step, ball);
     if (sticks && i + 1 < atoms) {
       // A cylinder (along y) from this atom to the next: turned from y
       // onto the step about y x step.
@@ -170,16 +175,7 @@ inline std::string wireframeExportText(int atoms) {
   double p[3] = {0, 0, 0}, step[3] = {1.5, 0, 0};
   const double ball = 2.2 * std::cbrt(double(atoms));
   for (int i = 0; i + 1 < atoms; i++) {
-    double d[3];
-    for (double &c : d) c = r.next() - 0.5;
-    const double out = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]) > ball ? 0.6 : 0.0;
-    double len = 0;
-    for (int k = 0; k < 3; k++) {
-      step[k] = step[k] + 1.2 * d[k] - out * p[k] / ball;
-      len += step[k] * step[k];
-    }
-    len = std::sqrt(len);
-    for (double &c : step) c *= 1.5 / len;
+    foldStep(r, p, step, ball);
     const float *colour = colours[int(r.next() * 4) & 3];
     const double ax = step[2], az = -step[0], al = std::sqrt(ax * ax + az * az);
     snprintf(line, sizeof line,
