@@ -45,15 +45,8 @@ void RequestQueue::putFirst(URL *world, int purpose) {
     URL *request = at(i);
     auto s = started.find(request);
     if (s == started.end()) continue;
-    URL *fresh = request->copy();
     started.erase(s);
-    auto p = purposes.find(request);
-    if (p != purposes.end()) {
-      purposes[fresh] = p->second;
-      purposes.erase(p);
-    }
-    request->destroy();
-    requests[i] = fresh;
+    replaceWithCopyAt(i, false);
   }
   requests.insert(world, 0);
   purposes[world] = purpose;
@@ -261,18 +254,25 @@ void RequestQueue::renewWaiting() {
     kept.renewed = true;
     waiting.erase(w);
     // The same request in all: its file and viewpoint too.
-    URL *fresh = request->copy();
+    waiting[replaceWithCopyAt(i, true)] = kept;
+  }
+}
+
+URL *RequestQueue::replaceWithCopyAt(int i, bool sameFileAndViewpoint) {
+  URL *request = at(i);
+  URL *fresh = request->copy();
+  if (sameFileAndViewpoint) {
     fresh->fileName = request->fileName;
     fresh->cameraName = request->cameraName;
-    auto p = purposes.find(request);
-    if (p != purposes.end()) {
-      purposes[fresh] = p->second;
-      purposes.erase(p);
-    }
-    request->destroy();
-    requests[i] = fresh;
-    waiting[fresh] = kept;
   }
+  auto p = purposes.find(request);
+  if (p != purposes.end()) {
+    purposes[fresh] = p->second;
+    purposes.erase(p);
+  }
+  request->destroy();
+  requests[i] = fresh;
+  return fresh;
 }
 
 bool RequestQueue::waitForDescriptor(URL *request, double now) {

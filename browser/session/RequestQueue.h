@@ -131,6 +131,10 @@ class RequestQueue {
   // Each request that waits for a file descriptor gives back what it held
   // (its completion pipe): it is replaced by a fresh copy of itself.
   void renewWaiting();
+  // The request at index i replaced by a fresh copy of itself (with the
+  // request's callbacks, and its file and viewpoint where asked), which
+  // takes over its purpose; the request is destroyed. Returns the copy.
+  URL *replaceWithCopyAt(int i, bool sameFileAndViewpoint);
   // A request's transfer found no file descriptor: whether it waits for
   // one (it is started again later), or has waited long enough.
   bool waitForDescriptor(URL *request, double now);
